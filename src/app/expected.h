@@ -13,6 +13,8 @@ template <class T>
 class Expected final
 {
 public:
+    using value_type = T;
+
     Expected(T value) : m_state(std::move(value)) {}
     static Expected failure(std::string error) { return Expected(Error{std::move(error)}); }
 

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include "app/expected.h"
+
+// The reading rules every record uses, over simdjson's DOM, and the ordered writer.
+//
+// Reading is sticky: the first rule that fails records an error naming the key, every
+// later read returns a neutral value, and the record reader then returns that error
+// instead of a partial record.
+namespace tavlin::json {
+
+using Element = simdjson::dom::element;
+using Array = simdjson::dom::array;
+using Object = simdjson::dom::object;
+
+// Writes keep insertion order, integers as integers, reals as reals.
+using JsonOut = nlohmann::ordered_json;
+
+// Compact UTF-8 text of a written value.
+std::string dump(const JsonOut &value);
+
+// Positions cross the wire as whole numbers of 1/360000 degree. Rounded to nearest so
+// that reading and writing an unchanged position gives back the same number.
+constexpr double kCoordinateUnit = 360000.0;
+std::int64_t toWireCoordinate(double degrees);
+
+// Owns the parsed DOM; elements taken from it live as long as the document.
+class JsonDocument final
+{
+public:
+    JsonDocument() = default;
+    JsonDocument(const JsonDocument &) = delete;
+    JsonDocument &operator=(const JsonDocument &) = delete;
+
+    bool parse(std::string_view text);
+    Element root() const { return m_root; }
+    const std::string &error() const { return m_error; }
+
+private:
+    simdjson::dom::parser m_parser;
+    Element m_root;
+    std::string m_error;
+};
+
+// Decimal integer text (optional sign, surrounding blanks allowed); nothing else.
+std::optional<std::int64_t> parseDecimalInteger(std::string_view text);
+// A number written as text; finite values only.
+std::optional<double> parseReal(std::string_view text);
+
+class ObjectReader final
+{
+public:
+    // `context` prefixes error texts (the record's name).
+    explicit ObjectReader(Element element, std::string context = {});
+
+    bool ok() const { return m_error.empty(); }
+    const std::string &error() const { return m_error; }
+    // Records the first failure; later ones are ignored.
+    void fail(std::string_view key, std::string_view why);
+
+    bool has(std::string_view key) const;
+    bool isNull(std::string_view key) const;
+
+    // integer: a JSON integer or a text holding a decimal integer (32-bit range).
+    int integer(std::string_view key);
+    std::int64_t integer64(std::string_view key);
+    // JSON integer only.
+    int jsonInteger(std::string_view key);
+    // real: a JSON number or a text holding a number.
+    double real(std::string_view key);
+    // switch: an integer or its text, on when greater than 0.
+    bool switchOn(std::string_view key);
+    // flag: a JSON boolean, or a text that is true exactly when it is "true".
+    bool flag(std::string_view key);
+    // text: a JSON string.
+    std::string text(std::string_view key);
+    // text or null: a JSON string or null; a missing key gives null.
+    std::optional<std::string> textOrNull(std::string_view key);
+    // text or empty: a missing key or null gives the empty text.
+    std::string textOrEmpty(std::string_view key);
+    // coordinate: a JSON number or a text holding a decimal integer, in 1/360000
+    // degree; returned in degrees.
+    double coordinate(std::string_view key);
+    // object: a JSON object (missing, null or another type fails).
+    std::optional<Element> object(std::string_view key);
+    // A missing key or null gives nothing without failing; another type fails.
+    std::optional<Element> optionalObject(std::string_view key);
+    // array: a JSON array (missing, null or another type fails).
+    std::optional<Array> array(std::string_view key);
+    // A missing key gives nothing without failing; anything but an array fails.
+    std::optional<Array> optionalArray(std::string_view key);
+
+    // Reads a nested record with its own reader (Expected<T> fn(Element)); its failure
+    // fails this record with the nested error.
+    template <class Fn>
+    auto record(std::string_view key, Fn &&readNested)
+        -> std::optional<typename decltype(readNested(std::declval<Element>()))::value_type>;
+
+    // Adopts the failure of a nested reader result without a key lookup.
+    template <class T>
+    std::optional<T> adopt(std::string_view key, Expected<T> &&nested);
+
+    // The final step of every record reader.
+    template <class T>
+    Expected<T> finish(T &&value)
+    {
+        if (!ok())
+            return Expected<T>::failure(m_error);
+        return Expected<T>(std::forward<T>(value));
+    }
+
+private:
+    std::optional<Element> find(std::string_view key) const;
+    std::optional<Element> require(std::string_view key);
+
+    Object m_object;
+    bool m_isObject = false;
+    std::string m_context;
+    std::string m_error;
+};
+
+template <class T>
+std::optional<T> ObjectReader::adopt(std::string_view key, Expected<T> &&nested)
+{
+    if (!nested.ok()) {
+        fail(key, nested.error());
+        return std::nullopt;
+    }
+    return std::move(nested).toOptional();
+}
+
+template <class Fn>
+auto ObjectReader::record(std::string_view key, Fn &&readNested)
+    -> std::optional<typename decltype(readNested(std::declval<Element>()))::value_type>
+{
+    auto element = object(key);
+    if (!element)
+        return std::nullopt;
+    return adopt(key, readNested(*element));
+}
+
+} // namespace tavlin::json

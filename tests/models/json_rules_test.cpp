@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "models/json_rules.h"
+
+using namespace tavlin::json;
+
+namespace {
+
+// Reads `key` of `json` with one rule; returns the value as text, or "FAIL".
+template <class Fn>
+std::string readWith(std::string_view json, Fn &&rule)
+{
+    JsonDocument doc;
+    EXPECT_TRUE(doc.parse(json)) << doc.error();
+    ObjectReader r(doc.root());
+    const auto value = rule(r);
+    if (!r.ok())
+        return "FAIL";
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+        return value;
+    else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<std::string>>)
+        return value ? *value : "NULL";
+    else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>)
+        return value ? "true" : "false";
+    else
+        return std::to_string(value);
+}
+
+struct RuleCase
+{
+    const char *json;
+    const char *expected;
+};
+
+} // namespace
+
+TEST(JsonRules, Integer)
+{
+    const RuleCase cases[] = {
+        {R"({"k":15})", "15"},          {R"({"k":"15"})", "15"},   {R"({"k":"-7"})", "-7"},
+        {R"({"k":" 3 "})", "3"},        {R"({"k":12.5})", "FAIL"}, {R"({"k":"12.5"})", "FAIL"},
+        {R"({"k":"abc"})", "FAIL"},     {R"({"k":""})", "FAIL"},   {R"({"k":null})", "FAIL"},
+        {R"({})", "FAIL"},              {R"({"k":true})", "FAIL"}, {R"({"k":4294967296})", "FAIL"},
+        {R"({"k":"0x10"})", "FAIL"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readWith(c.json, [](ObjectReader &r) { return r.integer("k"); }), c.expected)
+            << c.json;
+}
+
+TEST(JsonRules, JsonIntegerRefusesText)
+{
+    EXPECT_EQ(readWith(R"({"k":15})", [](ObjectReader &r) { return r.jsonInteger("k"); }), "15");
+    EXPECT_EQ(readWith(R"({"k":"15"})", [](ObjectReader &r) { return r.jsonInteger("k"); }), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":null})", [](ObjectReader &r) { return r.jsonInteger("k"); }), "FAIL");
+}
+
+TEST(JsonRules, RealSwitchFlag)
+{
+    auto real = [](ObjectReader &r) { return r.real("k"); };
+    EXPECT_EQ(readWith(R"({"k":12.5})", real), std::to_string(12.5));
+    EXPECT_EQ(readWith(R"({"k":"12.5"})", real), std::to_string(12.5));
+    EXPECT_EQ(readWith(R"({"k":3})", real), std::to_string(3.0));
+    EXPECT_EQ(readWith(R"({"k":"x"})", real), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":"nan"})", real), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":null})", real), "FAIL");
+
+    auto sw = [](ObjectReader &r) { return r.switchOn("k"); };
+    EXPECT_EQ(readWith(R"({"k":1})", sw), "true");
+    EXPECT_EQ(readWith(R"({"k":"2"})", sw), "true");
+    EXPECT_EQ(readWith(R"({"k":0})", sw), "false");
+    EXPECT_EQ(readWith(R"({"k":"-1"})", sw), "false");
+    EXPECT_EQ(readWith(R"({"k":true})", sw), "FAIL");
+
+    auto flag = [](ObjectReader &r) { return r.flag("k"); };
+    EXPECT_EQ(readWith(R"({"k":true})", flag), "true");
+    EXPECT_EQ(readWith(R"({"k":"true"})", flag), "true");
+    EXPECT_EQ(readWith(R"({"k":"TRUE"})", flag), "false");
+    EXPECT_EQ(readWith(R"({"k":"yes"})", flag), "false");
+    EXPECT_EQ(readWith(R"({"k":1})", flag), "FAIL");
+    EXPECT_EQ(readWith(R"({})", flag), "FAIL");
+}
+
+TEST(JsonRules, Texts)
+{
+    auto text = [](ObjectReader &r) { return r.text("k"); };
+    EXPECT_EQ(readWith(R"({"k":"서울 강남"})", text), "서울 강남");
+    EXPECT_EQ(readWith(R"({"k":null})", text), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":5})", text), "FAIL");
+
+    auto orNull = [](ObjectReader &r) { return r.textOrNull("k"); };
+    EXPECT_EQ(readWith(R"({})", orNull), "NULL");
+    EXPECT_EQ(readWith(R"({"k":null})", orNull), "NULL");
+    EXPECT_EQ(readWith(R"({"k":"a"})", orNull), "a");
+    EXPECT_EQ(readWith(R"({"k":1})", orNull), "FAIL");
+
+    auto orEmpty = [](ObjectReader &r) { return r.textOrEmpty("k"); };
+    EXPECT_EQ(readWith(R"({})", orEmpty), "");
+    EXPECT_EQ(readWith(R"({"k":null})", orEmpty), "");
+    EXPECT_EQ(readWith(R"({"k":false})", orEmpty), "FAIL");
+}
+
+TEST(JsonRules, CoordinateRoundTripIsExact)
+{
+    auto coord = [](ObjectReader &r) { return r.coordinate("k"); };
+    EXPECT_EQ(readWith(R"({"k":"abc"})", coord), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":null})", coord), "FAIL");
+    // Every whole-number position read as degrees must write back as the same number.
+    for (std::int64_t wire : {0LL, 1LL, -1LL, 13500000LL, 45720001LL, 45720099LL, 13524481LL,
+                              45798763LL, 64799999LL, -45720001LL}) {
+        JsonDocument doc;
+        ASSERT_TRUE(doc.parse("{\"k\":\"" + std::to_string(wire) + "\"}"));
+        ObjectReader r(doc.root());
+        EXPECT_EQ(toWireCoordinate(r.coordinate("k")), wire);
+    }
+}
+
+TEST(JsonRules, FirstFailureSticksAndNamesItsKey)
+{
+    JsonDocument doc;
+    ASSERT_TRUE(doc.parse(R"({"a":"x","b":"y","c":1})"));
+    ObjectReader r(doc.root(), "DrCall");
+    r.integer("a");
+    r.integer("b");
+    EXPECT_EQ(r.text("c"), "");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "DrCall: key \"a\": text is not a decimal integer");
+    EXPECT_FALSE(r.finish(5).ok());
+}
+
+TEST(JsonRules, ObjectsArraysAndNestedRecords)
+{
+    JsonDocument doc;
+    ASSERT_TRUE(doc.parse(R"({"o":{"n":"7"},"bad":{"n":"x"},"nul":null,"arr":[1,2],"s":"t"})"));
+    auto readN = [](Element e) {
+        ObjectReader inner(e);
+        const int n = inner.integer("n");
+        return inner.finish(int(n));
+    };
+    {
+        ObjectReader r(doc.root());
+        EXPECT_EQ(r.record("o", readN).value_or(-1), 7);
+        EXPECT_FALSE(r.optionalObject("nul").has_value());
+        EXPECT_FALSE(r.optionalObject("absent").has_value());
+        EXPECT_FALSE(r.optionalArray("absent").has_value());
+        EXPECT_EQ(r.array("arr")->size(), 2u);
+        EXPECT_TRUE(r.ok());
+    }
+    {
+        ObjectReader r(doc.root());
+        EXPECT_FALSE(r.record("bad", readN).has_value());
+        EXPECT_EQ(r.error(), "key \"bad\": key \"n\": text is not a decimal integer");
+    }
+    for (const char *key : {"nul", "absent", "s"}) {
+        ObjectReader r(doc.root());
+        r.object(key);
+        EXPECT_FALSE(r.ok()) << key;
+    }
+    {
+        ObjectReader r(doc.root());
+        r.optionalArray("s");
+        EXPECT_FALSE(r.ok());
+    }
+}
+
+TEST(JsonRules, NotAnObjectAndBadText)
+{
+    JsonDocument doc;
+    EXPECT_FALSE(doc.parse("{\"a\":"));
+    EXPECT_FALSE(doc.error().empty());
+    EXPECT_FALSE(doc.parse(""));
+    ASSERT_TRUE(doc.parse("[1]"));
+    ObjectReader r(doc.root(), "Staff");
+    EXPECT_EQ(r.integer("a"), 0);
+    EXPECT_EQ(r.error(), "Staff: expected an object, got an array");
+}
+
+TEST(JsonRules, WriterKeepsOrderAndNumberKinds)
+{
+    JsonOut o;
+    o["zeta"] = 1;
+    o["alpha"] = 12.5;
+    o["mid"] = 3.0;
+    o["flag"] = true;
+    o["text"] = "한글";
+    o["none"] = nullptr;
+    EXPECT_EQ(dump(o), R"({"zeta":1,"alpha":12.5,"mid":3.0,"flag":true,"text":"한글","none":null})");
+}
