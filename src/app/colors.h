@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+
+// The app's named colours (ARGB), shared by every screen.
+namespace tavlin {
+
+inline const QColor primaryBackgroundColor = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor lightBackgroundColor = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor lightBorderColor = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor lightButtonFaceColor = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor primaryTextColor = QColor::fromRgba(0xFF2A2A2A);
+inline const QColor primaryButtonTextColor = QColor::fromRgba(0xFF1C1C1C);
+inline const QColor primaryButtonFaceColor = QColor::fromRgba(0xFFF2C31F);
+inline const QColor accentBorderColor = QColor::fromRgba(0xFFF2C31F);
+inline const QColor accentButtonTextColor = QColor::fromRgba(0xFF448CFF);
+inline const QColor accentSubTitleTextColor = QColor::fromRgba(0xFFD73615);
+inline const QColor secondaryBorderdColor = QColor::fromRgba(0xFF6A5BE2);
+inline const QColor lightTextColor = QColor::fromRgba(0xFFF0F0F0);
+inline const QColor grayBackgroundColor = QColor::fromRgba(0xFFF0F0F0);
+inline const QColor borderColor = QColor::fromRgba(0xFFC4C4C4);
+inline const QColor darkCircleColor = QColor::fromRgba(0xFFD8D8D8);
+inline const QColor cancelButtonFaceColor = QColor::fromRgba(0xFFE53935);
+inline const QColor doneButtonFaceColor = QColor::fromRgba(0xFF43A047);
+inline const QColor redTextColor = QColor::fromRgba(0xFFFF0000);
+inline const QColor lightAccentBorderColor = QColor::fromRgba(0xFFD9F5F4);
+inline const QColor lightGrayBackgroundColor = QColor::fromRgba(0xFFF4F6F6);
+inline const QColor primaryIconColor = QColor::fromRgba(0xFF979797);
+inline const QColor grayTextColor = QColor::fromRgba(0xFF979797);
+
+} // namespace tavlin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tavlin {
+
+// The screens of the app. The index is only a position: no number is stored or sent.
+enum class SceneId {
+    none, // customer call history, mileage and payment screens (no menu entry)
+    home,
+    callList,
+    autoExport,
+    manCallPortConf,
+    manBranchConf,
+    manFcm,
+    manNotice,
+    manMileage,
+    manReferral,
+    manStaff,
+    myInfo,
+    manDriver,
+    manCustomer,
+    suggestion,
+    manAppService,
+};
+
+// "SceneId." followed by the value's name, as console diagnostics print it.
+QString sceneIdText(SceneId id);
+
+// Arguments of a route opened with data. Every field is absent until set.
+struct SceneArguments
+{
+    std::optional<int> idbranch;
+    std::optional<int> idcustomer;
+    std::optional<QString> telno;
+    std::optional<int> idpaymentresult;
+};
+
+} // namespace tavlin
