@@ -288,6 +288,25 @@ double ObjectReader::coordinate(std::string_view key)
     }
 }
 
+int ObjectReader::enumIndex(std::string_view key, int count, int fallback)
+{
+    if (!ok())
+        return fallback;
+    const auto e = find(key);
+    if (!e || e->is_null())
+        return fallback;
+    if (e->type() != simdjson::dom::element_type::INT64) {
+        fail(key, std::string("expected an index, got ") + typeName(e->type()));
+        return fallback;
+    }
+    const std::int64_t v = e->get_int64().value_unsafe();
+    if (v < 0 || v >= count) {
+        fail(key, "index out of range");
+        return fallback;
+    }
+    return static_cast<int>(v);
+}
+
 std::optional<Element> ObjectReader::object(std::string_view key)
 {
     const auto e = require(key);

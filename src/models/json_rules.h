@@ -89,6 +89,9 @@ public:
     // coordinate: a JSON number or a text holding a decimal integer, in 1/360000
     // degree; returned in degrees.
     double coordinate(std::string_view key);
+    // enumeration index: a missing key or null gives `fallback`; otherwise a JSON
+    // integer in 0..count-1.
+    int enumIndex(std::string_view key, int count, int fallback);
     // object: a JSON object (missing, null or another type fails).
     std::optional<Element> object(std::string_view key);
     // A missing key or null gives nothing without failing; another type fails.

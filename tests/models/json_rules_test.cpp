@@ -100,6 +100,18 @@ TEST(JsonRules, Texts)
     EXPECT_EQ(readWith(R"({"k":false})", orEmpty), "FAIL");
 }
 
+TEST(JsonRules, EnumIndexDefaultsOnlyWhenAbsent)
+{
+    auto index = [](ObjectReader &r) { return r.enumIndex("k", 4, 0); };
+    const RuleCase cases[] = {
+        {R"({})", "0"},          {R"({"k":null})", "0"},   {R"({"k":3})", "3"},
+        {R"({"k":4})", "FAIL"},  {R"({"k":-1})", "FAIL"},  {R"({"k":"2"})", "FAIL"},
+        {R"({"k":1.0})", "FAIL"}, {R"({"k":true})", "FAIL"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readWith(c.json, index), c.expected) << c.json;
+}
+
 TEST(JsonRules, CoordinateRoundTripIsExact)
 {
     auto coord = [](ObjectReader &r) { return r.coordinate("k"); };

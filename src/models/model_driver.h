@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "app/expected.h"
+#include "models/json_rules.h"
+
+namespace tavlin {
+
+// The driver attached to a call (the "driver" object of the call's JSON).
+struct Driver final
+{
+    int iddriver = 0;
+    std::string regcode;
+    std::string name;
+    std::string telno;
+    std::string insurName;
+    std::string insurNo;
+    std::string regdate;
+
+    static Expected<Driver> fromJson(json::Element element);
+    json::JsonOut toJson() const;
+    std::string toString() const;
+
+    bool operator==(const Driver &) const = default;
+};
+
+} // namespace tavlin
