@@ -31,9 +31,13 @@ json::JsonOut Driver::toJson() const
 
 std::string Driver::toString() const
 {
-    return "Driver, iddriver:" + std::to_string(iddriver) + ", regcode:" + regcode +
-           ", name:" + name + ", telno:" + telno + ", insur_name:" + insurName +
-           ", insur_no:" + insurNo + ", regdate:" + regdate;
+    return "Driver, iddriver:" + std::to_string(iddriver) + detailText();
+}
+
+std::string Driver::detailText() const
+{
+    return ", regcode:" + regcode + ", name:" + name + ", telno:" + telno +
+           ", insur_name:" + insurName + ", insur_no:" + insurNo + ", regdate:" + regdate;
 }
 
 } // namespace tavlin

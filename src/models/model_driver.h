@@ -8,7 +8,7 @@
 namespace tavlin {
 
 // The driver attached to a call (the "driver" object of the call's JSON).
-struct Driver final
+struct Driver
 {
     int iddriver = 0;
     std::string regcode;
@@ -21,6 +21,8 @@ struct Driver final
     static Expected<Driver> fromJson(json::Element element);
     json::JsonOut toJson() const;
     std::string toString() const;
+    // The diagnostic fields after the id: ", regcode:..., regdate:...".
+    std::string detailText() const;
 
     bool operator==(const Driver &) const = default;
 };

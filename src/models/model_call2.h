@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "app/expected.h"
+#include "models/json_rules.h"
+
+namespace tavlin {
+
+// One row of a customer's call history: the payment split flattened into the row and
+// the places as texts. Amounts in won.
+struct Call2 final
+{
+    int iddrcall = 0;
+    int callType = 0;
+    int state = 0;
+    std::string regdate;
+    std::string updatedate;
+    double distance = 0.0;
+    int earnmiles = 0;
+    int idpayment = 0;
+    int payType = 0;
+    int fee = 0;
+    int cash = 0;
+    int card = 0;
+    int postpaid = 0;
+    int subsidy = 0;
+    int mileage = 0;
+    int paidCard = 0;
+    int paidVat = 0;
+    int idpaymweb = 0;
+    int idpaymentresult = 0;
+    int viacnt = 0;
+    std::string start;
+    std::string dest;
+    std::string via1;
+    std::string via2;
+    std::string via3;
+    std::string drName;
+    std::string drTelno;
+    std::string drvextName;
+    std::string drvextTelno;
+
+    static Expected<Call2> fromJson(json::Element element);
+    json::JsonOut toJson() const;
+    // The fare text of the row, as on the call board.
+    std::string getPaymentString() const;
+
+    bool operator==(const Call2 &) const = default;
+};
+
+} // namespace tavlin

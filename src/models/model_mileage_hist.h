@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "app/expected.h"
+#include "models/json_rules.h"
+
+namespace tavlin {
+
+// One line of a customer's mileage ledger.
+struct MileageHistItem final
+{
+    int idmileage = 0;
+    // Signed change of the balance in won.
+    int change = 0;
+    int balance = 0;
+    std::string memo;
+    std::string telno;
+    std::string regdate;
+
+    static Expected<MileageHistItem> fromJson(json::Element element);
+    json::JsonOut toJson() const;
+    std::string toString() const;
+
+    bool operator==(const MileageHistItem &) const = default;
+};
+
+} // namespace tavlin
