@@ -307,6 +307,49 @@ int ObjectReader::enumIndex(std::string_view key, int count, int fallback)
     return static_cast<int>(v);
 }
 
+int ObjectReader::integerOr(std::string_view key, int fallback)
+{
+    if (!ok() || !find(key))
+        return fallback;
+    return integer(key);
+}
+
+bool ObjectReader::right(std::string_view key)
+{
+    if (!ok() || !find(key) || isNull(key))
+        return false;
+    return integer64(key) != 0;
+}
+
+std::string ObjectReader::textForm(std::string_view key)
+{
+    if (!ok())
+        return {};
+    const auto e = find(key);
+    if (!e)
+        return {};
+    using T = simdjson::dom::element_type;
+    switch (e->type()) {
+    case T::NULL_VALUE:
+        return {};
+    case T::STRING:
+        return std::string(e->get_string().value_unsafe());
+    case T::INT64:
+        return std::to_string(e->get_int64().value_unsafe());
+    case T::UINT64:
+        return std::to_string(e->get_uint64().value_unsafe());
+    case T::DOUBLE: {
+        char buffer[32];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer,
+                                             e->get_double().value_unsafe());
+        return ec == std::errc() ? std::string(buffer, end) : std::string();
+    }
+    default:
+        fail(key, std::string("expected a text or a number, got ") + typeName(e->type()));
+        return {};
+    }
+}
+
 std::optional<Element> ObjectReader::object(std::string_view key)
 {
     const auto e = require(key);

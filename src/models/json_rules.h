@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -101,6 +102,20 @@ public:
     // A missing key gives nothing without failing; anything but an array fails.
     std::optional<Array> optionalArray(std::string_view key);
 
+    // integer with a default: a missing key gives `fallback`; a present one is an integer.
+    int integerOr(std::string_view key, int fallback);
+    // right: a missing key or null holds no right; otherwise an integer or its text,
+    // held when not 0.
+    bool right(std::string_view key);
+    // text form: a JSON string as it stands, a number as its decimal text; a missing key
+    // or null gives the empty text; a boolean, object or array fails.
+    std::string textForm(std::string_view key);
+    // list of records: a missing key gives an empty list; a present key must hold an
+    // array of objects, each read by `readItem` (Expected<T> fn(Element)) in order.
+    template <class Fn>
+    auto optionalList(std::string_view key, Fn &&readItem)
+        -> std::vector<typename decltype(readItem(std::declval<Element>()))::value_type>;
+
     // Reads a nested record with its own reader (Expected<T> fn(Element)); its failure
     // fails this record with the nested error.
     template <class Fn>
@@ -138,6 +153,62 @@ std::optional<T> ObjectReader::adopt(std::string_view key, Expected<T> &&nested)
         return std::nullopt;
     }
     return std::move(nested).toOptional();
+}
+
+// Reads every element of `list` with `readItem` (Expected<T> fn(Element)), in order; the
+// first failure names the element's index.
+template <class Fn>
+auto readList(Array list, Fn &&readItem)
+    -> Expected<std::vector<typename decltype(readItem(std::declval<Element>()))::value_type>>
+{
+    using Item = typename decltype(readItem(std::declval<Element>()))::value_type;
+    std::vector<Item> items;
+    std::size_t index = 0;
+    for (Element element : list) {
+        auto item = readItem(element);
+        if (!item.ok())
+            return Expected<std::vector<Item>>::failure("item " + std::to_string(index) + ": "
+                                                        + item.error());
+        items.push_back(std::move(item).value());
+        ++index;
+    }
+    return items;
+}
+
+// A JSON array of the records' toJson(), in order; takes records or pointers to them.
+template <class Range>
+JsonOut writeList(const Range &items)
+{
+    JsonOut list = JsonOut::array();
+    for (const auto &item : items) {
+        if constexpr (requires { item->toJson(); })
+            list.push_back(item->toJson());
+        else
+            list.push_back(item.toJson());
+    }
+    return list;
+}
+
+// Parses `text` and reads its root with `readRoot` (Expected<T> fn(Element)).
+template <class Fn>
+auto readText(std::string_view text, Fn &&readRoot) -> decltype(readRoot(std::declval<Element>()))
+{
+    using Result = decltype(readRoot(std::declval<Element>()));
+    JsonDocument doc;
+    if (!doc.parse(text))
+        return Result::failure(doc.error());
+    return readRoot(doc.root());
+}
+
+template <class Fn>
+auto ObjectReader::optionalList(std::string_view key, Fn &&readItem)
+    -> std::vector<typename decltype(readItem(std::declval<Element>()))::value_type>
+{
+    auto list = optionalArray(key);
+    if (!list)
+        return {};
+    return adopt(key, readList(*list, readItem)).value_or(
+        std::vector<typename decltype(readItem(std::declval<Element>()))::value_type>());
 }
 
 template <class Fn>

@@ -2,6 +2,8 @@
 
 #include "models/json_rules.h"
 
+#include <memory>
+
 using namespace tavlin::json;
 
 namespace {
@@ -197,4 +199,78 @@ TEST(JsonRules, WriterKeepsOrderAndNumberKinds)
     o["text"] = "한글";
     o["none"] = nullptr;
     EXPECT_EQ(dump(o), R"({"zeta":1,"alpha":12.5,"mid":3.0,"flag":true,"text":"한글","none":null})");
+}
+
+TEST(JsonRules, IntegerOrRightAndTextForm)
+{
+    auto orTwo = [](ObjectReader &r) { return r.integerOr("k", 2); };
+    EXPECT_EQ(readWith(R"({})", orTwo), "2");
+    EXPECT_EQ(readWith(R"({"k":"3"})", orTwo), "3");
+    EXPECT_EQ(readWith(R"({"k":null})", orTwo), "FAIL");
+    EXPECT_EQ(readWith(R"({"k":1.5})", orTwo), "FAIL");
+
+    auto right = [](ObjectReader &r) { return r.right("k"); };
+    const RuleCase rights[] = {
+        {R"({"k":"0"})", "false"}, {R"({"k":"1"})", "true"}, {R"({"k":2})", "true"},
+        {R"({"k":-1})", "true"},   {R"({})", "false"},       {R"({"k":null})", "false"},
+        {R"({"k":"yes"})", "FAIL"}, {R"({"k":0})", "false"},
+    };
+    for (const auto &c : rights)
+        EXPECT_EQ(readWith(c.json, right), c.expected) << c.json;
+
+    auto form = [](ObjectReader &r) { return r.textForm("k"); };
+    const RuleCase forms[] = {
+        {R"({"k":"02-114"})", "02-114"}, {R"({"k":114})", "114"}, {R"({"k":-5})", "-5"},
+        {R"({"k":1.5})", "1.5"},          {R"({})", ""},           {R"({"k":null})", ""},
+        {R"({"k":true})", "FAIL"},        {R"({"k":[1]})", "FAIL"},
+    };
+    for (const auto &c : forms)
+        EXPECT_EQ(readWith(c.json, form), c.expected) << c.json;
+}
+
+TEST(JsonRules, ListsOfRecordsAndReadingText)
+{
+    auto readN = [](Element e) {
+        ObjectReader inner(e, "N");
+        const int n = inner.integer("n");
+        return inner.finish(int(n));
+    };
+    JsonDocument doc;
+    ASSERT_TRUE(doc.parse(R"({"l":[{"n":1},{"n":"2"}],"e":[],"bad":[{"n":1},{"n":"x"}],)"
+                          R"("scalars":[1],"nul":null})"));
+    {
+        ObjectReader r(doc.root());
+        EXPECT_EQ(r.optionalList("l", readN), (std::vector<int>{1, 2}));
+        EXPECT_TRUE(r.optionalList("e", readN).empty());
+        EXPECT_TRUE(r.optionalList("absent", readN).empty());
+        EXPECT_TRUE(r.ok());
+    }
+    const std::pair<const char *, const char *> failures[] = {
+        {"bad", "key \"bad\": item 1: N: key \"n\": text is not a decimal integer"},
+        {"scalars", "key \"scalars\": item 0: N: expected an object, got an integer"},
+        {"nul", "key \"nul\": expected an array, got null"},
+    };
+    for (const auto &[key, error] : failures) {
+        ObjectReader r(doc.root());
+        EXPECT_TRUE(r.optionalList(key, readN).empty());
+        EXPECT_EQ(r.error(), error);
+    }
+
+    EXPECT_EQ(readText(R"({"n":"9"})", readN).value(), 9);
+    EXPECT_EQ(readText(R"({"n":)", readN).error().rfind("invalid JSON", 0), 0u);
+    EXPECT_EQ(readText(R"({"m":1})", readN).error(), "N: key \"n\": missing");
+}
+
+TEST(JsonRules, WriteListTakesRecordsAndPointers)
+{
+    struct Item
+    {
+        int n;
+        JsonOut toJson() const { return JsonOut{{"n", n}}; }
+    };
+    const std::vector<Item> items{{1}, {2}};
+    const std::vector<std::shared_ptr<Item>> pointers{std::make_shared<Item>(Item{3})};
+    EXPECT_EQ(dump(writeList(items)), R"([{"n":1},{"n":2}])");
+    EXPECT_EQ(dump(writeList(pointers)), R"([{"n":3}])");
+    EXPECT_EQ(dump(writeList(std::vector<Item>())), "[]");
 }
