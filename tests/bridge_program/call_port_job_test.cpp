@@ -1,0 +1,216 @@
+#include "bridge_test_support.h"
+#include "call_port_job.h"
+#include "call_port_text.h"
+#include "sim_desktop.h"
+#include "window_find.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tavlin::bridge {
+namespace {
+
+struct Calls {
+    int reads = 0;
+    int writes = 0;
+    std::vector<std::int32_t> jobStatesSeen;
+};
+
+// Chooses a scripted port for program type 1 only; its roads record what they saw.
+PortChooser scriptedChooser(Calls &calls, const test::ShmBlock *block, test::ScriptedPort::Road read,
+                            test::ScriptedPort::Road write)
+{
+    return [&calls, block, read, write](std::int32_t type, WindowSystem &ws,
+                                        const SpeedTimings *timings) -> std::unique_ptr<CCallPort> {
+        if (type != 1)
+            return nullptr;
+        auto wrap = [&calls, block](test::ScriptedPort::Road road, int &counter) {
+            return [&calls, block, road, &counter](CallPortOrder &o, std::u16string &m) {
+                ++counter;
+                if (block)
+                    calls.jobStatesSeen.push_back(block->jobState());
+                return road(o, m);
+            };
+        };
+        return std::make_unique<test::ScriptedPort>(ws, timings, wrap(read, calls.reads), wrap(write, calls.writes));
+    };
+}
+
+int succeed(CallPortOrder &, std::u16string &) { return 0; }
+
+class JobTest : public ::testing::Test {
+protected:
+    void put(const CallPortRequest &r) { block.write(r); }
+    test::ShmBlock block;
+    SimDesktop desk;
+    Calls calls;
+};
+
+TEST_F(JobTest, ModeChoosesReadOrWriteAndJobStateGoesOneThenTwo)
+{
+    for (std::int32_t mode : {0, 1, 2, -1}) {
+        auto r = test::blankRequest();
+        r->mode = mode;
+        r->order.programType = 1;
+        r->jobState = 77;
+        r->resultCode = 77;
+        put(*r);
+        calls = {};
+        const auto read = [](CallPortOrder &o, std::u16string &m) {
+            setFieldText(o.customerPhone, u"01012345678");
+            m = u"read";
+            return 0;
+        };
+        const auto write = [](CallPortOrder &, std::u16string &m) {
+            m = u"written";
+            return 68;
+        };
+        ASSERT_EQ(runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, &block, read, write)),
+                  JobOutcome::Done);
+        const CallPortRequest after = block.read();
+        EXPECT_EQ(after.jobState, 2);
+        EXPECT_EQ(calls.jobStatesSeen, std::vector<std::int32_t>{1}); // taken before the port ran
+        if (mode == 0) {
+            EXPECT_EQ(calls.writes, 1);
+            EXPECT_EQ(after.resultCode, 68);
+            EXPECT_EQ(fieldText(after.resultMessage), u"written");
+        } else {
+            EXPECT_EQ(calls.reads, 1) << mode;
+            EXPECT_EQ(after.resultCode, 0);
+            EXPECT_EQ(fieldText(after.resultMessage), u"read");
+            EXPECT_EQ(fieldText(after.order.customerPhone), u"01012345678");
+        }
+    }
+}
+
+TEST_F(JobTest, ProgramTypeWithoutPortGivesTwoAndLeavesMessageAndOrder)
+{
+    for (std::int32_t type : {5, 0, -3}) {
+        for (std::int32_t mode : {0, 1}) {
+            auto r = test::blankRequest();
+            r->mode = mode;
+            r->order.programType = type;
+            setFieldText(r->resultMessage, u"left by the library");
+            setFieldText(r->order.memo1, u"메모");
+            put(*r);
+            calls = {};
+            runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, succeed, succeed));
+            const CallPortRequest after = block.read();
+            EXPECT_EQ(after.resultCode, 2);
+            EXPECT_EQ(after.jobState, 2);
+            EXPECT_EQ(fieldText(after.resultMessage), u"left by the library");
+            EXPECT_EQ(fieldText(after.order.memo1), u"메모");
+            EXPECT_EQ(calls.reads + calls.writes, 0);
+        }
+    }
+}
+
+TEST_F(JobTest, ExceptionsBecomeCodeThreeWithTheirText)
+{
+    const struct {
+        test::ScriptedPort::Road road;
+        std::u16string message;
+    } cases[] = {
+        {[](CallPortOrder &, std::u16string &) -> int { throw std::runtime_error("bad COM call"); }, u"bad COM call"},
+        {[](CallPortOrder &, std::u16string &) -> int { throw 42; }, u"unknown error"},
+        {[](CallPortOrder &, std::u16string &) -> int { throw std::runtime_error(std::string(5000, 'x')); },
+         std::u16string(999, u'x')},
+    };
+    for (const auto &c : cases) {
+        auto r = test::blankRequest();
+        r->mode = 1;
+        r->order.programType = 1;
+        r->resultCode = 0;
+        put(*r);
+        runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, c.road, succeed));
+        const CallPortRequest after = block.read();
+        EXPECT_EQ(after.resultCode, 3);
+        EXPECT_EQ(after.jobState, 2);
+        EXPECT_EQ(fieldText(after.resultMessage), c.message);
+    }
+}
+
+TEST_F(JobTest, AHungTargetEndsTheJobInsteadOfHangingIt)
+{
+    const Hwnd target = desk.createWindow({.className = u"TMain", .caption = u"Target"});
+    desk.setHung(target, true);
+    auto r = test::blankRequest();
+    r->order.programType = 1;
+    put(*r);
+    const auto write = [&](CallPortOrder &, std::u16string &) {
+        readText(desk, target);
+        return 0;
+    };
+    runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, succeed, write));
+    const CallPortRequest after = block.read();
+    EXPECT_EQ(after.resultCode, 3);
+    EXPECT_EQ(after.jobState, 2);
+    EXPECT_FALSE(fieldText(after.resultMessage).empty());
+}
+
+TEST_F(JobTest, ReservedBytesSurviveAPortThatClearsTheOrder)
+{
+    auto r = test::blankRequest();
+    r->order.programType = 1;
+    for (int i = 0; i < 32; ++i)
+        r->order.reserved[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    put(*r);
+    const auto clearAll = [](CallPortOrder &o, std::u16string &) {
+        std::memset(&o, 0, sizeof o);
+        setFieldText(o.fee, u"1000");
+        return 0;
+    };
+    runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, succeed, clearAll));
+    const CallPortRequest after = block.read();
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(after.order.reserved[i], i * 7 + 1);
+    EXPECT_EQ(fieldText(after.order.fee), u"1000");
+}
+
+TEST_F(JobTest, AWriteWithABadAmountIsRefused)
+{
+    auto r = test::blankRequest();
+    r->order.programType = 1;
+    setFieldText(r->order.fee, u"12a00");
+    put(*r);
+    runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, succeed, succeed));
+    const CallPortRequest after = block.read();
+    EXPECT_EQ(after.resultCode, 3);
+    EXPECT_EQ(calls.writes, 0);
+    EXPECT_EQ(toUtf8(fieldText(after.resultMessage)), "amount is not a number: fee");
+}
+
+TEST_F(JobTest, ABlockThatCannotBeOpenedOrMappedIsNotTouched)
+{
+    auto r = test::blankRequest();
+    r->jobState = 9;
+    put(*r);
+    EXPECT_EQ(runJob(u"ferrolxno_such_block", desk, OleModule{}, makePort), JobOutcome::OpenFailed);
+    EXPECT_EQ(runJob(u"ferrolx/../etc", desk, OleModule{}, makePort), JobOutcome::OpenFailed);
+
+    test::ShmBlock small(100);
+    EXPECT_EQ(runJob(small.name16(), desk, OleModule{}, makePort), JobOutcome::MapFailed);
+    EXPECT_EQ(block.read().jobState, 9);
+}
+
+TEST_F(JobTest, SpeedReachesThePort)
+{
+    for (const auto &[speed, t0] : {std::pair{1, 5000}, {3, 3000}, {7, 4000}}) {
+        auto r = test::blankRequest();
+        r->mode = 1;
+        r->order.programType = 1;
+        r->speed = speed;
+        put(*r);
+        int seen = 0;
+        PortChooser chooser = [&](std::int32_t, WindowSystem &ws, const SpeedTimings *timings) {
+            seen = (*timings)[0];
+            return std::make_unique<test::ScriptedPort>(ws, timings, succeed, succeed);
+        };
+        runJob(block.name16(), desk, OleModule{}, chooser);
+        EXPECT_EQ(seen, t0);
+    }
+}
+
+} // namespace
+} // namespace tavlin::bridge
