@@ -1,0 +1,240 @@
+#include "map/google_map_windows.h"
+
+#include <QChildEvent>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+namespace tavlin {
+
+namespace {
+
+// The map page may load what the map needs inside its frames, but never navigates away
+// from the page we gave it nor opens windows.
+class MapWebPage final : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+    void loadPage(const QString &html)
+    {
+        m_ownLoadPending = true;
+        setHtml(html);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return true;
+        if (m_ownLoadPending && url.scheme() == QLatin1String("data")) {
+            m_ownLoadPending = false;
+            return true;
+        }
+        qWarning() << "map: navigation refused" << type << url.toString(QUrl::RemoveQuery);
+        return false;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        qWarning() << "map: pop-up refused";
+        return nullptr;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
+                                  const QString &) override
+    {
+        qDebug().noquote() << "map page:" << line << message;
+    }
+
+private:
+    bool m_ownLoadPending = false;
+};
+
+} // namespace
+
+WindowsMapController::WindowsMapController(QObject *parent)
+    : QObject(parent), m_bridge(new MapPageBridge(this))
+{
+    connect(m_bridge, &MapPageBridge::pageReady, this, [this] {
+        const QStringList waiting = std::exchange(m_outbox, {});
+        for (const QString &message : waiting)
+            emit m_bridge->toPage(message);
+    });
+    connect(m_bridge, &MapPageBridge::pageMessage, this, &WindowsMapController::onPageMessage);
+}
+
+void WindowsMapController::initMap()
+{
+    sendData("initMap");
+}
+
+void WindowsMapController::setZoom(int zoom)
+{
+    json::JsonOut data = json::JsonOut::object();
+    data["zoom"] = zoom;
+    sendData("setZoom", std::move(data));
+}
+
+void WindowsMapController::getZoom(std::function<void(int)> answer)
+{
+    m_zoomWaiters.push_back(std::move(answer));
+    sendData("getZoom");
+}
+
+bool WindowsMapController::addMarker(const std::shared_ptr<Marker> &marker)
+{
+    if (!marker || marker->m_added) {
+        qWarning("map: a marker can be added once only");
+        return false;
+    }
+    int id = 0;
+    do {
+        id = int(QRandomGenerator::global()->bounded(1000000));
+    } while (m_markers.count(id));
+    marker->m_added = true;
+    marker->m_id = id;
+    m_markers.emplace(id, marker);
+    sendData("addMarker", marker->toJson());
+    return true;
+}
+
+void WindowsMapController::removeMarker(const std::shared_ptr<Marker> &marker)
+{
+    if (!marker || !marker->m_id)
+        return;
+    const auto found = m_markers.find(*marker->m_id);
+    if (found == m_markers.end() || found->second != marker)
+        return;
+    m_markers.erase(found);
+    json::JsonOut data = json::JsonOut::object();
+    data["id"] = *marker->m_id;
+    marker->m_id.reset();
+    sendData("removeMarker", std::move(data));
+}
+
+void WindowsMapController::sendData(const char *eventType, json::JsonOut data)
+{
+    json::JsonOut message = json::JsonOut::object();
+    message["eventType"] = eventType;
+    message["data"] = std::move(data);
+    const QString text = QString::fromStdString(json::dump(message));
+    if (m_bridge->isPageReady())
+        emit m_bridge->toPage(text);
+    else
+        m_outbox.append(text);
+}
+
+void WindowsMapController::onPageMessage(const QString &text)
+{
+    const auto event = readMapPageMessage(text);
+    if (!event) {
+        qWarning("map: dropped %s", event.error().c_str());
+        return;
+    }
+    dispatch(*event);
+}
+
+void WindowsMapController::dispatch(const MapPageEvent &event)
+{
+    const auto call = [](const PositionCallback &callback, const LatLng &position) {
+        if (callback)
+            callback(position);
+    };
+    if (std::holds_alternative<map_event::MapInitialed>(event)) {
+        if (m_onMapInitialed)
+            m_onMapInitialed();
+    } else if (const auto *moved = std::get_if<map_event::CenterChanged>(&event)) {
+        call(m_onCenterChanged, moved->position);
+    } else if (const auto *down = std::get_if<map_event::MouseDown>(&event)) {
+        call(m_onMouseDown, down->position);
+    } else if (const auto *up = std::get_if<map_event::MouseUp>(&event)) {
+        call(m_onMouseUp, up->position);
+    } else if (const auto *zoom = std::get_if<map_event::SendZoom>(&event)) {
+        // A waiter may ask again; that call waits for the next answer. An unreadable zoom
+        // ends the waiting calls without an answer.
+        const auto waiters = std::exchange(m_zoomWaiters, {});
+        if (zoom->zoom) {
+            for (const auto &answer : waiters)
+                answer(*zoom->zoom);
+        }
+    }
+}
+
+WindowsMap::WindowsMap(WindowsMapController *controller, const MapPageOptions &options, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_options(options)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    installEventFilter(this);
+}
+
+void WindowsMap::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_webView)
+        initPlatformState();
+}
+
+void WindowsMap::initPlatformState()
+{
+    m_webView = new QWebEngineView(this);
+    m_webView->installEventFilter(this);
+    auto *page = new MapWebPage(m_webView);
+    page->setBackgroundColor(Qt::transparent);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    m_webView->setPage(page);
+    layout()->addWidget(m_webView);
+
+    if (!m_controller)
+        return;
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("tavlinMap"), m_controller->bridge());
+    page->setWebChannel(channel);
+
+    const MapPageBuilder builder(MapPageAssets::shipped());
+    const auto &key = m_controller->apiKey();
+    const auto html = key && !key->isEmpty() ? builder.loadFresh(key, m_options) : builder.loadOffline(m_options);
+    if (!html) {
+        qWarning("map: %s", html.error().c_str());
+        return;
+    }
+    page->loadPage(*html);
+}
+
+bool WindowsMap::eventFilter(QObject *watched, QEvent *event)
+{
+    // The web view draws into a child widget that it adds later; the wheel arrives there.
+    if (watched == m_webView && event->type() == QEvent::ChildAdded) {
+        if (auto *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        // One notch (120) scrolls three lines of 20 px, as a scroll area would.
+        const double dy = wheel->pixelDelta().isNull() ? -wheel->angleDelta().y() / 2.0 : -wheel->pixelDelta().y();
+        zooming(dy);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowsMap::zooming(double dy)
+{
+    const int step = m_wheel.addScroll(dy);
+    QTimer::singleShot(MapWheelZoom::kResetMs, this, [this] { m_wheel.reset(); });
+    if (step == 0 || !m_controller)
+        return;
+    m_controller->getZoom([controller = m_controller, step](int zoom) {
+        if (controller)
+            controller->setZoom(zoom + step);
+    });
+}
+
+} // namespace tavlin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "map/lat_lng.h"
+#include "map/map_marker.h"
+#include "map/map_page_bridge.h"
+#include "map/map_page_builder.h"
+#include "map/map_page_message.h"
+#include "map/map_wheel_zoom.h"
+#include "models/json_rules.h"
+
+class QWebEngineView;
+
+namespace tavlin {
+
+// The app's handle on one map page: sends its commands, dispatches its events to the
+// caller's callbacks and keeps the markers it added. Commands given before the page is up
+// wait and go out in order once it is.
+class WindowsMapController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowsMapController)
+
+public:
+    using PositionCallback = std::function<void(const LatLng &)>;
+
+    explicit WindowsMapController(QObject *parent = nullptr);
+
+    // The Maps API key; without one, or with an empty one, the view draws the offline map.
+    const std::optional<QString> &apiKey() const { return m_apiKey; }
+    void setApiKey(std::optional<QString> key) { m_apiKey = std::move(key); }
+
+    // Each optional; an event without its callback does nothing.
+    void setOnMapInitialed(std::function<void()> callback) { m_onMapInitialed = std::move(callback); }
+    void setOnCenterChanged(PositionCallback callback) { m_onCenterChanged = std::move(callback); }
+    void setOnMouseDown(PositionCallback callback) { m_onMouseDown = std::move(callback); }
+    void setOnMouseUp(PositionCallback callback) { m_onMouseUp = std::move(callback); }
+
+    void initMap();
+    void setZoom(int zoom);
+    // Asks the page for its zoom; the next "sendZoom" answers every waiting call.
+    void getZoom(std::function<void(int)> answer);
+    // Gives the marker a new id and sends it; false (and nothing sent) for a marker that
+    // was added before.
+    bool addMarker(const std::shared_ptr<Marker> &marker);
+    // Sends its removal and clears its id; nothing for a marker not on this map.
+    void removeMarker(const std::shared_ptr<Marker> &marker);
+    const std::map<int, std::shared_ptr<Marker>> &markers() const { return m_markers; }
+
+    // The object the page talks to.
+    MapPageBridge *bridge() const { return m_bridge; }
+
+private:
+    void sendData(const char *eventType, json::JsonOut data = json::JsonOut::object());
+    void onPageMessage(const QString &text);
+    void dispatch(const MapPageEvent &event);
+
+    MapPageBridge *m_bridge;
+    std::optional<QString> m_apiKey;
+    std::function<void()> m_onMapInitialed;
+    PositionCallback m_onCenterChanged;
+    PositionCallback m_onMouseDown;
+    PositionCallback m_onMouseUp;
+    std::map<int, std::shared_ptr<Marker>> m_markers;
+    std::vector<std::function<void(int)>> m_zoomWaiters;
+    QStringList m_outbox;
+};
+
+// The map view: a web view with the map page of its controller, built when the view is
+// first shown. The wheel over the map zooms by whole levels through the controller.
+class WindowsMap final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowsMap)
+
+public:
+    WindowsMap(WindowsMapController *controller, const MapPageOptions &options, QWidget *parent = nullptr);
+
+    WindowsMapController *controller() const { return m_controller; }
+    // The web view, once the view has been shown.
+    QWebEngineView *webView() const { return m_webView; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void initPlatformState();
+    void zooming(double dy);
+
+    QPointer<WindowsMapController> m_controller;
+    MapPageOptions m_options;
+    QWebEngineView *m_webView = nullptr;
+    MapWheelZoom m_wheel;
+};
+
+} // namespace tavlin

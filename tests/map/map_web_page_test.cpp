@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+
+#include "map/google_map_windows.h"
+
+namespace tavlin {
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool answered = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        answered = true;
+    });
+    waitUntil([&] { return answered; });
+    return result;
+}
+
+// The offline page in a real web engine: the same messages as the remote map.
+class MapWebPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Tests may run as root, where the engine refuses its sandbox.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+};
+
+TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
+{
+    WindowsMapController controller;
+    int initialed = 0;
+    controller.setOnMapInitialed([&] { ++initialed; });
+    controller.initMap();
+
+    WindowsMap view(&controller, MapPageOptions{18, LatLng{37.4979, 127.0276}, 4, 30});
+    view.resize(512, 300);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return initialed == 1; })) << "no mapInitialed";
+    QWebEnginePage *page = view.webView()->page();
+
+    std::optional<int> zoom;
+    controller.getZoom([&](int z) { zoom = z; });
+    ASSERT_TRUE(waitUntil([&] { return zoom.has_value(); }));
+    EXPECT_EQ(*zoom, 18);
+
+    controller.setZoom(40); // beyond the maximum: the page keeps to its range
+    zoom.reset();
+    controller.getZoom([&](int z) { zoom = z; });
+    ASSERT_TRUE(waitUntil([&] { return zoom.has_value(); }));
+    EXPECT_EQ(*zoom, 30);
+
+    auto marker = std::make_shared<Marker>(LatLng{37.4979, 127.0276}, QStringLiteral("강남역"),
+                                           MarkerLabel{QStringLiteral("여기"), Qt::white, 13, 500});
+    ASSERT_TRUE(controller.addMarker(marker));
+    const QString query = QStringLiteral("Array.from(document.querySelectorAll('.tavlin-offline-marker'))"
+                                         ".map(m => m.dataset.id + ' ' + m.title + ' ' + m.textContent).join('|')");
+    const QString expected = QString::number(*marker->id()) + QStringLiteral(" 강남역 여기");
+    ASSERT_TRUE(waitUntil([&] { return evaluate(page, query).toString() == expected; }))
+        << evaluate(page, query).toString().toStdString();
+
+    controller.removeMarker(marker);
+    ASSERT_TRUE(waitUntil([&] { return evaluate(page, query).toString().isEmpty(); }));
+    EXPECT_EQ(initialed, 1);
+}
+
+TEST_F(MapWebPageTest, PageCannotNavigateAwayOrOpenWindows)
+{
+    WindowsMapController controller;
+    bool initialed = false;
+    controller.setOnMapInitialed([&] { initialed = true; });
+    controller.initMap();
+    WindowsMap view(&controller, MapPageOptions{});
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return initialed; }));
+    QWebEnginePage *page = view.webView()->page();
+
+    EXPECT_EQ(evaluate(page, QStringLiteral("window.open('https://example.invalid/') === null")).toBool(), true);
+    evaluate(page, QStringLiteral("window.location.href = 'https://example.invalid/'; 1"));
+    // The page is still ours and still answers.
+    std::optional<int> zoom;
+    controller.getZoom([&](int z) { zoom = z; });
+    ASSERT_TRUE(waitUntil([&] { return zoom.has_value(); }));
+    EXPECT_EQ(page->url().scheme(), QStringLiteral("data"));
+}
+
+} // namespace
+} // namespace tavlin
