@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "models/diagnostic_text.h"
+#include "models/label_table.h"
 
 namespace tavlin {
 
@@ -77,6 +78,11 @@ std::string ExportConfBranchItem::toString() const
 }
 
 // ExportConf
+
+std::string ExportConf::speedString(int speed)
+{
+    return labelAt(kSpeedLabels, speed - 1);
+}
 
 ExportConf ExportConf::initial()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,12 @@ struct ExportConf final
 {
     // 1 slow, 2 recommended, 3 fast.
     int speed = 2;
+    static constexpr std::array<std::string_view, 3> kSpeedLabels{"저속", "추천", "고속"};
     // One entry per branch id, in insertion order.
     std::vector<ExportConfBranchItem> map;
+
+    // The label of a speed; "" for a value outside 1 to 3.
+    static std::string speedString(int speed);
 
     // What the store holds before anything was read: speed 2 and a default entry for
     // branch 0.

@@ -1,6 +1,7 @@
 #include "models/model_mileage_conf.h"
 
 #include "models/diagnostic_text.h"
+#include "models/label_table.h"
 
 namespace tavlin {
 
@@ -39,6 +40,11 @@ constexpr MileageKey kMileageKeys[] = {
 };
 
 } // namespace
+
+std::string MileageConf::rewardMethodString(int method)
+{
+    return labelAt(kRewardMethodLabels, method);
+}
 
 Expected<MileageConf> MileageConf::fromJson(json::Element element)
 {

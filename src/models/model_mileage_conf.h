@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "app/expected.h"
 #include "models/json_rules.h"
@@ -34,6 +36,11 @@ struct MileageConf final
     int flowValue = 0;
     int flowMethodRef = 0;
     int flowValueRef = 0;
+
+    // Labels of the reward methods by code.
+    static constexpr std::array<std::string_view, 3> kRewardMethodLabels{"지급안함", "정액", "정률"};
+    // "" for a code outside the table.
+    static std::string rewardMethodString(int method);
 
     static Expected<MileageConf> fromJson(json::Element element);
     // The 22 keys in the server's order, which is not the order above.

@@ -49,6 +49,14 @@ TEST(ExportConfStored, SpeedDefaultsAndSurvivesAWrite)
     EXPECT_FALSE(ExportConf::fromText(R"({"speed":2,"map":{}})").ok());
 }
 
+TEST(ExportConfStored, SpeedLabels)
+{
+    EXPECT_EQ(ExportConf::speedString(1), "저속");
+    EXPECT_EQ(ExportConf::speedString(3), "고속");
+    EXPECT_EQ(ExportConf::speedString(0), "");
+    EXPECT_EQ(ExportConf::speedString(4), "");
+}
+
 TEST(ExportConfStored, DuplicateBranchKeepsFirstPlaceWithLaterItems)
 {
     const std::string stored = "{\"speed\":2,\"map\":[" + branchEntry(5, "0211111111") + ","

@@ -54,3 +54,11 @@ TEST(MileageConf, IntegerTextsAndMissingKeys)
     real.replace(real.find("\"welcome\":0"), 11, "\"welcome\":1.5");
     EXPECT_FALSE(json::readText(real, &MileageConf::fromJson).ok());
 }
+
+TEST(MileageConf, RewardMethodLabels)
+{
+    EXPECT_EQ(MileageConf::rewardMethodString(0), "지급안함");
+    EXPECT_EQ(MileageConf::rewardMethodString(2), "정률");
+    EXPECT_EQ(MileageConf::rewardMethodString(3), "");
+    EXPECT_EQ(MileageConf::rewardMethodString(-1), "");
+}
