@@ -6,8 +6,8 @@
 
 namespace tavlin {
 
-class Staff;
-class BranchInfo;
+struct Staff;
+struct BranchInfo;
 
 // The process-wide store: sign-in state and the few values screens share. Static members
 // only, read and written on the UI thread; there is no sign-out, so nothing here is reset.

@@ -1,4 +1,5 @@
 #include "app/public.h"
+#include "app/route_observer.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -6,6 +7,12 @@
 #include <algorithm>
 
 namespace tavlin {
+
+RouteObserver &routeObserver()
+{
+    static RouteObserver observer;
+    return observer;
+}
 
 void printLongtext(const QString &text)
 {

@@ -1,0 +1,143 @@
+#include "app/alert_dialog.h"
+
+#include "app/colors.h"
+#include "app/slot_guard.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+namespace {
+
+QPushButton *dialogButton(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAutoDefault(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; color: %1; border: none;"
+                                         " padding: 6px 14px; background: transparent; }"
+                                         "QPushButton:focus { background: #eeeeee; border-radius: 6px; }")
+                              .arg(color.name()));
+    return button;
+}
+
+} // namespace
+
+AlertDialog::AlertDialog(Kind kind, const QString &message, QWidget *parent,
+                         std::function<void()> funcNo, std::function<void()> funcYes,
+                         std::function<void(bool)> onClosed)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_funcNo(std::move(funcNo))
+    , m_funcYes(std::move(funcYes))
+    , m_onClosed(std::move(onClosed))
+{
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(kind == Kind::alert ? QStringLiteral("alertDialog") : QStringLiteral("questionDialog"));
+    setStyleSheet(QStringLiteral("tavlin--AlertDialog { background: white; border: 1px solid #c4c4c4;"
+                                 " border-radius: 8px; }"));
+    setMinimumWidth(280);
+
+    auto *title = new QLabel(QStringLiteral("알림"), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;")
+                             .arg(primaryTextColor.name()));
+    auto *body = new QLabel(message, this);
+    body->setObjectName(QStringLiteral("alertMessage"));
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(primaryTextColor.name()));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    if (kind == Kind::alert) {
+        m_confirm = dialogButton(QStringLiteral("확인"), primaryTextColor, this);
+    } else {
+        m_decline = dialogButton(QStringLiteral("아니오"), primaryTextColor, this);
+        m_confirm = dialogButton(QStringLiteral("네"), accentButtonTextColor, this);
+        buttons->addWidget(m_decline);
+        buttons->addSpacing(20);
+        connect(m_decline, &QPushButton::clicked, this, [this] { choose(Choice::no); });
+    }
+    buttons->addWidget(m_confirm);
+    connect(m_confirm, &QPushButton::clicked, this, [this] { choose(Choice::yes); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 18, 24, 12);
+    column->setSpacing(14);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addLayout(buttons);
+}
+
+AlertDialog::~AlertDialog()
+{
+    // Destroyed with its window while still open: the answer is "nothing chosen".
+    finish();
+}
+
+void AlertDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The button that Enter and Space press: "확인" on an alert, "아니오" on a question.
+    QPushButton *focus = m_decline ? m_decline : m_confirm;
+    focus->setDefault(true);
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
+void AlertDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept(); // only a button or code closes it
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AlertDialog::closeEvent(QCloseEvent *event)
+{
+    // A close asked by the window system; code closes through dismiss().
+    if (!m_finished) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void AlertDialog::dismiss()
+{
+    choose(Choice::nothing);
+}
+
+void AlertDialog::choose(Choice choice)
+{
+    if (m_finished)
+        return;
+    m_choice = choice;
+    if (choice == Choice::no && m_funcNo)
+        runGuarded("funcNo", m_funcNo);
+    if (choice == Choice::yes && m_funcYes)
+        runGuarded("funcYes", m_funcYes);
+    finish();
+    close();
+}
+
+void AlertDialog::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Closed without a button: funcNo still runs once.
+    if (m_choice == Choice::nothing && m_funcNo)
+        runGuarded("funcNo", m_funcNo);
+    const bool result = m_choice == Choice::yes;
+    if (m_onClosed)
+        runGuarded("dialog result", [&] { m_onClosed(result); });
+}
+
+} // namespace tavlin

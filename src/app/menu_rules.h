@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/model_scene_arguments.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tavlin {
+
+// One entry of the menu bar.
+struct MenuItem
+{
+    SceneId sceneId = SceneId::none;
+    QString label;
+
+    bool operator==(const MenuItem &) const = default;
+};
+
+// The two function switches of the staff member's own branch that shape the menu.
+struct BranchSwitches
+{
+    bool useAutoExport = false;
+    bool setFunEn = false;
+};
+
+// The staff rights the menu checks.
+struct StaffRights
+{
+    bool manStaff = false;
+    bool manStat = false;
+    bool manCall = false;
+    bool manConf = false;
+};
+
+// What a menu press leads to.
+struct MenuChoice
+{
+    enum class Action { navigate, alert, nothing };
+    Action action = Action::nothing;
+    QString alertText; // for alert
+
+    bool operator==(const MenuChoice &) const = default;
+};
+
+// Shown whenever a card payment taken in a call editor is not yet applied to a saved call.
+QString pendingCardPaymentText();
+
+// All thirteen entries in bar order.
+const QList<MenuItem> &allMenuItems();
+
+// The entries for a staff member whose own branch has these switches; all thirteen when
+// nobody is signed in or the own branch is unknown.
+QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch);
+
+// A press on the entry of id: the pending card payment blocks everything, then the right,
+// then the branch condition (a callable branch for the call screens).
+MenuChoice decideMenuChoice(SceneId id, int pendingCardPaymentResultId, const StaffRights &rights,
+                            bool callableBranchExists);
+
+// The window may close unless a card payment is pending.
+bool windowMayClose(int pendingCardPaymentResultId);
+
+// The same inputs read from the signed-in staff member and the branch tree in DataHome.
+std::optional<BranchSwitches> signedInOwnBranchSwitches();
+StaffRights signedInRights();
+bool signedInCallableBranchExists();
+
+} // namespace tavlin

@@ -1,0 +1,95 @@
+#include "app/my_app.h"
+
+#include "app/app_lifecycle.h"
+#include "app/app_navigator.h"
+#include "app/public.h"
+#include "app/route_table.h"
+#include "app/slot_guard.h"
+#include "scenes/scene_home.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace tavlin {
+
+namespace {
+
+using ScreenMaker = std::unique_ptr<MyScene> (*)(const RouteSpec &, const SceneArguments &);
+
+// The screens of this build, by route name. A route whose screen is missing opens the home
+// screen, as an unknown name does.
+ScreenMaker screenMaker(const QString &routeName)
+{
+    static const QHash<QString, ScreenMaker> makers = {
+        {QStringLiteral("/"),
+         [](const RouteSpec &route, const SceneArguments &) -> std::unique_ptr<MyScene> {
+             return std::make_unique<HomeScene>(route.sceneId);
+         }},
+    };
+    return makers.value(routeName, nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<MyScene> makeScene(const QString &name, const SceneArguments &arguments)
+{
+    RouteSpec route = resolveRoute(name, arguments);
+    ScreenMaker maker = screenMaker(route.name);
+    if (!maker) {
+        route = resolveRoute(QStringLiteral("/"));
+        maker = screenMaker(route.name);
+    }
+    return maker(route, arguments);
+}
+
+MyApp::MyApp(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("타블린"));
+    setMinimumSize(1024, 480);
+    resize(1280, 760);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        AppLifecycle::instance().setState(appLifecycleStateFromQt(state));
+    });
+
+    m_navigator = new AppNavigator(&makeScene, routeObserver(), this);
+    setCentralWidget(m_navigator);
+    m_navigator->pushNamed(QStringLiteral("/"));
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = true;
+    runGuarded("window close", [&] { mayClose = m_navigator->mayCloseWindow(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void applyAppTheme(QApplication &app)
+{
+    // Fixed text sizes in pixels: the system's text-size setting does not scale the app.
+    QFont font = app.font();
+    font.setPixelSize(14);
+    app.setFont(font);
+
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(0xFF673AB7));
+    palette.setColor(QPalette::Link, QColor::fromRgba(0xFF673AB7));
+    app.setPalette(palette);
+
+    // Korean first; English where the system asks for it.
+    if (QLocale::system().language() != QLocale::English) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QStringLiteral("qtbase_ko"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+    }
+}
+
+} // namespace tavlin

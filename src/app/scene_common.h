@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/app_lifecycle.h"
+#include "app/menu_rules.h"
+#include "app/model_scene_arguments.h"
+#include "app/route_observer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QVBoxLayout;
+
+namespace tavlin {
+
+class AlertDialog;
+class AppNavigator;
+class MySceneState;
+
+// A route's screen: its id, its arguments (fields of the derived screen) and the state it
+// makes. The state owns its scene for as long as the page is on the stack.
+class MyScene
+{
+public:
+    explicit MyScene(SceneId sceneId) : sceneId(sceneId) {}
+    virtual ~MyScene() = default;
+    MyScene(const MyScene &) = delete;
+    MyScene &operator=(const MyScene &) = delete;
+
+    virtual MySceneState *createState() const = 0;
+
+    const SceneId sceneId;
+};
+
+// The base state of every screen: the page frame (menu bar over the screen's body), the
+// lifecycle and page-stack hooks, the menu and navigation, and the dialogs.
+//
+// A screen overrides the hooks and calls the base hook first. The base records the
+// screen's SceneId as DataHome::selectSceneId when it starts and again when the page above
+// it is popped, so timed requests that check the current screen come back to life.
+class MySceneState : public QWidget, public RouteAware
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MySceneState)
+
+public:
+    ~MySceneState() override;
+
+    const MyScene &scene() const { return *m_scene; }
+    template <class Scene>
+    const Scene &sceneAs() const
+    {
+        return static_cast<const Scene &>(*m_scene);
+    }
+    SceneId sceneId() const { return m_scene->sceneId; }
+    AppNavigator *navigator() const;
+    // Between the end of start and the end of the screen.
+    bool isAlive() const { return m_started && !m_ended; }
+    // "HomeScene" for HomeSceneState.
+    QString sceneClassName() const;
+    QString stateClassName() const;
+
+    // Menu bar entries, computed when the page frame is first built.
+    QList<MenuItem> menuList;
+    QList<MenuItem> getMainMenuItems() const;
+    void onMenuSelected(const MenuItem &item);
+    // Recomputes menuList and redraws the bar (the home screen after sign-in).
+    void refreshMenu();
+
+    // Navigation: each pushes its route over the current page.
+    void goToHomeScene();
+    void goToDrCallListScene();
+    void goToAutoExportScene();
+    void goToCallPortConfScene();
+    void goToManBranchConfScene();
+    void goToManFcmScene();
+    void goToManNoticeScene();
+    void goToManMileageScene();
+    void goToManReferralScene();
+    void goToManStaffScene();
+    void goToMyInfoScene();
+    void goToManDriverScene();
+    void goToSuggestionScene();
+    void goToManAppServiceScene();
+    void goToManCustomerScene(int idbranch, const QString &telno);
+    void goToCustomerCallScene(int idbranch, int idcustomer, const QString &telno);
+    void goToCustomerPaymentScene(int idcustomer, int idbranch, const QString &telno,
+                                  int idpaymentresult);
+    // onResult gets the int the mileage page was popped with, or -1 for nothing; it is not
+    // called when this screen has ended meanwhile.
+    void goToCustomerMileageScene(int idcustomer, std::function<void(int)> onResult);
+
+    // Dialogs. The wait overlay is reference-counted: hideProgress releases one hold of
+    // this screen's own and never closes anything else. The result callbacks (and funcNo /
+    // funcYes) run only while this screen is alive.
+    void showProgress();
+    void hideProgress();
+    int progressHeld() const { return m_progressHeld; }
+    QPointer<AlertDialog> showAlertDialog(const QString &message,
+                                          std::function<void(bool)> onClosed = {});
+    QPointer<AlertDialog> showAlertDialogYesOrNo(const QString &message,
+                                                 std::function<void()> funcNo = {},
+                                                 std::function<void()> funcYes = {},
+                                                 std::function<void(bool)> onClosed = {});
+
+    // The window-close guard: true when the window may close; otherwise shows the
+    // pending-payment alert on this screen.
+    bool windowCloseGuard();
+
+protected:
+    explicit MySceneState(QWidget *parent = nullptr);
+
+    virtual void onInitState();
+    virtual void onDispose();
+    virtual void onResumed();
+    virtual void onPaused();
+    virtual void onHidden();
+    // The screen's content below the menu bar; built once when the page starts and again
+    // on rebuild().
+    virtual QWidget *buildBody();
+    // The page frame. The screens that draw their own page (no menu bar) override it.
+    virtual void build();
+    void rebuild();
+    // "<screen class> - state: <hook>", the screen's own hook line.
+    void printHook(const char *hook) const;
+    QWidget *buildMenu();
+
+    void didPush() override;
+    void didPushNext() override;
+    void didPopNext() override;
+
+private:
+    friend class AppNavigator;
+    void start(std::unique_ptr<MyScene> scene, AppNavigator *navigator);
+    void end();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void releaseProgress();
+    void pushRoute(const QString &name, const SceneArguments &arguments = {});
+    void openMenuScene(SceneId id);
+    template <class Callback>
+    auto whileAlive(Callback callback) const;
+    template <class Signature>
+    std::function<Signature> optionalWhileAlive(std::function<Signature> callback) const;
+    QPointer<AlertDialog> openDialog(bool alert, const QString &message,
+                                     std::function<void()> funcNo, std::function<void()> funcYes,
+                                     std::function<void(bool)> onClosed);
+
+    std::unique_ptr<MyScene> m_scene;
+    QPointer<AppNavigator> m_navigator;
+    QVBoxLayout *m_frame = nullptr;
+    QPointer<QWidget> m_menuBar;
+    QPointer<QWidget> m_body;
+    QMetaObject::Connection m_lifecycle;
+    int m_progressHeld = 0;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+} // namespace tavlin

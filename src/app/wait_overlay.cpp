@@ -1,0 +1,100 @@
+#include "app/wait_overlay.h"
+
+#include "app/colors.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+namespace {
+
+// A turning arc; it turns only while visible.
+class Spinner final : public QWidget
+{
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(36, 36);
+        m_timer.setInterval(40);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 12) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(0xFF673AB7), 4, Qt::SolidLine, Qt::RoundCap));
+        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+        p.drawArc(r, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+} // namespace
+
+WaitOverlay *WaitOverlay::of(QWidget *window)
+{
+    window = window->window();
+    if (auto *existing = window->findChild<WaitOverlay *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new WaitOverlay(window);
+}
+
+WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("waitOverlay"));
+    setWindowModality(Qt::WindowModal);
+    setStyleSheet(QStringLiteral("tavlin--WaitOverlay { background: white; border-radius: 8px; }"));
+    auto *spinner = new Spinner(this);
+    auto *text = new QLabel(QStringLiteral("잠시 기다려주세요..."), this);
+    text->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: normal; color: %1;")
+                            .arg(primaryTextColor.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 20, 28, 20);
+    column->setSpacing(10);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+}
+
+void WaitOverlay::acquire()
+{
+    if (++m_holders == 1)
+        open();
+}
+
+void WaitOverlay::release()
+{
+    if (m_holders == 0)
+        return;
+    if (--m_holders == 0)
+        hide();
+}
+
+void WaitOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept(); // Escape and friends do not close it
+}
+
+void WaitOverlay::closeEvent(QCloseEvent *event)
+{
+    if (m_holders > 0)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+} // namespace tavlin

@@ -1,0 +1,77 @@
+#include "scenes/scene_home.h"
+
+#include "app/colors.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+MySceneState *HomeScene::createState() const
+{
+    return new HomeSceneState;
+}
+
+void HomeSceneState::onInitState()
+{
+    MySceneState::onInitState();
+    printHook("onInitState");
+}
+
+void HomeSceneState::onDispose()
+{
+    MySceneState::onDispose();
+    printHook("onDispose");
+}
+
+void HomeSceneState::onResumed()
+{
+    MySceneState::onResumed();
+    printHook("onResumed");
+}
+
+void HomeSceneState::onPaused()
+{
+    MySceneState::onPaused();
+    printHook("onPaused");
+}
+
+void HomeSceneState::onHidden()
+{
+    MySceneState::onHidden();
+    printHook("onHidden");
+}
+
+QWidget *HomeSceneState::buildBody()
+{
+    auto *body = new QFrame(this);
+    body->setObjectName(QStringLiteral("homeBody"));
+    body->setStyleSheet(QStringLiteral("#homeBody { background: %1; }").arg(grayBackgroundColor.name()));
+
+    auto *title = new QLabel(QStringLiteral("타블린"), body);
+    title->setObjectName(QStringLiteral("homeTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;")
+                             .arg(primaryTextColor.name()));
+
+    // The sign-in box goes here.
+    auto *signIn = new QFrame(body);
+    signIn->setObjectName(QStringLiteral("signInArea"));
+    signIn->setMinimumHeight(160);
+
+    auto *lower = new QFrame(body);
+    lower->setObjectName(QStringLiteral("lowerPanel"));
+    lower->setStyleSheet(QStringLiteral("#lowerPanel { background: %1; border-top: 1px solid %2; }")
+                             .arg(lightBackgroundColor.name(), borderColor.name()));
+
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 24, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addWidget(signIn);
+    column->addWidget(lower, 1);
+    return body;
+}
+
+} // namespace tavlin
