@@ -1,5 +1,9 @@
 #include "app/menu_rules.h"
 
+#include "app/data_home.h"
+#include "models/model_branch.h"
+#include "models/model_staff.h"
+
 namespace tavlin {
 
 namespace {
@@ -127,18 +131,27 @@ bool windowMayClose(int pendingCardPaymentResultId)
 
 std::optional<BranchSwitches> signedInOwnBranchSwitches()
 {
-    // Reads the signed-in staff record once that record is part of the build.
-    return std::nullopt;
+    const Staff *staff = DataHome::signedInStaff.get();
+    if (!staff)
+        return std::nullopt;
+    const BranchInfoPtr own = staff->findBranch(staff->idbranch);
+    if (!own)
+        return std::nullopt;
+    return BranchSwitches{own->useAutoExport, own->setFunEn};
 }
 
 StaffRights signedInRights()
 {
-    return {};
+    const Staff *staff = DataHome::signedInStaff.get();
+    if (!staff)
+        return {};
+    return {staff->manStaff, staff->manStat, staff->manCall, staff->manConf};
 }
 
 bool signedInCallableBranchExists()
 {
-    return false;
+    const BranchInfo *root = DataHome::rootBranch.get();
+    return root && (root->grade == 1 || root->getCallableBranchCount() >= 1);
 }
 
 } // namespace tavlin
