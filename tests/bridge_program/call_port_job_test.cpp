@@ -15,6 +15,7 @@ struct Calls {
     int reads = 0;
     int writes = 0;
     std::vector<std::int32_t> jobStatesSeen;
+    std::vector<std::int32_t> resultCodesSeen; // in the block, while the port works
 };
 
 // Chooses a scripted port for program type 1 only; its roads record what they saw.
@@ -28,8 +29,10 @@ PortChooser scriptedChooser(Calls &calls, const test::ShmBlock *block, test::Scr
         auto wrap = [&calls, block](test::ScriptedPort::Road road, int &counter) {
             return [&calls, block, road, &counter](CallPortOrder &o, std::u16string &m) {
                 ++counter;
-                if (block)
+                if (block) {
                     calls.jobStatesSeen.push_back(block->jobState());
+                    calls.resultCodesSeen.push_back(block->read().resultCode);
+                }
                 return road(o, m);
             };
         };
@@ -71,6 +74,7 @@ TEST_F(JobTest, ModeChoosesReadOrWriteAndJobStateGoesOneThenTwo)
         const CallPortRequest after = block.read();
         EXPECT_EQ(after.jobState, 2);
         EXPECT_EQ(calls.jobStatesSeen, std::vector<std::int32_t>{1}); // taken before the port ran
+        EXPECT_EQ(calls.resultCodesSeen, std::vector<std::int32_t>{77}); // the answer goes back only at the end
         if (mode == 0) {
             EXPECT_EQ(calls.writes, 1);
             EXPECT_EQ(after.resultCode, 68);
@@ -192,6 +196,36 @@ TEST_F(JobTest, ABlockThatCannotBeOpenedOrMappedIsNotTouched)
     test::ShmBlock small(100);
     EXPECT_EQ(runJob(small.name16(), desk, OleModule{}, makePort), JobOutcome::MapFailed);
     EXPECT_EQ(block.read().jobState, 9);
+}
+
+TEST_F(JobTest, AGarbageRecordGetsAnAnswerAndNoOverrun)
+{
+    auto r = test::blankRequest();
+    auto *bytes = reinterpret_cast<std::uint8_t *>(r.get());
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < sizeof *r; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<std::uint8_t>((seed >> 16) | 0x01); // no 0 anywhere: no terminators
+    }
+    r->order.programType = 1;
+    for (std::int32_t mode : {0, 1}) {
+        r->mode = mode;
+        put(*r);
+        std::size_t memoLength = 0;
+        const auto read = [&](CallPortOrder &o, std::u16string &) {
+            memoLength = fieldText(o.memo1).size();
+            return 0;
+        };
+        runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, read, succeed));
+        const CallPortRequest after = block.read();
+        EXPECT_EQ(after.jobState, 2);
+        if (mode == 0) {
+            EXPECT_EQ(after.resultCode, 3); // the amounts are not digits
+        } else {
+            EXPECT_EQ(after.resultCode, 0);
+            EXPECT_EQ(memoLength, 1023u);
+        }
+    }
 }
 
 TEST_F(JobTest, SpeedReachesThePort)
