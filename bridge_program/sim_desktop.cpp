@@ -82,9 +82,11 @@ public:
         const std::optional<std::u16string> answer = evalText(script);
         return answer && *answer == u"true";
     }
-    std::u16string url() override
+    std::optional<std::u16string> url() override
     {
         SimBrowserPage *p = page();
+        if (p && !p->urlReadable)
+            return std::nullopt;
         return p ? p->url : std::u16string();
     }
 
@@ -176,6 +178,7 @@ Hwnd SimDesktop::createWindow(const SimWindowSpec &spec)
     w->rect = spec.rect;
     w->kind = spec.kind;
     w->controlId = spec.controlId;
+    w->process = spec.process;
     w->visible = spec.visible;
     w->enabled = spec.enabled;
     w->items = spec.items;
@@ -754,6 +757,15 @@ Hwnd SimDesktop::hitTest(Point screen)
         return hit;
     }
     return {};
+}
+
+std::uint32_t SimDesktop::windowProcessId(Hwnd handle)
+{
+    for (const SimWindow *w = get(handle); w; w = get(w->parent ? w->parent : w->owner)) {
+        if (w->process != 0)
+            return w->process;
+    }
+    return 0;
 }
 
 void SimDesktop::mouseClickAtCursor()

@@ -47,6 +47,7 @@ struct SimMessage {
 // A page shown by a browser window, as the ports reach it.
 struct SimBrowserPage {
     std::u16string url{};
+    bool urlReadable = true;
     // Answers "eval" of a script; nothing = no answer. Default: scriptAnswer.
     std::function<std::optional<std::u16string>(std::u16string_view script)> eval{};
     std::optional<std::u16string> scriptAnswer{};
@@ -72,6 +73,7 @@ struct SimWindowSpec {
     bool visible = true;
     bool enabled = true;
     std::vector<std::u16string> items{}; // combo box items
+    std::uint32_t process = 0;           // 0: the parent's (or owner's) process
 };
 
 struct SimWindow {
@@ -83,6 +85,7 @@ struct SimWindow {
     Rect rect{};
     SimKind kind = SimKind::Window;
     int controlId = 0;
+    std::uint32_t process = 0;
     bool visible = true;
     bool enabled = true;
     bool minimized = false;
@@ -158,6 +161,8 @@ public:
     Point cursorPos() override { return m_cursor; }
     void setCursorPos(Point screen) override { m_cursor = screen; }
     void mouseClickAtCursor() override;
+    Hwnd windowFromPoint(Point screen) override { return hitTest(screen); }
+    std::uint32_t windowProcessId(Hwnd window) override;
     bool showWindow(Hwnd window, int command) override;
     void setForegroundWindow(Hwnd window) override;
     void setActiveWindow(Hwnd window) override;

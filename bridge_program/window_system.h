@@ -92,7 +92,8 @@ public:
     virtual std::optional<std::u16string> evalText(std::u16string_view script) = 0;
     // Runs one script with "eval"; true only when the answer converts to true.
     virtual bool evalBool(std::u16string_view script) = 0;
-    virtual std::u16string url() = 0;
+    // The page's address; nothing when it cannot be read.
+    virtual std::optional<std::u16string> url() = 0;
 };
 
 // An accessible object found at a screen point (second road to a browser document).
@@ -136,6 +137,10 @@ public:
     virtual Point cursorPos() = 0;
     virtual void setCursorPos(Point screen) = 0;
     virtual void mouseClickAtCursor() = 0; // system left-button down and up
+    // The window real mouse input at a screen point would reach, and the process a window
+    // belongs to (0 for none): a port checks whose window it is about to click.
+    virtual Hwnd windowFromPoint(Point screen) = 0;
+    virtual std::uint32_t windowProcessId(Hwnd window) = 0;
 
     virtual bool showWindow(Hwnd window, int command) = 0;
     virtual void setForegroundWindow(Hwnd window) = 0;

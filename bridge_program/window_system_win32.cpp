@@ -137,11 +137,11 @@ public:
         return answer.v.boolVal == VARIANT_TRUE;
     }
 
-    std::u16string url() override
+    std::optional<std::u16string> url() override
     {
         Bstr u;
         if (FAILED(m_document->get_URL(u.out())))
-            return {};
+            return std::nullopt;
         return u.text();
     }
 
@@ -335,6 +335,18 @@ void Win32WindowSystem::mouseClickAtCursor()
     inputs[1].type = INPUT_MOUSE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+Hwnd Win32WindowSystem::windowFromPoint(Point screen)
+{
+    return fromHwnd(::WindowFromPoint(POINT{screen.x, screen.y}));
+}
+
+std::uint32_t Win32WindowSystem::windowProcessId(Hwnd window)
+{
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(toHwnd(window), &process);
+    return process;
 }
 
 bool Win32WindowSystem::showWindow(Hwnd window, int command)

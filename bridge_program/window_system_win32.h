@@ -33,6 +33,8 @@ public:
     Point cursorPos() override;
     void setCursorPos(Point screen) override;
     void mouseClickAtCursor() override;
+    Hwnd windowFromPoint(Point screen) override;
+    std::uint32_t windowProcessId(Hwnd window) override;
     bool showWindow(Hwnd window, int command) override;
     void setForegroundWindow(Hwnd window) override;
     void setActiveWindow(Hwnd window) override;
