@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,10 +69,10 @@ private:
     bool m_selected = false;
 };
 
-QToolButton *arrowButton(Qt::ArrowType arrow, QWidget *parent)
+QToolButton *arrowButton(QStyle::StandardPixmap icon, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setArrowType(arrow);
+    button->setIcon(parent->style()->standardIcon(icon));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setFixedSize(kStripHeight, kStripHeight);
@@ -105,8 +106,8 @@ DynamicTabBarWidget::DynamicTabBarWidget(QList<TabData> tabItems, QColor indicat
     , m_onTabIndexChanged(std::move(onTabIndexChanged))
     , m_onControllerReplaced(std::move(onControllerReplaced))
 {
-    m_back = arrowButton(Qt::LeftArrow, this);
-    m_forward = arrowButton(Qt::RightArrow, this);
+    m_back = arrowButton(QStyle::SP_ArrowBack, this);
+    m_forward = arrowButton(QStyle::SP_ArrowForward, this);
     connect(m_back, &QToolButton::clicked, this, [this] { moveToPreviousTab(); });
     connect(m_forward, &QToolButton::clicked, this, [this] { moveToNextTab(); });
 

@@ -186,7 +186,7 @@ QWidget *MySceneState::buildMenu()
         return nullptr;
     auto *bar = new MenuBarWidget(menuList, sceneId(), this);
     connect(bar, &MenuBarWidget::menuSelected, this,
-            [this](const MenuItem &item) { onMenuSelected(item); });
+            [this](const MenuItem &item) { runGuarded("menu", [&] { onMenuSelected(item); }); });
     return bar;
 }
 
@@ -302,8 +302,10 @@ void MySceneState::goToCustomerMileageScene(int idcustomer, std::function<void(i
 
 void MySceneState::showProgress()
 {
+    if (!m_waitOverlay)
+        m_waitOverlay = WaitOverlay::of(window());
     ++m_progressHeld;
-    WaitOverlay::of(window())->acquire();
+    m_waitOverlay->acquire();
 }
 
 void MySceneState::hideProgress()
@@ -311,7 +313,8 @@ void MySceneState::hideProgress()
     if (m_progressHeld == 0)
         return;
     --m_progressHeld;
-    WaitOverlay::of(window())->release();
+    if (m_waitOverlay)
+        m_waitOverlay->release();
 }
 
 void MySceneState::releaseProgress()

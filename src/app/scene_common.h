@@ -17,6 +17,7 @@ namespace tavlin {
 
 class AlertDialog;
 class AppNavigator;
+class WaitOverlay;
 class MySceneState;
 
 // A route's screen: its id, its arguments (fields of the derived screen) and the state it
@@ -153,6 +154,7 @@ private:
     QPointer<QWidget> m_menuBar;
     QPointer<QWidget> m_body;
     QMetaObject::Connection m_lifecycle;
+    QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
     bool m_started = false;
     bool m_ended = false;
