@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace tavlin {
+
+// Where the app's outside services live and the secrets it shares with them. Read once at
+// start-up from tavlin.ini, each value overridable by an environment variable (tests and
+// scripts/run point the app at the local stand-in server this way).
+//
+// Hosts are written without a scheme ("host[:port]"); the app always speaks HTTPS.
+struct AppConfig final
+{
+    QString serverRoot;     // app server host plus its path, e.g. "host/tavlin"
+    QString gatewayHost;    // card-payment gateway
+    QString updateHost;     // notice, version text and installer; defaults to the server root's host
+    QString addressHost;    // coordinate-to-address service
+    QString addressAuthScheme; // scheme word of the address service's Authorization header
+    QByteArray fieldKey;    // 32-byte field-encryption key shared with the server
+    QString caFile;         // extra trusted CA certificates (PEM), added to the system ones
+    int requestTimeoutMs = 30000;
+    int gatewayAuthTimeoutMs = 120000;
+    bool logBodies = false; // request and reply bodies on the console, masked
+
+    // Reads the ini file named by TAVLIN_CONFIG, else tavlin.ini beside the program, else
+    // the one in the user's configuration folder; environment variables override it.
+    static AppConfig load();
+    static AppConfig load(const QString &iniPath, const QProcessEnvironment &env);
+
+    // The ini file load() reads when TAVLIN_CONFIG is not set.
+    static QString defaultIniPath();
+};
+
+} // namespace tavlin

@@ -1,0 +1,205 @@
+#include "standin_server.h"
+
+#include "standin_tls.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace tavlin::standin {
+
+namespace {
+
+constexpr std::string_view kCommandPath = "/if/branch.mobileif.php";
+
+bool endsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+Reply unknownCommand()
+{
+    return Reply::json(R"({"result":-1,"message":"unknown command"})");
+}
+
+// Single-quoted for a POSIX shell.
+std::string shellQuoted(const std::string &value)
+{
+    std::string out = "'";
+    for (const char c : value)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+std::string Request::header(const std::string &name) const
+{
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    for (const auto &[k, v] : headers) {
+        if (lower(k) == lower(name))
+            return v;
+    }
+    return {};
+}
+
+StandinServer::StandinServer(std::filesystem::path stateDir) : m_stateDir(std::move(stateDir)) {}
+
+StandinServer::~StandinServer()
+{
+    stop();
+}
+
+bool StandinServer::start(int port)
+{
+    const TlsFiles tls = ensureTlsFiles(m_stateDir, &m_error);
+    if (!m_error.empty())
+        return false;
+    m_caFile = tls.caCert;
+    m_server = std::make_unique<httplib::SSLServer>(tls.serverCert.c_str(), tls.serverKey.c_str());
+    if (!m_server->is_valid()) {
+        m_error = "the TLS server could not load its certificate";
+        return false;
+    }
+    m_server->set_keep_alive_timeout(1);
+    const auto serve = [this](const httplib::Request &in, httplib::Response &out) {
+        Request r;
+        r.method = in.method;
+        r.target = in.target;
+        r.path = in.path;
+        if (endsWith(in.path, kCommandPath))
+            r.command = in.get_param_value("command");
+        r.headers.insert(in.headers.begin(), in.headers.end());
+        r.body = in.body;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(r);
+        }
+        const Reply reply = dispatch(r);
+        if (reply.hang) {
+            std::unique_lock lock(m_mutex);
+            const unsigned seen = m_releaseCount;
+            m_heldChanged.wait(lock, [&] { return m_stopping || m_releaseCount != seen; });
+        }
+        out.status = reply.status;
+        for (const auto &[k, v] : reply.headers)
+            out.set_header(k, v);
+        if (!reply.contentType.empty())
+            out.set_header("Content-Type", reply.contentType);
+        out.body = reply.body;
+    };
+    m_server->Get(".*", serve);
+    m_server->Post(".*", serve);
+
+    m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (m_port <= 0) {
+        m_error = "could not bind 127.0.0.1";
+        return false;
+    }
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() is a no-op until the loop runs, so do not hand out a server that could not stop.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void StandinServer::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_heldChanged.notify_all();
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void StandinServer::onCommand(const std::string &name, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_commands[name] = std::move(handler);
+}
+
+void StandinServer::onPath(const std::string &path, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_paths[path] = std::move(handler);
+}
+
+void StandinServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releaseCount;
+    }
+    m_heldChanged.notify_all();
+}
+
+std::vector<Request> StandinServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void StandinServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+std::string StandinServer::host() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string StandinServer::serverRoot() const
+{
+    return host() + "/tavlin";
+}
+
+std::filesystem::path StandinServer::caFile() const
+{
+    return m_caFile;
+}
+
+std::string StandinServer::envText(const std::string &fieldKey) const
+{
+    const std::pair<const char *, std::string> lines[] = {
+        {"TAVLIN_SERVER_ROOT", serverRoot()}, {"TAVLIN_GATEWAY_HOST", host()},
+        {"TAVLIN_UPDATE_HOST", host()},       {"TAVLIN_ADDRESS_HOST", host()},
+        {"TAVLIN_CA_FILE", m_caFile.string()}, {"TAVLIN_FIELD_KEY", fieldKey},
+    };
+    std::string text;
+    for (const auto &[key, value] : lines)
+        text += std::string(key) + "=" + shellQuoted(value) + "\n";
+    return text;
+}
+
+Reply StandinServer::dispatch(const Request &request)
+{
+    Handler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!request.command.empty() || endsWith(request.path, kCommandPath)) {
+            const auto it = m_commands.find(request.command);
+            if (it == m_commands.end())
+                return unknownCommand();
+            handler = it->second;
+        } else {
+            const auto it = m_paths.find(request.path);
+            if (it == m_paths.end())
+                return Reply::make(404, "not found", "text/plain");
+            handler = it->second;
+        }
+    }
+    return handler(request);
+}
+
+} // namespace tavlin::standin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace tavlin::standin {
+
+// One request as the stand-in received it.
+struct Request
+{
+    std::string method;
+    std::string target;  // path and query exactly as sent
+    std::string path;
+    std::string command; // app-server commands only: the "command" query value
+    std::multimap<std::string, std::string> headers;
+    std::string body;
+
+    std::string header(const std::string &name) const;
+};
+
+struct Reply
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=UTF-8"; // empty: no Content-Type header
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool hang = false; // hold the answer until releaseHeld() or stop()
+
+    static Reply json(std::string body) { return make(200, std::move(body)); }
+    static Reply make(int status, std::string body, std::string contentType = "application/json; charset=UTF-8")
+    {
+        Reply r;
+        r.status = status;
+        r.body = std::move(body);
+        r.contentType = std::move(contentType);
+        return r;
+    }
+};
+
+using Handler = std::function<Reply(const Request &)>;
+
+// Local HTTPS stand-in of the app server, the card-payment gateway, the address service and
+// the update server, all on one port of 127.0.0.1:
+//   <root path>/if/branch.mobileif.php?command=NAME   app-server commands, by name
+//   /api/card_auth.php, /api/card_cancel.php, ...      gateway (onPath)
+//   /v2/local/geo/coord2address.json                   address service (onPath)
+//   /notice.txt, /dn/tavlin_ver.txt, ...               update server (onPath)
+// Handlers run on the server's threads; every request is recorded before it is answered.
+class StandinServer final
+{
+public:
+    explicit StandinServer(std::filesystem::path stateDir);
+    ~StandinServer();
+    StandinServer(const StandinServer &) = delete;
+    StandinServer &operator=(const StandinServer &) = delete;
+
+    // Binds 127.0.0.1 (port 0: any free port) and serves on a thread of its own.
+    bool start(int port = 0);
+    void stop();
+
+    void onCommand(const std::string &name, Handler handler);
+    void onPath(const std::string &path, Handler handler);
+    void releaseHeld();
+
+    std::vector<Request> requests() const;
+    void clearRequests();
+
+    int port() const { return m_port; }
+    std::string host() const;                // "127.0.0.1:PORT"
+    std::string serverRoot() const;          // host() + "/tavlin"
+    std::filesystem::path caFile() const;
+    const std::string &error() const { return m_error; }
+
+    // Shell lines (KEY=VALUE) that point the app at this server.
+    std::string envText(const std::string &fieldKey) const;
+
+private:
+    Reply dispatch(const Request &request);
+
+    std::filesystem::path m_stateDir;
+    std::filesystem::path m_caFile;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::string m_error;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_heldChanged;
+    std::map<std::string, Handler> m_commands;
+    std::map<std::string, Handler> m_paths;
+    std::vector<Request> m_requests;
+    unsigned m_releaseCount = 0;
+    bool m_stopping = false;
+};
+
+} // namespace tavlin::standin
