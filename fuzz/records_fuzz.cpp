@@ -32,8 +32,7 @@ void check(bool condition)
 }
 
 // Writing a record and reading the text back gives the same record.
-template <class T, class Read>
-void roundTrip(const Expected<T> &record, Read &&read)
+template <class T, class Read> void roundTrip(const Expected<T> &record, Read &&read)
 {
     if (!record.ok()) {
         check(!record.error().empty());

@@ -36,9 +36,12 @@ std::string_view trimmed(std::string_view text)
 std::string toString(AddressFormat format)
 {
     switch (format) {
-    case AddressFormat::none: return "AddressFormat.none";
-    case AddressFormat::jibeon: return "AddressFormat.jibeon";
-    case AddressFormat::road: return "AddressFormat.road";
+    case AddressFormat::none:
+        return "AddressFormat.none";
+    case AddressFormat::jibeon:
+        return "AddressFormat.jibeon";
+    case AddressFormat::road:
+        return "AddressFormat.road";
     }
     return "AddressFormat." + std::to_string(static_cast<int>(format));
 }
@@ -46,10 +49,14 @@ std::string toString(AddressFormat format)
 std::string toString(AddressType type)
 {
     switch (type) {
-    case AddressType::general: return "AddressType.general";
-    case AddressType::start: return "AddressType.start";
-    case AddressType::destination: return "AddressType.destination";
-    case AddressType::via: return "AddressType.via";
+    case AddressType::general:
+        return "AddressType.general";
+    case AddressType::start:
+        return "AddressType.start";
+    case AddressType::destination:
+        return "AddressType.destination";
+    case AddressType::via:
+        return "AddressType.via";
     }
     return "AddressType." + std::to_string(static_cast<int>(type));
 }

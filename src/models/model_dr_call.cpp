@@ -7,8 +7,8 @@ namespace tavlin {
 const std::array<std::string_view, 11> DrCall::stateString = {
     "취소", "접수", "배차", "운행", "완료", "환불", "취소접수", "문의", "대기", "예약", "이관"};
 
-const std::array<std::string_view, 4> DrCall::callTypeString = {
-    "대리운전", "탁송", "퀵서비스", "꽃배달"};
+const std::array<std::string_view, 4> DrCall::callTypeString = {"대리운전", "탁송", "퀵서비스",
+                                                                "꽃배달"};
 
 namespace {
 

@@ -14,8 +14,8 @@ std::string wonText(int amount)
 
 } // namespace
 
-const std::array<std::string_view, 6> Payment::payTypeString = {
-    "조합", "현금", "카드", "후불", "마일리지", "지원금"};
+const std::array<std::string_view, 6> Payment::payTypeString = {"조합", "현금",     "카드",
+                                                                "후불", "마일리지", "지원금"};
 
 Expected<Payment> Payment::fromJson(json::Element element)
 {
@@ -80,9 +80,11 @@ int Payment::updatePaymentType()
 std::string Payment::getPaymentDescription(int /*fee*/, int cash, int card, int postpaid,
                                            int subsidy, int mileage)
 {
-    const std::pair<std::string_view, int> parts[] = {
-        {"현금 ", cash}, {"카드 ", card}, {"후불 ", postpaid},
-        {"지원 ", subsidy}, {"마일리지 ", mileage}};
+    const std::pair<std::string_view, int> parts[] = {{"현금 ", cash},
+                                                      {"카드 ", card},
+                                                      {"후불 ", postpaid},
+                                                      {"지원 ", subsidy},
+                                                      {"마일리지 ", mileage}};
     std::string text;
     for (const auto &[label, amount] : parts) {
         if (amount <= 0)
@@ -105,8 +107,8 @@ std::string Payment::paymentTypeToString(int payType)
     return labelAt(payTypeString, payType);
 }
 
-std::string Payment::fareText(int payType, int fee, int cash, int card, int postpaid,
-                              int subsidy, int mileage)
+std::string Payment::fareText(int payType, int fee, int cash, int card, int postpaid, int subsidy,
+                              int mileage)
 {
     std::string text = "(" + paymentTypeToString(payType) + ") " + wonText(fee) + "원";
     if (payType == 0)
@@ -121,8 +123,7 @@ std::string Payment::toString() const
            ", fee: " + std::to_string(fee) + ", cash: " + std::to_string(cash) +
            ", card: " + std::to_string(card) + ", postpaid: " + std::to_string(postpaid) +
            ", mileage: " + std::to_string(mileage) + ", subsidy: " + std::to_string(subsidy) +
-           ", paid_card: " + std::to_string(paidCard) +
-           ", paid_vat: " + std::to_string(paidVat) +
+           ", paid_card: " + std::to_string(paidCard) + ", paid_vat: " + std::to_string(paidVat) +
            ", idpaymentresult:" + std::to_string(idpaymentresult) +
            ", idpaymweb:" + std::to_string(idpaymweb);
 }

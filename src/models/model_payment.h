@@ -38,15 +38,15 @@ struct Payment final
     // Derives payType from the amounts, stores and returns it.
     int updatePaymentType();
     // The non-zero parts, e.g. "현금 10,000 + 카드 15,000".
-    static std::string getPaymentDescription(int fee, int cash, int card, int postpaid,
-                                             int subsidy, int mileage);
+    static std::string getPaymentDescription(int fee, int cash, int card, int postpaid, int subsidy,
+                                             int mileage);
     std::string getPaymentString() const;
     // The label of a payment type; the empty text for a type outside the table.
     static std::string paymentTypeToString(int payType);
     // The fare text of a call row: "(카드) 20,000원", with the parts in brackets for a
     // combined payment.
-    static std::string fareText(int payType, int fee, int cash, int card, int postpaid,
-                                int subsidy, int mileage);
+    static std::string fareText(int payType, int fee, int cash, int card, int postpaid, int subsidy,
+                                int mileage);
     std::string toString() const;
 
     bool operator==(const Payment &) const = default;

@@ -64,9 +64,9 @@ std::string PaymentResult::toString() const
 std::string PaymentResult::issuercodeToString(std::string_view code)
 {
     static constexpr std::pair<std::string_view, std::string_view> issuers[] = {
-        {"006", "하나카드"},   {"015", "우리카드"}, {"016", "KB국민카드"}, {"018", "NH농협카드"},
-        {"026", "BC카드"},     {"027", "현대카드"}, {"029", "신한카드"},   {"031", "삼성카드"},
-        {"047", "롯데카드"},   {"KKO", "카카오페이"}};
+        {"006", "하나카드"}, {"015", "우리카드"},  {"016", "KB국민카드"}, {"018", "NH농협카드"},
+        {"026", "BC카드"},   {"027", "현대카드"},  {"029", "신한카드"},   {"031", "삼성카드"},
+        {"047", "롯데카드"}, {"KKO", "카카오페이"}};
     for (const auto &[key, name] : issuers) {
         if (key == code)
             return std::string(name);

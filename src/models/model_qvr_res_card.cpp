@@ -7,8 +7,7 @@ namespace tavlin {
 
 namespace {
 
-template <class R>
-using TextField = std::pair<const char *, std::string R::*>;
+template <class R> using TextField = std::pair<const char *, std::string R::*>;
 
 // The all-text answers: every key read as text or empty, written back in table order.
 template <class R, std::size_t N>

@@ -39,8 +39,9 @@ TEST(Address, ReadsAllKeysAndWritesThemInOrder)
               R"("addr2":"강남파이낸스센터","latitude":13500000,"longitude":45720000,)"
               R"("addr_si":"서울","addr_gu":"강남구","addr_dong":"역삼동",)"
               R"("addr_jibeon":"서울 강남구 역삼동 737","keyword":"테헤란로 152","desc":"본사"})");
-    EXPECT_EQ(tavlin::json::dump(a->toJsonForExport()),
-              R"({"search":"테헤란로 152","desc":"본사","latitude":13500000,"longitude":45720000})");
+    EXPECT_EQ(
+        tavlin::json::dump(a->toJsonForExport()),
+        R"({"search":"테헤란로 152","desc":"본사","latitude":13500000,"longitude":45720000})");
 }
 
 TEST(Address, MissingTextsAndEnumerationsTakeDefaults)
@@ -76,8 +77,8 @@ TEST(Address, PositionsRoundTripExactly)
 {
     // 12000015 / 360000 * 360000 is a hair below the whole number; rounding keeps it.
     for (const long long wire : {13500000LL, 12000015LL, 45720001LL, -12000015LL, 1LL, 0LL}) {
-        const std::string text = R"({"latitude":)" + std::to_string(wire) +
-                                 R"(,"longitude":")" + std::to_string(wire) + R"("})";
+        const std::string text = R"({"latitude":)" + std::to_string(wire) + R"(,"longitude":")" +
+                                 std::to_string(wire) + R"("})";
         const auto a = readJson(text, Address::fromJson);
         ASSERT_TRUE(a.ok()) << a.error();
         EXPECT_EQ(a->toJson()["latitude"].get<long long>(), wire);

@@ -73,15 +73,17 @@ TEST(Call2, FareTextOfSinglePayment)
 
 TEST(MileageHistItem, ReadsWritesAndDescribes)
 {
-    const auto m = readJson(
-        R"({"idmileage":3,"change":"-500","balance":1000,"memo":"사용","telno":"010"})",
-        MileageHistItem::fromJson);
+    const auto m =
+        readJson(R"({"idmileage":3,"change":"-500","balance":1000,"memo":"사용","telno":"010"})",
+                 MileageHistItem::fromJson);
     ASSERT_TRUE(m.ok()) << m.error();
     EXPECT_EQ(m->change, -500);
-    EXPECT_EQ(tavlin::json::dump(m->toJson()),
-              R"({"idmileage":3,"change":-500,"balance":1000,"memo":"사용","telno":"010","regdate":""})");
-    EXPECT_EQ(m->toString(),
-              "MileageHistItem, idmileage:3, change:-500, balance:1000, memo:사용, telno:010, regdate:");
+    EXPECT_EQ(
+        tavlin::json::dump(m->toJson()),
+        R"({"idmileage":3,"change":-500,"balance":1000,"memo":"사용","telno":"010","regdate":""})");
+    EXPECT_EQ(
+        m->toString(),
+        "MileageHistItem, idmileage:3, change:-500, balance:1000, memo:사용, telno:010, regdate:");
     EXPECT_FALSE(readJson(R"({"idmileage":3,"change":1,"balance":1,"telno":"010"})",
                           MileageHistItem::fromJson)
                      .ok());

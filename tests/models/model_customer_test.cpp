@@ -44,9 +44,10 @@ TEST(Customer, BranchComesFromTheCallerAndNoteIsDecrypted)
     EXPECT_EQ(c->mileage, 1500);
     EXPECT_EQ(c->privateNote, "단골");
     EXPECT_EQ(decoder.calls, 1);
-    EXPECT_EQ(tavlin::json::dump(c->toJson()),
-              R"({"idcustomer":31,"idbranch":5,"name":"홍길동","telno":"01012345678",)"
-              R"("mileage":1500,"private_note":"단골","email":"h@example.com","regdate":"2026-01-02"})");
+    EXPECT_EQ(
+        tavlin::json::dump(c->toJson()),
+        R"({"idcustomer":31,"idbranch":5,"name":"홍길동","telno":"01012345678",)"
+        R"("mileage":1500,"private_note":"단골","email":"h@example.com","regdate":"2026-01-02"})");
     EXPECT_EQ(c->toString(), "Customer, idcustomer:31, idbranch:5, name:홍길동, telno:01012345678, "
                              "mileage:1500, email:h@example.com, regdate:2026-01-02");
 }
@@ -55,8 +56,9 @@ TEST(Customer, EmptyOrMissingNoteIsNotDecrypted)
 {
     for (const char *note : {R"("private_note":"",)", R"("private_note":null,)", ""}) {
         FakeDecoder decoder;
-        const std::string json = std::string(R"({"idcustomer":1,"name":"a","telno":"1","mileage":0,)") +
-                                 note + R"("email":""})";
+        const std::string json =
+            std::string(R"({"idcustomer":1,"name":"a","telno":"1","mileage":0,)") + note +
+            R"("email":""})";
         const auto c = readCustomer(1, json, decoder);
         ASSERT_TRUE(c.ok()) << c.error() << json;
         EXPECT_EQ(c->privateNote, "");

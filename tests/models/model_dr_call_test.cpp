@@ -44,7 +44,8 @@ std::string serverCall(const std::string &tail = R"(,"via":[])")
            R"("earnMiles":100,"allowWheel":"TRUE","userMemo":"","branchName":"강남지사",)"
            R"("memo1":"조심히","memo2":"","did":"enc:0215881234","cid":"enc:01012345678",)"
            R"("cid2":"","program_in":0,"program_out":1,"recept_type":1,"call_type":1,)"
-           R"("updateDate":null,"driver":)" + kDriver + R"(,"payment":)" + kPayment +
+           R"("updateDate":null,"driver":)" +
+           kDriver + R"(,"payment":)" + kPayment +
            R"(,"idstaff":9,"staffname":"이상담","drvext_name":"","drvext_telno":"","start":)" +
            place(1, "서울 강남구 역삼동 1", 13500000, 45720000) + R"(,"dest":)" +
            place(2, "서울 서초구 서초동 2", 12000015, 45720001) + tail + "}";
@@ -143,6 +144,7 @@ TEST(DrCall, MalformedInputFailsNamingTheKey)
         {replaced(serverCall(), R"("fee":20000)", R"("fee":"2만")"), "\"fee\""},
         {replaced(serverCall(), R"("latitude":12000015)", R"("latitude":"37.5")"), "\"latitude\""},
         {serverCall(R"(,"via":{})"), "\"via\""},
+        {serverCall(R"(,"via":null)"), "\"via\""},
         {serverCall(R"(,"via":[1])"), "\"via\""},
         {serverCall(R"(,"via":[)" + place(3, "a", 1, 1) + R"(,{"latitude":1}])"), "\"longitude\""},
         // A phone field that does not decrypt fails the call like a malformed one.
@@ -185,7 +187,8 @@ TEST(DrCall, WritesMissingPlacesAsEmptyAndRefusesNoPayment)
     const std::string empty =
         R"("addr1":"","addr2":"","latitude":0,"longitude":0,"addr_si":"","addr_gu":"",)"
         R"("addr_dong":"","addr_jibeon":"","keyword":"","desc":""})";
-    EXPECT_EQ(tavlin::json::dump((*out)["start"]), R"({"addressFormat":0,"addressType":1,)" + empty);
+    EXPECT_EQ(tavlin::json::dump((*out)["start"]),
+              R"({"addressFormat":0,"addressType":1,)" + empty);
     EXPECT_EQ(tavlin::json::dump((*out)["dest"]), R"({"addressFormat":0,"addressType":2,)" + empty);
     EXPECT_TRUE((*out)["driver"].is_null());
     EXPECT_TRUE((*out)["via"].is_array());
@@ -194,8 +197,8 @@ TEST(DrCall, WritesMissingPlacesAsEmptyAndRefusesNoPayment)
 
 TEST(DrCall, DeepCopyIsEqualAndIndependent)
 {
-    auto call = readServer(serverCall(R"(,"via":[)" + place(3, "서울 중구 명동 3", 12000015, -7) +
-                                      "]"));
+    auto call =
+        readServer(serverCall(R"(,"via":[)" + place(3, "서울 중구 명동 3", 12000015, -7) + "]"));
     ASSERT_TRUE(call.ok()) << call.error();
     auto copy = call->deepCopy();
     ASSERT_TRUE(copy.ok()) << copy.error();
@@ -240,16 +243,17 @@ TEST(DrCall, ExportLayout)
     call->via = {viaPlace(1), viaPlace(2)};
     auto out = call->toJsonForExport();
     ASSERT_TRUE(out.ok()) << out.error();
-    EXPECT_EQ(tavlin::json::dump(*out),
-              R"({"branchName":"강남지사","did":"0215881234","cid":"01012345678","cid2":"",)"
-              R"("feeCard":"5000","feeCash":"15000","feeMileage":"0","feePostpaid":"0",)"
-              R"("feeSum":"20000","payType":0,"programType":0,"remark":"조심히","remark2":"",)"
-              R"("taksong":"Y",)"
-              R"("start":{"search":"k","desc":"k","latitude":13500000,"longitude":45720000},)"
-              R"("dest":{"search":"k","desc":"k","latitude":12000015,"longitude":45720001},)"
-              R"("via1":{"search":"경유 1","desc":"경유 1","latitude":13680000,"longitude":45720000},)"
-              R"("via2":{"search":"경유 2","desc":"경유 2","latitude":14040000,"longitude":45720000},)"
-              R"("via3":null})");
+    EXPECT_EQ(
+        tavlin::json::dump(*out),
+        R"({"branchName":"강남지사","did":"0215881234","cid":"01012345678","cid2":"",)"
+        R"("feeCard":"5000","feeCash":"15000","feeMileage":"0","feePostpaid":"0",)"
+        R"("feeSum":"20000","payType":0,"programType":0,"remark":"조심히","remark2":"",)"
+        R"("taksong":"Y",)"
+        R"("start":{"search":"k","desc":"k","latitude":13500000,"longitude":45720000},)"
+        R"("dest":{"search":"k","desc":"k","latitude":12000015,"longitude":45720001},)"
+        R"("via1":{"search":"경유 1","desc":"경유 1","latitude":13680000,"longitude":45720000},)"
+        R"("via2":{"search":"경유 2","desc":"경유 2","latitude":14040000,"longitude":45720000},)"
+        R"("via3":null})");
 
     call->via = {viaPlace(1), viaPlace(2), viaPlace(3), viaPlace(4)};
     out = call->toJsonForExport();

@@ -59,7 +59,6 @@ TEST(Driver2, BranchFromCallerOrFromTheRow)
     const auto failed = readJson(noBranch, Driver2::fromJson2);
     ASSERT_FALSE(failed.ok());
     EXPECT_NE(failed.error().find("idbranch"), std::string::npos) << failed.error();
-    EXPECT_FALSE(readJson(R"({"idbranch":1,"iddriver":4,"name":"a","telno":"1"})",
-                          Driver2::fromJson2)
-                     .ok());
+    EXPECT_FALSE(
+        readJson(R"({"idbranch":1,"iddriver":4,"name":"a","telno":"1"})", Driver2::fromJson2).ok());
 }

@@ -22,9 +22,8 @@ std::string resultJson(std::string_view appPay, std::string_view tail)
 
 TEST(PaymentResult, ReadsAndWritesFifteenKeys)
 {
-    const auto r = readJson(
-        resultJson("0", R"(,"regdate":"2026-12-01 10:00:00","canceldate":"")"),
-        PaymentResult::fromJson);
+    const auto r = readJson(resultJson("0", R"(,"regdate":"2026-12-01 10:00:00","canceldate":"")"),
+                            PaymentResult::fromJson);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_FALSE(r->appPay);
     EXPECT_EQ(r->regdate, "2026-12-01 10:00:00");
@@ -39,8 +38,8 @@ TEST(PaymentResult, ReadsAndWritesFifteenKeys)
 TEST(PaymentResult, AppPayIsASwitchWrittenAsInteger)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"2", "true"}, {R"("1")", "true"}, {"0", "false"}, {"-1", "false"},
-        {"true", "FAIL"}, {"null", "FAIL"}, {R"("yes")", "FAIL"},
+        {"2", "true"},    {R"("1")", "true"}, {"0", "false"},       {"-1", "false"},
+        {"true", "FAIL"}, {"null", "FAIL"},   {R"("yes")", "FAIL"},
     };
     for (const auto &[value, expected] : cases) {
         const auto r = readJson(resultJson(value, ""), PaymentResult::fromJson);
@@ -77,8 +76,8 @@ TEST(PaymentResult, IssuerNames)
 TEST(PaymentResult, InstallmentTexts)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"00", "일시불"}, {"01", "일시불"}, {"02", "2개월"}, {"03", "3개월"},
-        {"10", "10개월"}, {"12", "12개월"}, {"0", "일시불"}, {"", ""}, {"0x", "0x개월"},
+        {"00", "일시불"}, {"01", "일시불"}, {"02", "2개월"}, {"03", "3개월"},  {"10", "10개월"},
+        {"12", "12개월"}, {"0", "일시불"},  {"", ""},        {"0x", "0x개월"},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(PaymentResult::installmentToString(code), text) << code;

@@ -67,12 +67,9 @@ TEST(Payment, TypeFromAmounts)
         int type;
     };
     const Case cases[] = {
-        {amounts(0, 0, 5000, 0, 0, 0), 1},
-        {amounts(10000, 10000, 10000, 0, 0, 0), 1},
-        {amounts(10000, 0, 10000, 0, 0, 0), 2},
-        {amounts(10000, 0, 0, 10000, 0, 0), 3},
-        {amounts(10000, 0, 0, 0, 10000, 10000), 4},
-        {amounts(10000, 0, 0, 0, 10000, 0), 5},
+        {amounts(0, 0, 5000, 0, 0, 0), 1},          {amounts(10000, 10000, 10000, 0, 0, 0), 1},
+        {amounts(10000, 0, 10000, 0, 0, 0), 2},     {amounts(10000, 0, 0, 10000, 0, 0), 3},
+        {amounts(10000, 0, 0, 0, 10000, 10000), 4}, {amounts(10000, 0, 0, 0, 10000, 0), 5},
         {amounts(10000, 5000, 5000, 0, 0, 0), 0},
     };
     for (auto c : cases) {
@@ -85,7 +82,8 @@ TEST(Payment, DescriptionListsNonZeroParts)
 {
     EXPECT_EQ(amounts(30000, 10000, 15000, 0, 0, 5000).getPaymentString(),
               "현금 10,000 + 카드 15,000 + 마일리지 5,000");
-    EXPECT_EQ(Payment::getPaymentDescription(20000, 0, 12000, 8000, 0, 0), "카드 12,000 + 후불 8,000");
+    EXPECT_EQ(Payment::getPaymentDescription(20000, 0, 12000, 8000, 0, 0),
+              "카드 12,000 + 후불 8,000");
     EXPECT_EQ(Payment::getPaymentDescription(0, 0, 0, 0, 0, 0), "");
     EXPECT_EQ(Payment::getPaymentDescription(7000, 7000, 0, 0, 0, 0), "현금 7,000");
     EXPECT_EQ(Payment::getPaymentDescription(9000, 0, 0, 0, 4000, -1), "지원 4,000");

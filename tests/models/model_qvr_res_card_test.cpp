@@ -25,7 +25,8 @@ TEST(QvrResCard, OnlyResultCodeGiven)
 
 TEST(QvrResCard, SuccessIsExactlyTheFourZeros)
 {
-    for (const char *json : {R"({"resCd":"0"})", R"({})", R"({"resCd":null})", R"({"resCd":"0000 "})"}) {
+    for (const char *json :
+         {R"({"resCd":"0"})", R"({})", R"({"resCd":null})", R"({"resCd":"0000 "})"}) {
         const auto r = readJson(json, QvrResCard::fromJson);
         ASSERT_TRUE(r.ok()) << json;
         EXPECT_FALSE(r->isSuccess()) << json;
@@ -59,8 +60,9 @@ TEST(QvrResCard, DatesAndDiagnostics)
         QvrResCard::fromJson);
     ASSERT_TRUE(card.ok());
     EXPECT_EQ(card->payDate(), "20250516");
-    EXPECT_EQ(card->toString(),
-              "QvrResCard, resCd: 0000, tradeSerial: T1, tID: X9, authno: 30012345, message: 정상승인");
+    EXPECT_EQ(
+        card->toString(),
+        "QvrResCard, resCd: 0000, tradeSerial: T1, tID: X9, authno: 30012345, message: 정상승인");
 
     const auto app = readJson(
         R"({"resCd":"0000","shopTransactionId":"S1","shopOrderNo":"O1","controlNo":"C1",)"
@@ -80,8 +82,8 @@ TEST(QvrResCard, DatesAndDiagnostics)
 
 TEST(QvrResAppCancle, AmountIsARequiredInteger)
 {
-    auto r = readJson(R"({"resCd":"0000","controlNo":"C1","amount":"5000"})",
-                      QvrResAppCancle::fromJson);
+    auto r =
+        readJson(R"({"resCd":"0000","controlNo":"C1","amount":"5000"})", QvrResAppCancle::fromJson);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->amount, 5000);
     EXPECT_EQ(tavlin::json::dump(r->toJson()),

@@ -10,8 +10,7 @@
 namespace tavlin::test {
 
 // Parses `text` and hands its root to a record reader.
-template <class Fn>
-auto readJson(std::string_view text, Fn &&reader)
+template <class Fn> auto readJson(std::string_view text, Fn &&reader)
 {
     json::JsonDocument doc;
     EXPECT_TRUE(doc.parse(text)) << doc.error() << " in " << text;
