@@ -12,4 +12,9 @@ namespace tavlin {
 // Records take it as an argument so they do not depend on where the key lives.
 using FieldDecoder = std::function<Expected<std::string>(std::string_view)>;
 
+class FieldCipher;
+
+// Decodes through a copy of the cipher; texts cross as UTF-8.
+FieldDecoder fieldDecoderOf(const FieldCipher &cipher);
+
 } // namespace tavlin

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/field_cipher.h"
 #include "models/model_dr_call.h"
 #include "read_json.h"
 
@@ -104,6 +105,29 @@ TEST(DrCall, ReadsTheServerFormAndDecryptsPhones)
     EXPECT_EQ(call->start->addr1, "서울 강남구 역삼동 1");
     EXPECT_TRUE(call->via.empty());
     EXPECT_EQ(call->getPaymentString(), "(조합) 20,000원 [현금 15,000 + 카드 5,000]");
+}
+
+TEST(DrCall, DecryptsThroughTheFieldCipher)
+{
+    const auto cipher = tavlin::FieldCipher::create("0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(cipher.ok()) << cipher.error();
+    const std::string cid = cipher->encode(QStringLiteral("01012345678")).toStdString();
+    std::string json = replaced(serverCall(), R"("enc:01012345678")", "\"" + cid + "\"");
+    json = replaced(json, R"("did":"enc:0215881234")", R"("did":"")");
+    auto call = readJson(json, [&](tavlin::json::Element e) {
+        return DrCall::fromJson(e, tavlin::fieldDecoderOf(*cipher));
+    });
+    ASSERT_TRUE(call.ok()) << call.error();
+    EXPECT_EQ(call->cid, "01012345678");
+    EXPECT_EQ(call->did, "");
+
+    // A phone that is not cipher text fails the reading instead of passing through.
+    json = replaced(json, "\"" + cid + "\"", R"("01012345678")");
+    call = readJson(json, [&](tavlin::json::Element e) {
+        return DrCall::fromJson(e, tavlin::fieldDecoderOf(*cipher));
+    });
+    ASSERT_FALSE(call.ok());
+    EXPECT_NE(call.error().find("\"cid\""), std::string::npos) << call.error();
 }
 
 TEST(DrCall, ReadingRuleEdges)
