@@ -215,14 +215,14 @@ void MySceneState::onMenuSelected(const MenuItem &item)
                          signedInCallableBranchExists());
     switch (choice.action) {
     case MenuChoice::Action::alert: showAlertDialog(choice.alertText); break;
-    case MenuChoice::Action::navigate: openMenuScene(item.sceneId); break;
+    case MenuChoice::Action::navigate: replaceAllWithScene(item.sceneId); break;
     case MenuChoice::Action::nothing: break;
     }
 }
 
-void MySceneState::openMenuScene(SceneId id)
+void MySceneState::replaceAllWithScene(SceneId id)
 {
-    if (!m_navigator)
+    if (!m_navigator || id == SceneId::none)
         return;
     SceneArguments arguments;
     if (id == SceneId::manCustomer) {

@@ -69,6 +69,9 @@ public:
     void onMenuSelected(const MenuItem &item);
     // Recomputes menuList and redraws the bar (the home screen after sign-in).
     void refreshMenu();
+    // Opens the screen of id in place of every page on the stack, as a menu choice does
+    // (the home screen's suggestion button, the call history's "open the board").
+    void replaceAllWithScene(SceneId id);
 
     // Navigation: each pushes its route over the current page.
     void goToHomeScene();
@@ -139,7 +142,6 @@ private:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void releaseProgress();
     void pushRoute(const QString &name, const SceneArguments &arguments = {});
-    void openMenuScene(SceneId id);
     template <class Callback>
     auto whileAlive(Callback callback) const;
     template <class Signature>

@@ -125,6 +125,12 @@ TEST_F(DialogFixture, QuestionRunsNoOnEveryPathButYes)
     EXPECT_EQ(byCode.result, false);
     EXPECT_EQ(byCode.no, 1);
     EXPECT_EQ(byCode.closed, 1);
+
+    Outcome destroyed; // gone with its window while open
+    delete question(destroyed).data();
+    EXPECT_EQ(destroyed.result, false);
+    EXPECT_EQ(destroyed.no, 1);
+    EXPECT_EQ(destroyed.closed, 1);
 }
 
 TEST_F(DialogFixture, FuncNoRunsBeforeTheDialogIsGone)
