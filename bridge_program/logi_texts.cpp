@@ -1,5 +1,7 @@
 #include "logi_texts.h"
 
+#include "window_find.h"
+
 #include <charconv>
 #include <limits>
 
@@ -14,15 +16,6 @@ constexpr std::u16string_view kMapKeys[kLogiMapKeyCount] = {
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
-
-std::u16string_view Trimmed(std::u16string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::u16string Without(std::u16string_view text, char16_t drop)
@@ -107,7 +100,7 @@ long long LogiAmountValue(std::u16string_view text)
 
 std::u16string LogiPlainAmount(std::u16string_view text)
 {
-    return Without(Trimmed(text), u',');
+    return Without(trimmed(text), u',');
 }
 
 bool LogiAmountAbove0(std::u16string_view text)
@@ -117,17 +110,16 @@ bool LogiAmountAbove0(std::u16string_view text)
 
 std::optional<LogiDid> ParseLogiDidDisplay(std::u16string_view text)
 {
-    const std::u16string plain = Without(Trimmed(text), u'-');
+    const std::u16string plain = Without(trimmed(text), u'-');
     const auto open = plain.rfind(u'(');
     const auto close = plain.rfind(u')');
     if (open == std::u16string::npos || close == std::u16string::npos || close < open)
         return std::nullopt;
     LogiDid out;
-    out.did = std::u16string(Trimmed(std::u16string_view(plain).substr(open + 1, close - open - 1)));
-    std::u16string_view label = Trimmed(std::u16string_view(plain).substr(0, open));
-    if (const auto arrow = label.rfind(u'>'); arrow != std::u16string_view::npos)
-        label = Trimmed(label.substr(arrow + 1));
-    out.label = std::u16string(label);
+    out.did = trimmed(std::u16string_view(plain).substr(open + 1, close - open - 1));
+    out.label = trimmed(std::u16string_view(plain).substr(0, open));
+    if (const auto arrow = out.label.rfind(u'>'); arrow != std::u16string::npos)
+        out.label = trimmed(std::u16string_view(out.label).substr(arrow + 1));
     return out;
 }
 
