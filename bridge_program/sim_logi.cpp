@@ -125,7 +125,9 @@ Hwnd SimLogi::add(Hwnd parent, SimKind kind, std::u16string_view className, std:
     if (parent) {
         const Rect &p = m_desk.window(parent).rect;
         const int row = static_cast<int>(m_desk.window(parent).children.size());
-        rect = {p.left + 4, p.top + 4 + row * 2, p.left + 4 + kControlWidth, p.top + 4 + row * 2 + kControlHeight};
+        // One row per child, so that a point hits exactly one of them.
+        const int top = p.top + 4 + row * (kControlHeight + 2);
+        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + kControlHeight};
     } else {
         rect = {40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
         ++m_nextTop;
