@@ -1,0 +1,181 @@
+#include "views/widget_address_search.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/colors.h"
+
+namespace tavlin {
+
+namespace {
+
+constexpr int kMapZoom = 18;
+constexpr int kMapMinZoom = 4;
+constexpr int kMapMaxZoom = 30;
+constexpr int kMapHeight = 300;
+
+LatLng positionOf(const Address &address)
+{
+    return LatLng{address.latitude, address.longitude};
+}
+
+// A controller for a map of one place, with a marker at the place once the map is up.
+WindowsMapController *placeController(const Address &address, const QString &googleMapKey)
+{
+    auto *controller = new WindowsMapController;
+    controller->initMap();
+    controller->setApiKey(googleMapKey);
+    const auto marker = std::make_shared<Marker>(positionOf(address), QString::fromStdString(address.keyword));
+    controller->setOnMapInitialed([controller, marker] { controller->addMarker(marker); });
+    return controller;
+}
+
+WindowsMap *placeMap(WindowsMapController *controller, const Address &address, QWidget *parent)
+{
+    auto *map = new WindowsMap(controller, MapPageOptions{kMapZoom, positionOf(address), kMapMinZoom, kMapMaxZoom},
+                               parent);
+    controller->setParent(map);
+    return map;
+}
+
+QPushButton *smallButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFixedSize(45, 26);
+    return button;
+}
+
+} // namespace
+
+AddressSearchWidget::AddressSearchWidget(AddressSearch *search, QString googleMapKey, QWidget *parent)
+    : QWidget(parent), m_search(search), m_googleMapKey(std::move(googleMapKey))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *close = new QPushButton(QStringLiteral("검색 결과 닫기"), this);
+    connect(close, &QPushButton::clicked, this, &AddressSearchWidget::closeRequested);
+    layout->addWidget(close);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(4);
+    layout->addLayout(m_list);
+    m_more = new QPushButton(QStringLiteral("더 보기"), this);
+    connect(m_more, &QPushButton::clicked, this, [this] {
+        if (m_search)
+            m_search->onNextPressed();
+    });
+    layout->addWidget(m_more);
+
+    connect(search, &AddressSearch::changed, this, &AddressSearchWidget::redraw);
+    redraw(true);
+}
+
+AddressHitCard *AddressSearchWidget::card(int index) const
+{
+    return index >= 0 && size_t(index) < m_cards.size() ? m_cards[size_t(index)] : nullptr;
+}
+
+void AddressSearchWidget::redraw(bool listReplaced)
+{
+    if (!m_search)
+        return;
+    const auto &items = m_search->addressItems();
+    if (listReplaced || items.size() < m_cards.size()) {
+        for (AddressHitCard *card : m_cards) {
+            card->hide();
+            card->deleteLater();
+        }
+        m_cards.clear();
+    }
+    while (m_cards.size() < items.size()) {
+        auto *card = new AddressHitCard(this, int(m_cards.size()), this);
+        m_list->addWidget(card);
+        m_cards.push_back(card);
+    }
+    const auto selected = m_search->selectedIndex();
+    for (size_t i = 0; i < items.size(); ++i)
+        m_cards[i]->showItem(items[i], selected && size_t(*selected) == i, m_googleMapKey);
+    m_more->setVisible(m_search->hasMoreResults());
+}
+
+WindowsMap *AddressSearchWidget::showStartMap(const Address &address, const QString &googleMapKey, QWidget *parent)
+{
+    WindowsMap *map = placeMap(placeController(address, googleMapKey), address, parent);
+    map->setFixedSize(512, kMapHeight);
+    return map;
+}
+
+AddressHitCard::AddressHitCard(AddressSearchWidget *owner, int index, QWidget *parent)
+    : QFrame(parent), m_owner(owner), m_index(index)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setCursor(Qt::PointingHandCursor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    auto *row = new QHBoxLayout;
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_here = smallButton(QStringLiteral("여기"), this);
+    m_select = smallButton(QStringLiteral("선택"), this);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_here);
+    row->addWidget(m_select);
+    layout->addLayout(row);
+    m_mapBox = new QVBoxLayout;
+    layout->addLayout(m_mapBox);
+
+    connect(m_select, &QPushButton::clicked, this, [this] { m_owner->search()->onSelectPressed(m_index); });
+    connect(m_here, &QPushButton::clicked, this, [this] { m_owner->search()->onSelectHerePressed(m_index); });
+}
+
+void AddressHitCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !(m_map && m_map->geometry().contains(event->position().toPoint())))
+        m_owner->search()->toggleAddressItem(m_index);
+    QFrame::mousePressEvent(event);
+}
+
+void AddressHitCard::showItem(const AddressItem &item, bool selected, const QString &googleMapKey)
+{
+    m_text->setText(QString::fromStdString(item.address.toString()));
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, selected ? accentButtonTextColor : primaryTextColor);
+    m_text->setPalette(palette);
+    m_here->setVisible(item.hereVisible);
+
+    if (item.mapOpen && !m_map) {
+        openMap(item, googleMapKey);
+    } else if (!item.mapOpen && m_map) {
+        m_map->hide();
+        m_map->deleteLater();
+        m_map = nullptr;
+        m_hereMarker.reset();
+    }
+}
+
+void AddressHitCard::openMap(const AddressItem &item, const QString &googleMapKey)
+{
+    WindowsMapController *controller = placeController(item.address, googleMapKey);
+    controller->setOnCenterChanged([this](const LatLng &position) { moveHere(position); });
+    controller->setOnMouseDown([this](const LatLng &) { emit m_owner->formScrollLocked(true); });
+    controller->setOnMouseUp([this](const LatLng &) { emit m_owner->formScrollLocked(false); });
+    m_map = placeMap(controller, item.address, this);
+    m_map->setFixedHeight(kMapHeight);
+    m_map->setCursor(Qt::ArrowCursor);
+    m_mapBox->addWidget(m_map);
+}
+
+void AddressHitCard::moveHere(const LatLng &position)
+{
+    WindowsMapController *controller = m_map->controller();
+    if (m_hereMarker)
+        controller->removeMarker(m_hereMarker);
+    m_hereMarker = std::make_shared<Marker>(position, QStringLiteral("여기"),
+                                            MarkerLabel{QStringLiteral("여기"), Qt::white, 13, 500});
+    controller->addMarker(m_hereMarker);
+    m_owner->search()->onCenterChanged(m_index, position);
+}
+
+} // namespace tavlin
