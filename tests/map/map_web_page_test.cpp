@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWheelEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QVariant>
@@ -84,6 +86,18 @@ TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
     controller.removeMarker(marker);
     ASSERT_TRUE(waitUntil([&] { return evaluate(page, query).toString().isEmpty(); }));
     EXPECT_EQ(initialed, 1);
+
+    // A notch down over the page's own widget asks the zoom and sets one level less. Two quick
+    // notches wait on the same answer, so both set the same level.
+    QWidget *surface = view.webView()->focusProxy();
+    ASSERT_TRUE(surface);
+    for (int notch = 0; notch < 2; ++notch) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &wheel);
+    }
+    ASSERT_TRUE(waitUntil([&] { return evaluate(page, QStringLiteral("document.body.textContent")).toString().contains(" z29"); }))
+        << evaluate(page, QStringLiteral("document.body.textContent")).toString().toStdString();
 }
 
 TEST_F(MapWebPageTest, PageCannotNavigateAwayOrOpenWindows)
