@@ -126,14 +126,21 @@ AddressHitCard::AddressHitCard(AddressSearchWidget *owner, int index, QWidget *p
     m_mapBox = new QVBoxLayout;
     layout->addLayout(m_mapBox);
 
-    connect(m_select, &QPushButton::clicked, this, [this] { m_owner->search()->onSelectPressed(m_index); });
-    connect(m_here, &QPushButton::clicked, this, [this] { m_owner->search()->onSelectHerePressed(m_index); });
+    connect(m_select, &QPushButton::clicked, this, [this] {
+        if (AddressSearch *search = m_owner->search())
+            search->onSelectPressed(m_index);
+    });
+    connect(m_here, &QPushButton::clicked, this, [this] {
+        if (AddressSearch *search = m_owner->search())
+            search->onSelectHerePressed(m_index);
+    });
 }
 
 void AddressHitCard::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !(m_map && m_map->geometry().contains(event->position().toPoint())))
-        m_owner->search()->toggleAddressItem(m_index);
+    AddressSearch *search = m_owner->search();
+    if (search && event->button() == Qt::LeftButton && !(m_map && m_map->geometry().contains(event->position().toPoint())))
+        search->toggleAddressItem(m_index);
     QFrame::mousePressEvent(event);
 }
 
@@ -158,7 +165,7 @@ void AddressHitCard::showItem(const AddressItem &item, bool selected, const QStr
 void AddressHitCard::openMap(const AddressItem &item, const QString &googleMapKey)
 {
     WindowsMapController *controller = placeController(item.address, googleMapKey);
-    controller->setOnCenterChanged([this](const LatLng &position) { moveHere(position); });
+    controller->setOnCenterChanged([this, controller](const LatLng &position) { moveHere(controller, position); });
     controller->setOnMouseDown([this](const LatLng &) { emit m_owner->formScrollLocked(true); });
     controller->setOnMouseUp([this](const LatLng &) { emit m_owner->formScrollLocked(false); });
     m_map = placeMap(controller, item.address, this);
@@ -167,9 +174,11 @@ void AddressHitCard::openMap(const AddressItem &item, const QString &googleMapKe
     m_mapBox->addWidget(m_map);
 }
 
-void AddressHitCard::moveHere(const LatLng &position)
+void AddressHitCard::moveHere(WindowsMapController *controller, const LatLng &position)
 {
-    WindowsMapController *controller = m_map->controller();
+    // A closed map may still deliver a last event before it is gone.
+    if (!m_map || m_map->controller() != controller || !m_owner->search())
+        return;
     if (m_hereMarker)
         controller->removeMarker(m_hereMarker);
     m_hereMarker = std::make_shared<Marker>(position, QStringLiteral("여기"),

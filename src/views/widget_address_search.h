@@ -75,7 +75,7 @@ protected:
 
 private:
     void openMap(const AddressItem &item, const QString &googleMapKey);
-    void moveHere(const LatLng &position);
+    void moveHere(WindowsMapController *controller, const LatLng &position);
 
     AddressSearchWidget *m_owner;
     int m_index;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
+#include "app/colors.h"
 #include "qt_test_helpers.h"
 #include "views/widget_address_search.h"
 
@@ -56,6 +59,15 @@ TEST_F(AddressSearchWidgetTest, HitsAreListedWithMoreWhileThereIsMore)
     EXPECT_TRUE(view->card(0)->hereButton()->isHidden());
     EXPECT_FALSE(view->card(0)->selectButton()->isHidden());
     EXPECT_FALSE(view->moreButton()->isHidden());
+
+    // A tap on a hit's row opens its map and marks it.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view->card(1), &press);
+    EXPECT_TRUE(search->addressItems()[1].mapOpen);
+    EXPECT_TRUE(view->card(1)->map());
+    EXPECT_EQ(view->card(1)->text()->palette().color(QPalette::WindowText), accentButtonTextColor);
+    EXPECT_EQ(view->card(0)->text()->palette().color(QPalette::WindowText), primaryTextColor);
 
     view->moreButton()->click();
     EXPECT_TRUE(urls.last().contains("page=2"));
