@@ -1,5 +1,7 @@
 #include "demo_store.h"
 
+#include "standin_address_search.h"
+
 namespace tavlin::standin {
 
 namespace {
@@ -14,6 +16,7 @@ DemoStore::DemoStore(std::string fieldKey) : m_fieldKey(std::move(fieldKey)) {}
 void DemoStore::install(StandinServer &server)
 {
     installUpdateServer(server);
+    installAddressSearch(server);
 }
 
 void DemoStore::installUpdateServer(StandinServer &server)

@@ -2,6 +2,7 @@
 
 #include "app/app_config.h"
 #include "serverlink/standin_fixture.h"
+#include "standin_address_search.h"
 #include "views/address_search.h"
 
 namespace tavlin {
@@ -66,6 +67,30 @@ TEST_F(AddressSearchStandinTest, ServiceErrorAddsNothing)
     EXPECT_FALSE(search.hasMoreResults());
     // An empty key still goes out under the scheme word (the blank is trimmed on the way).
     EXPECT_EQ(m_server.requests()[0].header("Authorization"), "KakaoAK");
+}
+
+TEST_F(AddressSearchStandinTest, DemoServiceFindsPlacesAndFallsBackToAddresses)
+{
+    standin::installAddressSearch(m_server);
+    ServerTransport transport(trustingOptions());
+    AppConfig config;
+    config.addressHost = QString::fromStdString(m_server.host());
+    config.addressAuthScheme = QStringLiteral("KakaoAK");
+    AddressSearch search(AddressSearchServices::overTransport(transport, config, QStringLiteral("k")));
+
+    search.searchByKeyword(QStringLiteral("구"), 1); // every place's road address
+    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && !search.addressItems().empty(); }));
+    EXPECT_TRUE(search.isKeywordSearch());
+    EXPECT_EQ(search.addressItems().size(), 5u);
+    EXPECT_TRUE(search.hasMoreResults());
+    search.onNextPressed();
+    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && search.addressItems().size() == 8; }));
+    EXPECT_FALSE(search.hasMoreResults());
+
+    search.searchByKeyword(QStringLiteral("강남구 역삼동"), 1);
+    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && !search.addressItems().empty(); }));
+    EXPECT_FALSE(search.isKeywordSearch());
+    EXPECT_EQ(search.addressItems()[0].address.toString(), "서울 강남구 역삼동 858 강남역 2호선");
 }
 
 } // namespace
