@@ -100,7 +100,7 @@ TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
         << evaluate(page, QStringLiteral("document.body.textContent")).toString().toStdString();
 }
 
-TEST_F(MapWebPageTest, PageCannotNavigateAwayOrOpenWindows)
+TEST_F(MapWebPageTest, PageRefusesNavigationPopUpsAndMalformedMessages)
 {
     WindowsMapController controller;
     bool initialed = false;
@@ -113,11 +113,19 @@ TEST_F(MapWebPageTest, PageCannotNavigateAwayOrOpenWindows)
 
     EXPECT_EQ(evaluate(page, QStringLiteral("window.open('https://example.invalid/') === null")).toBool(), true);
     evaluate(page, QStringLiteral("window.location.href = 'https://example.invalid/'; 1"));
+    // Malformed app messages are dropped by the page.
+    for (const char *bad : {"not json", "[]", R"({"eventType":"addMarker"})",
+                            R"({"eventType":"addMarker","data":{"id":"7","position":{"lat":1,"lng":2},"title":"x"}})",
+                            R"({"eventType":"addMarker","data":{"id":7,"position":{"lat":"1","lng":2},"title":"x"}})",
+                            R"({"eventType":"setZoom","data":{"zoom":"3"}})", R"({"eventType":"removeMarker","data":{}})"})
+        emit controller.bridge()->toPage(QString::fromUtf8(bad));
     // The page is still ours and still answers.
     std::optional<int> zoom;
     controller.getZoom([&](int z) { zoom = z; });
     ASSERT_TRUE(waitUntil([&] { return zoom.has_value(); }));
+    EXPECT_EQ(*zoom, 18);
     EXPECT_EQ(page->url().scheme(), QStringLiteral("data"));
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.tavlin-offline-marker').length")).toInt(), 0);
 }
 
 } // namespace
