@@ -50,6 +50,7 @@ inline constexpr unsigned CB_ERR = static_cast<unsigned>(-1);
 
 inline constexpr unsigned BN_CLICKED = 0;
 inline constexpr unsigned CBN_SELCHANGE = 1;
+inline constexpr unsigned EN_CHANGE = 0x0300;
 inline constexpr unsigned BST_UNCHECKED = 0x0000;
 inline constexpr unsigned BST_CHECKED = 0x0001;
 inline constexpr unsigned BST_PUSHED = 0x0004;
