@@ -341,11 +341,11 @@ void SimLogi::buildD5(Form &f)
             popup(u"확인", u"Static", notice, {u"확인"}, {});
     };
     onCommand(route, f.startButton, [this, &f, searchNotice] {
-        searchNotice(m_config.startNotFoundNotice, u"출발지가 검색되지 않았습니다.");
+        searchNotice(m_config.startNotFoundNotice && f.startConfirms == 0, u"출발지가 검색되지 않았습니다.");
         openMap(f);
     });
     onCommand(route, f.destButton, [this, &f, searchNotice] {
-        searchNotice(m_config.destNotFoundNotice, u"도착지가 검색되지 않았습니다.");
+        searchNotice(m_config.destNotFoundNotice && f.destConfirms == 0, u"도착지가 검색되지 않았습니다.");
         openMap(f);
     });
 }

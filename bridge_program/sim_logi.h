@@ -65,7 +65,8 @@ struct SimLogiConfig final {
     bool scriptAnswersTrue = true;
     std::optional<std::u16string> mapUrl; // the map page's URL instead of the positions
     std::function<void(SimBrowserPage &)> pageSetup; // failure switches of the map page
-    bool startNotFoundNotice = false; // D5: the start button answers "출발지가 검색되지 않았습니다."
+    // D5: the start button answers "출발지가 검색되지 않았습니다." while no position was given.
+    bool startNotFoundNotice = false;
     bool destNotFoundNotice = false;
     // Captions of labels and buttons that this Logi build lacks (they get another caption).
     std::set<std::u16string> missingCaptions;

@@ -46,6 +46,19 @@ inline std::unique_ptr<CallPortOrder> logiOrder()
     return o;
 }
 
+// An order as Logi shows it, complete enough to be read.
+inline SimLogiOrder shownOrder()
+{
+    SimLogiOrder o;
+    o.phoneDisplay = u"010-9876-5432";
+    o.didDisplay = u"본점 (02-1234-5678)";
+    o.start = u"역삼역";
+    o.destination = u"판교역";
+    o.payment = u"현금";
+    o.fee = u"30,000";
+    return o;
+}
+
 class LogiRig {
 public:
     static constexpr int kLogiGoesOnMs = 1000;

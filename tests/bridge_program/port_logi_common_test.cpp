@@ -553,13 +553,7 @@ TEST_P(LogiRoads, ReadFailures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LogiRig rig(kind());
-        SimLogiOrder shown;
-        shown.phoneDisplay = u"010-9876-5432";
-        shown.didDisplay = u"본점 (02-1234-5678)";
-        shown.start = u"역삼역";
-        shown.destination = u"판교역";
-        shown.payment = u"후불";
-        shown.fee = u"30,000";
+        SimLogiOrder shown = shownOrder();
         c.change(shown);
         rig.logi.showOrder(shown);
         auto order = std::make_unique<CallPortOrder>();
@@ -602,13 +596,7 @@ TEST_P(LogiRoads, MapUrlTable)
         else
             config.pageSetup = [](SimBrowserPage &p) { p.urlReadable = false; };
         LogiRig rig(kind(), config);
-        SimLogiOrder shown;
-        shown.phoneDisplay = u"010-9876-5432";
-        shown.didDisplay = u"본점 (02-1234-5678)";
-        shown.start = u"역삼역";
-        shown.destination = u"판교역";
-        shown.payment = u"현금";
-        shown.fee = u"30000";
+        SimLogiOrder shown = shownOrder();
         rig.logi.showOrder(shown);
         auto order = std::make_unique<CallPortOrder>();
         std::memset(order.get(), 0, sizeof *order);
