@@ -614,3 +614,23 @@ TEST_P(LogiRoads, MapUrlTable)
 
 } // namespace
 } // namespace tavlin::bridge::test
+
+namespace tavlin::bridge::test {
+namespace {
+
+TEST_P(LogiRoads, CloseOrderWindowsCancelsEveryOpenOrder)
+{
+    LogiRig rig(kind());
+    rig.logi.showOrder(shownOrder());
+    rig.logi.openNewOrderWindow();
+    rig.port->CloseOrderWindows({});
+    rig.desk.sleep(LogiRig::kLogiGoesOnMs);
+    EXPECT_TRUE(rig.logi.orderWindows().empty());
+    ASSERT_EQ(rig.logi.outcomes().size(), 2u);
+    for (const SimLogiOutcome &out : rig.logi.outcomes())
+        EXPECT_EQ(out.fate, SimLogiFate::Cancelled);
+    EXPECT_EQ(rig.dialogs(u"취소"), 0);
+}
+
+} // namespace
+} // namespace tavlin::bridge::test
