@@ -1,5 +1,8 @@
 #include "app/geocoding.h"
 
+#include "app/server_transport.h"
+#include "models/json_rules.h"
+
 #include <QUrlQuery>
 
 #include <charconv>
@@ -35,6 +38,81 @@ QUrl coord2AddressUrl(const QString &host, double latitude, double longitude)
     query.addQueryItem(QStringLiteral("y"), coordinateText(latitude));
     url.setQuery(query);
     return url;
+}
+
+Address addressFromCoord2Address(AddressType type, double latitude, double longitude, int status,
+                                 std::string_view body)
+{
+    Address fallback = Address::empty(type);
+    fallback.addressFormat = AddressFormat::none;
+    fallback.latitude = latitude;
+    fallback.longitude = longitude;
+    fallback.addr1 = "위도/경도";
+    fallback.addr2 = "(" + coordinateText(latitude).toStdString() + "/" + coordinateText(longitude).toStdString() + ")";
+    if (status != 200)
+        return fallback;
+
+    json::JsonDocument doc;
+    if (!doc.parse(body))
+        return fallback;
+    json::ObjectReader root(doc.root(), "coord2address");
+    const auto meta = root.object("meta");
+    const auto documents = root.array("documents");
+    if (!meta || !documents)
+        return fallback;
+    json::ObjectReader metaReader(*meta, "meta");
+    if (metaReader.integer("total_count") <= 0 || !metaReader.ok() || documents->size() == 0)
+        return fallback;
+
+    json::ObjectReader first(documents->at(0).value_unsafe(), "document");
+    const auto road = first.optionalObject("road_address");
+    const auto parcel = first.optionalObject("address");
+    if (!first.ok() || (!road && !parcel))
+        return fallback;
+
+    Address a = fallback;
+    a.addr1.clear();
+    a.addr2.clear();
+    std::string buildingName;
+    if (road) {
+        json::ObjectReader r(*road, "road_address");
+        buildingName = r.text("building_name");
+        if (!parcel) {
+            a.addressFormat = AddressFormat::road;
+            a.addr1 = r.text("address_name");
+            a.addrSi = r.text("region_1depth_name");
+            a.addrGu = r.text("region_2depth_name");
+            a.addrDong = r.text("region_3depth_name");
+        }
+        if (!r.ok())
+            return fallback;
+    }
+    if (parcel) {
+        json::ObjectReader p(*parcel, "address");
+        a.addressFormat = AddressFormat::jibeon;
+        a.addr1 = p.text("address_name");
+        a.addrSi = p.text("region_1depth_name");
+        a.addrGu = p.text("region_2depth_name");
+        a.addrDong = p.text("region_3depth_name");
+        a.addrJibeon = a.addr1;
+        if (!p.ok())
+            return fallback;
+    }
+    a.addr2 = buildingName;
+    a.keyword = buildingName;
+    a.desc = a.addr1;
+    return a;
+}
+
+void requestAddressByPosition(ServerTransport &transport, const QString &host, const QByteArray &authorization,
+                              AddressType type, double latitude, double longitude,
+                              std::function<void(Address)> done)
+{
+    transport.get(coord2AddressUrl(host, latitude, longitude), {{"Authorization", authorization}},
+                  [type, latitude, longitude, done = std::move(done)](const HttpReply &reply) {
+                      done(addressFromCoord2Address(type, latitude, longitude, reply.status,
+                                                    std::string_view(reply.body.constData(), reply.body.size())));
+                  });
 }
 
 } // namespace tavlin

@@ -37,7 +37,8 @@ struct HttpReply final
 std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByteArray &body);
 
 // The gateway's status table: 200 -> 0 with the decoded body; 400/401/500 -> -1/-2/-3; any
-// other status -> minus the status; no answer or an undecodable body -> -4.
+// other status -> minus the status; no answer or an undecodable body -> -4 ("미정의 오류",
+// or a warning not to pay again when the request may have reached the gateway).
 QvrResult toQvrResult(const HttpReply &reply);
 
 // The app's one HTTP client. TLS is always verified (system CAs plus an extra CA from the

@@ -289,6 +289,7 @@ TEST_F(GatewayTransportTest, TimeOutIsMinusFourWithOutcomeUnknown)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].statusCode, -4);
     EXPECT_TRUE(got[0].outcomeUnknown);
+    EXPECT_TRUE(got[0].content.contains(QStringLiteral("결제 결과를 확인할 수 없습니다"))) << got[0].content.toStdString();
 }
 
 } // namespace
