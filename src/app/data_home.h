@@ -1,13 +1,25 @@
 #pragma once
 
+#include "app/app_config.h"
+#include "app/expected.h"
 #include "app/model_scene_arguments.h"
+#include "models/field_decoder.h"
+#include "models/model_auto_export_conf.h"
+#include "models/model_call_port_configure.h"
+#include "models/model_fee_calc_data.h"
 
+#include <QString>
+
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace tavlin {
 
 struct Staff;
 struct BranchInfo;
+class SecretStore;
+class ServerTransport;
 
 // The process-wide store: sign-in state and the few values screens share. Static members
 // only, read and written on the UI thread; there is no sign-out, so nothing here is reset.
@@ -33,6 +45,69 @@ public:
     static inline bool premiumFeeUsing = false;
     // Smallest card amount (won) for which installments are offered.
     static inline int installmentMinimum = 50000;
+
+    // Hand-over settings in memory; read from the preference store at sign-in. A screen
+    // changes the member, then calls the write operation.
+    static inline ImportConf importConf;
+    static inline ExportConf exportConf = ExportConf::initial();
+    static inline AutoExportConf autoExportConf;
+    // "FEECALDAT" replies by branch id.
+    static inline std::map<int, FeeCalcData> mapFeeCalcData;
+
+    // Configuration (tavlin.ini and the environment), loaded on first use. setConfig
+    // replaces it, and the transport and cipher made from it (start-up and tests).
+    static const AppConfig &config();
+    static void setConfig(AppConfig config);
+
+    // Server locations, from the configured hosts.
+    static QString serverRoot();
+    static QString api_root();
+    static QString url_upload_receipt();
+    static QString dn_notice();
+    static QString dn_version();
+    static QString dn_setup_file();
+    // "https://" + gateway host + "/api" + path.
+    static QString gatewayUrl(const QString &path);
+    // Diagnostic switch of the transports: bodies are printed (masked) only when on.
+    static bool httpLogEnable();
+
+    // The app's one HTTP client, made from the configuration on first use.
+    static ServerTransport &transport();
+
+    // Field encryption with the configured key. Without a valid key encode gives "" and
+    // decode an error, each logged; neither ever prints the key.
+    static QString encode(const QString &plain);
+    static Expected<QString> decode(const QString &encoded);
+    // decode for the records, over UTF-8 texts.
+    static FieldDecoder fieldDecoder();
+
+    // The local preference store. The file defaults to the user's settings; tests point it
+    // at a file of their own. Values that cannot be read are dropped and logged.
+    static void setPreferenceFile(const QString &path);
+    static QString readLoginId();
+    static void writeLoginId(const QString &id);
+    static void removeLoginId();
+    // The remembered password lives in the secret store (the OS keychain), never in the
+    // preference file. done gets "" when none is remembered or the store cannot be read.
+    static void readLoginPassword(std::function<void(QString)> done);
+    // done gets true when the password is stored; on a machine without a keychain it is
+    // not remembered, and passwordStoreWarning() says so once.
+    static void writeLoginPassword(const QString &password, std::function<void(bool stored)> done = {});
+    static void removeLoginPassword();
+    // The text to show the user the first time a password could not be remembered, then "".
+    static QString passwordStoreWarning();
+    static void setSecretStore(std::unique_ptr<SecretStore> store);
+
+    // Each replaces its member only when the stored text reads; a bad text is logged and
+    // kept as it is until the user saves the settings again.
+    static void readImportConf();
+    static void writeImportConf();
+    static void readExportConf();
+    static void writeExportConf();
+    static void readAutoExportConf();
+    static void writeAutoExportConf();
+    static bool getPremiumFeeUsing();
+    static void setPremiumFeeUsing(bool on);
 };
 
 } // namespace tavlin

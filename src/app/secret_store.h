@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/expected.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tavlin {
+
+// Where secrets the user asked us to remember are kept: the OS keychain in the app, a
+// stand-in in tests. Every call answers exactly once, asynchronously.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+
+    // "" when nothing is stored; an error when the store cannot be used.
+    virtual void read(const QString &key, std::function<void(Expected<QString>)> done) = 0;
+    // The error text, or "" when stored.
+    virtual void write(const QString &key, const QString &value, std::function<void(QString error)> done) = 0;
+    virtual void remove(const QString &key) = 0;
+};
+
+// The operating system's keychain (Windows Credential Manager, Secret Service, Keychain).
+class KeychainSecretStore final : public SecretStore
+{
+public:
+    void read(const QString &key, std::function<void(Expected<QString>)> done) override;
+    void write(const QString &key, const QString &value, std::function<void(QString error)> done) override;
+    void remove(const QString &key) override;
+};
+
+} // namespace tavlin

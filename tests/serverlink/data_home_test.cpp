@@ -1,0 +1,230 @@
+#include "app/data_home.h"
+#include "app/secret_store.h"
+
+#include "qt_test_helpers.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tavlin {
+namespace {
+
+// A keychain in memory; `available` false behaves like a machine without a keychain service.
+class MemorySecretStore final : public SecretStore
+{
+public:
+    explicit MemorySecretStore(std::map<QString, QString> *entries, bool available = true)
+        : m_entries(entries), m_available(available) {}
+
+    void read(const QString &key, std::function<void(Expected<QString>)> done) override
+    {
+        if (!m_available)
+            return later([done] { done(Expected<QString>::failure("no keychain service")); });
+        const QString value = m_entries->count(key) ? m_entries->at(key) : QString();
+        later([done, value] { done(value); });
+    }
+    void write(const QString &key, const QString &value, std::function<void(QString)> done) override
+    {
+        if (m_available)
+            (*m_entries)[key] = value;
+        const QString error = m_available ? QString() : QStringLiteral("no keychain service");
+        later([done, error] { done(error); });
+    }
+    void remove(const QString &key) override { m_entries->erase(key); }
+
+private:
+    static void later(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
+    std::map<QString, QString> *m_entries;
+    bool m_available;
+};
+
+const QByteArray kTestKey = QByteArrayLiteral("tavlin-test-key-0123456789abcdef");
+
+class DataHomeStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = m_dir.filePath(QStringLiteral("prefs.ini"));
+        DataHome::setPreferenceFile(m_file);
+        DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain));
+        AppConfig config;
+        config.fieldKey = kTestKey;
+        DataHome::setConfig(config);
+        DataHome::importConf = ImportConf();
+        DataHome::exportConf = ExportConf::initial();
+        DataHome::autoExportConf = AutoExportConf();
+    }
+
+    QString readPassword()
+    {
+        std::optional<QString> got;
+        DataHome::readLoginPassword([&](QString p) { got = p; });
+        EXPECT_TRUE(testing::waitFor([&] { return got.has_value(); }));
+        return got.value_or(QStringLiteral("<none>"));
+    }
+
+    void putValue(const QString &key, const QVariant &value) { QSettings(m_file, QSettings::IniFormat).setValue(key, value); }
+    QVariant storedValue(const QString &key) const { return QSettings(m_file, QSettings::IniFormat).value(key); }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::map<QString, QString> m_keychain;
+};
+
+TEST_F(DataHomeStoreTest, FirstStartHasNothingStored)
+{
+    EXPECT_EQ(DataHome::readLoginId(), QString());
+    EXPECT_EQ(readPassword(), QString());
+    DataHome::readImportConf();
+    DataHome::readExportConf();
+    DataHome::readAutoExportConf();
+    EXPECT_EQ(DataHome::importConf, ImportConf());
+    EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
+    EXPECT_EQ(DataHome::autoExportConf, AutoExportConf());
+    EXPECT_FALSE(DataHome::getPremiumFeeUsing());
+}
+
+TEST_F(DataHomeStoreTest, EveryValueRoundTrips)
+{
+    DataHome::writeLoginId(QStringLiteral("  kim01 "));
+    bool stored = false;
+    DataHome::writeLoginPassword(QStringLiteral(" 비밀번호1 "), [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(testing::waitFor([&] { return stored; }));
+    DataHome::importConf.icon = ImportConfItem{false, 9};
+    DataHome::exportConf.speed = 3;
+    DataHome::exportConf.entry(12).logi.did = "0212345678";
+    DataHome::autoExportConf.endSec = 900;
+    DataHome::writeImportConf();
+    DataHome::writeExportConf();
+    DataHome::writeAutoExportConf();
+    DataHome::setPremiumFeeUsing(true);
+    const ImportConf importConf = DataHome::importConf;
+    const ExportConf exportConf = DataHome::exportConf;
+    const AutoExportConf autoExportConf = DataHome::autoExportConf;
+
+    SetUp(); // a new start on the same files
+    EXPECT_EQ(DataHome::readLoginId(), QStringLiteral("kim01"));
+    EXPECT_EQ(readPassword(), QStringLiteral("비밀번호1"));
+    DataHome::readImportConf();
+    DataHome::readExportConf();
+    DataHome::readAutoExportConf();
+    EXPECT_EQ(DataHome::importConf, importConf);
+    EXPECT_EQ(DataHome::exportConf, exportConf);
+    EXPECT_EQ(DataHome::autoExportConf, autoExportConf);
+    EXPECT_TRUE(DataHome::getPremiumFeeUsing());
+
+    EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid()) << "the password never goes to the file";
+    EXPECT_FALSE(QSettings(m_file, QSettings::IniFormat).allKeys().join(',').contains(QStringLiteral("비밀번호")));
+}
+
+TEST_F(DataHomeStoreTest, EmptyValuesCountAsMissing)
+{
+    for (const char *key : {"LoginId_cv", "LoginPassword_cv", "ImportConf_cv", "ExportConf_cv", "AutoExportConf_cv"})
+        putValue(QString::fromLatin1(key), QString());
+    EXPECT_EQ(DataHome::readLoginId(), QString());
+    EXPECT_EQ(readPassword(), QString());
+    DataHome::readImportConf();
+    DataHome::readExportConf();
+    EXPECT_EQ(DataHome::importConf, ImportConf());
+    EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
+
+    bool done = false;
+    DataHome::writeLoginPassword(QStringLiteral("   "), [&](bool) { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(m_keychain.empty());
+}
+
+TEST_F(DataHomeStoreTest, UnreadableValuesNeverBlockStartOrSignIn)
+{
+    putValue(QStringLiteral("ExportConf_cv"), QStringLiteral("{not json"));
+    putValue(QStringLiteral("AutoExportConf_cv"), QStringLiteral(R"({"beginSec":"x"})"));
+    putValue(QStringLiteral("LoginPassword_cv"), QStringLiteral("not-a-cipher-text"));
+    putValue(QStringLiteral("premiumFeeUsing"), QStringLiteral("maybe"));
+
+    DataHome::readExportConf();
+    DataHome::readAutoExportConf();
+    EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
+    EXPECT_EQ(DataHome::autoExportConf, AutoExportConf());
+    EXPECT_EQ(storedValue(QStringLiteral("ExportConf_cv")).toString(), QStringLiteral("{not json"))
+        << "a bad setting stays as it is until the user saves";
+    EXPECT_EQ(readPassword(), QString());
+    EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid()) << "an unreadable password is dropped";
+    EXPECT_FALSE(DataHome::getPremiumFeeUsing());
+}
+
+TEST_F(DataHomeStoreTest, PasswordFromAnOlderBuildMovesToTheKeychain)
+{
+    putValue(QStringLiteral("LoginPassword_cv"), DataHome::encode(QStringLiteral("oldpass")));
+    EXPECT_EQ(readPassword(), QStringLiteral("oldpass"));
+    EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
+    ASSERT_TRUE(testing::waitFor([&] { return m_keychain.count(QStringLiteral("LoginPassword_cv")) == 1; }));
+    EXPECT_EQ(readPassword(), QStringLiteral("oldpass"));
+}
+
+TEST_F(DataHomeStoreTest, UntickingRemovesBoth)
+{
+    DataHome::writeLoginId(QStringLiteral("kim"));
+    bool stored = false;
+    DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(testing::waitFor([&] { return stored; }));
+    DataHome::removeLoginId();
+    DataHome::removeLoginPassword();
+    EXPECT_FALSE(storedValue(QStringLiteral("LoginId_cv")).isValid());
+    EXPECT_TRUE(m_keychain.empty());
+    EXPECT_EQ(DataHome::readLoginId(), QString());
+    EXPECT_EQ(readPassword(), QString());
+}
+
+TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIsToldOnce)
+{
+    DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain, false));
+    std::optional<bool> stored;
+    DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
+    EXPECT_FALSE(*stored);
+    EXPECT_FALSE(DataHome::passwordStoreWarning().isEmpty());
+    EXPECT_TRUE(DataHome::passwordStoreWarning().isEmpty());
+    EXPECT_EQ(readPassword(), QString());
+    EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
+}
+
+TEST(DataHomeLocations, BuiltFromTheConfiguredHosts)
+{
+    AppConfig config;
+    config.serverRoot = QStringLiteral("office.example/tavlin");
+    config.updateHost = QStringLiteral("office.example");
+    config.gatewayHost = QStringLiteral("pay.example");
+    DataHome::setConfig(config);
+    EXPECT_EQ(DataHome::api_root(), QStringLiteral("https://office.example/tavlin/if/branch.mobileif.php"));
+    EXPECT_EQ(DataHome::url_upload_receipt(), QStringLiteral("https://office.example/tavlin/upload/receipt.php"));
+    EXPECT_EQ(DataHome::dn_notice(), QStringLiteral("https://office.example/notice.txt"));
+    EXPECT_EQ(DataHome::dn_version(), QStringLiteral("https://office.example/dn/tavlin_ver.txt"));
+    EXPECT_EQ(DataHome::dn_setup_file(), QStringLiteral("https://office.example/dn/tavlinsetup.exe"));
+    EXPECT_EQ(DataHome::gatewayUrl(QStringLiteral("/card_auth.php")), QStringLiteral("https://pay.example/api/card_auth.php"));
+}
+
+TEST(DataHomeCipher, UsesTheConfiguredKeyAndFailsCleanlyWithoutOne)
+{
+    AppConfig config;
+    config.fieldKey = kTestKey;
+    DataHome::setConfig(config);
+    EXPECT_EQ(DataHome::encode(QStringLiteral("a")), QStringLiteral("tiymP+cf1RAh+RLn+KGibg=="));
+    EXPECT_EQ(*DataHome::fieldDecoder()("tiymP+cf1RAh+RLn+KGibg=="), "a");
+    EXPECT_FALSE(DataHome::fieldDecoder()("%%").ok());
+
+    config.fieldKey = "too short";
+    DataHome::setConfig(config);
+    testing::ConsoleCapture console;
+    EXPECT_EQ(DataHome::encode(QStringLiteral("a")), QString());
+    EXPECT_FALSE(DataHome::decode(QStringLiteral("tiymP+cf1RAh+RLn+KGibg==")).ok());
+    EXPECT_EQ(*DataHome::decode(QString()), QString());
+    EXPECT_FALSE(console.all().contains(QLatin1String("too short")));
+}
+
+} // namespace
+} // namespace tavlin
