@@ -4,7 +4,9 @@
 #include "app/secret_store.h"
 #include "app/server_transport.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QSettings>
 
 #include <optional>
@@ -23,7 +25,8 @@ const QString kPremiumFeeKey = QStringLiteral("premiumFeeUsing");
 struct Store
 {
     std::optional<AppConfig> config;
-    std::unique_ptr<ServerTransport> transport;
+    // Deleted when the application object ends, before Qt's network stack goes.
+    QPointer<ServerTransport> transport;
     std::optional<Expected<FieldCipher>> cipher;
     QString preferenceFile;
     std::unique_ptr<SecretStore> secrets;
@@ -121,7 +124,7 @@ void DataHome::setConfig(AppConfig config)
 {
     auto &s = store();
     s.config = std::move(config);
-    s.transport.reset();
+    delete s.transport;
     s.cipher.reset();
 }
 
@@ -168,8 +171,14 @@ bool DataHome::httpLogEnable()
 ServerTransport &DataHome::transport()
 {
     auto &s = store();
-    if (!s.transport)
-        s.transport = std::make_unique<ServerTransport>(ServerTransport::optionsFrom(config()));
+    if (!s.transport) {
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { delete store().transport; });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered);
+        s.transport = new ServerTransport(ServerTransport::optionsFrom(config()));
+    }
     return *s.transport;
 }
 

@@ -3,13 +3,17 @@
 #include "app/app_lifecycle.h"
 #include "app/menu_rules.h"
 #include "app/model_scene_arguments.h"
+#include "app/qvr_result.h"
 #include "app/route_observer.h"
+#include "models/json_rules.h"
+#include "models/model_address.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -108,6 +112,24 @@ public:
                                                  std::function<void()> funcNo = {},
                                                  std::function<void()> funcYes = {},
                                                  std::function<void(bool)> onClosed = {});
+
+    // Server link. Every callback is called once, and only while this screen is alive; the
+    // wait overlay a request took is released in every case (no reply, time-out, error).
+    using ReplyCallback = std::function<void(std::optional<QString>)>;
+    // POSTs {"data": ...} as `body` to the interface path with "?command=" + command; the
+    // callback gets the reply text for status 200, else nothing.
+    void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
+                         ReplyCallback callback);
+    void httpRequest(const QString &url, const QByteArray &json, ReplyCallback done);
+    // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
+    // always under the wait overlay.
+    void requestToQvrServer(const QString &path, const json::JsonOut &body,
+                            std::function<void(QvrResult)> callback);
+    void httpQvrRequest(const QString &path, const QByteArray &json, std::function<void(QvrResult)> done);
+    // The address at a point, or the "위도/경도" fallback; never absent.
+    void getAddressByPosition(bool showProgress, AddressType type, double latitude, double longitude,
+                              std::function<void(Address)> done);
+    static double getDistance(double lat1, double lng1, double lat2, double lng2);
 
     // The window-close guard: true when the window may close; otherwise shows the
     // pending-payment alert on this screen.

@@ -76,15 +76,18 @@ bool StandinServer::start(int port)
             r.command = in.get_param_value("command");
         r.headers.insert(in.headers.begin(), in.headers.end());
         r.body = in.body;
+        unsigned releasesSeen = 0;
         {
+            // A release that follows the recording of a request frees it even when it comes
+            // before the handler has decided to hold.
             std::lock_guard lock(m_mutex);
             m_requests.push_back(r);
+            releasesSeen = m_releaseCount;
         }
         const Reply reply = dispatch(r);
         if (reply.hang) {
             std::unique_lock lock(m_mutex);
-            const unsigned seen = m_releaseCount;
-            m_heldChanged.wait(lock, [&] { return m_stopping || m_releaseCount != seen; });
+            m_heldChanged.wait(lock, [&] { return m_stopping || m_releaseCount != releasesSeen; });
         }
         out.status = reply.status;
         for (const auto &[k, v] : reply.headers)
