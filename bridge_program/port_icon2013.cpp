@@ -491,10 +491,8 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
     // Memo 1 joins what Icon already shows (a customer's standing memo, say).
     const std::u16string memo1 = trimmed(fieldText(order.memo1));
     if (!memo1.empty()) {
-        const std::u16string current = readText(m_ws, control(DriverMemoField));
-        if (!contains(current, memo1)) {
-            setTextEnter(control(DriverMemoField), current.empty() ? memo1 : current + u", " + memo1, false);
-        }
+        if (const auto joined = memoJoined(readText(m_ws, control(DriverMemoField)), memo1))
+            setTextEnter(control(DriverMemoField), *joined, false);
     }
     const std::u16string memo2 = trimmed(fieldText(order.memo2));
     if (!memo2.empty()) {
@@ -506,23 +504,8 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
     std::memset(&order, 0, sizeof order);
     ReadOrderWindow(ole, getScript, order, message);
 
-    Hwnd finalButton;
-    switch (regType) {
-    case 1:
-        finalButton = control(CloseButton);
-        break;
-    case 2:
-        finalButton = control(RegisterButton);
-        break;
-    case 3:
-        finalButton = control(HoldButton);
-        break;
-    case 4:
-        finalButton = control(InquiryButton);
-        break;
-    default:
-        break;
-    }
+    const Hwnd finalButton = finalActionButton(regType, control(CloseButton), control(RegisterButton),
+                                               control(HoldButton), control(InquiryButton));
     if (finalButton)
         postCommand(m_ws, dialog, finalButton);
     return result::kSuccess;
@@ -587,15 +570,13 @@ int CCallPortIcon2013::ReadOrderWindow(OleModule ole, std::u16string_view getScr
     const std::u16string didText = readText(m_ws, control(DidCombo));
     if (didText.empty())
         return kDidMissing;
-    const std::u16string did = noDashes(trimmed(didText));
-    const std::size_t open = did.rfind(u'(');
-    const std::size_t close = did.rfind(u')');
-    if (open == std::u16string::npos || close == std::u16string::npos || close < open) {
+    const std::optional<DidParts> did = splitDid(didText, u'(', u')');
+    if (!did) {
         message = didText;
         return kDidUnreadable;
     }
-    setFieldText(order.did, trimmed(std::u16string_view(did).substr(open + 1, close - open - 1)));
-    setFieldText(order.didLabel, trimmed(removeAll(trimmed(std::u16string_view(did).substr(0, open)), u"접수창")));
+    setFieldText(order.did, did->number);
+    setFieldText(order.didLabel, trimmed(removeAll(did->label, u"접수창")));
 
     const std::u16string phone = readText(m_ws, control(PhoneDisplay));
     if (phone.empty())
@@ -605,16 +586,10 @@ int CCallPortIcon2013::ReadOrderWindow(OleModule ole, std::u16string_view getScr
     const std::u16string second = trimmed(readText(m_ws, control(SecondPhoneField)));
     setFieldText(order.secondPhone, contains(second, u"공개번호") ? std::u16string() : noDashes(second));
 
-    const std::u16string start = readText(m_ws, control(StartField));
-    if (start.empty())
+    if (!takePlaceText(readText(m_ws, control(StartField)), order.start))
         return kStartEmpty;
-    setFieldText(order.start.address, trimmed(start));
-    ExtractPlaceName(start, order.start);
-    const std::u16string destination = readText(m_ws, control(DestinationField));
-    if (destination.empty())
+    if (!takePlaceText(readText(m_ws, control(DestinationField)), order.destination))
         return kDestinationEmpty;
-    setFieldText(order.destination.address, trimmed(destination));
-    ExtractPlaceName(destination, order.destination);
 
     int viaCount = 0;
     if (containsAny(fieldText(order.start.address), kViaMarkers)) {

@@ -1,6 +1,8 @@
 #include "port_text_rules.h"
 
 #include "call_port_request.h"
+#include "call_port_text.h"
+#include "window_find.h"
 
 namespace tavlin::bridge {
 
@@ -36,6 +38,49 @@ std::u16string decimalText(std::int64_t value)
 {
     const std::string s = std::to_string(value);
     return std::u16string(s.begin(), s.end());
+}
+
+std::optional<std::u16string> memoJoined(std::u16string_view shown, std::u16string_view memo)
+{
+    if (contains(shown, memo))
+        return std::nullopt;
+    return shown.empty() ? std::u16string(memo) : std::u16string(shown) + u", " + std::u16string(memo);
+}
+
+std::optional<DidParts> splitDid(std::u16string_view shown, char16_t open, char16_t close)
+{
+    const std::u16string text = noDashes(trimmed(shown));
+    const std::size_t o = text.rfind(open);
+    const std::size_t c = text.rfind(close);
+    if (o == std::u16string::npos || c == std::u16string::npos || c < o)
+        return std::nullopt;
+    const std::u16string_view view(text);
+    return DidParts{trimmed(view.substr(0, o)), trimmed(view.substr(o + 1, c - o - 1))};
+}
+
+bool takePlaceText(std::u16string_view text, CallPortPlace &place)
+{
+    if (text.empty())
+        return false;
+    setFieldText(place.address, trimmed(text));
+    ExtractPlaceName(text, place);
+    return true;
+}
+
+Hwnd finalActionButton(std::int32_t regType, Hwnd close, Hwnd reg, Hwnd hold, Hwnd inquiry)
+{
+    switch (regType) {
+    case 1:
+        return close;
+    case 2:
+        return reg;
+    case 3:
+        return hold;
+    case 4:
+        return inquiry;
+    default:
+        return {};
+    }
 }
 
 } // namespace tavlin::bridge

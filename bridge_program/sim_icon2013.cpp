@@ -96,20 +96,8 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
     int closed = 0;
     std::vector<std::u16string> scripts;
 
-    std::u16string text(Hwnd h) const
-    {
-        const SimWindow *w = desk.find(h);
-        return w ? w->text : std::u16string();
-    }
-    // Icon's own change of a control's text; the caret goes to its end.
-    void setTextRaw(Hwnd h, std::u16string t)
-    {
-        if (!desk.find(h))
-            return;
-        SimWindow &w = desk.window(h);
-        w.text = std::move(t);
-        w.selStart = w.selEnd = static_cast<int>(w.text.size());
-    }
+    std::u16string text(Hwnd h) const { return simText(desk, h); }
+    void setTextRaw(Hwnd h, std::u16string t) { simSetOwnText(desk, h, std::move(t)); }
     bool cardPopupOpen() const { return cardPopup && desk.find(cardPopup); }
 
     void buildMain()

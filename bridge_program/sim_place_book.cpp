@@ -24,6 +24,21 @@ std::u16string number(double v)
 }
 } // namespace
 
+std::u16string simText(const SimDesktop &desk, Hwnd window)
+{
+    const SimWindow *w = desk.find(window);
+    return w ? w->text : std::u16string();
+}
+
+void simSetOwnText(SimDesktop &desk, Hwnd window, std::u16string text)
+{
+    if (!desk.find(window))
+        return;
+    SimWindow &w = desk.window(window);
+    w.text = std::move(text);
+    w.selStart = w.selEnd = static_cast<int>(w.text.size());
+}
+
 std::vector<SimPlace> simDefaultPlaces()
 {
     return {

@@ -2,6 +2,8 @@
 // What the simulated Icon 2013 and Callmaner XE4 share: a small book of places they look
 // typed names up in, and the way they show amounts and positions.
 
+#include "sim_desktop.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ struct SimPlace {
     std::u16string address;
     SimLatLng position;
 };
+
+// A control's text, and the target program's own change of it (the caret goes to its end).
+std::u16string simText(const SimDesktop &desk, Hwnd window);
+void simSetOwnText(SimDesktop &desk, Hwnd window, std::u16string text);
 
 // A few places in Seoul, enough for every test road.
 std::vector<SimPlace> simDefaultPlaces();
