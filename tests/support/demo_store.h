@@ -2,28 +2,188 @@
 
 #include "standin_server.h"
 
+#include "app/field_cipher.h"
+#include "models/json_rules.h"
+#include "models/model_app_service_conf.h"
+#include "models/model_branch.h"
+#include "models/model_customer.h"
+#include "models/model_dr_call.h"
+#include "models/model_driver2.h"
+#include "models/model_fee_conf.h"
+#include "models/model_message_conf.h"
+#include "models/model_mileage_conf.h"
+#include "models/model_mileage_hist.h"
+#include "models/model_notice.h"
+#include "models/model_payment_method_conf.h"
+#include "models/model_payment_result.h"
+#include "models/model_seller.h"
+#include "models/model_staff2.h"
+#include "models/model_suggestion.h"
+
+#include <ctime>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavlin::standin {
 
-// The demo office behind `tavlin_standin_server --demo`: an in-memory store and the scripted
-// handlers that serve it. Each group of commands registers its handlers in install(); the
-// handlers read and change the store under m_mutex (they run on the server's threads).
+// The sign-in of the demo's staff member with every right. Demo settings, not secrets:
+// scripts/run passes them in and prints them.
+struct DemoCredentials
+{
+    std::string loginId = "demo";
+    std::string password = "tavlin-demo";
+};
+
+// The demo office behind `tavlin_standin_server --demo`: an in-memory store seeded with a
+// head office, its branches and a day and a half of calls, and the handlers of every app
+// command, which read and change the store under m_mutex (they run on the server's threads).
+// Handlers answer bad bodies and unknown ids with a negative "result" and a Korean message.
 class DemoStore final
 {
 public:
-    explicit DemoStore(std::string fieldKey);
+    explicit DemoStore(std::string fieldKey, DemoCredentials credentials = {});
     DemoStore(const DemoStore &) = delete;
     DemoStore &operator=(const DemoStore &) = delete;
 
     void install(StandinServer &server);
 
+    const DemoCredentials &credentials() const { return m_credentials; }
+
 private:
+    // One command's handler: reads the request's "data" object and answers.
+    using Action = std::function<Reply(json::ObjectReader &in)>;
+
+    struct StaffEntry
+    {
+        Staff2 staff;
+        std::string password;
+    };
+    struct CallEntry
+    {
+        DrCall call;
+        std::time_t registered = 0;
+        bool exportLogged = false;
+    };
+    struct PaymentEntry
+    {
+        PaymentResult result;
+        int idbranch = 0;
+        int idcustomer = 0;
+        int idpayment = 0; // the call payment it was applied to; 0 for none
+    };
+    struct WebPaymentEntry
+    {
+        int idpaymweb = 0;
+        int idbranch = 0;
+        int idcustomer = 0;
+        int idpayment = 0;
+        int state = 1; // 0 withdrawn, 1 waiting for the customer
+    };
+    struct NoticeEntry
+    {
+        int idbranch = 0;
+        Notice notice;
+    };
+    // A customer who pressed the call button of the customer app.
+    struct AppCaller
+    {
+        int idbranch = 0;
+        int idcustomer = 0;
+        std::string name;
+        std::string telno;
+        double latitude = 0;
+        double longitude = 0;
+        std::string address, keyword, si, gu, dong;
+        std::string regdate;
+    };
+    struct BranchConf
+    {
+        std::vector<FeeConf> fees;
+        std::vector<PaymentMethodConf> paymentMethods;
+        MileageConf mileage;
+        MessageConf message;
+        AppServiceConf appService;
+    };
+
+    // A command about one customer or one call: "idcustomer" or "iddrcall" is read and
+    // looked up first; the action reads the rest and checks the reader again.
+    using CustomerAction = std::function<Reply(json::ObjectReader &in, Customer &customer)>;
+    using CallAction = std::function<Reply(json::ObjectReader &in, CallEntry &entry)>;
+
+    void on(StandinServer &server, const std::string &command, Action action);
+    void onCustomer(StandinServer &server, const std::string &command, CustomerAction action);
+    void onCall(StandinServer &server, const std::string &command, CallAction action);
     void installUpdateServer(StandinServer &server);
+    void installCallCommands(StandinServer &server);
+    void installCallStateCommands(StandinServer &server);
+    void installHandOverCommands(StandinServer &server);
+    void installPaymentCommands(StandinServer &server);
+    void installCustomerCommands(StandinServer &server);
+    void installStaffCommands(StandinServer &server);
+    void installNoticeCommands(StandinServer &server);
+    void installConfigCommands(StandinServer &server);
+
+    void seed();
+    void seedOffice();
+    void seedPeople();
+    void seedCalls();
+    void seedPayments();
+    void seedSettings();
+
+    // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
+    std::string encode(const std::string &plain) const;
+    Expected<std::string> decode(const std::string &wire) const;
+
+    int newId() { return ++m_lastId; }
+    BranchInfoPtr branch(int idbranch) const;
+    bool isCallableBranch(int idbranch) const;
+    StaffEntry *staff(int idstaff);
+    StaffEntry *staffByLogin(const std::string &loginId);
+    CallEntry *call(int iddrcall);
+    CallEntry *callByPayment(int idpayment);
+    Customer *customer(int idcustomer);
+    Customer *customerByPhone(int idbranch, const std::string &telno);
+    Customer &customerFor(int idbranch, const std::string &telno);
+    Driver2 *driver(int iddriver);
+    PaymentEntry *payment(int idpaymentresult);
+    BranchConf &conf(int idbranch);
+
+    // Records a ledger line and moves the balance.
+    void changeMileage(Customer &customer, int change, const std::string &memo);
+    // A call's full record as the server sends it: phone numbers encrypted.
+    json::JsonOut callJson(const DrCall &call) const;
+    json::JsonOut callListRow(const DrCall &call) const;
+    json::JsonOut signedInStaffJson(const Staff2 &staff) const;
+    json::JsonOut customerJson(const Customer &customer) const;
+    json::JsonOut appCallerJson(const AppCaller &caller) const;
+    json::JsonOut feeCalcDataJson(int idbranch);
+    // Puts a call in a new state; the reply every simple call action gives.
+    Reply setCallState(CallEntry &entry, int state);
 
     std::string m_fieldKey; // the key the app encrypts fields with, to read and write them
+    std::optional<FieldCipher> m_cipher;
+    DemoCredentials m_credentials;
     std::mutex m_mutex;
+
+    int m_lastId = 1000;
+    BranchList m_branches; // head office first
+    std::map<int, BranchConf> m_conf;
+    std::vector<StaffEntry> m_staff;
+    std::vector<Driver2> m_drivers;
+    std::vector<Customer> m_customers; // private_note held as it travels (encrypted)
+    std::map<int, std::vector<MileageHistItem>> m_mileageLedger;
+    std::vector<AppCaller> m_appCallers;
+    std::vector<CallEntry> m_calls;
+    std::vector<PaymentEntry> m_payments;
+    std::vector<WebPaymentEntry> m_webPayments;
+    std::map<int, int> m_exportLogs; // idexportlog -> iddrcall
+    std::vector<NoticeEntry> m_notices;
+    std::vector<Suggestion> m_suggestions;
+    std::vector<Seller> m_sellers;
 };
 
 } // namespace tavlin::standin

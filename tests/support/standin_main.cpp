@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -93,7 +94,13 @@ int main(int argc, char **argv)
     }
 
     tavlin::standin::StandinServer server(stateDir);
-    tavlin::standin::DemoStore store(fieldKey);
+    // The demo sign-in is a setting of whoever starts the demo (scripts/run), not built in.
+    tavlin::standin::DemoCredentials credentials;
+    if (const char *id = std::getenv("TAVLIN_DEMO_LOGIN_ID"); id && *id)
+        credentials.loginId = id;
+    if (const char *pwd = std::getenv("TAVLIN_DEMO_PASSWORD"); pwd && *pwd)
+        credentials.password = pwd;
+    tavlin::standin::DemoStore store(fieldKey, credentials);
     if (demo)
         store.install(server);
     if (!server.start(port)) {
