@@ -108,15 +108,7 @@ protected:
         return m_cipher.encode(QString::fromStdString(plain)).toStdString();
     }
 
-    FieldDecoder decoder() const
-    {
-        return [this](std::string_view wire) -> Expected<std::string> {
-            auto plain = m_cipher.decode(QString::fromUtf8(wire.data(), qsizetype(wire.size())));
-            if (!plain.ok())
-                return Expected<std::string>::failure(plain.error());
-            return plain->toStdString();
-        };
-    }
+    FieldDecoder decoder() const { return fieldDecoderOf(m_cipher); }
 
     Expected<DrCall> fetchCall(int iddrcall)
     {

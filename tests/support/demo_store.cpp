@@ -22,8 +22,10 @@ DemoStore::DemoStore(std::string fieldKey, DemoCredentials credentials)
     : m_fieldKey(std::move(fieldKey)), m_credentials(std::move(credentials))
 {
     auto cipher = FieldCipher::create(QByteArray::fromStdString(m_fieldKey));
-    if (cipher.ok())
+    if (cipher.ok()) {
         m_cipher = std::move(cipher).value();
+        m_decode = fieldDecoderOf(*m_cipher);
+    }
     seed();
 }
 
@@ -107,14 +109,9 @@ std::string DemoStore::encode(const std::string &plain) const
 
 Expected<std::string> DemoStore::decode(const std::string &wire) const
 {
-    if (wire.empty())
-        return std::string();
-    if (!m_cipher)
+    if (!m_decode)
         return Expected<std::string>::failure("no field key");
-    auto plain = m_cipher->decode(QString::fromStdString(wire));
-    if (!plain.ok())
-        return Expected<std::string>::failure(plain.error());
-    return plain->toStdString();
+    return m_decode(wire);
 }
 
 BranchInfoPtr DemoStore::branch(int idbranch) const

@@ -3,6 +3,7 @@
 #include "standin_server.h"
 
 #include "app/field_cipher.h"
+#include "models/field_decoder.h"
 #include "models/json_rules.h"
 #include "models/model_app_service_conf.h"
 #include "models/model_branch.h"
@@ -166,6 +167,7 @@ private:
 
     std::string m_fieldKey; // the key the app encrypts fields with, to read and write them
     std::optional<FieldCipher> m_cipher;
+    FieldDecoder m_decode;
     DemoCredentials m_credentials;
     std::mutex m_mutex;
 
