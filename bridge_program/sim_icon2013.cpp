@@ -304,7 +304,7 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
             {{kStartMap, 0}, {kDestinationMap, 1}, {kVia1Map, 2}, {kVia2Map, 3}, {kVia3Map, 4}}};
         for (const auto &[id, place] : mapButtons) {
             if (SimWindow *button = control(o, id)) {
-                button->onClick = [self, op, place] {
+                button->onClick = [self, op, place = place] {
                     if (auto s = self.lock())
                         s->showOnMap(*op, static_cast<std::size_t>(place));
                 };

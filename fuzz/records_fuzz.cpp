@@ -5,14 +5,26 @@
 #include <string_view>
 
 #include "models/model_address.h"
+#include "models/model_app_service_conf.h"
+#include "models/model_auto_export_conf.h"
+#include "models/model_branch.h"
 #include "models/model_call2.h"
+#include "models/model_call_port_configure.h"
 #include "models/model_customer.h"
 #include "models/model_dr_call.h"
 #include "models/model_driver2.h"
+#include "models/model_fee_calc_data.h"
+#include "models/model_message_conf.h"
+#include "models/model_mileage_conf.h"
 #include "models/model_mileage_hist.h"
+#include "models/model_notice.h"
 #include "models/model_payment.h"
 #include "models/model_payment_result.h"
 #include "models/model_qvr_res_card.h"
+#include "models/model_seller.h"
+#include "models/model_staff.h"
+#include "models/model_staff2.h"
+#include "models/model_suggestion.h"
 
 namespace {
 
@@ -42,6 +54,26 @@ template <class T, class Read> void roundTrip(const Expected<T> &record, Read &&
     check(again.parse(json::dump(record->toJson())));
     const auto reread = read(again.root());
     check(reread.ok() && *reread == *record);
+}
+
+// Readers whose written form is another layout: reading and writing must not crash.
+template <class T>
+void readAndWrite(const Expected<T> &record)
+{
+    if (record.ok())
+        (void)json::dump(record->toJson());
+}
+
+// A stored settings text that reads must store and read back to the same text.
+template <class T>
+void storedFormRoundTrip(std::string_view text)
+{
+    auto first = T::fromText(text);
+    if (!first.ok())
+        return;
+    const std::string stored = first->toText();
+    auto second = T::fromText(stored);
+    check(second.ok() && second->toText() == stored);
 }
 
 void readAll(json::Element e)
@@ -74,14 +106,31 @@ void readAll(json::Element e)
     roundTrip(QvrResCard::fromJson(e), QvrResCard::fromJson);
     roundTrip(QvrResApp::fromJson(e), QvrResApp::fromJson);
     roundTrip(QvrResAppCancle::fromJson(e), QvrResAppCancle::fromJson);
+
+    readAndWrite(Staff::fromJson(e));
+    readAndWrite(Staff2::fromJson(1, e));
+    if (auto branch = BranchInfo::fromJson(e); branch.ok())
+        (void)json::dump((*branch)->toJson());
+    readAndWrite(FeeCalcData::fromJson(e));
+    readAndWrite(MileageConf::fromJson(e));
+    readAndWrite(MessageConf::fromJson(e));
+    readAndWrite(AppServiceConf::fromJson(e));
+    readAndWrite(Notice::fromJson(e));
+    readAndWrite(Suggestion::fromJson(e));
+    (void)Seller::fromJson(e);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    storedFormRoundTrip<ExportConf>(text);
+    storedFormRoundTrip<ImportConf>(text);
+    storedFormRoundTrip<AutoExportConf>(text);
+
     json::JsonDocument doc;
-    if (!doc.parse(std::string_view(reinterpret_cast<const char *>(data), size)))
+    if (!doc.parse(text))
         return 0;
     readAll(doc.root());
     if (doc.root().is_array()) {
