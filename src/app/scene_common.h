@@ -5,6 +5,7 @@
 #include "app/model_scene_arguments.h"
 #include "app/qvr_result.h"
 #include "app/route_observer.h"
+#include "app/server_commands.h"
 #include "models/json_rules.h"
 #include "models/model_address.h"
 
@@ -45,7 +46,7 @@ public:
 // A screen overrides the hooks and calls the base hook first. The base records the
 // screen's SceneId as DataHome::selectSceneId when it starts and again when the page above
 // it is popped, so timed requests that check the current screen come back to life.
-class MySceneState : public QWidget, public RouteAware
+class MySceneState : public QWidget, public RouteAware, public ServerCommands
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MySceneState)
@@ -115,11 +116,10 @@ public:
 
     // Server link. Every callback is called once, and only while this screen is alive; the
     // wait overlay a request took is released in every case (no reply, time-out, error).
-    using ReplyCallback = std::function<void(std::optional<QString>)>;
     // POSTs {"data": ...} as `body` to the interface path with "?command=" + command; the
     // callback gets the reply text for status 200, else nothing.
     void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
-                         ReplyCallback callback);
+                         ReplyCallback callback) override;
     void httpRequest(const QString &url, const QByteArray &json, ReplyCallback done);
     // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
     // always under the wait overlay.
