@@ -1,0 +1,109 @@
+// Reading a 5,000-call board reply: simdjson + DrCall records vs QJsonDocument's parse alone.
+#include "models/json_rules.h"
+#include "models/model_dr_call.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kCalls = 5000;
+
+std::string place(int type, int n)
+{
+    return R"({"addressFormat":1,"addressType":)" + std::to_string(type) + R"(,"addr1":"서울 강남구 역삼동 )" +
+           std::to_string(n) + R"(","addr2":"2층","latitude":)" + std::to_string(13500000 + n) +
+           R"(,"longitude":)" + std::to_string(45720000 + n) +
+           R"(,"addr_si":"서울","addr_gu":"강남구","addr_dong":"역삼동","addr_jibeon":"1","keyword":"역삼역","desc":""})";
+}
+
+// One call as the server lists it (phone numbers plain in the list).
+std::string call(int n)
+{
+    const std::string id = std::to_string(n);
+    return R"({"idbranch":"15","iddrcall":)" + id + R"(,"idcustomer":3,"state":2,"distance":"12.5",)"
+           R"("earnMiles":100,"allowWheel":"TRUE","userMemo":"","branchName":"강남지사",)"
+           R"("memo1":"조심히","memo2":"","did":"0215881234","cid":"010)" + std::to_string(10000000 + n) +
+           R"(","cid2":"","program_in":0,"program_out":1,"recept_type":1,"call_type":1,)"
+           R"("regDate":"2026-12-14 09:00:00","updateDate":null,"driver":{"iddriver":4,"regcode":"D-4",)"
+           R"("name":"김기사","telno":"01055556666","insur_name":"","insur_no":"","regdate":""},)"
+           R"("payment":{"idpayment":)" + id + R"(,"state":0,"payType":0,"fee":20000,"cash":15000,"card":5000,)"
+           R"("postpaid":0,"subsidy":0,"mileage":0,"paid_card":0,"paid_vat":0,"idpaymentresult":0,)"
+           R"("idpaymweb":0,"regDate":"","memo":""},"idstaff":9,"staffname":"이상담","drvext_name":"",)"
+           R"("drvext_telno":"","start":)" + place(1, n) + R"(,"dest":)" + place(2, n) + R"(,"via":[]})";
+}
+
+const std::string &reply()
+{
+    static const std::string text = [] {
+        std::string s = R"({"result":0,"message":"","data":{"list":[)";
+        for (int n = 1; n <= kCalls; ++n) {
+            if (n > 1)
+                s += ',';
+            s += call(n);
+        }
+        return s + R"(],"call":[]}})";
+    }();
+    return text;
+}
+
+void BM_CallListRecords(benchmark::State &state)
+{
+    const std::string &text = reply();
+    for (auto _ : state) {
+        tavlin::json::JsonDocument doc;
+        if (!doc.parse(text)) {
+            state.SkipWithError(doc.error().c_str());
+            return;
+        }
+        tavlin::json::Array list;
+        if (doc.root()["data"]["list"].get(list) != simdjson::SUCCESS) {
+            state.SkipWithError("no call list");
+            return;
+        }
+        auto calls = tavlin::json::readList(list, [](tavlin::json::Element e) {
+            return tavlin::DrCall::fromJsonNoDecode(e);
+        });
+        if (!calls.ok() || calls.value().size() != kCalls) {
+            state.SkipWithError("reply not read");
+            return;
+        }
+        benchmark::DoNotOptimize(calls);
+    }
+}
+BENCHMARK(BM_CallListRecords)->Unit(benchmark::kMillisecond);
+
+// The parse alone, to tell the parser's share from the records'.
+void BM_CallListParseOnly(benchmark::State &state)
+{
+    const std::string &text = reply();
+    for (auto _ : state) {
+        tavlin::json::JsonDocument doc;
+        if (!doc.parse(text)) {
+            state.SkipWithError(doc.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(doc.root());
+    }
+}
+BENCHMARK(BM_CallListParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_CallListQtParse(benchmark::State &state)
+{
+    const QByteArray text = QByteArray::fromStdString(reply());
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(text);
+        if (doc.isNull()) {
+            state.SkipWithError("Qt parse failed");
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_CallListQtParse)->Unit(benchmark::kMillisecond);
+
+} // namespace

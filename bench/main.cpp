@@ -1,0 +1,137 @@
+// Runs the benchmarks, then prints each measured ratio against its budget.
+#include "bench_results.h"
+#include "start_child.h"
+
+#include "app/my_app.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace tavlin::bench {
+namespace {
+
+std::map<std::string, Measured> &store()
+{
+    static std::map<std::string, Measured> measured;
+    return measured;
+}
+
+// Keeps the console output and remembers each result for the ratios.
+class RecordingReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            Measured m;
+            m.realNs = run.GetAdjustedRealTime() * multiplier(run.time_unit);
+            for (const auto &[name, counter] : run.counters)
+                m.counters[name] = counter.value;
+            record(run.benchmark_name(), m);
+        }
+    }
+
+private:
+    static double multiplier(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kSecond: return 1e9;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        default: return 1;
+        }
+    }
+};
+
+const Measured *find(const std::string &name)
+{
+    const auto it = results().find(name);
+    return it == results().end() ? nullptr : &it->second;
+}
+
+void printRatios()
+{
+    std::printf("\nRATIOS\n");
+    const Measured *records = find("BM_CallListRecords");
+    const Measured *qt = find("BM_CallListQtParse");
+    const Measured *parse = find("BM_CallListParseOnly");
+    if (records && qt && parse)
+        std::printf("call list (5,000 calls): %.2fx Qt's QJsonDocument parse alone (budget 0.3x) -- "
+                    "measures simdjson parse + DrCall::fromJsonNoDecode for every call (%.1f ms, of which "
+                    "parse %.1f ms, vs Qt %.1f ms); board rows, diff and model patch not built yet\n",
+                    records->realNs / qt->realNs, records->realNs / 1e6, parse->realNs / 1e6, qt->realNs / 1e6);
+
+    const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");
+    const Measured *bare = find("BM_ColdStartBare/iterations:20/real_time");
+    if (app && bare) {
+        std::printf("cold start: %.2fx bare window with %.0f widgets (budget 3x) -- process start to "
+                    "home screen shown, offscreen (%.1f ms vs %.1f ms)\n",
+                    app->realNs / bare->realNs, bare->counters.at("widgets"), app->realNs / 1e6,
+                    bare->realNs / 1e6);
+        std::printf("resident memory at the home screen: %.1f MB (budget 60 MB with a 5,000-call board; "
+                    "board not built yet, so this is the empty home screen; bare window %.1f MB)\n",
+                    app->counters.at("rss_kb") / 1024.0, bare->counters.at("rss_kb") / 1024.0);
+    }
+
+    for (const char *kind : {"D2", "D5"}) {
+        const Measured *job = find(std::string("BM_BridgeJobLogi") + kind + "/manual_time");
+        if (!job)
+            continue;
+        const double pausesMs = job->counters.at("virtual_ms");
+        std::printf("bridge job (Logi %s hand-over, simulated desktop): %.2f%% over its pauses and polling "
+                    "(budget 5%%) -- %.2f ms of work vs %.0f ms of pauses and polling on the virtual clock\n",
+                    kind, 100.0 * job->realNs / 1e6 / pausesMs, job->realNs / 1e6, pausesMs);
+    }
+}
+
+// The app's side of the cold start: the real main window on its home screen.
+int startApp(int argc, char **argv)
+{
+    QApplication qapp(argc, argv);
+    applyAppTheme(qapp);
+    MyApp window;
+    return showAndReport(window);
+}
+
+} // namespace
+
+const std::map<std::string, Measured> &results()
+{
+    return store();
+}
+
+void record(const std::string &name, Measured measured)
+{
+    store()[name] = std::move(measured);
+}
+
+std::string selfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+} // namespace tavlin::bench
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartApp) == 0)
+        return tavlin::bench::startApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    tavlin::bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    tavlin::bench::printRatios();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+class QMainWindow;
+
+// A cold start is timed in a child process that shows its window, prints
+// "widgets=<count> rss_kb=<resident>" and exits at once. The app's child is this program
+// run with kStartApp; the yardstick is tavlin_bench_bare_window <widgets>.
+namespace tavlin::bench {
+
+inline constexpr const char *kStartApp = "--start-app";
+
+// Shows the window, lets it paint once, reports and leaves without teardown (not part of a
+// start). Returns only when the window did not show.
+int showAndReport(QMainWindow &window);
+
+} // namespace tavlin::bench
