@@ -45,6 +45,7 @@ enum Field : std::size_t {
 
 constexpr std::array<Field, 3> kVias{Via1, Via2, Via3};
 constexpr std::array<Field, 3> kViaAddresses{Via1Address, Via2Address, Via3Address};
+constexpr std::array<Field, 3> kEchoed{Payment, Fee, SecondPhone}; // by SimCmanerEcho
 
 struct ChildSpec {
     std::u16string_view className;
@@ -88,6 +89,7 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
     std::u16string leftOut;
     bool newOrderOpens = true;
     bool mileageSettingMissing = false;
+    std::map<Field, std::u16string> shownInstead;
     std::vector<std::unique_ptr<Order>> orders;
     Hwnd mileageBox;
     std::vector<Hwnd> maps;
@@ -248,8 +250,9 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
         if (!o.f[field])
             return;
         Order *op = &o;
-        desk.window(o.f[field]).onMessage = [self = weak_from_this(), op, handler](SimDesktop &, const SimMessage &m)
-            -> std::optional<LResult> {
+        desk.window(o.f[field]).onMessage =
+            [self = weak_from_this(), op, field,
+             handler](SimDesktop &, const SimMessage &m) -> std::optional<LResult> {
             auto s = self.lock();
             if (!s || !s->alive(op))
                 return std::nullopt;
@@ -257,6 +260,11 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
                 && (m.message == WM_SETTEXT || m.message == WM_CHAR || m.message == WM_KEYDOWN
                     || m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP))
                 return 0;
+            if (const auto shown = s->shownInstead.find(field);
+                m.message == WM_SETTEXT && shown != s->shownInstead.end()) {
+                s->setTextRaw(op->f[field], shown->second);
+                return 1;
+            }
             return handler ? handler(*s, *op, m) : std::nullopt;
         };
     }
@@ -625,6 +633,10 @@ std::vector<SimPlace> &SimCmanerXE4::places() { return m_state->places; }
 void SimCmanerXE4::leaveOutOfOrderWindows(std::u16string caption) { m_state->leftOut = std::move(caption); }
 void SimCmanerXE4::setNewOrderOpens(bool opens) { m_state->newOrderOpens = opens; }
 void SimCmanerXE4::setMileageSettingMissing(bool missing) { m_state->mileageSettingMissing = missing; }
+void SimCmanerXE4::showInstead(SimCmanerEcho field, std::u16string shown)
+{
+    m_state->shownInstead[kEchoed[static_cast<std::size_t>(field)]] = std::move(shown);
+}
 Hwnd SimCmanerXE4::mainWindow() const { return m_state->main; }
 const std::vector<SimCmanerRegistered> &SimCmanerXE4::registered() const { return m_state->registered; }
 int SimCmanerXE4::closedWithoutRegistering() const { return m_state->closed; }

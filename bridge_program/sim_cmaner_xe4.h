@@ -47,6 +47,9 @@ struct SimCmanerRegistered {
     SimCmanerFields fields;
 };
 
+// Fields whose read-back the bridge checks after writing.
+enum class SimCmanerEcho { Payment, Fee, SecondPhone };
+
 struct SimCmanerCustomer {
     std::u16string secondPhone;
     std::u16string memo; // standing memo shown in 적요①
@@ -64,6 +67,7 @@ public:
     void leaveOutOfOrderWindows(std::u16string caption); // an anchor new order windows lack
     void setNewOrderOpens(bool opens);
     void setMileageSettingMissing(bool missing); // combined mileage brings the mileage box up
+    void showInstead(SimCmanerEcho field, std::u16string shown); // it takes no other text
 
     Hwnd openFilledOrder(const SimCmanerFields &fields);
 

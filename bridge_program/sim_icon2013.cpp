@@ -86,6 +86,7 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
     bool newOrderOpens = true;
     bool mapOpens = true;
     std::u16string refusedCallback;
+    std::optional<std::u16string> feeShown;
     std::function<void(Hwnd)> viaMenuHook;
     std::vector<std::unique_ptr<Order>> orders;
     Hwnd map;
@@ -294,8 +295,12 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
                         return std::nullopt;
                     if (s->cardPopupOpen() && (m.message == WM_SETTEXT || m.message == WM_CHAR))
                         return 0; // the card popup is modal
-                    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN)
-                        s->setTextRaw(s->handle(*op, id), simGroupThousands(trimmed(s->text(s->handle(*op, id)))));
+                    if (m.message != WM_KEYDOWN || m.wParam != VK_RETURN)
+                        return std::nullopt;
+                    const Hwnd h = s->handle(*op, id);
+                    s->setTextRaw(h, id == kFee && s->feeShown
+                                         ? *s->feeShown
+                                         : simGroupThousands(trimmed(s->text(h))));
                     return std::nullopt;
                 };
             }
@@ -615,6 +620,7 @@ void SimIcon2013::leaveOutOfOrderWindows(std::u16string caption) { m_state->left
 void SimIcon2013::setNewOrderOpens(bool opens) { m_state->newOrderOpens = opens; }
 void SimIcon2013::setMapOpens(bool opens) { m_state->mapOpens = opens; }
 void SimIcon2013::refuseCallback(std::u16string name) { m_state->refusedCallback = std::move(name); }
+void SimIcon2013::setFeeShown(std::u16string shown) { m_state->feeShown = std::move(shown); }
 void SimIcon2013::setViaMenuHook(std::function<void(Hwnd)> hook) { m_state->viaMenuHook = std::move(hook); }
 Hwnd SimIcon2013::mainWindow() const { return m_state->main; }
 const std::vector<SimIconRegistered> &SimIcon2013::registered() const { return m_state->registered; }

@@ -71,6 +71,7 @@ public:
     void setNewOrderOpens(bool opens);
     void setMapOpens(bool opens);
     void refuseCallback(std::u16string name);         // the map page answers false for it
+    void setFeeShown(std::u16string shown);           // the fee field shows it after Enter
     void setViaMenuHook(std::function<void(Hwnd menu)> hook); // runs when the via menu shows
 
     // An order window already open and filled, as an operator left it (read road).

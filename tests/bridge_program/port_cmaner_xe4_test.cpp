@@ -169,32 +169,54 @@ TEST_F(CmanerXE4Test, WriteChecksEndInTheirCodesWithTheWindowClosed)
 {
     struct Case {
         const char *name;
-        std::function<void(CallPortOrder &)> arrange;
+        std::function<void(CallPortOrder &, SimCmanerXE4 &)> arrange;
         int code;
         std::u16string message;
     };
     const std::vector<Case> cases{
-        {"DID not in Callmaner's list", [](CallPortOrder &o) { setFieldText(o.did, u"0299999999"); }, kDid,
+        {"DID not in Callmaner's list",
+         [](CallPortOrder &o, SimCmanerXE4 &) { setFieldText(o.did, u"0299999999"); }, kDid,
          u"src: 0299999999, get: "},
-        {"card payment", [](CallPortOrder &o) { o.payKind = 2; }, kPaymentNotWritable, u""},
+        {"card payment", [](CallPortOrder &o, SimCmanerXE4 &) { o.payKind = 2; },
+         kPaymentNotWritable, u""},
         {"combined with a card part",
-         [](CallPortOrder &o) {
+         [](CallPortOrder &o, SimCmanerXE4 &) {
              o.payKind = 0;
              setFieldText(o.feeDeferred, u"15000");
              setFieldText(o.feeCard, u"10000");
          },
          kPaymentNotWritable, u""},
-        {"start Callmaner does not know", [](CallPortOrder &o) { setFieldText(o.start.name, u"없는곳"); },
+        {"start Callmaner does not know",
+         [](CallPortOrder &o, SimCmanerXE4 &) { setFieldText(o.start.name, u"없는곳"); },
          kStartNotTaken, u""},
         {"destination Callmaner does not know",
-         [](CallPortOrder &o) { setFieldText(o.destination.name, u"없는곳"); }, kDestinationNotTaken, u""},
+         [](CallPortOrder &o, SimCmanerXE4 &) { setFieldText(o.destination.name, u"없는곳"); },
+         kDestinationNotTaken, u""},
+        {"payment text not taken",
+         [](CallPortOrder &o, SimCmanerXE4 &s) {
+             o.payKind = 3;
+             s.showInstead(SimCmanerEcho::Payment, u"현금");
+         },
+         kPayment, u""},
+        {"fee shown differently",
+         [](CallPortOrder &, SimCmanerXE4 &s) { s.showInstead(SimCmanerEcho::Fee, u"24,000"); },
+         kFee, u"24,000"},
+        {"fee field left empty",
+         [](CallPortOrder &, SimCmanerXE4 &s) { s.showInstead(SimCmanerEcho::Fee, u""); }, kFee,
+         u""},
+        {"second phone not shown",
+         [](CallPortOrder &o, SimCmanerXE4 &s) {
+             setFieldText(o.secondPhone, u"01055554444");
+             s.showInstead(SimCmanerEcho::SecondPhone, u"01011112222");
+         },
+         kSecondPhone, u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SimDesktop d;
         SimCmanerXE4 sim(d);
         CallPortOrder copy = order();
-        c.arrange(copy);
+        c.arrange(copy, sim);
         std::u16string msg;
         EXPECT_EQ(writeTo(d, copy, msg), c.code);
         EXPECT_EQ(msg, c.message);

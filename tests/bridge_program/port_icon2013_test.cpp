@@ -221,6 +221,9 @@ TEST_F(Icon2013Test, WriteChecksEndInTheirCodesWithTheWindowClosed)
         {"destination Icon does not know",
          [](CallPortOrder &o, SimIcon2013 &) { setFieldText(o.destination.name, u"없는곳"); }, 1,
          kDestinationNotTaken, u""},
+        {"fee shown differently", [](CallPortOrder &, SimIcon2013 &s) { s.setFeeShown(u"24,000"); }, 1, kFee,
+         u"24,000"},
+        {"fee field left empty", [](CallPortOrder &, SimIcon2013 &s) { s.setFeeShown(u""); }, 1, kFee, u""},
         {"combined without a part", [](CallPortOrder &o, SimIcon2013 &) { o.payKind = 0; }, 1, kNoCombinedPart, u""},
         {"combined with two parts",
          [](CallPortOrder &o, SimIcon2013 &) {
