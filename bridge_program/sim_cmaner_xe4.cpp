@@ -343,7 +343,7 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
             return std::nullopt;
         });
         for (auto [field, place] : {std::pair{StartMap, 0}, std::pair{DestinationMap, 1}}) {
-            desk.window(o.f[field]).onClick = [self = weak_from_this(), op = &o, place] {
+            desk.window(o.f[field]).onClick = [self = weak_from_this(), op = &o, place = place] {
                 auto s = self.lock();
                 if (s && s->alive(op))
                     s->desk.after(300, [self, op, place] {
