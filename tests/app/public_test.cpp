@@ -1,8 +1,10 @@
 #include "app/model_scene_arguments.h"
 #include "app/public.h"
-#include "console_capture.h"
+#include "qt_test_helpers.h"
 
 #include <gtest/gtest.h>
+
+using tavlin::testing::ConsoleCapture;
 
 using tavlin::formatNumber;
 using tavlin::formatPhoneNo;

@@ -2,12 +2,14 @@
 #include "app/app_lifecycle.h"
 #include "app/data_home.h"
 #include "app/wait_overlay.h"
-#include "console_capture.h"
+#include "qt_test_helpers.h"
 #include "probe_scene.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+using tavlin::testing::ConsoleCapture;
 
 using tavlin::AppLifecycle;
 using tavlin::AppLifecycleState;

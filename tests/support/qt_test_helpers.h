@@ -41,6 +41,7 @@ public:
 
     QStringList lines() const { QMutexLocker lock(&m_mutex); return m_lines; }
     QString all() const { return lines().join(QLatin1Char('\n')); }
+    void clear() { QMutexLocker lock(&m_mutex); m_lines.clear(); }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
