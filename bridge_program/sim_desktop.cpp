@@ -166,25 +166,25 @@ SimWindow &SimDesktop::window(Hwnd handle)
     return *w;
 }
 
-Hwnd SimDesktop::createWindow(const SimWindowSpec &spec)
+Hwnd SimDesktop::createWindow(const SimWindowSpec &shape)
 {
     auto w = std::make_unique<SimWindow>();
     w->handle = Hwnd{m_nextHandle};
     m_nextHandle += 4;
-    w->parent = spec.parent;
-    w->owner = spec.owner;
-    w->className = spec.className;
-    w->text = spec.caption;
-    w->rect = spec.rect;
-    w->kind = spec.kind;
-    w->controlId = spec.controlId;
-    w->process = spec.process;
-    w->visible = spec.visible;
-    w->enabled = spec.enabled;
-    w->items = spec.items;
+    w->parent = shape.parent;
+    w->owner = shape.owner;
+    w->className = shape.className;
+    w->text = shape.caption;
+    w->rect = shape.rect;
+    w->kind = shape.kind;
+    w->controlId = shape.controlId;
+    w->process = shape.process;
+    w->visible = shape.visible;
+    w->enabled = shape.enabled;
+    w->items = shape.items;
     const Hwnd handle = w->handle;
-    if (spec.parent) {
-        SimWindow &parent = window(spec.parent);
+    if (shape.parent) {
+        SimWindow &parent = window(shape.parent);
         parent.children.push_back(handle);
     } else {
         m_zOrder.insert(m_zOrder.begin(), handle);

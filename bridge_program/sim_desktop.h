@@ -11,8 +11,8 @@
 // the send time-out, posts wait.
 //
 // Building a target program (see sim_programs.h for registering one):
-//   SimWindowSpec spec{.className = u"TFrm_Main", .caption = u"콜마너 XE 4", .rect = {0, 0, 800, 600}};
-//   Hwnd main = desk.createWindow(spec);
+//   SimWindowSpec shape{.className = u"TFrm_Main", .caption = u"콜마너 XE 4", .rect = {0, 0, 800, 600}};
+//   Hwnd main = desk.createWindow(shape);
 //   Hwnd ok = desk.createWindow({.parent = main, .className = u"Button", .caption = u"확인",
 //                                .kind = SimKind::Button, .controlId = 1});
 //   desk.window(ok).onClick = [&] { desk.after(300, [&] { /* open a popup */ }); };
@@ -126,7 +126,7 @@ public:
     ~SimDesktop() override;
 
     // Building and changing the desktop.
-    Hwnd createWindow(const SimWindowSpec &spec);
+    Hwnd createWindow(const SimWindowSpec &shape);
     void destroyWindow(Hwnd window);
     SimWindow &window(Hwnd handle); // throws std::out_of_range for a gone window
     const SimWindow *find(Hwnd handle) const;

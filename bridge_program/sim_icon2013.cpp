@@ -207,17 +207,17 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
             ++index;
             const int x = 110 + col * 88;
             const int y = 140 + row * 30;
-            SimWindowSpec spec{.parent = o.dialog,
+            SimWindowSpec shape{.parent = o.dialog,
                                .className = std::u16string(c.className),
                                .caption = std::u16string(c.caption),
                                .rect = {x, y, x + 80, y + 24},
                                .kind = c.kind,
                                .controlId = c.id};
             if (c.id == kDid)
-                spec.items = didItems;
+                shape.items = didItems;
             if (c.id == kPayment)
-                spec.items = {u"현금", u"후불", u"마일리지", u"카드결제"};
-            const Hwnd h = desk.createWindow(spec);
+                shape.items = {u"현금", u"후불", u"마일리지", u"카드결제"};
+            const Hwnd h = desk.createWindow(shape);
             if (c.id != 0)
                 o.controls[c.id] = h;
         }
