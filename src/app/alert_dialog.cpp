@@ -1,7 +1,7 @@
 #include "app/alert_dialog.h"
 
 #include "app/colors.h"
-#include "app/slot_guard.h"
+#include "core/slot_guard.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -19,10 +19,11 @@ QPushButton *dialogButton(const QString &text, const QColor &color, QWidget *par
     auto *button = new QPushButton(text, parent);
     button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; color: %1; border: none;"
-                                         " padding: 6px 14px; background: transparent; }"
-                                         "QPushButton:focus { background: #eeeeee; border-radius: 6px; }")
-                              .arg(color.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 14px; color: %1; border: none;"
+                       " padding: 6px 14px; background: transparent; }"
+                       "QPushButton:focus { background: #eeeeee; border-radius: 6px; }")
+            .arg(color.name()));
     return button;
 }
 
@@ -31,16 +32,16 @@ QPushButton *dialogButton(const QString &text, const QColor &color, QWidget *par
 AlertDialog::AlertDialog(Kind kind, const QString &message, QWidget *parent,
                          std::function<void()> funcNo, std::function<void()> funcYes,
                          std::function<void(bool)> onClosed)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_funcNo(std::move(funcNo))
-    , m_funcYes(std::move(funcYes))
-    , m_onClosed(std::move(onClosed))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_funcNo(std::move(funcNo)),
+      m_funcYes(std::move(funcYes)), m_onClosed(std::move(onClosed))
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(kind == Kind::alert ? QStringLiteral("alertDialog") : QStringLiteral("questionDialog"));
-    setStyleSheet(QStringLiteral("tavlin--AlertDialog { background: white; border: 1px solid #c4c4c4;"
-                                 " border-radius: 8px; }"));
+    setObjectName(kind == Kind::alert ? QStringLiteral("alertDialog")
+                                      : QStringLiteral("questionDialog"));
+    setStyleSheet(
+        QStringLiteral("tavlin--AlertDialog { background: white; border: 1px solid #c4c4c4;"
+                       " border-radius: 8px; }"));
     setMinimumWidth(280);
 
     auto *title = new QLabel(QStringLiteral("알림"), this);

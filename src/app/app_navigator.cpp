@@ -1,8 +1,8 @@
 #include "app/app_navigator.h"
 
-#include "app/route_observer.h"
 #include "app/scene_common.h"
-#include "app/slot_guard.h"
+#include "core/route_observer.h"
+#include "core/slot_guard.h"
 
 namespace tavlin {
 

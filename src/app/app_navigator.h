@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model_scene_arguments.h"
+#include "core/model_scene_arguments.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -24,8 +24,8 @@ class AppNavigator final : public QStackedWidget
 
 public:
     // Builds the screen of a route name (unknown names included: every name opens a screen).
-    using SceneFactory =
-        std::function<std::unique_ptr<MyScene>(const QString &name, const SceneArguments &arguments)>;
+    using SceneFactory = std::function<std::unique_ptr<MyScene>(const QString &name,
+                                                                const SceneArguments &arguments)>;
     // Told the popped result; an invalid QVariant means the page was popped with nothing.
     using PopCallback = std::function<void(const QVariant &result)>;
 

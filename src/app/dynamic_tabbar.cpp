@@ -1,6 +1,6 @@
 #include "app/dynamic_tabbar.h"
 
-#include "app/slot_guard.h"
+#include "core/slot_guard.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -99,12 +99,10 @@ DynamicTabBarWidget::DynamicTabBarWidget(QList<TabData> tabItems, QColor indicat
                                          std::function<void(int)> onTabIndexChanged,
                                          std::function<void(TabController *)> onControllerReplaced,
                                          QFont unselectedLabelStyle, QWidget *parent)
-    : QWidget(parent)
-    , m_indicatorColor(std::move(indicatorColor))
-    , m_labelStyle(std::move(labelStyle))
-    , m_unselectedLabelStyle(std::move(unselectedLabelStyle))
-    , m_onTabIndexChanged(std::move(onTabIndexChanged))
-    , m_onControllerReplaced(std::move(onControllerReplaced))
+    : QWidget(parent), m_indicatorColor(std::move(indicatorColor)),
+      m_labelStyle(std::move(labelStyle)), m_unselectedLabelStyle(std::move(unselectedLabelStyle)),
+      m_onTabIndexChanged(std::move(onTabIndexChanged)),
+      m_onControllerReplaced(std::move(onControllerReplaced))
 {
     m_back = arrowButton(QStyle::SP_ArrowBack, this);
     m_forward = arrowButton(QStyle::SP_ArrowForward, this);
@@ -214,9 +212,8 @@ void DynamicTabBarWidget::placeTabs(const QList<TabData> &tabItems)
 {
     // Tabs left out of the new list go, with their title and content.
     for (const TabData &old : std::as_const(m_tabs)) {
-        const bool kept = std::any_of(tabItems.cbegin(), tabItems.cend(), [&](const TabData &t) {
-            return t.content == old.content;
-        });
+        const bool kept = std::any_of(tabItems.cbegin(), tabItems.cend(),
+                                      [&](const TabData &t) { return t.content == old.content; });
         if (!kept) {
             if (old.content) {
                 m_contents->removeWidget(old.content);
@@ -235,10 +232,13 @@ void DynamicTabBarWidget::placeTabs(const QList<TabData> &tabItems)
     m_tabs = tabItems;
     for (int i = 0; i < m_tabs.size(); ++i) {
         const TabData &tab = m_tabs.at(i);
-        auto *header = new TabHeader(tab.title, [this, i] {
-            if (m_controller)
-                m_controller->animateTo(i);
-        }, m_stripRow);
+        auto *header = new TabHeader(
+            tab.title,
+            [this, i] {
+                if (m_controller)
+                    m_controller->animateTo(i);
+            },
+            m_stripRow);
         m_stripLayout->insertWidget(i, header);
         m_headers << header;
         if (tab.content && m_contents->indexOf(tab.content) < 0)
@@ -253,7 +253,8 @@ void DynamicTabBarWidget::redraw()
         auto *header = static_cast<TabHeader *>(m_headers.at(i));
         const bool selected = i == index;
         header->setLook(selected, selected ? m_labelStyle : m_unselectedLabelStyle,
-                        m_indicatorColor, selected ? kSelectedTitleColor : palette().color(QPalette::WindowText));
+                        m_indicatorColor,
+                        selected ? kSelectedTitleColor : palette().color(QPalette::WindowText));
     }
     if (index >= 0 && index < m_tabs.size() && m_tabs.at(index).content) {
         m_contents->setCurrentWidget(m_tabs.at(index).content);

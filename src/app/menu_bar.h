@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/menu_rules.h"
+#include "core/menu_rules.h"
 
 #include <QWidget>
 

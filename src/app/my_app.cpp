@@ -1,10 +1,10 @@
 #include "app/my_app.h"
 
-#include "app/app_lifecycle.h"
 #include "app/app_navigator.h"
-#include "app/public.h"
-#include "app/route_table.h"
-#include "app/slot_guard.h"
+#include "common/public.h"
+#include "core/app_lifecycle.h"
+#include "core/route_table.h"
+#include "core/slot_guard.h"
 #include "scenes/scene_home.h"
 
 #include <QApplication>

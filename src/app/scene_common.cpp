@@ -2,11 +2,11 @@
 
 #include "app/alert_dialog.h"
 #include "app/app_navigator.h"
-#include "app/data_home.h"
 #include "app/menu_bar.h"
-#include "app/route_table.h"
-#include "app/slot_guard.h"
 #include "app/wait_overlay.h"
+#include "core/data_home.h"
+#include "core/route_table.h"
+#include "core/slot_guard.h"
 
 #include <QDebug>
 #include <QVBoxLayout>
@@ -64,8 +64,7 @@ QString MySceneState::sceneClassName() const
 }
 
 // Callbacks that outlive a request or a dialog act only while the screen is alive.
-template <class Callback>
-auto MySceneState::whileAlive(Callback callback) const
+template <class Callback> auto MySceneState::whileAlive(Callback callback) const
 {
     QPointer<const MySceneState> self(this);
     return [self, callback = std::move(callback)](auto &&...args) {
@@ -111,11 +110,26 @@ void MySceneState::end()
     releaseProgress();
 }
 
-void MySceneState::onInitState() { printBaseHook("onInitState"); }
-void MySceneState::onDispose() { printBaseHook("onDispose"); }
-void MySceneState::onResumed() { printBaseHook("onResumed"); }
-void MySceneState::onPaused() { printBaseHook("onPaused"); }
-void MySceneState::onHidden() { printBaseHook("onHidden"); }
+void MySceneState::onInitState()
+{
+    printBaseHook("onInitState");
+}
+void MySceneState::onDispose()
+{
+    printBaseHook("onDispose");
+}
+void MySceneState::onResumed()
+{
+    printBaseHook("onResumed");
+}
+void MySceneState::onPaused()
+{
+    printBaseHook("onPaused");
+}
+void MySceneState::onHidden()
+{
+    printBaseHook("onHidden");
+}
 
 void MySceneState::printHook(const char *hook) const
 {
@@ -141,15 +155,22 @@ void MySceneState::didPopNext()
 
 void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    printLine(QStringLiteral("MySceneState didChangeAppLifecycleState: state = ")
-              + appLifecycleStateText(state));
+    printLine(QStringLiteral("MySceneState didChangeAppLifecycleState: state = ") +
+              appLifecycleStateText(state));
     runGuarded("lifecycle hook", [&] {
         switch (state) {
-        case AppLifecycleState::resumed: onResumed(); break;
-        case AppLifecycleState::hidden: onHidden(); break;
-        case AppLifecycleState::paused: onPaused(); break;
+        case AppLifecycleState::resumed:
+            onResumed();
+            break;
+        case AppLifecycleState::hidden:
+            onHidden();
+            break;
+        case AppLifecycleState::paused:
+            onPaused();
+            break;
         case AppLifecycleState::inactive:
-        case AppLifecycleState::detached: break;
+        case AppLifecycleState::detached:
+            break;
         }
     });
 }
@@ -210,13 +231,17 @@ QList<MenuItem> MySceneState::getMainMenuItems() const
 
 void MySceneState::onMenuSelected(const MenuItem &item)
 {
-    const MenuChoice choice =
-        decideMenuChoice(item.sceneId, DataHome::pendingCardPaymentResultId, signedInRights(),
-                         signedInCallableBranchExists());
+    const MenuChoice choice = decideMenuChoice(item.sceneId, DataHome::pendingCardPaymentResultId,
+                                               signedInRights(), signedInCallableBranchExists());
     switch (choice.action) {
-    case MenuChoice::Action::alert: showAlertDialog(choice.alertText); break;
-    case MenuChoice::Action::navigate: replaceAllWithScene(item.sceneId); break;
-    case MenuChoice::Action::nothing: break;
+    case MenuChoice::Action::alert:
+        showAlertDialog(choice.alertText);
+        break;
+    case MenuChoice::Action::navigate:
+        replaceAllWithScene(item.sceneId);
+        break;
+    case MenuChoice::Action::nothing:
+        break;
     }
 }
 
@@ -240,20 +265,62 @@ void MySceneState::pushRoute(const QString &name, const SceneArguments &argument
         m_navigator->pushNamed(name, arguments);
 }
 
-void MySceneState::goToHomeScene() { pushRoute(QStringLiteral("/")); }
-void MySceneState::goToDrCallListScene() { pushRoute(QStringLiteral("/DrCallList")); }
-void MySceneState::goToAutoExportScene() { pushRoute(QStringLiteral("/AutoExport")); }
-void MySceneState::goToCallPortConfScene() { pushRoute(QStringLiteral("/ManCallPortConf")); }
-void MySceneState::goToManBranchConfScene() { pushRoute(QStringLiteral("/ManBranchConf")); }
-void MySceneState::goToManFcmScene() { pushRoute(QStringLiteral("/ManFcm")); }
-void MySceneState::goToManNoticeScene() { pushRoute(QStringLiteral("/ManNotice")); }
-void MySceneState::goToManMileageScene() { pushRoute(QStringLiteral("/ManMileage")); }
-void MySceneState::goToManReferralScene() { pushRoute(QStringLiteral("/ManReferral")); }
-void MySceneState::goToManStaffScene() { pushRoute(QStringLiteral("/ManStaff")); }
-void MySceneState::goToMyInfoScene() { pushRoute(QStringLiteral("/MyInfo")); }
-void MySceneState::goToManDriverScene() { pushRoute(QStringLiteral("/ManDriver")); }
-void MySceneState::goToSuggestionScene() { pushRoute(QStringLiteral("/Suggestion")); }
-void MySceneState::goToManAppServiceScene() { pushRoute(QStringLiteral("/ManAppService")); }
+void MySceneState::goToHomeScene()
+{
+    pushRoute(QStringLiteral("/"));
+}
+void MySceneState::goToDrCallListScene()
+{
+    pushRoute(QStringLiteral("/DrCallList"));
+}
+void MySceneState::goToAutoExportScene()
+{
+    pushRoute(QStringLiteral("/AutoExport"));
+}
+void MySceneState::goToCallPortConfScene()
+{
+    pushRoute(QStringLiteral("/ManCallPortConf"));
+}
+void MySceneState::goToManBranchConfScene()
+{
+    pushRoute(QStringLiteral("/ManBranchConf"));
+}
+void MySceneState::goToManFcmScene()
+{
+    pushRoute(QStringLiteral("/ManFcm"));
+}
+void MySceneState::goToManNoticeScene()
+{
+    pushRoute(QStringLiteral("/ManNotice"));
+}
+void MySceneState::goToManMileageScene()
+{
+    pushRoute(QStringLiteral("/ManMileage"));
+}
+void MySceneState::goToManReferralScene()
+{
+    pushRoute(QStringLiteral("/ManReferral"));
+}
+void MySceneState::goToManStaffScene()
+{
+    pushRoute(QStringLiteral("/ManStaff"));
+}
+void MySceneState::goToMyInfoScene()
+{
+    pushRoute(QStringLiteral("/MyInfo"));
+}
+void MySceneState::goToManDriverScene()
+{
+    pushRoute(QStringLiteral("/ManDriver"));
+}
+void MySceneState::goToSuggestionScene()
+{
+    pushRoute(QStringLiteral("/Suggestion"));
+}
+void MySceneState::goToManAppServiceScene()
+{
+    pushRoute(QStringLiteral("/ManAppService"));
+}
 
 void MySceneState::goToManCustomerScene(int idbranch, const QString &telno)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/app_lifecycle.h"
-#include "app/menu_rules.h"
-#include "app/model_scene_arguments.h"
-#include "app/qvr_result.h"
-#include "app/route_observer.h"
-#include "app/server_commands.h"
+#include "core/app_lifecycle.h"
+#include "core/menu_rules.h"
+#include "core/model_scene_arguments.h"
+#include "core/qvr_result.h"
+#include "core/route_observer.h"
+#include "core/server_commands.h"
 #include "models/json_rules.h"
 #include "models/model_address.h"
 
@@ -55,8 +55,7 @@ public:
     ~MySceneState() override;
 
     const MyScene &scene() const { return *m_scene; }
-    template <class Scene>
-    const Scene &sceneAs() const
+    template <class Scene> const Scene &sceneAs() const
     {
         return static_cast<const Scene &>(*m_scene);
     }
@@ -125,10 +124,11 @@ public:
     // always under the wait overlay.
     void requestToQvrServer(const QString &path, const json::JsonOut &body,
                             std::function<void(QvrResult)> callback);
-    void httpQvrRequest(const QString &path, const QByteArray &json, std::function<void(QvrResult)> done);
+    void httpQvrRequest(const QString &path, const QByteArray &json,
+                        std::function<void(QvrResult)> done);
     // The address at a point, or the "위도/경도" fallback; never absent.
-    void getAddressByPosition(bool showProgress, AddressType type, double latitude, double longitude,
-                              std::function<void(Address)> done);
+    void getAddressByPosition(bool showProgress, AddressType type, double latitude,
+                              double longitude, std::function<void(Address)> done);
     static double getDistance(double lat1, double lng1, double lat2, double lng2);
 
     // The window-close guard: true when the window may close; otherwise shows the
@@ -164,8 +164,7 @@ private:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void releaseProgress();
     void pushRoute(const QString &name, const SceneArguments &arguments = {});
-    template <class Callback>
-    auto whileAlive(Callback callback) const;
+    template <class Callback> auto whileAlive(Callback callback) const;
     template <class Signature>
     std::function<Signature> optionalWhileAlive(std::function<Signature> callback) const;
     QPointer<AlertDialog> openDialog(bool alert, const QString &message,

@@ -2,10 +2,10 @@
 // transport, and callbacks bound to the screen's life.
 #include "app/scene_common.h"
 
-#include "app/data_home.h"
-#include "app/geocoding.h"
-#include "app/server_transport.h"
-#include "app/slot_guard.h"
+#include "core/data_home.h"
+#include "core/geocoding.h"
+#include "core/server_transport.h"
+#include "core/slot_guard.h"
 #include "models/model_staff.h"
 
 #include <QPointer>
@@ -18,9 +18,11 @@ const QString kCardAuthPath = QStringLiteral("/card_auth.php");
 
 // Releases the overlay the request took, then calls back while the screen lives.
 template <class Value>
-auto finishing(MySceneState *screen, bool heldProgress, const char *where, std::function<void(Value)> callback)
+auto finishing(MySceneState *screen, bool heldProgress, const char *where,
+               std::function<void(Value)> callback)
 {
-    return [self = QPointer<MySceneState>(screen), heldProgress, where, callback = std::move(callback)](Value value) {
+    return [self = QPointer<MySceneState>(screen), heldProgress, where,
+            callback = std::move(callback)](Value value) {
         if (!self)
             return;
         if (heldProgress)
@@ -32,12 +34,13 @@ auto finishing(MySceneState *screen, bool heldProgress, const char *where, std::
 
 } // namespace
 
-void MySceneState::requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
-                                   ReplyCallback callback)
+void MySceneState::requestToServer(bool showProgress, const QString &command,
+                                   const json::JsonOut &body, ReplyCallback callback)
 {
     if (showProgress)
         this->showProgress();
-    httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command, QByteArray::fromStdString(json::dump(body)),
+    httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command,
+                QByteArray::fromStdString(json::dump(body)),
                 finishing(this, showProgress, "requestToServer", std::move(callback)));
 }
 
@@ -54,25 +57,31 @@ void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &
                    finishing(this, true, "requestToQvrServer", std::move(callback)));
 }
 
-void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json, std::function<void(QvrResult)> done)
+void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,
+                                  std::function<void(QvrResult)> done)
 {
     // An authorisation may take long at the card company; giving up early would leave a
     // charge the user does not know about.
     const AppConfig &config = DataHome::config();
-    const int timeoutMs = path == kCardAuthPath ? config.gatewayAuthTimeoutMs : config.requestTimeoutMs;
-    DataHome::transport().postGateway(QUrl(DataHome::gatewayUrl(path)), json, timeoutMs, std::move(done));
+    const int timeoutMs =
+        path == kCardAuthPath ? config.gatewayAuthTimeoutMs : config.requestTimeoutMs;
+    DataHome::transport().postGateway(QUrl(DataHome::gatewayUrl(path)), json, timeoutMs,
+                                      std::move(done));
 }
 
-void MySceneState::getAddressByPosition(bool showProgress, AddressType type, double latitude, double longitude,
-                                        std::function<void(Address)> done)
+void MySceneState::getAddressByPosition(bool showProgress, AddressType type, double latitude,
+                                        double longitude, std::function<void(Address)> done)
 {
     const AppConfig &config = DataHome::config();
-    const std::string key = DataHome::signedInStaff ? DataHome::signedInStaff->getKakaoRestApiKey() : std::string();
-    const QByteArray authorization = config.addressAuthScheme.toUtf8() + ' ' + QByteArray::fromStdString(key);
+    const std::string key =
+        DataHome::signedInStaff ? DataHome::signedInStaff->getKakaoRestApiKey() : std::string();
+    const QByteArray authorization =
+        config.addressAuthScheme.toUtf8() + ' ' + QByteArray::fromStdString(key);
     if (showProgress)
         this->showProgress();
-    requestAddressByPosition(DataHome::transport(), config.addressHost, authorization, type, latitude, longitude,
-                             finishing(this, showProgress, "getAddressByPosition", std::move(done)));
+    requestAddressByPosition(
+        DataHome::transport(), config.addressHost, authorization, type, latitude, longitude,
+        finishing(this, showProgress, "getAddressByPosition", std::move(done)));
 }
 
 double MySceneState::getDistance(double lat1, double lng1, double lat2, double lng2)

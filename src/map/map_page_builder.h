@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "map/lat_lng.h"
 
 namespace tavlin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "map/lat_lng.h"
 
 namespace tavlin {

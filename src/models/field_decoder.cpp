@@ -1,6 +1,6 @@
 #include "models/field_decoder.h"
 
-#include "app/field_cipher.h"
+#include "common/field_cipher.h"
 
 namespace tavlin {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 // The reading rules every record uses, over simdjson's DOM, and the ordered writer.
 //

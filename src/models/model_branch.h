@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "models/json_rules.h"
 
 namespace tavlin {

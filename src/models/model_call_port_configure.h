@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "models/json_rules.h"
 
 // The local settings for handing calls over to, and taking calls in from, the other dispatch

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "models/field_decoder.h"
 #include "models/json_rules.h"
 #include "models/model_address.h"

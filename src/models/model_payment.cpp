@@ -1,6 +1,6 @@
 #include "models/model_payment.h"
 
-#include "app/public.h"
+#include "common/public.h"
 #include "models/label_table.h"
 
 namespace tavlin {

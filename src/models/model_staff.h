@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "models/json_rules.h"
 #include "models/model_staff_fields.h"
 #include "models/model_branch.h"

@@ -3,9 +3,9 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "app/app_config.h"
-#include "app/geocoding.h"
-#include "app/server_transport.h"
+#include "core/app_config.h"
+#include "core/geocoding.h"
+#include "core/server_transport.h"
 
 namespace tavlin {
 

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "app/geocoding.h"
+#include "core/geocoding.h"
 #include "models/json_rules.h"
 
 namespace tavlin {

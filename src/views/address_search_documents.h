@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "map/lat_lng.h"
 #include "models/model_address.h"
 

@@ -1,5 +1,5 @@
 #include "app/alert_dialog.h"
-#include "app/data_home.h"
+#include "core/data_home.h"
 #include "app/menu_bar.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"

@@ -1,5 +1,5 @@
-#include "app/data_home.h"
-#include "app/menu_rules.h"
+#include "core/data_home.h"
+#include "core/menu_rules.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 

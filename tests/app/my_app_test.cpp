@@ -1,7 +1,7 @@
 #include "app/alert_dialog.h"
 #include "app/app_navigator.h"
-#include "app/data_home.h"
-#include "app/menu_rules.h"
+#include "core/data_home.h"
+#include "core/menu_rules.h"
 #include "app/my_app.h"
 #include "scenes/scene_home.h"
 

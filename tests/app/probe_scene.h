@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/app_navigator.h"
-#include "app/public.h"
-#include "app/route_observer.h"
+#include "common/public.h"
+#include "core/route_observer.h"
 #include "app/scene_common.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/model_scene_arguments.h"
-#include "app/public.h"
+#include "core/model_scene_arguments.h"
+#include "common/public.h"
 #include "qt_test_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/route_observer.h"
+#include "core/route_observer.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

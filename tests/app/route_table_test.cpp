@@ -1,4 +1,4 @@
-#include "app/route_table.h"
+#include "core/route_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/alert_dialog.h"
-#include "app/app_lifecycle.h"
-#include "app/data_home.h"
+#include "core/app_lifecycle.h"
+#include "core/data_home.h"
 #include "app/wait_overlay.h"
 #include "qt_test_helpers.h"
 #include "probe_scene.h"

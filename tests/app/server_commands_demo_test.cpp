@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_config.h"
-#include "app/data_home.h"
+#include "core/app_config.h"
+#include "core/data_home.h"
 #include "app/probe_scene.h"
 #include "demo_store.h"
 #include "models/model_dr_call.h"

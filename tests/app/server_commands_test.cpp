@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include "app/data_home.h"
-#include "app/server_commands.h"
+#include "core/data_home.h"
+#include "core/server_commands.h"
 #include "models/model_app_service_conf.h"
 #include "models/model_dr_call.h"
 #include "models/model_fee_conf.h"
@@ -16,7 +16,7 @@
 #include "models/model_payment_result.h"
 #include "models/model_staff.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 using namespace tavlin;
 

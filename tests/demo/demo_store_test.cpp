@@ -1,7 +1,7 @@
 #include "demo_store.h"
 #include "serverlink/standin_fixture.h"
 
-#include "app/server_transport.h"
+#include "core/server_transport.h"
 #include "models/model_call2.h"
 #include "models/model_fee_calc_data.h"
 #include "models/model_qvr_res_card.h"

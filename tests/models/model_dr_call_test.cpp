@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/field_cipher.h"
+#include "common/field_cipher.h"
 #include "models/model_dr_call.h"
 #include "read_json.h"
 

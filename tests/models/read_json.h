@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "models/json_rules.h"
 
 namespace tavlin::test {

@@ -1,5 +1,5 @@
-#include "app/data_home.h"
-#include "app/secret_store.h"
+#include "core/data_home.h"
+#include "core/secret_store.h"
 
 #include "qt_test_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "app/field_cipher.h"
+#include "common/field_cipher.h"
 
 #include <gtest/gtest.h>
 

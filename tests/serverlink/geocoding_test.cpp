@@ -1,4 +1,4 @@
-#include "app/geocoding.h"
+#include "core/geocoding.h"
 
 #include "standin_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/data_home.h"
+#include "core/data_home.h"
 #include "app/probe_scene.h"
 
 #include "standin_fixture.h"

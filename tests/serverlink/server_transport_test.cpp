@@ -1,4 +1,4 @@
-#include "app/server_transport.h"
+#include "core/server_transport.h"
 
 #include "standin_fixture.h"
 

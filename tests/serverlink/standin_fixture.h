@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/server_transport.h"
+#include "core/server_transport.h"
 #include "qt_test_helpers.h"
 #include "standin_server.h"
 

@@ -2,7 +2,7 @@
 
 #include "standin_server.h"
 
-#include "app/field_cipher.h"
+#include "common/field_cipher.h"
 #include "models/field_decoder.h"
 #include "models/json_rules.h"
 #include "models/model_app_service_conf.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "serverlink/standin_fixture.h"
 #include "standin_address_search.h"
 #include "views/address_search.h"

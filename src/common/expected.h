@@ -9,8 +9,7 @@ namespace tavlin {
 
 // A value or the reason there is none. Readers and decoders return this instead of
 // throwing, so nothing escapes a Qt slot.
-template <class T>
-class Expected final
+template <class T> class Expected final
 {
 public:
     using value_type = T;
@@ -32,10 +31,16 @@ public:
     // Empty when ok().
     std::string error() const { return ok() ? std::string() : std::get<Error>(m_state).text; }
 
-    std::optional<T> toOptional() && { return ok() ? std::optional<T>(std::move(value())) : std::nullopt; }
+    std::optional<T> toOptional() &&
+    {
+        return ok() ? std::optional<T>(std::move(value())) : std::nullopt;
+    }
 
 private:
-    struct Error { std::string text; };
+    struct Error
+    {
+        std::string text;
+    };
     explicit Expected(Error e) : m_state(std::move(e)) {}
     std::variant<T, Error> m_state;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_config.h"
-#include "app/expected.h"
-#include "app/model_scene_arguments.h"
+#include "common/expected.h"
+#include "core/app_config.h"
+#include "core/model_scene_arguments.h"
 #include "models/field_decoder.h"
 #include "models/model_auto_export_conf.h"
 #include "models/model_call_port_configure.h"
@@ -92,7 +92,8 @@ public:
     static void readLoginPassword(std::function<void(QString)> done);
     // done gets true when the password is stored; on a machine without a keychain it is
     // not remembered, and passwordStoreWarning() says so once.
-    static void writeLoginPassword(const QString &password, std::function<void(bool stored)> done = {});
+    static void writeLoginPassword(const QString &password,
+                                   std::function<void(bool stored)> done = {});
     static void removeLoginPassword();
     // The text to show the user the first time a password could not be remembered, then "".
     static QString passwordStoreWarning();

@@ -1,7 +1,7 @@
-#include "app/server_transport.h"
+#include "core/server_transport.h"
 
-#include "app/app_config.h"
-#include "app/log_mask.h"
+#include "core/app_config.h"
+#include "core/log_mask.h"
 
 #include <QDebug>
 #include <QNetworkRequest>
@@ -59,7 +59,8 @@ std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByt
         }
     }
     if (charset.isEmpty())
-        return decodeWith(mime == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1, body);
+        return decodeWith(
+            mime == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1, body);
     if (charset == "utf-8" || charset == "utf8")
         return decodeWith(QStringConverter::Utf8, body);
     if (charset == "us-ascii" || charset == "ascii") {
@@ -75,7 +76,8 @@ std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByt
 QvrResult toQvrResult(const HttpReply &reply)
 {
     // Said instead of "미정의 오류" when a card may have been charged: a retry could charge twice.
-    const QString outcomeUnknown = QStringLiteral("결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
+    const QString outcomeUnknown = QStringLiteral(
+        "결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
     QvrResult r;
     switch (reply.status) {
     case 0:
@@ -115,13 +117,12 @@ QvrResult toQvrResult(const HttpReply &reply)
 }
 
 ServerTransport::ServerTransport(const Options &options, QObject *parent)
-    : QObject(parent)
-    , m_options(options)
-    , m_ssl(QSslConfiguration::defaultConfiguration())
+    : QObject(parent), m_options(options), m_ssl(QSslConfiguration::defaultConfiguration())
 {
     // Setting the list (rather than adding to it) keeps the system roots: adding would turn
     // off their on-demand loading.
-    m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + options.extraCaCertificates);
+    m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                            options.extraCaCertificates);
     m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setAutoDeleteReplies(false);
@@ -171,26 +172,31 @@ void ServerTransport::postGateway(const QUrl &url, const QByteArray &json, int t
          [done = std::move(done)](const HttpReply &reply) { done(toQvrResult(reply)); });
 }
 
-void ServerTransport::get(const QUrl &url, const Headers &headers, std::function<void(const HttpReply &)> done)
+void ServerTransport::get(const QUrl &url, const Headers &headers,
+                          std::function<void(const HttpReply &)> done)
 {
     send("GET", url, headers, {}, m_options.timeoutMs, std::move(done));
 }
 
 void ServerTransport::send(const QByteArray &verb, const QUrl &url, const Headers &headers,
-                           const QByteArray &body, int timeoutMs, std::function<void(const HttpReply &)> done)
+                           const QByteArray &body, int timeoutMs,
+                           std::function<void(const HttpReply &)> done)
 {
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
-        qWarning().noquote() << "refusing a request to an invalid or non-HTTPS address:" << url.toString(QUrl::RemoveQuery);
+        qWarning().noquote() << "refusing a request to an invalid or non-HTTPS address:"
+                             << url.toString(QUrl::RemoveQuery);
         HttpReply failed;
         failed.error = QNetworkReply::ProtocolUnknownError;
         failed.errorText = QStringLiteral("invalid address");
         // Still asynchronous, so callers see the same order of events on every path.
-        QMetaObject::invokeMethod(this, [failed, done = std::move(done)] { done(failed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [failed, done = std::move(done)] { done(failed); }, Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);
     request.setSslConfiguration(m_ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);

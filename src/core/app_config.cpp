@@ -1,4 +1,4 @@
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +16,8 @@ constexpr auto kPlaceholderGatewayHost = "tavlin-gateway.invalid";
 constexpr auto kPlaceholderAddressHost = "tavlin-address.invalid";
 constexpr auto kDefaultAddressAuthScheme = "KakaoAK";
 
-QString pick(const QProcessEnvironment &env, const char *envName, const QSettings &ini, const char *iniKey,
-             const QString &fallback = {})
+QString pick(const QProcessEnvironment &env, const char *envName, const QSettings &ini,
+             const char *iniKey, const QString &fallback = {})
 {
     const QString fromEnv = env.value(QString::fromLatin1(envName)).trimmed();
     if (!fromEnv.isEmpty())
@@ -42,7 +42,8 @@ QString hostOf(const QString &root)
 
 QString AppConfig::defaultIniPath()
 {
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavlin.ini"));
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavlin.ini"));
     if (QFileInfo::exists(besideProgram))
         return besideProgram;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
@@ -60,12 +61,15 @@ AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env
 {
     const QSettings ini(iniPath, QSettings::IniFormat);
     AppConfig c;
-    c.serverRoot = pick(env, "TAVLIN_SERVER_ROOT", ini, "server/root", QString::fromLatin1(kPlaceholderServerRoot));
+    c.serverRoot = pick(env, "TAVLIN_SERVER_ROOT", ini, "server/root",
+                        QString::fromLatin1(kPlaceholderServerRoot));
     while (c.serverRoot.endsWith(QLatin1Char('/')))
         c.serverRoot.chop(1);
-    c.gatewayHost = pick(env, "TAVLIN_GATEWAY_HOST", ini, "gateway/host", QString::fromLatin1(kPlaceholderGatewayHost));
+    c.gatewayHost = pick(env, "TAVLIN_GATEWAY_HOST", ini, "gateway/host",
+                         QString::fromLatin1(kPlaceholderGatewayHost));
     c.updateHost = pick(env, "TAVLIN_UPDATE_HOST", ini, "update/host", hostOf(c.serverRoot));
-    c.addressHost = pick(env, "TAVLIN_ADDRESS_HOST", ini, "address/host", QString::fromLatin1(kPlaceholderAddressHost));
+    c.addressHost = pick(env, "TAVLIN_ADDRESS_HOST", ini, "address/host",
+                         QString::fromLatin1(kPlaceholderAddressHost));
     c.addressAuthScheme = pick(env, "TAVLIN_ADDRESS_AUTH_SCHEME", ini, "address/auth_scheme",
                                QString::fromLatin1(kDefaultAddressAuthScheme));
     c.fieldKey = pick(env, "TAVLIN_FIELD_KEY", ini, "security/field_key").toUtf8();

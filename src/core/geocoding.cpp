@@ -1,6 +1,6 @@
-#include "app/geocoding.h"
+#include "core/geocoding.h"
 
-#include "app/server_transport.h"
+#include "core/server_transport.h"
 #include "models/json_rules.h"
 
 #include <QUrlQuery>
@@ -48,7 +48,8 @@ Address addressFromCoord2Address(AddressType type, double latitude, double longi
     fallback.latitude = latitude;
     fallback.longitude = longitude;
     fallback.addr1 = "위도/경도";
-    fallback.addr2 = "(" + coordinateText(latitude).toStdString() + "/" + coordinateText(longitude).toStdString() + ")";
+    fallback.addr2 = "(" + coordinateText(latitude).toStdString() + "/" +
+                     coordinateText(longitude).toStdString() + ")";
     if (status != 200)
         return fallback;
 
@@ -104,14 +105,15 @@ Address addressFromCoord2Address(AddressType type, double latitude, double longi
     return a;
 }
 
-void requestAddressByPosition(ServerTransport &transport, const QString &host, const QByteArray &authorization,
-                              AddressType type, double latitude, double longitude,
-                              std::function<void(Address)> done)
+void requestAddressByPosition(ServerTransport &transport, const QString &host,
+                              const QByteArray &authorization, AddressType type, double latitude,
+                              double longitude, std::function<void(Address)> done)
 {
     transport.get(coord2AddressUrl(host, latitude, longitude), {{"Authorization", authorization}},
                   [type, latitude, longitude, done = std::move(done)](const HttpReply &reply) {
-                      done(addressFromCoord2Address(type, latitude, longitude, reply.status,
-                                                    std::string_view(reply.body.constData(), reply.body.size())));
+                      done(addressFromCoord2Address(
+                          type, latitude, longitude, reply.status,
+                          std::string_view(reply.body.constData(), reply.body.size())));
                   });
 }
 

@@ -9,8 +9,7 @@ namespace tavlin {
 
 // Runs a callback from a slot or an event handler; an exception it throws is printed and
 // stopped here, because Qt must never see one.
-template <class Callback>
-void runGuarded(const char *where, Callback &&callback) noexcept
+template <class Callback> void runGuarded(const char *where, Callback &&callback) noexcept
 {
     try {
         std::forward<Callback>(callback)();

@@ -35,10 +35,13 @@ public:
 
 private:
     bool isSubscribed(RouteAware *aware, Route route) const;
-    template <class Call>
-    void notify(Route route, Call call);
+    template <class Call> void notify(Route route, Call call);
 
     QHash<Route, QList<RouteAware *>> m_listeners;
 };
+
+// The app's one route observer: created on first use, before the first screen, and kept
+// for the whole run.
+RouteObserver &routeObserver();
 
 } // namespace tavlin

@@ -13,13 +13,13 @@ namespace tavlin {
 // Hosts are written without a scheme ("host[:port]"); the app always speaks HTTPS.
 struct AppConfig final
 {
-    QString serverRoot;     // app server host plus its path, e.g. "host/tavlin"
-    QString gatewayHost;    // card-payment gateway
-    QString updateHost;     // notice, version text and installer; defaults to the server root's host
-    QString addressHost;    // coordinate-to-address service
+    QString serverRoot;  // app server host plus its path, e.g. "host/tavlin"
+    QString gatewayHost; // card-payment gateway
+    QString updateHost;  // notice, version text and installer; defaults to the server root's host
+    QString addressHost; // coordinate-to-address service
     QString addressAuthScheme; // scheme word of the address service's Authorization header
-    QByteArray fieldKey;    // 32-byte field-encryption key shared with the server
-    QString caFile;         // extra trusted CA certificates (PEM), added to the system ones
+    QByteArray fieldKey;       // 32-byte field-encryption key shared with the server
+    QString caFile;            // extra trusted CA certificates (PEM), added to the system ones
     int requestTimeoutMs = 30000;
     int gatewayAuthTimeoutMs = 120000;
     bool logBodies = false; // request and reply bodies on the console, masked

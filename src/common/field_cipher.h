@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/qvr_result.h"
+#include "core/qvr_result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -64,17 +64,19 @@ public:
     static Options optionsFrom(const AppConfig &config);
 
     // POST of a JSON text to the app server: the reply text for status 200, else nothing.
-    void postCommand(const QUrl &url, const QByteArray &json, std::function<void(std::optional<QString>)> done);
+    void postCommand(const QUrl &url, const QByteArray &json,
+                     std::function<void(std::optional<QString>)> done);
     // POST of a JSON text to the card-payment gateway, with its own time-out.
-    void postGateway(const QUrl &url, const QByteArray &json, int timeoutMs, std::function<void(QvrResult)> done);
+    void postGateway(const QUrl &url, const QByteArray &json, int timeoutMs,
+                     std::function<void(QvrResult)> done);
     // GET with extra headers; the raw outcome.
     void get(const QUrl &url, const Headers &headers, std::function<void(const HttpReply &)> done);
 
     const Options &options() const { return m_options; }
 
 private:
-    void send(const QByteArray &verb, const QUrl &url, const Headers &headers, const QByteArray &body,
-              int timeoutMs, std::function<void(const HttpReply &)> done);
+    void send(const QByteArray &verb, const QUrl &url, const Headers &headers,
+              const QByteArray &body, int timeoutMs, std::function<void(const HttpReply &)> done);
 
     Options m_options;
     QSslConfiguration m_ssl;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model_scene_arguments.h"
+#include "core/model_scene_arguments.h"
 
 #include <QList>
 #include <QString>

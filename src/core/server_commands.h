@@ -53,13 +53,15 @@ public:
                             ReplyCallback callback);
     void getDriverListMutiple(const QString &branches, ReplyCallback callback);
     void getFeeCalcData(bool showProgress, int idbranch, ReplyCallback callback);
-    void registExportLogBegin(int iddrcall, int programType, bool exclusive, ReplyCallback callback);
+    void registExportLogBegin(int iddrcall, int programType, bool exclusive,
+                              ReplyCallback callback);
     void registExportLogEnd(int idexportlog, int result, const QString &errMsg,
                             const QString &debugData, const QString &data, ReplyCallback callback);
     void registerImportLog(int programType, int result, const QString &errMsg,
                            const QString &debugData, const QString &data, ReplyCallback callback);
     void checkAutoExportAuth(ReplyCallback callback);
-    void getAutoExportCall(const QString &branch, int dateBegin, int dateEnd, ReplyCallback callback);
+    void getAutoExportCall(const QString &branch, int dateBegin, int dateEnd,
+                           ReplyCallback callback);
     void getDrCallInfoForAutoExport(int iddrcall, ReplyCallback callback);
     void getUnusedCardPaymentItems(const QString &branch, ReplyCallback callback);
 
@@ -136,7 +138,8 @@ public:
     void updateFeeConf(int idbranch, const FeeConf &conf, ReplyCallback callback);
     void getMileageConf(bool showProgress, int idbranch, ReplyCallback callback);
     void updateMileageConf(int idbranch, const MileageConf &conf, ReplyCallback callback);
-    void updateFunctionConf(int idbranch, bool useAutoExport, bool setFunEn, ReplyCallback callback);
+    void updateFunctionConf(int idbranch, bool useAutoExport, bool setFunEn,
+                            ReplyCallback callback);
 
 protected:
     // Posts {"data": ...} as `command`; the one place that touches the network.

@@ -1,17 +1,17 @@
-#include "app/server_commands.h"
+#include "core/server_commands.h"
 
 #include <QTimer>
 
-#include "app/data_home.h"
-#include "models/model_staff.h"
+#include "core/data_home.h"
 #include "models/model_app_service_conf.h"
 #include "models/model_dr_call.h"
 #include "models/model_fee_conf.h"
-#include "models/model_mileage_conf.h"
 #include "models/model_message_conf.h"
+#include "models/model_mileage_conf.h"
 #include "models/model_notice.h"
 #include "models/model_payment_method_conf.h"
 #include "models/model_payment_result.h"
+#include "models/model_staff.h"
 
 namespace tavlin {
 
@@ -57,7 +57,8 @@ private:
 void ServerCommands::send(bool showProgress, const char *command, Body &body,
                           ReplyCallback callback)
 {
-    requestToServer(showProgress, QString::fromLatin1(command), body.wrapped(), std::move(callback));
+    requestToServer(showProgress, QString::fromLatin1(command), body.wrapped(),
+                    std::move(callback));
 }
 
 void ServerCommands::notSent(const char *command, const std::string &why, ReplyCallback callback)
@@ -109,7 +110,10 @@ void ServerCommands::getCallList(const QString &branch, const QString &dateBegin
                                  ReplyCallback callback)
 {
     Body body;
-    body.add("branch", branch).add("dateBegin", dateBegin).add("dateEnd", dateEnd).add("state", state);
+    body.add("branch", branch)
+        .add("dateBegin", dateBegin)
+        .add("dateEnd", dateEnd)
+        .add("state", state);
     send(false, "CALLLISTGET", body, std::move(callback));
 }
 
@@ -191,14 +195,18 @@ void ServerCommands::baechaDrCallExternal(int iddrcall, const QString &name, con
 void ServerCommands::cancelDrCall(int iddrcall, int idpaymentresult, ReplyCallback callback)
 {
     sendAsMember(true, "DRCALLCANCEL", std::move(callback), [&](Body &b, const Member &me) {
-        b.add("idstaff", me.idstaff).add("iddrcall", iddrcall).add("idpaymentresult", idpaymentresult);
+        b.add("idstaff", me.idstaff)
+            .add("iddrcall", iddrcall)
+            .add("idpaymentresult", idpaymentresult);
     });
 }
 
 void ServerCommands::refundDrCall(int iddrcall, int idpaymentresult, ReplyCallback callback)
 {
     sendAsMember(true, "DRCALLREFUND", std::move(callback), [&](Body &b, const Member &me) {
-        b.add("idstaff", me.idstaff).add("iddrcall", iddrcall).add("idpaymentresult", idpaymentresult);
+        b.add("idstaff", me.idstaff)
+            .add("iddrcall", iddrcall)
+            .add("idpaymentresult", idpaymentresult);
     });
 }
 
@@ -496,7 +504,10 @@ void ServerCommands::registerDriver(int idbranch, const QString &regcode, const 
 {
     sendAsMember(true, "DRVREG", std::move(callback), [&](Body &b, const Member &me) {
         b.add("idstaff", me.idstaff).add("idbranch", idbranch).add("regcode", regcode);
-        b.add("name", name).add("telno", telno).add("insur_name", insurName).add("insur_no", insurNo);
+        b.add("name", name)
+            .add("telno", telno)
+            .add("insur_name", insurName)
+            .add("insur_no", insurNo);
     });
 }
 
@@ -506,7 +517,10 @@ void ServerCommands::updateDriver(int iddriver, const QString &regcode, const QS
 {
     sendAsMember(true, "DRVCHG", std::move(callback), [&](Body &b, const Member &me) {
         b.add("idstaff", me.idstaff).add("iddriver", iddriver).add("regcode", regcode);
-        b.add("name", name).add("telno", telno).add("insur_name", insurName).add("insur_no", insurNo);
+        b.add("name", name)
+            .add("telno", telno)
+            .add("insur_name", insurName)
+            .add("insur_no", insurNo);
     });
 }
 
@@ -542,7 +556,10 @@ void ServerCommands::updateStaff(int idstaff, const QString &name, const QString
                                  ReplyCallback callback)
 {
     sendAsMember(true, "STAFFCHG", std::move(callback), [&](Body &b, const Member &me) {
-        b.add("idstaff", idstaff).add("idstaffman", me.idstaff).add("name", name).add("telno", telno);
+        b.add("idstaff", idstaff)
+            .add("idstaffman", me.idstaff)
+            .add("name", name)
+            .add("telno", telno);
         b.addFlag("hasStaff", hasStaff).addFlag("hasStat", hasStat);
         b.addFlag("hasCall", hasCall).addFlag("hasConf", hasConf);
     });
@@ -656,7 +673,8 @@ void ServerCommands::getMessageConf(bool showProgress, int idbranch, ReplyCallba
     send(showProgress, "MSGCNFGET", body, std::move(callback));
 }
 
-void ServerCommands::updateMessageConf(int idbranch, const MessageConf &conf, ReplyCallback callback)
+void ServerCommands::updateMessageConf(int idbranch, const MessageConf &conf,
+                                       ReplyCallback callback)
 {
     sendAsMember(true, "MSGCNFCHG", std::move(callback), [&](Body &b, const Member &me) {
         b.add("idstaff", me.idstaff).add("idbranch", idbranch).add("conf", conf.toJson());
@@ -699,7 +717,8 @@ void ServerCommands::getMileageConf(bool showProgress, int idbranch, ReplyCallba
     send(showProgress, "MILCNFGET", body, std::move(callback));
 }
 
-void ServerCommands::updateMileageConf(int idbranch, const MileageConf &conf, ReplyCallback callback)
+void ServerCommands::updateMileageConf(int idbranch, const MileageConf &conf,
+                                       ReplyCallback callback)
 {
     sendAsMember(true, "MILCNFCHG", std::move(callback), [&](Body &b, const Member &me) {
         b.add("idstaff", me.idstaff).add("idbranch", idbranch).add("conf", conf.toJson());

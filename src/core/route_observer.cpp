@@ -1,6 +1,12 @@
-#include "app/route_observer.h"
+#include "core/route_observer.h"
 
 namespace tavlin {
+
+RouteObserver &routeObserver()
+{
+    static RouteObserver observer;
+    return observer;
+}
 
 void RouteObserver::subscribe(RouteAware *aware, Route route)
 {
@@ -27,8 +33,7 @@ bool RouteObserver::isSubscribed(RouteAware *aware, Route route) const
     return it != m_listeners.cend() && it->contains(aware);
 }
 
-template <class Call>
-void RouteObserver::notify(Route route, Call call)
+template <class Call> void RouteObserver::notify(Route route, Call call)
 {
     // A listener may unsubscribe (or end) while it is told; call only those still there.
     const QList<RouteAware *> listeners = m_listeners.value(route);

@@ -4,12 +4,6 @@
 
 namespace tavlin {
 
-class RouteObserver;
-
-// The app's one route observer: created on first use, before the first screen, and kept
-// for the whole run.
-RouteObserver &routeObserver();
-
 // Prints a long console text in pieces of at most 1000 UTF-16 code units, one line each.
 void printLongtext(const QString &text);
 

@@ -1,6 +1,6 @@
-#include "app/menu_rules.h"
+#include "core/menu_rules.h"
 
-#include "app/data_home.h"
+#include "core/data_home.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 
@@ -21,20 +21,26 @@ Rule ruleFor(SceneId id)
     switch (id) {
     case SceneId::callList:
     case SceneId::autoExport:
-    case SceneId::manCallPortConf: return {Right::manCall, true};
+    case SceneId::manCallPortConf:
+        return {Right::manCall, true};
     case SceneId::manFcm:
-    case SceneId::manMileage: return {Right::manCall, false};
+    case SceneId::manMileage:
+        return {Right::manCall, false};
     case SceneId::manBranchConf:
     case SceneId::manNotice:
-    case SceneId::manAppService: return {Right::manConf, false};
-    case SceneId::manReferral: return {Right::manStat, false};
-    case SceneId::manStaff: return {Right::manStaff, false};
+    case SceneId::manAppService:
+        return {Right::manConf, false};
+    case SceneId::manReferral:
+        return {Right::manStat, false};
+    case SceneId::manStaff:
+        return {Right::manStaff, false};
     case SceneId::none:
     case SceneId::home:
     case SceneId::myInfo:
     case SceneId::manDriver:
     case SceneId::manCustomer:
-    case SceneId::suggestion: break;
+    case SceneId::suggestion:
+        break;
     }
     return {};
 }
@@ -42,11 +48,16 @@ Rule ruleFor(SceneId id)
 bool holds(const StaffRights &rights, Right right)
 {
     switch (right) {
-    case Right::none: return true;
-    case Right::manStaff: return rights.manStaff;
-    case Right::manStat: return rights.manStat;
-    case Right::manCall: return rights.manCall;
-    case Right::manConf: return rights.manConf;
+    case Right::none:
+        return true;
+    case Right::manStaff:
+        return rights.manStaff;
+    case Right::manStat:
+        return rights.manStat;
+    case Right::manCall:
+        return rights.manCall;
+    case Right::manConf:
+        return rights.manConf;
     }
     return false;
 }
@@ -54,16 +65,24 @@ bool holds(const StaffRights &rights, Right right)
 QString missingRightText(Right right)
 {
     switch (right) {
-    case Right::manStaff: return QStringLiteral("직원관리 권한이 없습니다");
-    case Right::manStat: return QStringLiteral("통계열람 권한이 없습니다");
-    case Right::manCall: return QStringLiteral("콜관리 권한이 없습니다");
-    case Right::manConf: return QStringLiteral("설정관리 권한이 없습니다");
-    case Right::none: break;
+    case Right::manStaff:
+        return QStringLiteral("직원관리 권한이 없습니다");
+    case Right::manStat:
+        return QStringLiteral("통계열람 권한이 없습니다");
+    case Right::manCall:
+        return QStringLiteral("콜관리 권한이 없습니다");
+    case Right::manConf:
+        return QStringLiteral("설정관리 권한이 없습니다");
+    case Right::none:
+        break;
     }
     return {};
 }
 
-MenuChoice alert(const QString &text) { return {MenuChoice::Action::alert, text}; }
+MenuChoice alert(const QString &text)
+{
+    return {MenuChoice::Action::alert, text};
+}
 
 } // namespace
 
@@ -99,11 +118,14 @@ QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch)
         return items;
     items.removeIf([&](const MenuItem &item) {
         switch (item.sceneId) {
-        case SceneId::autoExport: return !ownBranch->useAutoExport;
+        case SceneId::autoExport:
+            return !ownBranch->useAutoExport;
         case SceneId::manCallPortConf:
         case SceneId::manBranchConf:
-        case SceneId::manAppService: return !ownBranch->setFunEn;
-        default: return false;
+        case SceneId::manAppService:
+            return !ownBranch->setFunEn;
+        default:
+            return false;
         }
     });
     return items;

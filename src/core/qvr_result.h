@@ -18,7 +18,9 @@ struct QvrResult final
 
     QString toString() const
     {
-        return QStringLiteral("QvrResult, statusCode: %1, content: %2").arg(statusCode).arg(content);
+        return QStringLiteral("QvrResult, statusCode: %1, content: %2")
+            .arg(statusCode)
+            .arg(content);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/field_cipher.h"
+#include "common/field_cipher.h"
 
 #include <openssl/evp.h>
 
@@ -29,7 +29,8 @@ std::optional<QByteArray> runCipher(const QByteArray &key, const QByteArray &in,
     QByteArray out(in.size() + kBlock, Qt::Uninitialized);
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char *>(in.constData()),
+    if (EVP_CipherUpdate(ctx.get(), o, &written,
+                         reinterpret_cast<const unsigned char *>(in.constData()),
                          int(in.size())) != 1)
         return std::nullopt;
     int tail = 0;
@@ -44,8 +45,8 @@ std::optional<QByteArray> runCipher(const QByteArray &key, const QByteArray &in,
 Expected<FieldCipher> FieldCipher::create(const QByteArray &key)
 {
     if (key.size() != kKeySize)
-        return Expected<FieldCipher>::failure("the field-encryption key must be 32 bytes, got "
-                                              + std::to_string(key.size()));
+        return Expected<FieldCipher>::failure("the field-encryption key must be 32 bytes, got " +
+                                              std::to_string(key.size()));
     return FieldCipher(key);
 }
 
@@ -61,7 +62,8 @@ Expected<QString> FieldCipher::decode(const QString &encoded) const
 {
     if (encoded.isEmpty())
         return QString();
-    const auto base64 = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto base64 =
+        QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!base64 || encoded.size() % 4 != 0)
         return Expected<QString>::failure("not Base64");
     const QByteArray &bytes = *base64;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 #include <QString>
 
@@ -18,7 +18,8 @@ public:
     // "" when nothing is stored; an error when the store cannot be used.
     virtual void read(const QString &key, std::function<void(Expected<QString>)> done) = 0;
     // The error text, or "" when stored.
-    virtual void write(const QString &key, const QString &value, std::function<void(QString error)> done) = 0;
+    virtual void write(const QString &key, const QString &value,
+                       std::function<void(QString error)> done) = 0;
     virtual void remove(const QString &key) = 0;
 };
 
@@ -27,7 +28,8 @@ class KeychainSecretStore final : public SecretStore
 {
 public:
     void read(const QString &key, std::function<void(Expected<QString>)> done) override;
-    void write(const QString &key, const QString &value, std::function<void(QString error)> done) override;
+    void write(const QString &key, const QString &value,
+               std::function<void(QString error)> done) override;
     void remove(const QString &key) override;
 };
 

@@ -31,8 +31,8 @@ class ServerTransport;
 
 // Asks the address service for the address at a point; `done` always gets an address.
 // `authorization` is the whole header value (scheme, blank, key).
-void requestAddressByPosition(ServerTransport &transport, const QString &host, const QByteArray &authorization,
-                              AddressType type, double latitude, double longitude,
-                              std::function<void(Address)> done);
+void requestAddressByPosition(ServerTransport &transport, const QString &host,
+                              const QByteArray &authorization, AddressType type, double latitude,
+                              double longitude, std::function<void(Address)> done);
 
 } // namespace tavlin

@@ -1,5 +1,4 @@
-#include "app/public.h"
-#include "app/route_observer.h"
+#include "common/public.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -7,12 +6,6 @@
 #include <algorithm>
 
 namespace tavlin {
-
-RouteObserver &routeObserver()
-{
-    static RouteObserver observer;
-    return observer;
-}
 
 void printLongtext(const QString &text)
 {
@@ -45,9 +38,8 @@ QString formatNumber(int fractionDigits, double value)
     static const QLocale enUs(QLocale::English, QLocale::UnitedStates);
     QString text = enUs.toString(value, 'f', digits);
     // A negative value that rounds to zero reads as zero, not "-0".
-    const bool allZero = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return !c.isDigit() || c == u'0';
-    });
+    const bool allZero =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isDigit() || c == u'0'; });
     if (allZero && text.startsWith(u'-'))
         text.remove(0, 1);
     return text;

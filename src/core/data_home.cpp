@@ -1,8 +1,8 @@
-#include "app/data_home.h"
+#include "core/data_home.h"
 
-#include "app/field_cipher.h"
-#include "app/secret_store.h"
-#include "app/server_transport.h"
+#include "common/field_cipher.h"
+#include "core/secret_store.h"
+#include "core/server_transport.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,7 +46,8 @@ const Expected<FieldCipher> &cipher()
     if (!s.cipher) {
         s.cipher = FieldCipher::create(DataHome::config().fieldKey);
         if (!s.cipher->ok())
-            qWarning().noquote() << "field encryption is off:" << QString::fromStdString(s.cipher->error());
+            qWarning().noquote() << "field encryption is off:"
+                                 << QString::fromStdString(s.cipher->error());
     }
     return *s.cipher;
 }
@@ -89,8 +90,7 @@ void writeText(const QString &key, const QString &value)
 }
 
 // Reads a stored settings record into `member` only when its text reads.
-template <class Record>
-void readRecord(const QString &key, Record &member)
+template <class Record> void readRecord(const QString &key, Record &member)
 {
     const QString text = readText(key);
     if (text.isEmpty())
@@ -104,8 +104,7 @@ void readRecord(const QString &key, Record &member)
     member = std::move(record).value();
 }
 
-template <class Record>
-void writeRecord(const QString &key, const Record &member)
+template <class Record> void writeRecord(const QString &key, const Record &member)
 {
     writeText(key, QString::fromStdString(member.toText()));
 }
@@ -187,7 +186,8 @@ QString DataHome::encode(const QString &plain)
     const auto &c = cipher();
     if (!c.ok()) {
         if (!plain.isEmpty())
-            qWarning() << "a field could not be encrypted: no valid field-encryption key is configured";
+            qWarning()
+                << "a field could not be encrypted: no valid field-encryption key is configured";
         return {};
     }
     return c->encode(plain);
@@ -197,8 +197,9 @@ Expected<QString> DataHome::decode(const QString &encoded)
 {
     const auto &c = cipher();
     if (!c.ok())
-        return encoded.isEmpty() ? Expected<QString>(QString())
-                                 : Expected<QString>::failure("no valid field-encryption key is configured");
+        return encoded.isEmpty()
+                   ? Expected<QString>(QString())
+                   : Expected<QString>::failure("no valid field-encryption key is configured");
     return c->decode(encoded);
 }
 
@@ -245,11 +246,13 @@ void DataHome::readLoginPassword(std::function<void(QString)> done)
             done(*plain);
             return;
         }
-        qWarning().noquote() << "dropping a stored password that cannot be decrypted:" << QString::fromStdString(plain.error());
+        qWarning().noquote() << "dropping a stored password that cannot be decrypted:"
+                             << QString::fromStdString(plain.error());
     }
     secrets().read(kLoginPasswordKey, [done = std::move(done)](Expected<QString> password) {
         if (!password) {
-            qWarning().noquote() << "the remembered password cannot be read:" << QString::fromStdString(password.error());
+            qWarning().noquote() << "the remembered password cannot be read:"
+                                 << QString::fromStdString(password.error());
             done(QString());
             return;
         }
@@ -288,7 +291,8 @@ QString DataHome::passwordStoreWarning()
     if (!s.passwordWarningDue || s.passwordWarningGiven)
         return {};
     s.passwordWarningGiven = true;
-    return QStringLiteral("이 PC에서는 비밀번호를 저장할 수 없습니다. 다음 로그인 때 다시 입력해 주세요.");
+    return QStringLiteral(
+        "이 PC에서는 비밀번호를 저장할 수 없습니다. 다음 로그인 때 다시 입력해 주세요.");
 }
 
 void DataHome::setSecretStore(std::unique_ptr<SecretStore> secretStore)
