@@ -21,8 +21,8 @@ void HomeSceneState::onInitState()
 
 void HomeSceneState::onDispose()
 {
-    MySceneState::onDispose();
     printHook("onDispose");
+    MySceneState::onDispose();
 }
 
 void HomeSceneState::onResumed()
@@ -33,14 +33,14 @@ void HomeSceneState::onResumed()
 
 void HomeSceneState::onPaused()
 {
-    MySceneState::onPaused();
     printHook("onPaused");
+    MySceneState::onPaused();
 }
 
 void HomeSceneState::onHidden()
 {
-    MySceneState::onHidden();
     printHook("onHidden");
+    MySceneState::onHidden();
 }
 
 QWidget *HomeSceneState::buildBody()
