@@ -184,10 +184,19 @@ void MySceneState::build()
         m_frame->addWidget(m_body, 1);
 }
 
+// Later, not now: the old body may hold the button whose click is running this.
+static void retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
 void MySceneState::rebuild()
 {
-    delete m_menuBar;
-    delete m_body;
+    retire(m_menuBar);
+    retire(m_body);
     build();
 }
 
@@ -205,8 +214,7 @@ void MySceneState::refreshMenu()
 {
     menuList = getMainMenuItems();
     QWidget *bar = buildMenu();
-    if (m_menuBar)
-        delete m_menuBar;
+    retire(m_menuBar);
     m_menuBar = bar;
     if (bar)
         m_frame->insertWidget(0, bar);
