@@ -11,9 +11,9 @@
 #include "app/screen_registry.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
+#include "qt_test_helpers.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -25,22 +25,11 @@
 namespace tavlin {
 namespace {
 
+using testing::waitFor;
+
 void runEvents(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    testing::settle(ms);
 }
 
 // The real "SIGNIN" command, then the signed-in state the home screen keeps. The home
