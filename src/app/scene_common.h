@@ -60,8 +60,8 @@ public:
 // How a screen talks to the server (every callback ends with its receiver, this screen
 // unless it names another, e.g. an editor tab; the wait overlay is released in every case):
 //
-//     getNoticeList(idbranch, replyTo(kNoReplyText, &Notice::listFromJson,
-//                                     [this](NoticeList list) { m_model.patch(list); }));
+//     getDrCallInfo(id, replyTo(kNoReplyText, &DrCall::fromJsonNoDecode,
+//                               [this](DrCall call) { m_model.patchRow(...); }));
 //     modifyDrCall(call, replyTo(kNoReplyText, {tab, [tab](const CommandReply &reply) {...}}));
 //
 // replyTo shows the 1 s notice for no reply (and for data its reader refuses) and the
