@@ -8,7 +8,9 @@
 #include "core/slot_guard.h"
 #include "models/model_staff.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 namespace tavlin {
 
@@ -16,18 +18,17 @@ namespace {
 
 const QString kCardAuthPath = QStringLiteral("/card_auth.php");
 
-// Releases the overlay the request took, then calls back while the screen lives.
+// Releases the overlay the request took, then calls back (the callback comes from
+// whileAlive, so it runs only while the screen and its receiver live).
 template <class Value>
 auto finishing(MySceneState *screen, bool heldProgress, const char *where,
                std::function<void(Value)> callback)
 {
     return [self = QPointer<MySceneState>(screen), heldProgress, where,
             callback = std::move(callback)](Value value) {
-        if (!self)
-            return;
-        if (heldProgress)
+        if (self && heldProgress)
             self->hideProgress();
-        if (self->isAlive() && callback)
+        if (callback)
             runGuarded(where, [&] { callback(std::move(value)); });
     };
 }
@@ -39,22 +40,62 @@ void MySceneState::requestToServer(bool showProgress, const QString &command,
 {
     if (showProgress)
         this->showProgress();
+    // The overlay goes even when the reply has nobody left to hear it.
     httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command,
                 QByteArray::fromStdString(json::dump(body)),
-                finishing(this, showProgress, "requestToServer", std::move(callback)));
+                finishing(this, showProgress, "requestToServer", whileAlive(std::move(callback))));
 }
 
 void MySceneState::httpRequest(const QString &url, const QByteArray &json, ReplyCallback done)
 {
-    DataHome::transport().postCommand(QUrl(url), json, std::move(done));
+    DataHome::transport().postCommand(QUrl(url), json,
+                                      [done = std::move(done)](ReplyBytes reply) {
+                                          done(std::move(reply));
+                                      });
+}
+
+void MySceneState::answerNotSent(ReplyCallback callback)
+{
+    // Never from inside the caller's own call: it may not expect a re-entrant answer.
+    QTimer::singleShot(0, this, [answer = whileAlive(std::move(callback))] {
+        if (answer)
+            answer(std::nullopt);
+    });
+}
+
+ReplyCallback MySceneState::replyTo(const QString &noReplyText,
+                                    Callback<const CommandReply &> onData)
+{
+    QObject *receiver = onData.hasReceiver() ? onData.receiver() : this;
+    return {receiver, [this, noReplyText, onData = std::move(onData)](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                switch (reply.kind()) {
+                case CommandReply::Kind::noReply:
+                    if (bytes)
+                        logUnreadable(reply.error());
+                    showNotice(noReplyText);
+                    break;
+                case CommandReply::Kind::refused:
+                    showAlertDialog(reply.message());
+                    break;
+                case CommandReply::Kind::data:
+                    onData(reply);
+                    break;
+                }
+            }};
+}
+
+void MySceneState::logUnreadable(const std::string &why) const
+{
+    qWarning().noquote() << stateClassName() << "cannot read a reply:" << QString::fromStdString(why);
 }
 
 void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &body,
-                                      std::function<void(QvrResult)> callback)
+                                      Callback<QvrResult> callback)
 {
     showProgress();
     httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
-                   finishing(this, true, "requestToQvrServer", std::move(callback)));
+                   finishing(this, true, "requestToQvrServer", whileAlive(std::move(callback))));
 }
 
 void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,
@@ -70,7 +111,7 @@ void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,
 }
 
 void MySceneState::getAddressByPosition(bool showProgress, AddressType type, double latitude,
-                                        double longitude, std::function<void(Address)> done)
+                                        double longitude, Callback<Address> done)
 {
     const AppConfig &config = DataHome::config();
     const std::string key =
@@ -81,7 +122,7 @@ void MySceneState::getAddressByPosition(bool showProgress, AddressType type, dou
         this->showProgress();
     requestAddressByPosition(
         DataHome::transport(), config.addressHost, authorization, type, latitude, longitude,
-        finishing(this, showProgress, "getAddressByPosition", std::move(done)));
+        finishing(this, showProgress, "getAddressByPosition", whileAlive(std::move(done))));
 }
 
 double MySceneState::getDistance(double lat1, double lng1, double lat2, double lng2)
