@@ -2,8 +2,8 @@
 // Test helpers: a real POSIX shared-memory block standing in for the one the bridge
 // library creates, and a port whose behaviour each test chooses.
 
-#include "call_port.h"
-#include "call_port_request.h"
+#include "ports/call_port.h"
+#include "startup/call_port_request.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

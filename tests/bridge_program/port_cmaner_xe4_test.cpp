@@ -1,10 +1,10 @@
 // The Callmaner XE4 port against the simulated Callmaner XE4: both roads, every check of
 // the write, the mileage box and the consignment notice, and the two map pages.
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "port_cmaner_xe4.h"
-#include "sim_cmaner_xe4.h"
-#include "sim_programs.h"
+#include "startup/call_port_job.h"
+#include "ports/port_cmaner_xe4.h"
+#include "sim_programs/sim_cmaner_xe4.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Icon 2013 port against the simulated Icon 2013: both roads, every check of the write,
 // the DID choice and the payment rules.
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "port_icon2013.h"
-#include "sim_icon2013.h"
-#include "sim_programs.h"
+#include "startup/call_port_job.h"
+#include "ports/port_icon2013.h"
+#include "sim_programs/sim_icon2013.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 
