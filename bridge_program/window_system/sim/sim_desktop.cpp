@@ -1,6 +1,7 @@
 #include "window_system/sim/sim_desktop.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace tavlin::bridge {
@@ -369,7 +370,50 @@ LResult SimDesktop::send(Hwnd handle, unsigned message, WParam wParam, LParam lP
         text = simTextArg(lParam);
     else if (message == WM_CHAR)
         text = std::u16string(1, static_cast<char16_t>(wParam));
+    logBridge(handle, message, wParam, lParam, false, text);
+    if (w->answerDelay) {
+        const int delay = w->answerDelay(SimMessage{m_now, handle, message, wParam, lParam, false, text});
+        if (delay > kSendTimeoutMs) {
+            sleep(kSendTimeoutMs);
+            // The target still handles it; the bridge's buffer is gone by then, so it gets a copy.
+            auto kept = std::make_shared<std::u16string>(text);
+            const LParam late = text.empty() ? lParam : reinterpret_cast<LParam>(kept->c_str());
+            after(delay - kSendTimeoutMs, [this, handle, message, wParam, late, kept] {
+                dispatch(handle, message, wParam, late, false, *kept);
+            });
+            throw HungWindowError("the target window did not answer in time");
+        }
+        sleep(delay);
+        if (!get(handle))
+            return 0;
+    }
     return dispatch(handle, message, wParam, lParam, false, text);
+}
+
+void SimDesktop::logBridge(Hwnd window, unsigned message, WParam wParam, LParam lParam, bool posted,
+                           const std::u16string &text)
+{
+    m_bridgeLog.push_back({m_now, posted, message, wParam, lParam, text, describeWindow(window)});
+}
+
+std::u16string SimDesktop::describeWindow(Hwnd handle) const
+{
+    std::u16string path;
+    for (const SimWindow *w = find(handle); w; w = find(w->parent)) {
+        std::u16string part = w->className;
+        const SimWindow *parent = find(w->parent);
+        if (parent) {
+            const auto at = std::find(parent->children.begin(), parent->children.end(), w->handle);
+            const std::string index = std::to_string(at - parent->children.begin());
+            part += u"[" + std::u16string(index.begin(), index.end()) + u"]";
+        }
+        const bool captioned = w->kind == SimKind::Window || w->kind == SimKind::Static
+            || w->kind == SimKind::Button || w->kind == SimKind::CheckBox;
+        if ((!parent || captioned) && !w->text.empty())
+            part += u" \"" + w->text + u"\"";
+        path = path.empty() ? part : part + u" > " + path;
+    }
+    return path;
 }
 
 bool SimDesktop::post(Hwnd handle, unsigned message, WParam wParam, LParam lParam)
@@ -379,6 +423,7 @@ bool SimDesktop::post(Hwnd handle, unsigned message, WParam wParam, LParam lPara
     std::u16string text;
     if (message == WM_CHAR)
         text = std::u16string(1, static_cast<char16_t>(wParam));
+    logBridge(handle, message, wParam, lParam, true, text);
     m_queue.push_back({handle, message, wParam, lParam, text});
     return true;
 }

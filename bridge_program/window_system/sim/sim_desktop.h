@@ -8,7 +8,8 @@
 // queued and handled when the target pumps, i.e. while the bridge sleeps (sleep() advances
 // the clock, handles queued messages in order, and fires timed events such as popups
 // appearing). A window marked hung handles nothing: sends to it throw HungWindowError after
-// the send time-out, posts wait.
+// the send time-out, posts wait. A window with an answerDelay answers sends late, and past
+// the time-out the send fails the same way while the window still handles it.
 //
 // Building a target program (see sim_programs.h for registering one):
 //   SimWindowSpec shape{.className = u"TFrm_Main", .caption = u"콜마너 XE 4", .rect = {0, 0, 800, 600}};
@@ -42,6 +43,17 @@ struct SimMessage {
     LParam lParam = 0;
     bool posted = false;
     std::u16string text; // the text of WM_SETTEXT / EM_REPLACESEL / WM_CHAR, for the log
+};
+
+// One message the bridge sent or posted, as it issued it (for golden write logs).
+struct SimBridgeMessage {
+    std::uint64_t time = 0; // when the bridge issued it
+    bool posted = false;
+    unsigned message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    std::u16string text;   // the text of WM_SETTEXT / EM_REPLACESEL / WM_CHAR
+    std::u16string target; // describeWindow() of the target at that moment
 };
 
 // A page shown by a browser window, as the ports reach it.
@@ -115,6 +127,9 @@ struct SimWindow {
     std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> onMessage;
     std::function<void()> onClick;
     std::function<void()> onText;
+    // A slow but alive target: how long (virtual ms) it takes to answer a sent message; 0 at
+    // once. Beyond the send time-out the bridge gives up while the target still handles it.
+    std::function<int(const SimMessage &)> answerDelay;
 };
 
 class SimDesktop final : public WindowSystem {
@@ -139,6 +154,12 @@ public:
     Hwnd focus() const { return m_focus; }
     const std::vector<SimMessage> &messageLog() const { return m_log; }
     void clearLog() { m_log.clear(); }
+    // What the bridge sent and posted, in the order it did.
+    const std::vector<SimBridgeMessage> &bridgeLog() const { return m_bridgeLog; }
+    // A window as a path from its top-level window: `Class "caption"` for the top-level
+    // window, then `Class[i]` per level (i = place among its siblings), with the caption of
+    // buttons and labels.
+    std::u16string describeWindow(Hwnd window) const;
     // Handles every queued posted message (no time passes).
     void pump();
     // Hands a message to a window as if delivered now (a program talking to itself).
@@ -198,6 +219,8 @@ private:
     void setTextOf(SimWindow &w, std::u16string text);
     Hwnd hitTest(Point screen);
     bool runDueEvent(std::uint64_t until);
+    void logBridge(Hwnd window, unsigned message, WParam wParam, LParam lParam, bool posted,
+                   const std::u16string &text);
 
     std::map<std::uintptr_t, std::unique_ptr<SimWindow>> m_windows;
     std::vector<std::unique_ptr<SimWindow>> m_gone;
@@ -205,6 +228,7 @@ private:
     std::vector<Posted> m_queue;
     std::vector<Timed> m_timed;
     std::vector<SimMessage> m_log;
+    std::vector<SimBridgeMessage> m_bridgeLog;
     std::uintptr_t m_nextHandle = 0x10010;
     std::uint64_t m_nextOrder = 0;
     std::uint64_t m_now = 1'000'000;
