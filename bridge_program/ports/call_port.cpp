@@ -51,6 +51,15 @@ bool CCallPort::waitUntil(int limitMs, const std::function<bool()> &pred)
     return false;
 }
 
+void CCallPort::CloseAfterException() noexcept
+{
+    try {
+        CloseHalfFilledOrder();
+    } catch (...) {
+        // The target is gone or still busy: the job's code 3 says enough.
+    }
+}
+
 int CCallPort::WaitMainWindow()
 {
     if (m_mainWindow)

@@ -54,6 +54,12 @@ public:
                            CallPortOrder &order, std::int32_t hasDid, std::u16string &message,
                            std::int32_t regType) = 0;
     virtual void CloseOrderWindows(Hwnd mainWindow) = 0;
+    // Closes, through its cancel button, the order window a write opened, when one is open.
+    virtual void CloseHalfFilledOrder() = 0;
+
+    // For a write that ended in an exception (a target that did not answer in time, ...):
+    // the half-filled window is closed like after any other failure; nothing escapes.
+    void CloseAfterException() noexcept;
 
     // 1 when the main window is known or found within ten tries 100 ms apart, else 0.
     int WaitMainWindow();

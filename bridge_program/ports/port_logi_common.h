@@ -169,6 +169,7 @@ public:
                    CallPortOrder &order, std::int32_t hasDid, std::u16string &message,
                    std::int32_t regType) override;
     void CloseOrderWindows(Hwnd mainWindow) override;
+    void CloseHalfFilledOrder() override { CancelOrderWindow(true); }
 
     // Replaces (append clear) or extends (append set) an edit's text the way a user would and
     // leaves the field with Tab.

@@ -39,8 +39,13 @@ void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const Po
         // A port may clear the whole order; the library's reserved bytes must survive that.
         std::uint8_t reserved[sizeof order.reserved];
         std::memcpy(reserved, order.reserved, sizeof reserved);
-        request.resultCode =
-            port->WriteOrder(ole, getScript, setScript, order, request.hasDid, message, request.regType);
+        try {
+            request.resultCode =
+                port->WriteOrder(ole, getScript, setScript, order, request.hasDid, message, request.regType);
+        } catch (...) {
+            port->CloseAfterException();
+            throw;
+        }
         std::memcpy(order.reserved, reserved, sizeof reserved);
     }
     setFieldText(request.resultMessage, message);

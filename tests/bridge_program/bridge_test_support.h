@@ -92,6 +92,9 @@ public:
         return m_write(order, message);
     }
     void CloseOrderWindows(Hwnd) override {}
+    void CloseHalfFilledOrder() override { ++m_closedAfterFailure; }
+
+    int m_closedAfterFailure = 0;
 
     std::function<Hwnd()> m_find;
     using CCallPort::m_controls;

@@ -371,8 +371,8 @@ LResult SimDesktop::send(Hwnd handle, unsigned message, WParam wParam, LParam lP
     else if (message == WM_CHAR)
         text = std::u16string(1, static_cast<char16_t>(wParam));
     logBridge(handle, message, wParam, lParam, false, text);
-    if (w->answerDelay) {
-        const int delay = w->answerDelay(SimMessage{m_now, handle, message, wParam, lParam, false, text});
+    if (m_answerDelay) {
+        const int delay = m_answerDelay(*this, SimMessage{m_now, handle, message, wParam, lParam, false, text});
         if (delay > kSendTimeoutMs) {
             sleep(kSendTimeoutMs);
             // The target still handles it; the bridge's buffer is gone by then, so it gets a copy.

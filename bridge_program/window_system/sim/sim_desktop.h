@@ -8,7 +8,7 @@
 // queued and handled when the target pumps, i.e. while the bridge sleeps (sleep() advances
 // the clock, handles queued messages in order, and fires timed events such as popups
 // appearing). A window marked hung handles nothing: sends to it throw HungWindowError after
-// the send time-out, posts wait. A window with an answerDelay answers sends late, and past
+// the send time-out, posts wait. With an answer delay a window answers sends late, and past
 // the time-out the send fails the same way while the window still handles it.
 //
 // Building a target program (see sim_programs.h for registering one):
@@ -127,9 +127,6 @@ struct SimWindow {
     std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> onMessage;
     std::function<void()> onClick;
     std::function<void()> onText;
-    // A slow but alive target: how long (virtual ms) it takes to answer a sent message; 0 at
-    // once. Beyond the send time-out the bridge gives up while the target still handles it.
-    std::function<int(const SimMessage &)> answerDelay;
 };
 
 class SimDesktop final : public WindowSystem {
@@ -150,6 +147,9 @@ public:
     void after(int ms, std::function<void()> event);
     void setOleAvailable(bool available) { m_oleAvailable = available; }
     void setObjectFromLresultMissing(bool missing) { m_objectFromLresultMissing = missing; }
+    // A slow but alive target: how long (virtual ms) it takes to answer a sent message; 0 at
+    // once. Beyond the send time-out the bridge gives up while the target still handles it.
+    void setAnswerDelay(std::function<int(SimDesktop &, const SimMessage &)> delay) { m_answerDelay = std::move(delay); }
     OleModule loadOleAccess() const;
     Hwnd focus() const { return m_focus; }
     const std::vector<SimMessage> &messageLog() const { return m_log; }
@@ -236,6 +236,7 @@ private:
     Hwnd m_focus;
     bool m_oleAvailable = true;
     bool m_objectFromLresultMissing = false;
+    std::function<int(SimDesktop &, const SimMessage &)> m_answerDelay;
 };
 
 // Text helpers for sim programs: the text a WM_SETTEXT-style lParam points to.
