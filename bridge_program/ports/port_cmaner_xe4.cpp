@@ -287,7 +287,7 @@ int CCallPortCManerXE4::WriteOrder(OleModule ole, std::u16string_view getScript,
     pause(Timing::BetweenSteps);
     if (hasDid) {
         const std::u16string shown = readText(m_ws, control(DidDisplay));
-        if (!contains(shown, did)) {
+        if (!showsNumber(shown, did)) {
             message = u"src: " + did + u", get: " + shown;
             return fail(kDid);
         }
@@ -297,7 +297,7 @@ int CCallPortCManerXE4::WriteOrder(OleModule ole, std::u16string_view getScript,
     enterPicked(control(PhoneField), phone);
     pause(Timing::BetweenSteps);
     const std::u16string phoneShown = readText(m_ws, control(PhoneField));
-    if (!contains(phoneShown, phone)) {
+    if (!showsNumber(phoneShown, phone)) {
         message = u"src: " + phone + u", get: " + phoneShown;
         return fail(kPhone);
     }

@@ -6,6 +6,21 @@
 
 namespace tavlin::bridge {
 
+std::u16string digitsOf(std::u16string_view text)
+{
+    std::u16string digits;
+    for (char16_t c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.push_back(c);
+    }
+    return digits;
+}
+
+bool showsNumber(std::u16string_view shown, std::u16string_view number)
+{
+    return contains(digitsOf(shown), digitsOf(number));
+}
+
 std::u16string removeAll(std::u16string_view text, std::u16string_view what)
 {
     std::u16string out(text);

@@ -32,6 +32,10 @@ inline std::u16string noDashes(std::u16string_view text)
 {
     return removeAll(text, u"-");
 }
+// The decimal digits of a text, in order (a number as a target shows it, dashed or not).
+std::u16string digitsOf(std::u16string_view text);
+// True when the digits of `shown` hold the digits of `number`.
+bool showsNumber(std::u16string_view shown, std::u16string_view number);
 
 // An amount text that holds a number above 0.
 bool positiveAmount(std::u16string_view text);

@@ -371,16 +371,19 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
         }
         for (const auto &[label, number] : didList) {
             if (number == typed) {
-                setTextRaw(o.f[DidShown], label + u" [" + number + u"]");
+                setTextRaw(o.f[DidShown], label + u" [" + FormatPhone(number) + u"]");
                 return;
             }
         }
         setTextRaw(o.f[DidShown], {});
     }
 
+    // Callmaner shows the number it looked up dashed, on every road.
     void lookUpCustomer(Order &o)
     {
-        const auto it = customers.find(trimmed(text(o.f[Phone])));
+        const std::u16string phone = trimmed(text(o.f[Phone]));
+        setTextRaw(o.f[Phone], FormatPhone(phone));
+        const auto it = customers.find(phone);
         if (it == customers.end())
             return;
         setTextRaw(o.f[SecondPhone], it->second.secondPhone);

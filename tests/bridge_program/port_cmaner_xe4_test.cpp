@@ -85,8 +85,8 @@ TEST_F(CmanerXE4Test, WriteTypesChecksAndRegistersTheOrder)
     ASSERT_EQ(cmaner.registered().size(), 1u);
     const SimCmanerRegistered &r = cmaner.registered().front();
     EXPECT_EQ(r.action, u"접수");
-    EXPECT_EQ(r.fields.didShown, u"본점 [0212345678]");
-    EXPECT_EQ(r.fields.phone, u"01012345678");
+    EXPECT_EQ(r.fields.didShown, u"본점 [02-1234-5678]");
+    EXPECT_EQ(r.fields.phone, u"010-1234-5678");
     EXPECT_EQ(r.fields.start, u"서울 강남구 역삼동 [역삼역]");
     EXPECT_EQ(r.fields.destination, u"서울 중구 봉래동2가 [서울역]");
     EXPECT_EQ(r.fields.payment, u"현금"); // cash leaves Callmaner's payment field as it was
