@@ -133,6 +133,14 @@ int CCallPort::ReadMultiLineEdit(Hwnd edit, std::u16string &out)
     return static_cast<int>(out.size());
 }
 
+void CCallPort::ClearEdit(Hwnd edit)
+{
+    static const char16_t kEmpty[] = u"";
+    constexpr WParam kCanUndo = 1;
+    m_ws.send(edit, EM_SETSEL, 0, -1);
+    m_ws.send(edit, EM_REPLACESEL, kCanUndo, reinterpret_cast<LParam>(kEmpty));
+}
+
 void CCallPort::TypeText(Hwnd control, std::u16string_view text)
 {
     ClickSend(control, false);

@@ -69,6 +69,9 @@ public:
     void ClickPost(Hwnd control);
     int ReadMultiLineEdit(Hwnd edit, std::u16string &out);
     void TypeText(Hwnd control, std::u16string_view text);
+    // Empties an edit the way a user would (select all, replace by nothing, undoable), so
+    // that what is typed next replaces what the target filled in.
+    void ClearEdit(Hwnd edit);
     int GetHtmlDocument(OleModule ole, Hwnd host, Hwnd browser, std::unique_ptr<BrowserDocument> &document);
     // Get: runs `script` and reads two numbers into place.coord1/coord2 (stripLabels: see
     // parseScriptAnswer). Set: fills the template `script` with place.coord1/coord2 and

@@ -242,9 +242,11 @@ bool CCallPortIcon2013::SelectDid(Hwnd dialog, Hwnd combo, std::u16string_view l
     return true;
 }
 
-void CCallPortIcon2013::TypeTextEnter(Hwnd field, std::u16string_view text)
+void CCallPortIcon2013::TypeTextEnter(Hwnd field, std::u16string_view text, bool replace)
 {
     m_ws.send(field, WM_SETFOCUS, 0, 0);
+    if (replace)
+        ClearEdit(field);
     TypeText(field, text);
     pause(Timing::BetweenSteps);
     sendKey(m_ws, field, VK_RETURN);
@@ -398,7 +400,7 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
     // Second phone
     const std::u16string second = fieldText(order.secondPhone);
     if (!second.empty()) {
-        TypeTextEnter(control(SecondPhoneField), second);
+        TypeTextEnter(control(SecondPhoneField), second, true);
         pause(Timing::BetweenSteps);
         const std::u16string got = readText(m_ws, control(SecondPhoneField));
         if (got.empty())
@@ -496,7 +498,7 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
     }
     const std::u16string memo2 = trimmed(fieldText(order.memo2));
     if (!memo2.empty()) {
-        TypeTextEnter(control(SecondMemoField), memo2);
+        TypeTextEnter(control(SecondMemoField), memo2, true);
         pause(Timing::BetweenSteps);
     }
 

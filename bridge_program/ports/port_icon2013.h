@@ -131,7 +131,8 @@ private:
     int OpenNewOrder();
     int MapOrderControls();
     bool SelectDid(Hwnd dialog, Hwnd combo, std::u16string_view label, std::u16string_view did);
-    void TypeTextEnter(Hwnd control, std::u16string_view text);
+    // With `replace` the field's own text (Icon fills some from its customer lookup) goes first.
+    void TypeTextEnter(Hwnd control, std::u16string_view text, bool replace = false);
     // Sets the text, then Enter (posted or sent), with the step pause around the key.
     void setTextEnter(Hwnd field, std::u16string_view text, bool postEnter);
     void ClickCommandMouse(Hwnd dialog, Hwnd button);

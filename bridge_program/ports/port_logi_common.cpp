@@ -10,7 +10,6 @@ namespace tavlin::bridge {
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr std::size_t kSetCursor = 1; // wParam of EM_REPLACESEL: the clearing can be undone
 
 std::u16string WithoutDashes(std::u16string_view text)
 {
@@ -94,9 +93,7 @@ void CCallPortLogi::LogiTypeText(Hwnd field, std::u16string_view text, bool clic
         const auto length = static_cast<WParam>(textLength(m_ws, field));
         m_ws.send(field, EM_SETSEL, length, static_cast<LParam>(length));
     } else {
-        static const char16_t kEmpty[] = u"";
-        m_ws.send(field, EM_SETSEL, 0, -1);
-        m_ws.send(field, EM_REPLACESEL, kSetCursor, reinterpret_cast<LParam>(kEmpty));
+        ClearEdit(field);
     }
     for (char16_t c : text) {
         m_ws.send(field, WM_CHAR, c, 0);

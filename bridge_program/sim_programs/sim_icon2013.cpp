@@ -376,6 +376,7 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
         const auto it = customers.find(digits);
         setTextRaw(handle(o, kSecondPhone), it == customers.end() ? std::u16string() : it->second.secondPhone);
         setTextRaw(handle(o, kMemo), it == customers.end() ? std::u16string() : it->second.memo);
+        setTextRaw(handle(o, kMemo2), it == customers.end() ? std::u16string() : it->second.memo2);
     }
 
     // Icon marks an order with vias or a consignment in its start text.

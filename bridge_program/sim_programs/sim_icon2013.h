@@ -50,6 +50,7 @@ struct SimIconRegistered {
 struct SimIconCustomer {
     std::u16string secondPhone; // may be "공개번호"
     std::u16string memo;        // standing driver memo
+    std::u16string memo2{};     // standing memo 2
 };
 
 // An order as an operator might leave it open in Icon.
