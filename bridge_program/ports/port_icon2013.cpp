@@ -265,7 +265,7 @@ void CCallPortIcon2013::setTextEnter(Hwnd field, std::u16string_view text, bool 
     pause(Timing::BetweenSteps);
 }
 
-void CCallPortIcon2013::ClickCommandMouse(Hwnd dialog, Hwnd button)
+bool CCallPortIcon2013::ClickCommandMouse(Hwnd dialog, Hwnd button)
 {
     postCommand(m_ws, dialog, button);
     m_ws.sleep(kMouseStepMs);
@@ -276,10 +276,12 @@ void CCallPortIcon2013::ClickCommandMouse(Hwnd dialog, Hwnd button)
     m_ws.sleep(kMouseStepMs);
     // Real input goes to whatever lies under the point: never click into another program.
     const Hwnd under = m_ws.windowFromPoint(below);
-    if (under && m_ws.windowProcessId(under) == m_ws.windowProcessId(m_mainWindow))
+    const bool clicked = under && m_ws.windowProcessId(under) == m_ws.windowProcessId(m_mainWindow);
+    if (clicked)
         m_ws.mouseClickAtCursor();
     m_ws.sleep(kMouseStepMs);
     m_ws.setCursorPos(saved);
+    return clicked;
 }
 
 int CCallPortIcon2013::FindMapWindow(MapWindow &map)
@@ -427,7 +429,12 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
         if (fieldText(vias[i]->address).empty())
             break;
         if (i > 0) {
-            ClickCommandMouse(dialog, control(AddViaButton));
+            // Without the click Icon adds no via row: an order without its vias must not go in.
+            if (!ClickCommandMouse(dialog, control(AddViaButton))) {
+                message = u"경유지를 추가하지 못해 오더를 닫았습니다 (경유지 " + std::u16string(1, static_cast<char16_t>(u'1' + i))
+                    + u")";
+                return fail(kViaNotAdded);
+            }
             pause(Timing::BetweenSteps);
         }
         const Hwnd field = control(viaControls[i].first);

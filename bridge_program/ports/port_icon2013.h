@@ -32,6 +32,7 @@ inline constexpr int kNoSetDestinationButton = 38;
 inline constexpr int kNoBrowser = 39;
 inline constexpr int kNoViaLabel = 53;
 inline constexpr int kNoShrinkButton = 54;
+inline constexpr int kViaNotAdded = 55; // the add-via click could not be given safely
 inline constexpr int kStartEmpty = 57;
 inline constexpr int kDestinationEmpty = 58;
 inline constexpr int kStartNotTaken = 59;
@@ -135,7 +136,8 @@ private:
     void TypeTextEnter(Hwnd control, std::u16string_view text, bool replace = false);
     // Sets the text, then Enter (posted or sent), with the step pause around the key.
     void setTextEnter(Hwnd field, std::u16string_view text, bool postEnter);
-    void ClickCommandMouse(Hwnd dialog, Hwnd button);
+    // False when the real click was not given (another program's window lay under the point).
+    bool ClickCommandMouse(Hwnd dialog, Hwnd button);
     int FindMapWindow(MapWindow &map);
     int ReadMapPosition(OleModule ole, std::u16string_view getScript, Hwnd dialog, Hwnd browser,
                         CallPortPlace &place);

@@ -424,11 +424,15 @@ TEST_F(Icon2013Test, RealClickIsNotSentIntoAnotherProgramsWindow)
         foreign = desk.createWindow(
             {.className = u"MessengerToast", .caption = u"새 메시지", .rect = desk.window(menu).rect, .process = 77});
     });
-    ASSERT_EQ(write(), 0);
+    // Without the click Icon adds no via row: the order is not left to go in without it.
+    EXPECT_EQ(write(), kViaNotAdded);
+    EXPECT_EQ(message, u"경유지를 추가하지 못해 오더를 닫았습니다 (경유지 2)");
     ASSERT_TRUE(foreign);
     for (const SimMessage &m : desk.messageLog())
         EXPECT_NE(m.window, foreign);
-    EXPECT_EQ(icon.registered().front().fields.viaNames[1], u"");
+    EXPECT_TRUE(icon.registered().empty());
+    EXPECT_EQ(icon.closedWithoutRegistering(), 1);
+    EXPECT_TRUE(icon.orderWindows().empty());
 }
 
 TEST_F(Icon2013Test, ViaTwoWithoutViaOneIsNotEntered)
