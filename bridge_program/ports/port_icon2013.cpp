@@ -18,6 +18,9 @@ constexpr int kSearchFieldChars = 64; // the new-order test reads at most 63 cha
 constexpr int kRowTextChars = 513;    // a saved row text holds at most 512 characters
 constexpr int kMouseStepMs = 200;     // Icon's own pace for the command-and-mouse click
 constexpr int kMouseBelowButton = 10;
+constexpr LResult kMaxDidItems = 1000;
+constexpr LResult kMaxItemChars = 255;
+constexpr std::size_t kItemBufferChars = 4096; // room beyond any item we read
 
 constexpr std::u16string_view kMainClass = u"I_Driver by IconSoft.CO.,LTD";
 constexpr std::u16string_view kDialogClass = u"#32770";
@@ -223,16 +226,21 @@ int CCallPortIcon2013::MapOrderControls()
 bool CCallPortIcon2013::SelectDid(Hwnd dialog, Hwnd combo, std::u16string_view label, std::u16string_view did)
 {
     m_ws.send(combo, WM_SETFOCUS, 0, 0);
+    // Icon copies a whole item into our buffer whatever length it gave before: a length no
+    // DID item has, or a copy of another length, leaves the item out (an empty text).
     std::vector<std::u16string> items;
-    const LResult count = m_ws.send(combo, CB_GETCOUNT, 0, 0);
+    std::u16string buffer(kItemBufferChars, u'\0');
+    const LResult count = std::min<LResult>(m_ws.send(combo, CB_GETCOUNT, 0, 0), kMaxDidItems);
     for (LResult i = 0; i < count; ++i) {
         const LResult len = m_ws.send(combo, CB_GETLBTEXTLEN, static_cast<WParam>(i), 0);
-        std::u16string item(static_cast<std::size_t>(std::max<LResult>(len, 0)) + 1, u'\0');
-        const LResult copied = len < 0 ? 0
-                                       : m_ws.send(combo, CB_GETLBTEXT, static_cast<WParam>(i),
-                                                   reinterpret_cast<LParam>(item.data()));
-        item.resize(static_cast<std::size_t>(std::clamp<LResult>(copied, 0, std::max<LResult>(len, 0))));
-        items.push_back(std::move(item));
+        if (len < 0 || len > kMaxItemChars) {
+            items.emplace_back();
+            continue;
+        }
+        const LResult copied =
+            m_ws.send(combo, CB_GETLBTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(buffer.data()));
+        items.emplace_back(copied == len ? std::u16string(buffer.data(), static_cast<std::size_t>(len))
+                                         : std::u16string());
     }
     const int chosen = chooseDidItem(items, label, did);
     if (chosen < 0)

@@ -275,6 +275,24 @@ TEST_F(Icon2013Test, WithoutHasDidAnUnknownDidIsSkippedAndTheWriteGoesOn)
     EXPECT_EQ(icon.registered().front().fields.did, u"");
 }
 
+TEST_F(Icon2013Test, DidItemsOfAnImpossibleOrFalseLengthAreLeftOut)
+{
+    // Icon answers the first item's length wrongly: absurdly long, or shorter than the text
+    // it then copies. The item is left out and the DID is found further down the list.
+    icon.didItems() = {u"본점(02-1234-5678)", u"강남지사(02-555-1234)", u"접수창 본점(02-1234-5678)"};
+    for (const LResult told : {LResult{0x7FFFFFFF}, LResult{3}}) {
+        SCOPED_TRACE(told);
+        desk.setMessageFilter([told](SimDesktop &, const SimMessage &m) -> std::optional<LResult> {
+            if (m.message == CB_GETLBTEXTLEN && m.wParam == 0)
+                return told;
+            return std::nullopt;
+        });
+        ASSERT_EQ(write(), 0) << toUtf8(message);
+        EXPECT_EQ(icon.registered().back().fields.did, u"접수창 본점(02-1234-5678)");
+        order() = *test::sampleOrder(ProgramType::Icon2013);
+    }
+}
+
 TEST_F(Icon2013Test, DidItemIsChosenByNumberThenLabel)
 {
     const std::vector<std::u16string> items{u"(02-555-1234)", u"강남 콜", u"강남 콜(02-555-1234)",

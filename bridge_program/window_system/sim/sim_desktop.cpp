@@ -488,6 +488,14 @@ LResult SimDesktop::dispatch(Hwnd handle, unsigned message, WParam wParam, LPara
         return 0;
     SimMessage m{m_now, handle, message, wParam, lParam, posted, text};
     m_log.push_back(m);
+    if (m_filter) {
+        const auto filter = m_filter;
+        if (const std::optional<LResult> answered = filter(*this, m))
+            return *answered;
+        w = get(handle);
+        if (!w)
+            return 0;
+    }
     if (w->onMessage) {
         // Copy: the hook may destroy the window it belongs to.
         const auto hook = w->onMessage;

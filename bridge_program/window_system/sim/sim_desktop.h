@@ -149,6 +149,12 @@ public:
     void setObjectFromLresultMissing(bool missing) { m_objectFromLresultMissing = missing; }
     // A slow but alive target: how long (virtual ms) it takes to answer a sent message; 0 at
     // once. Beyond the send time-out the bridge gives up while the target still handles it.
+    // Sees every message before the window does; a value answers it in the window's place
+    // (a target that misbehaves in one way).
+    void setMessageFilter(std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> filter)
+    {
+        m_filter = std::move(filter);
+    }
     void setAnswerDelay(std::function<int(SimDesktop &, const SimMessage &)> delay) { m_answerDelay = std::move(delay); }
     OleModule loadOleAccess() const;
     Hwnd focus() const { return m_focus; }
@@ -237,6 +243,7 @@ private:
     bool m_oleAvailable = true;
     bool m_objectFromLresultMissing = false;
     std::function<int(SimDesktop &, const SimMessage &)> m_answerDelay;
+    std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> m_filter;
 };
 
 // Text helpers for sim programs: the text a WM_SETTEXT-style lParam points to.
