@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace tavlin::bridge {
 
@@ -71,6 +72,14 @@ void runRequest(CallPortRequest &request, WindowSystem &ws, OleModule ole, const
 }
 
 namespace {
+// One line on standard output, "\n" alone at its end on every build.
+void printLine(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 void writeJobState(std::byte *block, std::int32_t state)
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -84,22 +93,33 @@ JobOutcome runJob(std::u16string_view blockName, WindowSystem &ws, OleModule ole
     SharedBlock block(blockName, sizeof(CallPortRequest));
     switch (block.status()) {
     case SharedBlock::Status::OpenFailed:
-        std::fputs("공유 메모리를 열수 없습니다\n", stdout);
-        std::fflush(stdout);
+        printLine("공유 메모리를 열수 없습니다");
         return JobOutcome::OpenFailed;
     case SharedBlock::Status::MapFailed:
-        std::fputs("공유 메모리를 매핑할 수 없습니다\n", stdout);
-        std::fflush(stdout);
+        printLine("공유 메모리를 매핑할 수 없습니다");
         return JobOutcome::MapFailed;
     case SharedBlock::Status::Mapped:
         break;
     }
 
     writeJobState(block.data(), 1);
-    auto request = std::make_unique<CallPortRequest>();
-    std::memcpy(request.get(), block.data(), sizeof(CallPortRequest));
-    runRequest(*request, ws, ole, choosePort);
-    std::memcpy(block.data(), request.get(), sizeof(CallPortRequest));
+    try {
+        auto request = std::make_unique<CallPortRequest>();
+        std::memcpy(request.get(), block.data(), sizeof(CallPortRequest));
+        runRequest(*request, ws, ole, choosePort);
+        // Touching a block that shrank meanwhile would kill the program (SIGBUS).
+        if (!block.stillWhole()) {
+            printLine("공유 메모리의 크기가 바뀌었습니다");
+            return JobOutcome::BlockShrank;
+        }
+        std::memcpy(block.data(), request.get(), sizeof(CallPortRequest));
+    } catch (...) {
+        // Only the copy's allocation can fail here; the answer is written in place.
+        if (!block.stillWhole())
+            return JobOutcome::BlockShrank;
+        const std::int32_t code = result::kException;
+        std::memcpy(block.data() + offsetof(CallPortRequest, resultCode), &code, sizeof code);
+    }
     writeJobState(block.data(), 2);
     return JobOutcome::Done;
 }

@@ -20,10 +20,11 @@ std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
 // turns every exception into code 3 with its text.
 void runRequest(CallPortRequest &request, WindowSystem &ws, OleModule ole, const PortChooser &choosePort = makePort);
 
-enum class JobOutcome { Done, OpenFailed, MapFailed };
+enum class JobOutcome { Done, OpenFailed, MapFailed, BlockShrank };
 
 // The whole job on the named block: job state 1, copy out, run, copy back, job state 2.
-// A block that cannot be opened or mapped is left untouched (a line on standard output).
+// A block that cannot be opened or mapped, or that shrank while the job ran, is left
+// untouched (a line on standard output). Nothing is thrown.
 JobOutcome runJob(std::u16string_view blockName, WindowSystem &ws, OleModule ole, const PortChooser &choosePort = makePort);
 
 } // namespace tavlin::bridge

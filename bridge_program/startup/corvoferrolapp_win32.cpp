@@ -5,7 +5,11 @@
 #include "window_system/win32/window_system_win32.h"
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
+
+#include <cstdio>
 
 #include <optional>
 #include <string>
@@ -53,9 +57,13 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     }
     case WM_USER: {
-        if (state && state->mappingName) {
-            Win32WindowSystem ws(state->oleAccessModule);
-            runJob(*state->mappingName, ws, state->oleAccessModule);
+        // Nothing may unwind through the dialog procedure.
+        try {
+            if (state && state->mappingName) {
+                Win32WindowSystem ws(state->oleAccessModule);
+                runJob(*state->mappingName, ws, state->oleAccessModule);
+            }
+        } catch (...) {
         }
         ::EndDialog(dialog, IDOK);
         return TRUE;
@@ -85,10 +93,27 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// The program runs elevated: libraries load from the system folder only. The call exists
+// from Windows 8 on (Windows 7 with its update), so it is looked up.
+void loadLibrariesFromSystemOnly()
+{
+    using SetDirectories = BOOL(WINAPI *)(DWORD);
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDirectories>(
+                                  reinterpret_cast<void *>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                            : nullptr;
+    constexpr DWORD kSearchSystem32 = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+    if (set)
+        set(kSearchSystem32);
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    loadLibrariesFromSystemOnly();
+    // Lines on standard output end in "\n" alone, as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES
                                                                     | ICC_LINK_CLASS | ICC_USEREX_CLASSES
                                                                     | ICC_DATE_CLASSES | ICC_COOL_CLASSES

@@ -22,6 +22,8 @@ public:
     Status status() const { return m_status; }
     std::byte *data() const { return static_cast<std::byte *>(m_view); }
     std::size_t size() const { return m_size; }
+    // False once the block behind the mapping has become smaller than the mapped size.
+    bool stillWhole() const;
 
 private:
     void adoptView(void *view, std::size_t size);

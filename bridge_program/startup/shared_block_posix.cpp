@@ -27,6 +27,13 @@ SharedBlock::SharedBlock(std::u16string_view name, std::size_t size)
     adoptView(view == MAP_FAILED ? nullptr : view, size);
 }
 
+bool SharedBlock::stillWhole() const
+{
+    struct stat st {};
+    return m_view && ::fstat(static_cast<int>(m_handle), &st) == 0 && st.st_size >= 0
+        && static_cast<std::size_t>(st.st_size) >= m_size;
+}
+
 SharedBlock::~SharedBlock()
 {
     if (m_view)
