@@ -147,7 +147,9 @@ public:
     virtual void setActiveWindow(Hwnd window) = 0;
 
     // Browser documents. First road: WM_HTML_GETOBJECT + ObjectFromLresult (codes 0, 43,
-    // 44, 45, 94). Second road: the accessible object at a point, or null.
+    // 44, 45, 94). Second road: the accessible object at a point, or null; it is asked of
+    // the accessibility library as well, which the backend loads itself when the program
+    // has none, so it finds nothing where that library cannot be loaded at all.
     virtual DocumentResult documentFromMessage(OleModule ole, Hwnd browser) = 0;
     virtual std::unique_ptr<AccessibleObject> accessibleObjectFromPoint(Point screen) = 0;
 

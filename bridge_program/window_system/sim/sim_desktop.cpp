@@ -906,6 +906,8 @@ DocumentResult SimDesktop::documentFromMessage(OleModule ole, Hwnd browser)
 
 std::unique_ptr<AccessibleObject> SimDesktop::accessibleObjectFromPoint(Point screen)
 {
+    if (!m_oleAvailable)
+        return nullptr; // AccessibleObjectFromPoint lives in the accessibility library
     const Hwnd hit = hitTest(screen);
     const SimWindow *w = get(hit);
     if (!w || !w->page || m_now - w->pageSince < w->page->accessibleAfterMs)

@@ -222,6 +222,11 @@ Win32WindowSystem::Win32WindowSystem(OleModule ole)
 {
 }
 
+Win32WindowSystem::~Win32WindowSystem()
+{
+    freeOleAccessLibrary(m_ownOle);
+}
+
 std::vector<Hwnd> Win32WindowSystem::topLevelWindows()
 {
     std::vector<Hwnd> list;
@@ -391,7 +396,11 @@ DocumentResult Win32WindowSystem::documentFromMessage(OleModule ole, Hwnd browse
 std::unique_ptr<AccessibleObject> Win32WindowSystem::accessibleObjectFromPoint(Point screen)
 {
     using FromPoint = HRESULT(WINAPI *)(POINT, IAccessible **, VARIANT *);
-    const auto fromPoint = procAddress<FromPoint>(m_ole, "AccessibleObjectFromPoint");
+    if (!m_ole && !m_ownOleTried) {
+        m_ownOleTried = true;
+        m_ownOle = loadOleAccessLibrary();
+    }
+    const auto fromPoint = procAddress<FromPoint>(m_ole ? m_ole : m_ownOle, "AccessibleObjectFromPoint");
     if (!fromPoint)
         return nullptr;
     ComRef<IAccessible> accessible;

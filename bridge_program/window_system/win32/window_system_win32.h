@@ -14,8 +14,11 @@ public:
     static constexpr unsigned kHtmlGetObjectTimeoutMs = 3000;
 
     // `ole` is the accessibility library the program loaded (or null); the accessible-point
-    // road needs its AccessibleObjectFromPoint.
+    // road needs its AccessibleObjectFromPoint and, without `ole`, loads the library itself.
     explicit Win32WindowSystem(OleModule ole);
+    ~Win32WindowSystem() override;
+    Win32WindowSystem(const Win32WindowSystem &) = delete;
+    Win32WindowSystem &operator=(const Win32WindowSystem &) = delete;
 
     std::vector<Hwnd> topLevelWindows() override;
     std::vector<Hwnd> childWindows(Hwnd parent) override;
@@ -45,6 +48,8 @@ public:
 
 private:
     OleModule m_ole;
+    OleModule m_ownOle; // loaded for the accessible-point road when m_ole is null
+    bool m_ownOleTried = false;
 };
 
 // Loads OLEACC.DLL from the system directory only (never from the program's folder or the
