@@ -13,7 +13,6 @@ namespace tavlin::bridge {
 namespace {
 constexpr int kNewOrderClicks = 3;
 constexpr int kPhoneTestChars = 64; // the read's phone test takes at most 63 characters
-constexpr int kClickOffset = 15;
 
 constexpr std::u16string_view kMainClass = u"Tfrm_Main";
 constexpr std::u16string_view kOrderClass = u"TFrm_JON01N";
@@ -481,9 +480,7 @@ int CCallPortCManerXE4::ReadMapPosition(OleModule ole, std::u16string_view getSc
 
 int CCallPortCManerXE4::ReadViaPosition(OleModule ole, Hwnd viaNameField, CallPortPlace &place)
 {
-    const WindowInfo info = m_ws.windowInfo(viaNameField);
-    const Point point = m_ws.screenToClient(
-        viaNameField, Point{info.client.left + kClickOffset, info.client.top + kClickOffset});
+    const Point point = m_ws.screenToClient(viaNameField, clickPointIn(m_ws.windowInfo(viaNameField).client));
     m_ws.send(viaNameField, WM_SETFOCUS, 0, 0);
     m_ws.send(viaNameField, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(point.x, point.y));
     m_ws.send(viaNameField, WM_LBUTTONUP, 0, makeLParam(point.x, point.y));

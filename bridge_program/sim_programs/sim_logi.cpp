@@ -12,7 +12,25 @@ namespace {
 
 constexpr int kMapCommand = 3826;
 constexpr int kControlWidth = 120;
-constexpr int kControlHeight = 24;
+constexpr int kRowPitch = 26;
+
+// Heights as Logi's dialogs have them: a check box is 13 px, a push button 23, an edit 21.
+int controlHeight(SimKind kind)
+{
+    switch (kind) {
+    case SimKind::CheckBox:
+        return 13;
+    case SimKind::Static:
+        return 14;
+    case SimKind::Edit:
+    case SimKind::ComboBox:
+        return 21;
+    case SimKind::Button:
+        return 23;
+    default:
+        return 24;
+    }
+}
 // Where Logi's own address search puts a place it found by name.
 constexpr double kSearchLat = 37.4979;
 constexpr double kSearchLng = 127.0276;
@@ -126,8 +144,8 @@ Hwnd SimLogi::add(Hwnd parent, SimKind kind, std::u16string_view className, std:
         const Rect &p = m_desk.window(parent).rect;
         const int row = static_cast<int>(m_desk.window(parent).children.size());
         // One row per child, so that a point hits exactly one of them.
-        const int top = p.top + 4 + row * (kControlHeight + 2);
-        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + kControlHeight};
+        const int top = p.top + 4 + row * kRowPitch;
+        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + controlHeight(kind)};
     } else {
         rect = {40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
         ++m_nextTop;
