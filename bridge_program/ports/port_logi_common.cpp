@@ -513,7 +513,8 @@ int CCallPortLogi::WriteSteps(OleModule ole, std::u16string_view setScript, Call
     case LogiPayStep::SelectDeferred: {
         const Hwnd combo = role(kPayCombo);
         m_ws.send(combo, CB_SETCURSEL, logi::kPayDeferredIndex, 0);
-        sendCommand(m_ws, role(kOrderWindow), combo, CBN_SELCHANGE);
+        // The notification goes where Windows sends it: the combo's parent (D5: its fee pane).
+        sendCommand(m_ws, m_ws.parentWindow(combo), combo, CBN_SELCHANGE);
         pause(Timing::BetweenSteps);
         shown = readText(m_ws, combo);
         if (shown != logi::kDeferred)

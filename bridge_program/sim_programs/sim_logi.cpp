@@ -377,7 +377,8 @@ void SimLogi::wireForm(Form &f)
         popup(u"문의 타입선택", u"Static", u"문의 타입을 선택하세요", {u"일반문의", u"기사문의"},
               [this, &f](const std::u16string &type) { finish(f, SimLogiFate::Inquiry, type); });
     });
-    onCommand(f.window, f.combo, [this, &f] {
+    // The combo tells its own parent: the order window in D2, the fee pane in D5.
+    onCommand(m_desk.parentWindow(f.combo), f.combo, [this, &f] {
         if (!m_config.deferredSelectable)
             m_desk.deliver(f.combo, CB_SETCURSEL, 0, 0);
     });
