@@ -230,6 +230,7 @@ SimLogi::Form &SimLogi::buildOrderWindow()
         buildD5(f);
     m_desk.window(f.combo).items = {u"현금", u"후불"};
     m_desk.deliver(f.combo, CB_SETCURSEL, 0, 0);
+    m_desk.window(f.box).checked = m_config.consignmentPreset;
     setText(f.did, m_config.defaultDid);
     wireForm(f);
     return f;
