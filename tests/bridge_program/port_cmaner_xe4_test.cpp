@@ -2,6 +2,7 @@
 // the write, the mileage box and the consignment notice, and the two map pages.
 #include "bridge_test_support.h"
 #include "ports/call_port_text.h"
+#include "sample_order.h"
 #include "startup/call_port_job.h"
 #include "ports/port_cmaner_xe4.h"
 #include "sim_programs/sim_cmaner_xe4.h"
@@ -18,27 +19,11 @@ namespace {
 
 using namespace cmaner_xe4;
 
-constexpr std::u16string_view kGetScript =
-    u"function corvoPoiFunc(){  return marker.getPosition().toString(); } corvoPoiFunc();";
+constexpr std::u16string_view kGetScript = test::kCmanerGetScript;
 
 class CmanerXE4Test : public ::testing::Test {
 protected:
-    CmanerXE4Test()
-    {
-        CallPortOrder &o = order();
-        o.programType = 3;
-        o.payKind = 1;
-        setFieldText(o.didLabel, u"본점");
-        setFieldText(o.did, u"0212345678");
-        setFieldText(o.customerPhone, u"01012345678");
-        setFieldText(o.fee, u"25000");
-        setFieldText(o.start.name, u"역삼역");
-        setFieldText(o.start.address, u"서울 강남구 역삼동");
-        setFieldText(o.destination.name, u"서울역");
-        setFieldText(o.destination.address, u"서울 중구 봉래동2가");
-        setFieldText(o.memo1, u"조용히 와주세요");
-        setFieldText(o.memo2, u"법인 결제");
-    }
+    CmanerXE4Test() { order() = *test::sampleOrder(ProgramType::CManerXE4); }
 
     CallPortOrder &order() { return m_request->order; }
 
