@@ -9,8 +9,6 @@ namespace tavlin::bridge {
 
 namespace {
 
-constexpr int kPollMs = 100;
-
 std::u16string WithoutDashes(std::u16string_view text)
 {
     std::u16string out;
