@@ -1,8 +1,8 @@
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "call_port_text.h"
-#include "sim_desktop.h"
-#include "window_find.h"
+#include "startup/call_port_job.h"
+#include "ports/call_port_text.h"
+#include "window_system/sim/sim_desktop.h"
+#include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
 

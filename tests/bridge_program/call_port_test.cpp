@@ -1,7 +1,7 @@
 #include "bridge_test_support.h"
-#include "call_port.h"
-#include "sim_desktop.h"
-#include "window_find.h"
+#include "ports/call_port.h"
+#include "window_system/sim/sim_desktop.h"
+#include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // A simulated Logi (D2 or D5) on a simulated desktop with the matching port, and an order to
 // hand over.
 
-#include "call_port_request.h"
-#include "call_port_text.h"
-#include "port_logi_d2.h"
-#include "port_logi_d5.h"
-#include "sim_logi.h"
+#include "startup/call_port_request.h"
+#include "ports/call_port_text.h"
+#include "ports/port_logi_d2.h"
+#include "ports/port_logi_d5.h"
+#include "sim_programs/sim_logi.h"
 
 #include <cstring>
 #include <memory>
