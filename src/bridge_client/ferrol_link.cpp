@@ -10,6 +10,7 @@
 #include <QLibrary>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -75,6 +76,10 @@ constexpr Target kIcon{"exportToIcon", "importFromIcon", 1, {"FindIcon2013App"},
                        {"getIcon2013"}, kIconGetScript, kIconSetScript};
 
 const QString kNoApp = QStringLiteral("no-app");
+// Workers of any Ferrol whose body has not returned yet. The library drives one target
+// window at a time, so a call still blocked in it (after its time-out, or after its board
+// has closed) keeps every other Ferrol from starting.
+std::atomic<int> g_workersInLibrary{0};
 const QString kError = QStringLiteral("error");
 
 class WorkerFailure : public std::runtime_error
@@ -322,9 +327,14 @@ bool Ferrol::startImport(int programType, ImportWorkerMessage message, QObject *
                  context, std::move(answered));
 }
 
+bool Ferrol::isLibraryInUse() const
+{
+    return m_running || g_workersInLibrary.load() > 0;
+}
+
 bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject *context, Answer answered)
 {
-    if (m_running)
+    if (isLibraryInUse())
         return false;
     m_running = true;
     m_timedOut = false;
@@ -334,8 +344,10 @@ bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject
     const quint64 job = ++m_job;
     m_timer.start(m_timeout);
     emit busyChanged(true);
+    ++g_workersInLibrary;
     std::thread([channel = m_channel, job, body = std::move(body)] {
         const QString text = body();
+        --g_workersInLibrary;
         channel->deliver(job, text);
     }).detach();
     return true;

@@ -88,13 +88,17 @@ public:
     // Starts one worker with the entry of a ProgramType as the board and the automatic
     // hand-over log it: 4 Icon, 3 Callmaner, anything else Logi (D2 and D5 alike).
     // `answered` gets the text once, on this thread, unless `context` has ended by then.
-    // Returns false, starting nothing, while another worker runs or a timed-out library
-    // call is still blocked.
+    // Returns false, starting nothing, while this Ferrol's worker runs or any worker of the
+    // process (a timed-out one, or one of a screen that has closed) is still inside the
+    // library.
     bool startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered);
     bool startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered);
 
-    // A worker is running, or a timed-out one is still inside the library.
+    // This Ferrol's worker runs, or its timed-out one is still inside the library.
+    // busyChanged follows this.
     bool isBusy() const { return m_running; }
+    // A start would be refused now.
+    bool isLibraryInUse() const;
 
 signals:
     void busyChanged(bool busy);

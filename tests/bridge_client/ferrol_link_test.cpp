@@ -345,15 +345,22 @@ TEST_F(FerrolRunner, AnEndedReceiverGetsNothingAndAnEndedFerrolIsNotReached)
     ASSERT_TRUE(waitFor([&] { return !f->isBusy(); }));
     EXPECT_EQ(calls, 0);
 
-    // A Ferrol that ends while its worker is inside the library: the answer goes nowhere.
+    // A Ferrol that ends while its worker is inside the library: the answer goes nowhere,
+    // and the next screen's Ferrol starts nothing until the library call has returned.
     scripted_ferrol::reset({{"FindLogiD2App"}, kAnswer, true});
     ASSERT_TRUE(f->startExport(1, exportMessage(), &m_context, [&calls](const QString &) { ++calls; }));
     ASSERT_TRUE(scripted_ferrol::waitForCall(std::chrono::seconds(10)));
     f.reset();
+    auto next = ferrol();
+    EXPECT_TRUE(next->isLibraryInUse());
+    EXPECT_FALSE(next->isBusy());
+    EXPECT_FALSE(next->startImport(1, {2}, &m_context, [&calls](const QString &) { ++calls; }));
     scripted_ferrol::release();
-    ASSERT_TRUE(waitFor([] { return scripted_ferrol::record().freed.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !next->isLibraryInUse(); }));
     settle();
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(scripted_ferrol::record().calls.size(), 1u);
+    EXPECT_EQ(scripted_ferrol::record().freed.size(), 1u);
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 // for beside this library under the name it is given, or that name without ".exe".
 // TAVLIN_STANDIN_JOB_TIMEOUT_MS bounds the wait for job state 2 (default 120000).
 
-#include "call_port_request.h"
-#include "call_port_text.h"
-#include "sim_programs.h"
+#include "startup/call_port_request.h"
+#include "ports/call_port_text.h"
+#include "sim_programs/sim_programs.h"
 
 #include <nlohmann/json.hpp>
 
