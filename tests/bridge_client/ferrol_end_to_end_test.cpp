@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLibrary>
 #include <QObject>
 
 namespace tavlin::test {
@@ -87,6 +88,38 @@ TEST_F(FerrolEndToEnd, NoSimulatedProgramMeansNoApp)
         return f.startExport(3, {2, false, 2, handoverCall()}, context, std::move(done));
     });
     EXPECT_EQ(text, QStringLiteral("no-app"));
+}
+
+TEST_F(FerrolEndToEnd, TheStandInAnswersBadArgumentsWithAFailureCode)
+{
+    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+    QLibrary library(QStringLiteral(STANDIN_FERROL_PATH));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    using Put = char16_t *(*)(std::int32_t, const char16_t *, const char16_t *, const char16_t *, const char16_t *,
+                              const char16_t *, std::int32_t, std::int32_t);
+    const auto put = reinterpret_cast<Put>(library.resolve("putLogiD2"));
+    const auto freeResult = reinterpret_cast<void (*)(char16_t *)>(library.resolve("freeResult"));
+    ASSERT_TRUE(put && freeResult);
+    const struct
+    {
+        const char16_t *program;
+        const char16_t *callJson;
+        int code;
+    } cases[] = {
+        {u"corvoferrolapp.exe", u"not json", 901},
+        {u"corvoferrolapp.exe", u"{\"cid\":{}}", 901},
+        {u"../corvoferrolapp", u"{}", 901},
+        {u"nosuchprogram.exe", u"{}", 903},
+    };
+    for (const auto &c : cases) {
+        char16_t *result = put(3, c.program, u"t", u"", u"", c.callJson, 0, 2);
+        ASSERT_NE(result, nullptr);
+        const QString text = QString::fromUtf16(result);
+        freeResult(result);
+        const auto answer = BridgeResultJson::fromText(text.toStdString());
+        ASSERT_TRUE(answer.ok()) << text.toStdString();
+        EXPECT_EQ(answer->result, c.code) << text.toStdString();
+    }
 }
 
 } // namespace
