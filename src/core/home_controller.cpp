@@ -3,7 +3,6 @@
 #include "core/app_config.h"
 #include "core/data_home.h"
 #include "core/self_update.h"
-#include "models/json_rules.h"
 #include "models/model_staff.h"
 
 #include <QCoreApplication>
@@ -300,38 +299,31 @@ void HomeController::onLoginSelect(const QString &loginIdText, const QString &pa
     m_loginId = id;
     m_password = pwd;
     m_passwordTyped = true;
-    m_services.signIn(id, pwd, [self = QPointer(this)](const std::optional<QByteArray> &reply) {
+    m_services.signIn(id, pwd, [self = QPointer(this)](const ReplyBytes &reply) {
         if (self)
             self->onLoginStaffReceived(reply);
     });
 }
 
-void HomeController::onLoginStaffReceived(const std::optional<QByteArray> &reply)
+void HomeController::onLoginStaffReceived(const ReplyBytes &bytes)
 {
-    qInfo() << "onLoginStaffReceived";
-    json::JsonDocument doc;
-    if (!reply || reply->trimmed().isEmpty() || !doc.parse(reply->toStdString())) {
+    const CommandReply reply = readCommandReply(bytes);
+    qInfo() << "onLoginStaffReceived result:" << reply.result();
+    if (reply.isNoReply()) {
         m_dialogs.showBriefNotice(kNoReplyAtSignIn);
         return;
     }
-    json::ObjectReader in(doc.root(), "SIGNIN");
-    const int result = in.integer("result");
-    if (!in.ok()) {
-        m_dialogs.showBriefNotice(kNoReplyAtSignIn);
+    if (reply.isRefused()) {
+        m_dialogs.showAlert(reply.message(), {});
         return;
     }
-    qInfo() << "onLoginStaffReceived result:" << result;
-    if (result < 0) {
-        m_dialogs.showAlert(QString::fromStdString(in.textOrEmpty("message")), {});
-        return;
-    }
-    // Read before anything is stored: a reply without a staff record signs nobody in.
-    const auto data = in.object("data");
-    auto staff = data ? Staff::fromJson(*data) : Expected<Staff>::failure(in.error());
+    // Read before anything is stored: a reply without a staff record signs nobody in, and
+    // shows as no reply, as every unreadable record does.
+    auto staff = Staff::fromJson(reply.data());
     if (!staff) {
         qWarning().noquote() << "the sign-in reply holds no staff record:"
                              << QString::fromStdString(staff.error());
-        m_dialogs.showAlert(QStringLiteral("로그인 정보를 읽을 수 없습니다. 잠시 후 다시 로그인해 주세요"), {});
+        m_dialogs.showBriefNotice(kNoReplyAtSignIn);
         return;
     }
     storeRemembered();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/command_reply.h"
 #include "core/installer_platform.h"
 #include "core/server_transport.h"
 
@@ -19,7 +20,7 @@ struct AppConfig;
 // platform. Each asynchronous service answers exactly once.
 struct HomeServices final
 {
-    using Reply = std::function<void(std::optional<QByteArray> reply)>;
+    using Reply = std::function<void(const ReplyBytes &reply)>;
 
     // "SIGNIN" under the wait dialog: the reply bytes of a 200, else nothing.
     std::function<void(const QString &loginId, const QString &password, Reply)> signIn;
@@ -114,7 +115,7 @@ private:
     void openGate();
     void fetchSignature(std::function<void()> done);
     void finishDownload(const QString &path, std::function<void(bool)> done);
-    void onLoginStaffReceived(const std::optional<QByteArray> &reply);
+    void onLoginStaffReceived(const ReplyBytes &reply);
     void storeRemembered();
     void onLoginOK();
     void discardDownload();

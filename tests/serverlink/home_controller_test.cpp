@@ -53,9 +53,7 @@ protected:
         if (!m_controller) {
             HomeServices s = HomeServices::standard(m_transport, m_config);
             s.signIn = [this](const QString &id, const QString &pwd, HomeServices::Reply reply) {
-                m_commands.loginStaff(id, pwd, [reply](std::optional<QString> text) {
-                    reply(text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt);
-                });
+                m_commands.loginStaff(id, pwd, [reply](const ReplyBytes &bytes) { reply(bytes); });
             };
             s.localBuildNumber = [this] { return m_local; };
             s.launch = [this](const QString &path) {
@@ -269,8 +267,7 @@ TEST_F(HomeControllerTest, AFailedSignInStoresNothingAndStaysSignedOut)
         {"empty reply", Reply::make(200, ""), "", kNoReply},
         {"status 500", Reply::make(500, "{}"), "", kNoReply},
         {"not JSON", Reply::make(200, "<html>"), "", kNoReply},
-        {"no staff record", Reply::json(R"({"result":1,"message":"","data":{"idstaff":"x"}})"),
-         "로그인 정보를 읽을 수 없습니다. 잠시 후 다시 로그인해 주세요", ""},
+        {"no staff record", Reply::json(R"({"result":1,"message":"","data":{"idstaff":"x"}})"), "", kNoReply},
     };
     remember(QStringLiteral("kept-id"), QStringLiteral("kept-password"));
     startAndPassGate();

@@ -39,20 +39,9 @@ protected:
         m_prefs = m_dir.filePath(QStringLiteral("prefs.ini"));
         DataHome::setPreferenceFile(m_prefs);
         DataHome::setSecretStore(std::make_unique<testing::MemorySecretStore>(&m_keychain));
-        resetSignIn();
+        DataHome::reset();
     }
-    void TearDown() override { resetSignIn(); }
-
-    static void resetSignIn()
-    {
-        DataHome::signedInStaff.reset();
-        DataHome::rootBranch.reset();
-        DataHome::isSignedIn = false;
-        DataHome::premiumFeeUsing = false;
-        DataHome::importConf = ImportConf();
-        DataHome::exportConf = ExportConf::initial();
-        DataHome::autoExportConf = AutoExportConf();
-    }
+    void TearDown() override { DataHome::reset(); }
 
     // Requests whose path is exactly `path`.
     int requestsTo(const std::string &path) const
