@@ -1,5 +1,7 @@
 #include "app/dynamic_tabbar.h"
 
+#include "app/colors.h"
+
 #include "core/slot_guard.h"
 
 #include <QHBoxLayout>
@@ -17,7 +19,6 @@ namespace tavlin {
 
 namespace {
 
-const QColor kSelectedTitleColor = QColor::fromRgba(0xFF536DFE); // indigo accent
 constexpr int kIndicatorThickness = 3;
 constexpr int kStripHeight = 36;
 
@@ -254,7 +255,7 @@ void DynamicTabBarWidget::redraw()
         const bool selected = i == index;
         header->setLook(selected, selected ? m_labelStyle : m_unselectedLabelStyle,
                         m_indicatorColor,
-                        selected ? kSelectedTitleColor : palette().color(QPalette::WindowText));
+                        selected ? indigoAccentColor : palette().color(QPalette::WindowText));
     }
     if (index >= 0 && index < m_tabs.size() && m_tabs.at(index).content) {
         m_contents->setCurrentWidget(m_tabs.at(index).content);

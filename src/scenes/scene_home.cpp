@@ -1,6 +1,5 @@
 #include "scenes/scene_home.h"
 
-#include "app/colors.h"
 #include "core/data_home.h"
 #include "core/self_update.h"
 
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,14 +95,12 @@ QWidget *HomeSceneState::buildBody()
 {
     auto *body = new QFrame(this);
     body->setObjectName(QStringLiteral("homeBody"));
-    body->setStyleSheet(QStringLiteral("#homeBody { background: %1; }").arg(grayBackgroundColor.name()));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 12);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("타블린"), body);
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: %1;").arg(primaryTextColor.name()));
     column->addWidget(title);
     column->addWidget(buildSignInBox(body), 0, Qt::AlignHCenter);
     column->addWidget(buildLowerPanel(body), 1);
@@ -115,12 +113,10 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
     auto *box = new QFrame(parent);
     m_signInBox = box;
     box->setObjectName(QStringLiteral("signInBox"));
-    box->setStyleSheet(QStringLiteral("#signInBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                           .arg(primaryBackgroundColor.name(), borderColor.name()));
     box->setMinimumWidth(440);
 
     auto *title = new QLabel(QStringLiteral("로그인"), box);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(primaryTextColor.name()));
+    title->setObjectName(QStringLiteral("signInTitle"));
 
     m_idField = new QLineEdit(box);
     m_idField->setObjectName(QStringLiteral("loginIdField"));
@@ -132,7 +128,6 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
     m_pwdField->setObjectName(QStringLiteral("passwordField"));
     m_pwdField->setPlaceholderText(QStringLiteral("비밀번호 입력"));
     m_pwdField->setEchoMode(QLineEdit::Password);
-    m_pwdField->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;")); // "•"
     m_pwdField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_savePwdBox = new QCheckBox(QStringLiteral("비밀번호 저장"), box);
     m_savePwdBox->setObjectName(QStringLiteral("savePasswordBox"));
@@ -140,8 +135,6 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
     m_loginButton = new QPushButton(QStringLiteral("로그인"), box);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_loginButton->setMinimumHeight(36);
-    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border: none; border-radius: 4px; }")
-                                     .arg(primaryButtonFaceColor.name(), primaryButtonTextColor.name()));
 
     for (QLineEdit *field : {m_idField.data(), m_pwdField.data()})
         field->setMinimumSize(260, 32);
@@ -185,20 +178,18 @@ QWidget *HomeSceneState::buildLowerPanel(QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("lowerPanel"));
-    panel->setStyleSheet(QStringLiteral("#lowerPanel { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                             .arg(lightBackgroundColor.name(), borderColor.name()));
 
     m_suggestionButton = new QPushButton(QStringLiteral("오류/불편/제안 등록하기"), panel);
     m_suggestionButton->setObjectName(QStringLiteral("suggestionButton"));
     auto *thanks = new QLabel(QStringLiteral(" 최선을 다해 처리하겠습니다. 감사합니다."), panel);
-    thanks->setStyleSheet(QStringLiteral("color: %1;").arg(grayTextColor.name()));
+    thanks->setObjectName(QStringLiteral("suggestionThanks"));
     auto *suggestionRow = new QHBoxLayout;
     suggestionRow->addWidget(m_suggestionButton);
     suggestionRow->addWidget(thanks, 1);
 
     auto *divider = new QFrame(panel);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(borderColor.name()));
+    divider->setObjectName(QStringLiteral("homeDivider"));
 
     m_versionLine = new QLabel(panel);
     m_versionLine->setObjectName(QStringLiteral("versionLine"));
@@ -268,8 +259,10 @@ void HomeSceneState::redraw()
     const int verLocal = m_controller->verLocal();
     const int verServer = m_controller->verServer();
     m_versionLine->setText(versionLineText(verLocal, verServer));
-    m_versionLine->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                                     .arg((verLocal == verServer ? primaryTextColor : redTextColor).name()));
+    // Red while another build should be installed.
+    m_versionLine->setProperty("outdated", verLocal != verServer);
+    m_versionLine->style()->unpolish(m_versionLine);
+    m_versionLine->style()->polish(m_versionLine);
     const bool downloaded = !m_controller->setupFilePath().isEmpty();
     m_downloadButton->setText(QStringLiteral("버전 %1 다운로드").arg(verServer));
     m_downloadButton->setEnabled(!downloaded);

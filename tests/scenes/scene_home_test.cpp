@@ -1,5 +1,6 @@
 #include "app/alert_dialog.h"
 #include "app/app_navigator.h"
+#include "app/app_style.h"
 #include "app/menu_bar.h"
 #include "app/my_app.h"
 #include "core/data_home.h"
@@ -7,6 +8,7 @@
 #include "scenes/scene_home.h"
 #include "serverlink/home_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,7 @@ protected:
             s.launch = [this](const QString &path) { m_launched << path; return QString(); };
             s.endProcess = [this] { ++m_ended; };
         });
+        qApp->setStyleSheet(appStyleSheet()); // judged in the app's own look
         m_app = std::make_unique<MyApp>();
         m_app->resize(1280, 760);
         m_app->show();
@@ -44,6 +47,7 @@ protected:
     void TearDown() override
     {
         m_app.reset();
+        qApp->setStyleSheet(QString());
         HomeSceneState::setServicesForTesting({});
         HomeFixture::TearDown();
     }
