@@ -31,13 +31,19 @@ HomeServices HomeServices::standard(ServerTransport &transport, const AppConfig 
 {
     QPointer<ServerTransport> link(&transport);
     HomeServices s;
+    // A transport replaced meanwhile (new configuration) answers as a failed request, so
+    // the version gate still opens.
     s.get = [link](const QUrl &url, std::function<void(const HttpReply &)> done) {
         if (link)
             link->get(url, {}, std::move(done));
+        else
+            done(HttpReply{});
     };
     s.download = [link](const QUrl &url, const QString &path, std::function<void(QString)> done) {
         if (link)
             link->download(url, path, HomeController::kInstallerMaxBytes, std::move(done));
+        else
+            done(QStringLiteral("the transport is gone"));
     };
     s.localBuildNumber = [] { return tavlin::localBuildNumber(); };
     const InstallerPublisher publisher{config.updatePublisher, config.updatePublisherCert};

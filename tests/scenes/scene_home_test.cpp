@@ -121,6 +121,38 @@ TEST_F(HomeSceneTest, DispatcherSignsInWithTheDemoCredentials)
     EXPECT_TRUE(find<QPushButton>("suggestionButton")->isEnabled());
 }
 
+TEST_F(HomeSceneTest, EnterAndTheLoginButtonLeadThroughTheBox)
+{
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>("signInBox")->isVisible(); }));
+    auto *id = find<QLineEdit>("loginIdField");
+    auto *pwd = find<QLineEdit>("passwordField");
+    EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
+    id->setFocus();
+    id->setText(QStringLiteral("   "));
+    emit id->returnPressed();
+    EXPECT_EQ(m_app->focusWidget(), id) << "a blank id keeps the focus";
+    id->setText(QStringLiteral("demo"));
+    emit id->returnPressed();
+    EXPECT_EQ(m_app->focusWidget(), pwd);
+
+    id->setFocus();
+    pwd->setText(QStringLiteral("  "));
+    emit pwd->returnPressed();
+    EXPECT_EQ(m_app->focusWidget(), pwd) << "a blank password only takes the focus";
+    testing::settle(100);
+    EXPECT_EQ(openDialog(), nullptr);
+
+    id->clear();
+    find<QPushButton>("loginButton")->click();
+    ASSERT_TRUE(waitFor([&] { return openDialog() != nullptr; }));
+    EXPECT_EQ(openDialog()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(), QStringLiteral("로그인 ID를 입력하세요"));
+    pwd->setFocus();
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_app->focusWidget() == id; }));
+    const auto requests = m_server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const Request &r) { return r.command == "SIGNIN"; }));
+}
+
 TEST_F(HomeSceneTest, ANewerVersionIsDownloadedCheckedAndStarted)
 {
     const int newer = parseBuildNumber(localBuildNumber().value_or(QString())).value_or(0) + 1000;
