@@ -1,5 +1,6 @@
 #include "core/data_home.h"
 #include "core/secret_store.h"
+#include "models/model_staff.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace tavlin {
 namespace {
@@ -259,6 +262,48 @@ TEST(DataHomeCipher, UsesTheConfiguredKeyAndFailsCleanlyWithoutOne)
     EXPECT_FALSE(DataHome::decode(QStringLiteral("tiymP+cf1RAh+RLn+KGibg==")).ok());
     EXPECT_EQ(*DataHome::decode(QString()), QString());
     EXPECT_FALSE(console.all().contains(QLatin1String("too short")));
+}
+
+TEST(DataHomeSignIn, TitleNamesTheOwnBranchAndATreeIsKeptOnlyForBranches)
+{
+    const auto branch = [](int id, int grade, int g2, const char *name) {
+        auto b = std::make_shared<BranchInfo>();
+        b->idbranch = id;
+        b->grade = grade;
+        b->g2 = g2;
+        b->name = name;
+        return b;
+    };
+    const struct
+    {
+        const char *what;
+        int idbranch;
+        std::vector<std::tuple<int, int, int, const char *>> branches;
+        QString title;
+        int rootId; // 0: the tree from before stays
+    } cases[] = {
+        {"own branch listed", 11, {{2, 2, 0, "강남지역"}, {11, 1, 2, "강남점"}}, "타블린-강남점", 2},
+        {"own branch not listed", 99, {{2, 2, 0, "강남지역"}, {11, 1, 2, "강남점"}}, "타블린-", 2},
+        {"no branch at all", 11, {}, "타블린-", 0},
+    };
+    for (const auto &c : cases) {
+        DataHome::reset();
+        const auto earlier = branch(7, 2, 0, "earlier tree");
+        DataHome::rootBranch = earlier;
+        Staff staff;
+        staff.idstaff = 5;
+        staff.idbranch = c.idbranch;
+        for (const auto &[id, grade, g2, name] : c.branches)
+            staff.branch.push_back(branch(id, grade, g2, name));
+        DataHome::setSignedInStaff(staff);
+        EXPECT_EQ(DataHome::signedInWindowTitle(), c.title) << c.what;
+        ASSERT_TRUE(DataHome::signedInStaff) << c.what;
+        EXPECT_EQ(DataHome::signedInStaff->idstaff, 5) << c.what;
+        EXPECT_EQ(DataHome::rootBranch->idbranch, c.rootId ? c.rootId : 7) << c.what;
+        if (c.rootId)
+            EXPECT_EQ(DataHome::rootBranch->childs.size(), 1u) << c.what;
+    }
+    DataHome::reset();
 }
 
 } // namespace
