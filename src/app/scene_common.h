@@ -153,12 +153,12 @@ public:
     // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
     // always under the wait overlay.
     void requestToQvrServer(const QString &path, const json::JsonOut &body,
-                            std::function<void(QvrResult)> callback);
+                            Callback<QvrResult> callback);
     void httpQvrRequest(const QString &path, const QByteArray &json,
                         std::function<void(QvrResult)> done);
     // The address at a point, or the "위도/경도" fallback; never absent.
     void getAddressByPosition(bool showProgress, AddressType type, double latitude,
-                              double longitude, std::function<void(Address)> done);
+                              double longitude, Callback<Address> done);
     static double getDistance(double lat1, double lng1, double lat2, double lng2);
 
     // The window-close guard: true when the window may close; otherwise shows the
