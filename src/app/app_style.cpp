@@ -38,8 +38,17 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
 #noticeBar { background: $noticeFace; color: $lightText; font-size: 14px; }
 
 #homeBody { background: $grayBackground; }
-#homeTitle { font-size: 28px; font-weight: bold; color: $primaryText; }
-#lowerPanel { background: $lightBackground; border-top: 1px solid $border; }
+#homeTitle { font-size: 26px; font-weight: bold; color: $primaryText; }
+#signInBox { background: $primaryBackground; border: 1px solid $border; border-radius: 6px; }
+#signInTitle { font-size: 18px; font-weight: bold; color: $primaryText; }
+#passwordField { lineedit-password-character: 8226; }
+#loginButton { background: $primaryButtonFace; color: $primaryButtonText; font-weight: bold;
+    border: none; border-radius: 4px; }
+#lowerPanel { background: $lightBackground; border: 1px solid $border; border-radius: 6px; }
+#suggestionThanks { color: $grayText; }
+#homeDivider { color: $border; }
+#versionLine { font-weight: bold; color: $primaryText; }
+#versionLine[outdated="true"] { color: $redText; }
 )");
     const std::pair<const char *, QColor> colors[] = {
         {"$lightBorder", lightBorderColor},
@@ -53,6 +62,10 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
         {"$noticeFace", noticeFaceColor},
         {"$grayBackground", grayBackgroundColor},
         {"$lightBackground", lightBackgroundColor},
+        {"$primaryButtonFace", primaryButtonFaceColor},
+        {"$primaryButtonText", primaryButtonTextColor},
+        {"$grayText", grayTextColor},
+        {"$redText", redTextColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

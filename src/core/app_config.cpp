@@ -68,6 +68,8 @@ AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env
     c.gatewayHost = pick(env, "TAVLIN_GATEWAY_HOST", ini, "gateway/host",
                          QString::fromLatin1(kPlaceholderGatewayHost));
     c.updateHost = pick(env, "TAVLIN_UPDATE_HOST", ini, "update/host", hostOf(c.serverRoot));
+    c.updatePublisher = pick(env, "TAVLIN_UPDATE_PUBLISHER", ini, "update/publisher");
+    c.updatePublisherCert = pick(env, "TAVLIN_UPDATE_PUBLISHER_CERT", ini, "update/publisher_cert");
     c.addressHost = pick(env, "TAVLIN_ADDRESS_HOST", ini, "address/host",
                          QString::fromLatin1(kPlaceholderAddressHost));
     c.addressAuthScheme = pick(env, "TAVLIN_ADDRESS_AUTH_SCHEME", ini, "address/auth_scheme",

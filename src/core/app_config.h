@@ -16,6 +16,11 @@ struct AppConfig final
     QString serverRoot;  // app server host plus its path, e.g. "host/tavlin"
     QString gatewayHost; // card-payment gateway
     QString updateHost;  // notice, version text and installer; defaults to the server root's host
+    // Who must have signed a downloaded installer: the signer's name (checked by Windows'
+    // code-signing trust) and the publisher's certificate (PEM) a detached signature is
+    // checked against elsewhere. Without them no installer is accepted.
+    QString updatePublisher;
+    QString updatePublisherCert;
     QString addressHost; // coordinate-to-address service
     QString addressAuthScheme; // scheme word of the address service's Authorization header
     QByteArray fieldKey;       // 32-byte field-encryption key shared with the server

@@ -3,6 +3,7 @@
 #include "common/field_cipher.h"
 #include "core/secret_store.h"
 #include "core/server_transport.h"
+#include "models/model_staff.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -382,6 +383,37 @@ bool DataHome::getPremiumFeeUsing()
 void DataHome::setPremiumFeeUsing(bool on)
 {
     preferences()->setValue(kPremiumFeeKey, on);
+}
+
+void DataHome::setSignedInStaff(Staff staff)
+{
+    auto member = std::make_shared<Staff>(std::move(staff));
+    if (auto root = member->buildBranchTree())
+        rootBranch = std::move(root);
+    signedInStaff = std::move(member);
+}
+
+QString DataHome::signedInWindowTitle()
+{
+    QString name;
+    if (signedInStaff) {
+        for (const auto &b : signedInStaff->branch) {
+            if (b && b->idbranch == signedInStaff->idbranch) {
+                name = QString::fromStdString(b->name);
+                break;
+            }
+        }
+    }
+    return QStringLiteral("타블린-") + name;
+}
+
+void DataHome::finishSignIn()
+{
+    readImportConf();
+    readExportConf();
+    readAutoExportConf();
+    premiumFeeUsing = getPremiumFeeUsing();
+    isSignedIn = true;
 }
 
 } // namespace tavlin

@@ -181,6 +181,14 @@ public:
     static void writeAutoExportConf();
     static bool getPremiumFeeUsing();
     static void setPremiumFeeUsing(bool on);
+
+    // The sign-in sequence, in this order. setSignedInStaff keeps the member and, when the
+    // member has branches, the branch tree; signedInWindowTitle is "타블린-" + the name of
+    // the member's own branch ("" when it is not listed); finishSignIn reads the hand-over
+    // settings and the premium flag stored on this PC and sets the signed-in flag.
+    static void setSignedInStaff(Staff staff);
+    static QString signedInWindowTitle();
+    static void finishSignIn();
 };
 
 } // namespace tavlin

@@ -76,6 +76,12 @@ public:
     // GET with extra headers; the raw outcome.
     void get(const QUrl &url, const Headers &headers, std::function<void(const HttpReply &)> done);
 
+    // GET streamed into a new file at `filePath` (which must not exist), at most maxBytes;
+    // done gets "" once the whole body of a 200 is on disk, else the error (and the file
+    // is removed).
+    void download(const QUrl &url, const QString &filePath, qint64 maxBytes,
+                  std::function<void(QString error)> done);
+
     const Options &options() const { return m_options; }
 
 private:

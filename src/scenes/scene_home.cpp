@@ -1,25 +1,75 @@
 #include "scenes/scene_home.h"
 
+#include "core/data_home.h"
+#include "core/self_update.h"
+
+#include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
+
+namespace {
+
+std::function<void(HomeServices &)> &servicesForTesting()
+{
+    static std::function<void(HomeServices &)> adjust;
+    return adjust;
+}
+
+} // namespace
 
 MySceneState *HomeScene::createState() const
 {
     return new HomeSceneState;
 }
 
+void HomeSceneState::setServicesForTesting(std::function<void(HomeServices &)> adjust)
+{
+    servicesForTesting() = std::move(adjust);
+}
+
 void HomeSceneState::onInitState()
 {
     MySceneState::onInitState();
     printHook("onInitState");
+    HomeServices services = HomeServices::standard(DataHome::transport(), DataHome::config());
+    services.signIn = [this](const QString &id, const QString &pwd, HomeServices::Reply reply) {
+        loginStaff(id, pwd, [reply = std::move(reply)](const ReplyBytes &bytes) { reply(bytes); });
+    };
+    if (servicesForTesting())
+        servicesForTesting()(services);
+    m_controller = new HomeController(std::move(services), *this, this);
+    connect(m_controller, &HomeController::changed, this, &HomeSceneState::redraw);
+    connect(m_controller, &HomeController::prefilled, this, &HomeSceneState::fillFields);
+    connect(m_controller, &HomeController::focusRequested, this, [this](HomeController::Field f) {
+        QLineEdit *field = f == HomeController::Field::LoginId ? m_idField : m_pwdField;
+        if (field)
+            field->setFocus();
+    });
+    connect(m_controller, &HomeController::signedIn, this, [this](const QString &title) {
+        window()->setWindowTitle(title);
+        refreshMenu();
+    });
+    connect(&DataHome::events(), &DataHomeEvents::signedInStaffChanged, this, &HomeSceneState::redraw);
+    // The fields exist once the body is built, right after this hook.
+    QTimer::singleShot(0, m_controller, &HomeController::start);
 }
 
 void HomeSceneState::onDispose()
 {
     printHook("onDispose");
+    // Nothing of an ended home screen may still ask, alert or start an installer.
+    delete m_controller;
+    m_controller = nullptr;
     MySceneState::onDispose();
 }
 
@@ -45,26 +95,199 @@ QWidget *HomeSceneState::buildBody()
 {
     auto *body = new QFrame(this);
     body->setObjectName(QStringLiteral("homeBody"));
-
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 12);
+    column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("타블린"), body);
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setAlignment(Qt::AlignCenter);
-
-    // The sign-in box goes here.
-    auto *signIn = new QFrame(body);
-    signIn->setObjectName(QStringLiteral("signInArea"));
-    signIn->setMinimumHeight(160);
-
-    auto *lower = new QFrame(body);
-    lower->setObjectName(QStringLiteral("lowerPanel"));
-
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 24, 20, 20);
-    column->setSpacing(12);
     column->addWidget(title);
-    column->addWidget(signIn);
-    column->addWidget(lower, 1);
+    column->addWidget(buildSignInBox(body), 0, Qt::AlignHCenter);
+    column->addWidget(buildLowerPanel(body), 1);
+    redraw();
     return body;
+}
+
+QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    m_signInBox = box;
+    box->setObjectName(QStringLiteral("signInBox"));
+    box->setMinimumWidth(440);
+
+    auto *title = new QLabel(QStringLiteral("로그인"), box);
+    title->setObjectName(QStringLiteral("signInTitle"));
+
+    m_idField = new QLineEdit(box);
+    m_idField->setObjectName(QStringLiteral("loginIdField"));
+    m_idField->setPlaceholderText(QStringLiteral("로그인 ID 입력"));
+    m_saveIdBox = new QCheckBox(QStringLiteral("ID 저장"), box);
+    m_saveIdBox->setObjectName(QStringLiteral("saveLoginIdBox"));
+
+    m_pwdField = new QLineEdit(box);
+    m_pwdField->setObjectName(QStringLiteral("passwordField"));
+    m_pwdField->setPlaceholderText(QStringLiteral("비밀번호 입력"));
+    m_pwdField->setEchoMode(QLineEdit::Password);
+    m_pwdField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_savePwdBox = new QCheckBox(QStringLiteral("비밀번호 저장"), box);
+    m_savePwdBox->setObjectName(QStringLiteral("savePasswordBox"));
+
+    m_loginButton = new QPushButton(QStringLiteral("로그인"), box);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setMinimumHeight(36);
+
+    for (QLineEdit *field : {m_idField.data(), m_pwdField.data()})
+        field->setMinimumSize(260, 32);
+
+    // Fields in one column so they line up whatever the width of their box's label.
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(24, 18, 24, 20);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(title, 0, 0, 1, 2);
+    grid->addWidget(m_idField, 1, 0);
+    grid->addWidget(m_saveIdBox, 1, 1);
+    grid->addWidget(m_pwdField, 2, 0);
+    grid->addWidget(m_savePwdBox, 2, 1);
+    grid->addWidget(m_loginButton, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+
+    connect(m_saveIdBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_controller)
+            m_controller->setSaveLoginId(on);
+    });
+    connect(m_savePwdBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_controller)
+            m_controller->setSavePassword(on);
+    });
+    connect(m_idField, &QLineEdit::returnPressed, this, [this] {
+        if (!m_idField->text().trimmed().isEmpty())
+            m_pwdField->setFocus();
+    });
+    connect(m_pwdField, &QLineEdit::returnPressed, this, [this] {
+        if (m_pwdField->text().trimmed().isEmpty())
+            m_pwdField->setFocus();
+        else
+            onLoginSelect();
+    });
+    connect(m_loginButton, &QPushButton::clicked, this, &HomeSceneState::onLoginSelect);
+    return box;
+}
+
+QWidget *HomeSceneState::buildLowerPanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("lowerPanel"));
+
+    m_suggestionButton = new QPushButton(QStringLiteral("오류/불편/제안 등록하기"), panel);
+    m_suggestionButton->setObjectName(QStringLiteral("suggestionButton"));
+    auto *thanks = new QLabel(QStringLiteral(" 최선을 다해 처리하겠습니다. 감사합니다."), panel);
+    thanks->setObjectName(QStringLiteral("suggestionThanks"));
+    auto *suggestionRow = new QHBoxLayout;
+    suggestionRow->addWidget(m_suggestionButton);
+    suggestionRow->addWidget(thanks, 1);
+
+    auto *divider = new QFrame(panel);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("homeDivider"));
+
+    m_versionLine = new QLabel(panel);
+    m_versionLine->setObjectName(QStringLiteral("versionLine"));
+    m_downloadButton = new QPushButton(panel);
+    m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    m_installButton = new QPushButton(panel);
+    m_installButton->setObjectName(QStringLiteral("installButton"));
+    auto *versionRow = new QHBoxLayout;
+    versionRow->setSpacing(12);
+    versionRow->addWidget(m_versionLine);
+    versionRow->addWidget(m_downloadButton);
+    versionRow->addWidget(m_installButton);
+    versionRow->addStretch(1);
+
+    m_notice = new QPlainTextEdit(panel);
+    m_notice->setObjectName(QStringLiteral("noticeText"));
+    m_notice->setReadOnly(true);
+    m_notice->setFrameShape(QFrame::NoFrame);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    column->addLayout(suggestionRow);
+    column->addWidget(divider);
+    column->addLayout(versionRow);
+    column->addWidget(m_notice, 1);
+
+    connect(m_suggestionButton, &QPushButton::clicked, this,
+            [this] { replaceAllWithScene(SceneId::suggestion); });
+    connect(m_downloadButton, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->downloadSetupFile([](bool) {});
+    });
+    connect(m_installButton, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->launchSetupFile();
+    });
+    return panel;
+}
+
+void HomeSceneState::fillFields(bool passwordOnly)
+{
+    if (!m_idField || !m_controller)
+        return;
+    if (!passwordOnly) {
+        m_idField->setText(m_controller->loginId());
+        m_pwdField->setText(m_controller->password());
+    } else if (m_pwdField->text().isEmpty()) {
+        m_pwdField->setText(m_controller->password());
+    }
+    m_saveIdBox->setChecked(m_controller->saveLoginId());
+    m_savePwdBox->setChecked(m_controller->savePassword());
+}
+
+void HomeSceneState::onLoginSelect()
+{
+    if (m_controller)
+        m_controller->onLoginSelect(m_idField->text(), m_pwdField->text());
+}
+
+void HomeSceneState::redraw()
+{
+    if (!m_signInBox || !m_controller)
+        return;
+    m_signInBox->setVisible(m_controller->signInBoxShown());
+    m_suggestionButton->setEnabled(DataHome::isSignedIn);
+    const int verLocal = m_controller->verLocal();
+    const int verServer = m_controller->verServer();
+    m_versionLine->setText(versionLineText(verLocal, verServer));
+    // Red while another build should be installed.
+    m_versionLine->setProperty("outdated", verLocal != verServer);
+    m_versionLine->style()->unpolish(m_versionLine);
+    m_versionLine->style()->polish(m_versionLine);
+    const bool downloaded = !m_controller->setupFilePath().isEmpty();
+    m_downloadButton->setText(QStringLiteral("버전 %1 다운로드").arg(verServer));
+    m_downloadButton->setEnabled(!downloaded);
+    m_installButton->setText(QStringLiteral("버전 %1 설치").arg(verServer));
+    m_installButton->setVisible(downloaded);
+    if (m_notice->toPlainText() != m_controller->noticeText())
+        m_notice->setPlainText(m_controller->noticeText());
+}
+
+void HomeSceneState::showAlert(const QString &message, std::function<void()> closed)
+{
+    showAlertDialog(message, [closed = std::move(closed)](bool) {
+        if (closed)
+            closed();
+    });
+}
+
+void HomeSceneState::askYesNo(const QString &message, std::function<void(bool)> answered)
+{
+    showAlertDialogYesOrNo(message, {}, {}, std::move(answered));
+}
+
+void HomeSceneState::showBriefNotice(const QString &text)
+{
+    showNotice(text);
 }
 
 } // namespace tavlin

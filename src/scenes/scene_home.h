@@ -1,6 +1,15 @@
 #pragma once
 
 #include "app/scene_common.h"
+#include "core/home_controller.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace tavlin {
 
@@ -12,13 +21,20 @@ public:
     MySceneState *createState() const override;
 };
 
-class HomeSceneState final : public MySceneState
+// Sign-in box, suggestion button, version line with the update buttons, and the notice.
+// Its state and decisions are HomeController's; this class draws them and forwards input.
+class HomeSceneState final : public MySceneState, private HomeDialogs
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HomeSceneState)
 
 public:
     HomeSceneState() = default;
+
+    HomeController *controller() const { return m_controller; }
+
+    // Tests replace the update host's platform services before the screen starts.
+    static void setServicesForTesting(std::function<void(HomeServices &)> adjust);
 
 protected:
     void onInitState() override;
@@ -27,6 +43,32 @@ protected:
     void onPaused() override;
     void onHidden() override;
     QWidget *buildBody() override;
+
+private:
+    void showAlert(const QString &message, std::function<void()> closed) override;
+    void askYesNo(const QString &message, std::function<void(bool)> answered) override;
+    void showProgress() override { MySceneState::showProgress(); }
+    void hideProgress() override { MySceneState::hideProgress(); }
+    void showBriefNotice(const QString &text) override;
+
+    QWidget *buildSignInBox(QWidget *parent);
+    QWidget *buildLowerPanel(QWidget *parent);
+    void fillFields(bool passwordOnly);
+    void onLoginSelect();
+    void redraw();
+
+    HomeController *m_controller = nullptr;
+    QPointer<QWidget> m_signInBox;
+    QPointer<QLineEdit> m_idField;
+    QPointer<QLineEdit> m_pwdField;
+    QPointer<QCheckBox> m_saveIdBox;
+    QPointer<QCheckBox> m_savePwdBox;
+    QPointer<QPushButton> m_loginButton;
+    QPointer<QPushButton> m_suggestionButton;
+    QPointer<QLabel> m_versionLine;
+    QPointer<QPushButton> m_downloadButton;
+    QPointer<QPushButton> m_installButton;
+    QPointer<QPlainTextEdit> m_notice;
 };
 
 } // namespace tavlin

@@ -1,8 +1,10 @@
 #include "core/data_home.h"
 #include "core/secret_store.h"
+#include "models/model_staff.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 
+#include "memory_secret_store.h"
 #include "qt_test_helpers.h"
 
 #include <QSettings>
@@ -11,38 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace tavlin {
 namespace {
 
-// A keychain in memory; `available` false behaves like a machine without a keychain service.
-class MemorySecretStore final : public SecretStore
-{
-public:
-    explicit MemorySecretStore(std::map<QString, QString> *entries, bool available = true)
-        : m_entries(entries), m_available(available) {}
-
-    void read(const QString &key, std::function<void(Expected<QString>)> done) override
-    {
-        if (!m_available)
-            return later([done] { done(Expected<QString>::failure("no keychain service")); });
-        const QString value = m_entries->count(key) ? m_entries->at(key) : QString();
-        later([done, value] { done(value); });
-    }
-    void write(const QString &key, const QString &value, std::function<void(QString)> done) override
-    {
-        if (m_available)
-            (*m_entries)[key] = value;
-        const QString error = m_available ? QString() : QStringLiteral("no keychain service");
-        later([done, error] { done(error); });
-    }
-    void remove(const QString &key) override { m_entries->erase(key); }
-
-private:
-    static void later(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
-    std::map<QString, QString> *m_entries;
-    bool m_available;
-};
+using testing::MemorySecretStore;
 
 const QByteArray kTestKey = QByteArrayLiteral("tavlin-test-key-0123456789abcdef");
 
@@ -285,6 +262,48 @@ TEST(DataHomeCipher, UsesTheConfiguredKeyAndFailsCleanlyWithoutOne)
     EXPECT_FALSE(DataHome::decode(QStringLiteral("tiymP+cf1RAh+RLn+KGibg==")).ok());
     EXPECT_EQ(*DataHome::decode(QString()), QString());
     EXPECT_FALSE(console.all().contains(QLatin1String("too short")));
+}
+
+TEST(DataHomeSignIn, TitleNamesTheOwnBranchAndATreeIsKeptOnlyForBranches)
+{
+    const auto branch = [](int id, int grade, int g2, const char *name) {
+        auto b = std::make_shared<BranchInfo>();
+        b->idbranch = id;
+        b->grade = grade;
+        b->g2 = g2;
+        b->name = name;
+        return b;
+    };
+    const struct
+    {
+        const char *what;
+        int idbranch;
+        std::vector<std::tuple<int, int, int, const char *>> branches;
+        QString title;
+        int rootId; // 0: the tree from before stays
+    } cases[] = {
+        {"own branch listed", 11, {{2, 2, 0, "강남지역"}, {11, 1, 2, "강남점"}}, "타블린-강남점", 2},
+        {"own branch not listed", 99, {{2, 2, 0, "강남지역"}, {11, 1, 2, "강남점"}}, "타블린-", 2},
+        {"no branch at all", 11, {}, "타블린-", 0},
+    };
+    for (const auto &c : cases) {
+        DataHome::reset();
+        const auto earlier = branch(7, 2, 0, "earlier tree");
+        DataHome::rootBranch = earlier;
+        Staff staff;
+        staff.idstaff = 5;
+        staff.idbranch = c.idbranch;
+        for (const auto &[id, grade, g2, name] : c.branches)
+            staff.branch.push_back(branch(id, grade, g2, name));
+        DataHome::setSignedInStaff(staff);
+        EXPECT_EQ(DataHome::signedInWindowTitle(), c.title) << c.what;
+        ASSERT_TRUE(DataHome::signedInStaff) << c.what;
+        EXPECT_EQ(DataHome::signedInStaff->idstaff, 5) << c.what;
+        EXPECT_EQ(DataHome::rootBranch->idbranch, c.rootId ? c.rootId : 7) << c.what;
+        if (c.rootId)
+            EXPECT_EQ(DataHome::rootBranch->childs.size(), 1u) << c.what;
+    }
+    DataHome::reset();
 }
 
 } // namespace

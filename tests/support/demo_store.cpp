@@ -13,8 +13,9 @@ namespace tavlin::standin {
 
 namespace {
 
-// The app compares its build number with this text; the demo serves the one of this build.
-constexpr auto kVersionText = TAVLIN_DEMO_BUILD_NUMBER "\n";
+// The app compares its build number with the version text; the demo serves the one of this
+// build unless asked for a newer one.
+constexpr auto kBuildNumber = TAVLIN_DEMO_BUILD_NUMBER;
 
 } // namespace
 
@@ -48,7 +49,16 @@ void DemoStore::installUpdateServer(StandinServer &server)
     server.onPath("/notice.txt", [](const Request &) {
         return Reply::make(200, "타블린 데모 서버입니다. 모든 자료는 연습용입니다.\n", "text/plain; charset=UTF-8");
     });
-    server.onPath("/dn/tavlin_ver.txt", [](const Request &) { return Reply::make(200, kVersionText, "text/plain"); });
+    const std::string version = m_update.newerVersion ? std::to_string(std::stoi(kBuildNumber) + 1) : kBuildNumber;
+    server.onPath("/dn/tavlin_ver.txt", [version](const Request &) { return Reply::make(200, version + "\n", "text/plain"); });
+    if (m_update.installer.empty())
+        return;
+    server.onPath("/dn/tavlinsetup.exe", [installer = m_update.installer](const Request &) {
+        return Reply::make(200, installer, "application/octet-stream");
+    });
+    server.onPath("/dn/tavlinsetup.exe.sig", [signature = m_update.signature](const Request &) {
+        return Reply::make(200, signature, "application/octet-stream");
+    });
 }
 
 void DemoStore::on(StandinServer &server, const std::string &command, Action action)

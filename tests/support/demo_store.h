@@ -39,6 +39,16 @@ struct DemoCredentials
     std::string password = "tavlin-demo";
 };
 
+// The update server of the demo: the notice, the version text of this build (or a newer one
+// on request, so the update road can be seen) and, when given, an installer with its
+// detached signature.
+struct DemoUpdate
+{
+    bool newerVersion = false;
+    std::string installer;
+    std::string signature;
+};
+
 // The demo office behind `tavlin_standin_server --demo`: an in-memory store seeded with a
 // head office, its branches and a day and a half of calls, and the handlers of every app
 // command, which read and change the store under m_mutex (they run on the server's threads).
@@ -50,6 +60,8 @@ public:
     DemoStore(const DemoStore &) = delete;
     DemoStore &operator=(const DemoStore &) = delete;
 
+    // Before install().
+    void setUpdate(DemoUpdate update) { m_update = std::move(update); }
     void install(StandinServer &server);
 
     const DemoCredentials &credentials() const { return m_credentials; }
@@ -169,6 +181,7 @@ private:
     std::optional<FieldCipher> m_cipher;
     FieldDecoder m_decode;
     DemoCredentials m_credentials;
+    DemoUpdate m_update;
     std::mutex m_mutex;
 
     int m_lastId = 1000;

@@ -1,8 +1,11 @@
-// tavlin_standin_server [--demo] [--port N] --state-dir DIR [--env-file FILE]
+// tavlin_standin_server [--demo [--newer-version]] [--port N] --state-dir DIR [--env-file FILE]
 // Serves the stand-in on 127.0.0.1 until it gets SIGINT or SIGTERM. The env file holds the
 // shell lines that point the app at it; it appears (complete) once the server is listening.
+// --newer-version makes the demo's update server name a newer build than this one, so the
+// app offers its signed demo installer.
 #include "demo_store.h"
 #include "standin_server.h"
+#include "standin_tls.h"
 
 #include <openssl/rand.h>
 
@@ -54,6 +57,7 @@ bool writeAtomically(const std::filesystem::path &path, const std::string &text)
 int main(int argc, char **argv)
 {
     bool demo = false;
+    bool newerVersion = false;
     int port = 0;
     std::filesystem::path stateDir;
     std::filesystem::path envFile;
@@ -62,6 +66,8 @@ int main(int argc, char **argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--demo")
             demo = true;
+        else if (arg == "--newer-version")
+            newerVersion = true;
         else if (arg == "--state-dir" && hasValue)
             stateDir = argv[++i];
         else if (arg == "--env-file" && hasValue)
@@ -69,7 +75,7 @@ int main(int argc, char **argv)
         else if (arg == "--port" && hasValue)
             port = std::atoi(argv[++i]);
         else {
-            std::cerr << "usage: " << argv[0] << " [--demo] [--port N] --state-dir DIR [--env-file FILE]\n";
+            std::cerr << "usage: " << argv[0] << " [--demo [--newer-version]] [--port N] --state-dir DIR [--env-file FILE]\n";
             return 2;
         }
     }
@@ -101,13 +107,22 @@ int main(int argc, char **argv)
     if (const char *pwd = std::getenv("TAVLIN_DEMO_PASSWORD"); pwd && *pwd)
         credentials.password = pwd;
     tavlin::standin::DemoStore store(fieldKey, credentials);
+    // The demo's installer, signed by a publisher of this state folder that the app trusts.
+    std::string publisherError;
+    const auto publisher = tavlin::standin::ensurePublisherFiles(stateDir, "Tavlin demo publisher", &publisherError);
+    if (publisher.cert.empty()) {
+        std::cerr << publisherError << "\n";
+        return 1;
+    }
+    const std::string installer = "#!/bin/sh\necho 'Tavlin demo installer: nothing to install.'\n";
+    store.setUpdate({newerVersion, installer, tavlin::standin::signDetached(publisher.key, installer)});
     if (demo)
         store.install(server);
     if (!server.start(port)) {
         std::cerr << "stand-in server: " << server.error() << "\n";
         return 1;
     }
-    if (!envFile.empty() && !writeAtomically(envFile, server.envText(fieldKey))) {
+    if (!envFile.empty() && !writeAtomically(envFile, server.envText(fieldKey, publisher.cert))) {
         std::cerr << "could not write " << envFile << "\n";
         return 1;
     }

@@ -172,7 +172,8 @@ std::filesystem::path StandinServer::caFile() const
     return m_caFile;
 }
 
-std::string StandinServer::envText(const std::string &fieldKey) const
+std::string StandinServer::envText(const std::string &fieldKey,
+                                  const std::filesystem::path &publisherCert) const
 {
     const std::pair<const char *, std::string> lines[] = {
         {"TAVLIN_SERVER_ROOT", serverRoot()}, {"TAVLIN_GATEWAY_HOST", host()},
@@ -182,6 +183,8 @@ std::string StandinServer::envText(const std::string &fieldKey) const
     std::string text;
     for (const auto &[key, value] : lines)
         text += std::string(key) + "=" + shellQuoted(value) + "\n";
+    if (!publisherCert.empty())
+        text += "TAVLIN_UPDATE_PUBLISHER_CERT=" + shellQuoted(publisherCert.string()) + "\n";
     return text;
 }
 

@@ -83,8 +83,10 @@ public:
     std::filesystem::path caFile() const;
     const std::string &error() const { return m_error; }
 
-    // Shell lines (KEY=VALUE) that point the app at this server.
-    std::string envText(const std::string &fieldKey) const;
+    // Shell lines (KEY=VALUE) that point the app at this server (and, when given, at the
+    // certificate of the publisher whose installers it serves).
+    std::string envText(const std::string &fieldKey,
+                        const std::filesystem::path &publisherCert = {}) const;
 
 private:
     Reply dispatch(const Request &request);

@@ -17,6 +17,7 @@ struct Free
     void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
     void operator()(X509 *p) const { X509_free(p); }
     void operator()(FILE *p) const { std::fclose(p); }
+    void operator()(EVP_MD_CTX *p) const { EVP_MD_CTX_free(p); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Free>;
 using CertPtr = std::unique_ptr<X509, Free>;
@@ -35,7 +36,9 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     return ok;
 }
 
-CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issuer, EVP_PKEY *issuerKey, bool isCa)
+enum class CertUse { Ca, Server, CodeSigning };
+
+CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issuer, EVP_PKEY *issuerKey, CertUse use)
 {
     CertPtr cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -49,10 +52,14 @@ CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issue
     X509 *signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     bool ok = true;
-    if (isCa) {
+    if (use == CertUse::Ca) {
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
         ok = ok && addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
         ok = ok && addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+    } else if (use == CertUse::CodeSigning) {
+        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
+        ok = ok && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
+        ok = ok && addExtension(cert.get(), signer, NID_ext_key_usage, "codeSigning");
     } else {
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         ok = ok && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
@@ -94,8 +101,8 @@ TlsFiles ensureTlsFiles(const std::filesystem::path &stateDir, std::string *erro
         *error = "could not make keys";
         return {};
     }
-    CertPtr ca = makeCert(caKey.get(), "Tavlin stand-in CA", 1, nullptr, nullptr, true);
-    CertPtr server = ca ? makeCert(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), false) : nullptr;
+    CertPtr ca = makeCert(caKey.get(), "Tavlin stand-in CA", 1, nullptr, nullptr, CertUse::Ca);
+    CertPtr server = ca ? makeCert(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), CertUse::Server) : nullptr;
     if (!server) {
         *error = "could not make certificates";
         return {};
@@ -107,6 +114,44 @@ TlsFiles ensureTlsFiles(const std::filesystem::path &stateDir, std::string *erro
     }
     // The CA key is not kept: a new server certificate comes with a new CA.
     return files;
+}
+
+PublisherFiles ensurePublisherFiles(const std::filesystem::path &dir, const std::string &commonName,
+                                    std::string *error)
+{
+    PublisherFiles files{dir / "publisher.pem", dir / "publisher-key.pem"};
+    std::error_code ec;
+    if (std::filesystem::exists(files.cert, ec) && std::filesystem::exists(files.key, ec))
+        return files;
+    std::filesystem::create_directories(dir, ec);
+    KeyPtr key(EVP_EC_gen("P-256"));
+    CertPtr cert = key ? makeCert(key.get(), commonName.c_str(), 3, nullptr, nullptr, CertUse::CodeSigning) : nullptr;
+    if (!cert) {
+        *error = "could not make the publisher certificate";
+        return {};
+    }
+    if (!writeCert(files.cert, cert.get()) || !writeKey(files.key, key.get())) {
+        *error = "could not write the publisher certificate to " + dir.string();
+        return {};
+    }
+    return files;
+}
+
+std::string signDetached(const std::filesystem::path &keyFile, const std::string &bytes)
+{
+    FilePtr f(std::fopen(keyFile.c_str(), "rb"));
+    KeyPtr key(f ? PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr) : nullptr);
+    std::unique_ptr<EVP_MD_CTX, Free> ctx(EVP_MD_CTX_new());
+    size_t size = 0;
+    if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
+        || EVP_DigestSignUpdate(ctx.get(), bytes.data(), bytes.size()) != 1
+        || EVP_DigestSignFinal(ctx.get(), nullptr, &size) != 1)
+        return {};
+    std::string signature(size, '\0');
+    if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &size) != 1)
+        return {};
+    signature.resize(size);
+    return signature;
 }
 
 } // namespace tavlin::standin

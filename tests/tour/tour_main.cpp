@@ -10,14 +10,16 @@
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
 #include "core/data_home.h"
-#include "models/model_staff.h"
 #include "qt_test_helpers.h"
+#include "scenes/scene_home.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <cstdio>
@@ -32,33 +34,22 @@ void runEvents(int ms)
     testing::settle(ms);
 }
 
-// The real "SIGNIN" command, then the signed-in state the home screen keeps. The home
-// screen's own sign-in takes this place once it exists.
-bool signIn(MySceneState *home, QString *why)
+// Signs in on the home screen as a dispatcher does: once the sign-in box is open, types the
+// demo sign-in and presses "로그인".
+bool signIn(HomeSceneState *home, QString *why)
 {
-    const QString id = qEnvironmentVariable("TAVLIN_DEMO_LOGIN_ID", QStringLiteral("demo"));
-    const QString password = qEnvironmentVariable("TAVLIN_DEMO_PASSWORD", QStringLiteral("tavlin-demo"));
-    bool done = false;
-    home->loginStaff(id, password, {home, [&](ReplyBytes bytes) {
-                                        done = true;
-                                        const CommandReply reply = readCommandReply(bytes);
-                                        if (!reply.hasData()) {
-                                            *why = reply.isRefused() ? reply.message()
-                                                                     : QString::fromStdString(reply.error());
-                                            return;
-                                        }
-                                        auto staff = Staff::fromJson(reply.data());
-                                        if (!staff) {
-                                            *why = QString::fromStdString(staff.error());
-                                            return;
-                                        }
-                                        auto member = std::make_shared<Staff>(std::move(staff).value());
-                                        DataHome::rootBranch = member->buildBranchTree();
-                                        DataHome::signedInStaff = member;
-                                        DataHome::isSignedIn = true;
-                                    }});
-    if (!waitFor([&] { return done; }, 30000))
-        *why = QStringLiteral("no answer to SIGNIN");
+    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("signInBox")) : nullptr;
+    if (!box || !waitFor([&] { return box->isVisible(); }, 30000)) {
+        *why = QStringLiteral("the sign-in box did not open");
+        return false;
+    }
+    home->findChild<QLineEdit *>(QStringLiteral("loginIdField"))
+        ->setText(qEnvironmentVariable("TAVLIN_DEMO_LOGIN_ID", QStringLiteral("demo")));
+    home->findChild<QLineEdit *>(QStringLiteral("passwordField"))
+        ->setText(qEnvironmentVariable("TAVLIN_DEMO_PASSWORD", QStringLiteral("tavlin-demo")));
+    home->findChild<QPushButton *>(QStringLiteral("loginButton"))->click();
+    if (!waitFor([&] { return DataHome::isSignedIn.value(); }, 30000))
+        *why = QStringLiteral("not signed in");
     return DataHome::isSignedIn;
 }
 
@@ -113,37 +104,51 @@ int runTour(const QString &outDir)
     window.show();
     runEvents(300);
 
+    QList<Shot> shots;
+    int failures = 0;
+    const auto picture = [&](Shot shot) {
+        const QImage image = window.grab().toImage();
+        if (!image.save(outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png")))
+            shot.problem = QStringLiteral("picture not saved");
+        else if (looksBlank(image))
+            shot.problem = QStringLiteral("blank");
+        if (!shot.problem.isEmpty()) {
+            ++failures;
+            std::fprintf(stderr, "tour: %s: %s\n", qPrintable(shot.name), qPrintable(shot.problem));
+        } else {
+            std::printf("tour: %s ok\n", qPrintable(shot.name));
+        }
+        shots << shot;
+    };
+
+    // The home screen before sign-in: notice, version line and the sign-in box.
+    auto *home = qobject_cast<HomeSceneState *>(window.navigator()->top());
+    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("signInBox")) : nullptr;
+    if (box && waitFor([&] { return box->isVisible(); }, 30000)) {
+        runEvents(300);
+        picture({QStringLiteral("Home-signed-out"), QStringLiteral("/"), {}});
+    }
     QString why;
-    if (!signIn(window.navigator()->top(), &why)) {
+    if (!signIn(home, &why)) {
         std::fprintf(stderr, "tour: sign-in failed: %s\n", qPrintable(why));
         return 1;
     }
 
-    QList<Shot> shots;
-    int failures = 0;
     for (const TourStop &stop : tourStops()) {
         Shot shot{stop.name, stop.route, {}};
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);
         const ScreenRow &row = resolveRoute(stop.route, stop.arguments);
         if (!screen || row.routeName != stop.route || screen->sceneClassName() != row.screenClass) {
             shot.problem = QStringLiteral("did not open");
-        } else {
-            if (stop.prepare)
-                stop.prepare(screen);
-            runEvents(stop.settleMs);
-            const QImage image = window.grab().toImage();
-            if (!image.save(outDir + QLatin1Char('/') + stop.name + QStringLiteral(".png")))
-                shot.problem = QStringLiteral("picture not saved");
-            else if (looksBlank(image))
-                shot.problem = QStringLiteral("blank");
-        }
-        if (!shot.problem.isEmpty()) {
             ++failures;
             std::fprintf(stderr, "tour: %s: %s\n", qPrintable(stop.name), qPrintable(shot.problem));
-        } else {
-            std::printf("tour: %s ok\n", qPrintable(stop.name));
+            shots << shot;
+            continue;
         }
-        shots << shot;
+        if (stop.prepare)
+            stop.prepare(screen);
+        runEvents(stop.settleMs);
+        picture(shot);
     }
     writeIndex(outDir, shots);
     std::printf("tour: %lld pictures in %s/index.html\n", static_cast<long long>(shots.size()),

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/command_reply.h"
+#include "core/installer_platform.h"
+#include "core/server_transport.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tavlin {
+
+struct AppConfig;
+
+// What the home screen needs from outside it: the app server, the update host and the
+// platform. Each asynchronous service answers exactly once.
+struct HomeServices final
+{
+    using Reply = std::function<void(const ReplyBytes &reply)>;
+
+    // "SIGNIN" under the wait dialog: the reply bytes of a 200, else nothing.
+    std::function<void(const QString &loginId, const QString &password, Reply)> signIn;
+    // GET of a small text or file on the update host.
+    std::function<void(const QUrl &, std::function<void(const HttpReply &)>)> get;
+    // GET streamed into a new file: "" or the error.
+    std::function<void(const QUrl &, const QString &filePath, std::function<void(QString)>)>
+        download;
+    std::function<std::optional<QString>()> localBuildNumber;
+    // "" when the installer is signed by the configured publisher.
+    std::function<QString(const QString &path, const QByteArray &signature)> verifyInstaller;
+    // "" when the system took the installer to run.
+    std::function<QString(const QString &path)> launch;
+    // Ends the app (after the installer was handed over).
+    std::function<void()> endProcess;
+
+    // The app's transport and configuration, this build's number, the platform's signature
+    // check and opener, and the application's exit with code 0.
+    static HomeServices standard(ServerTransport &transport, const AppConfig &config);
+};
+
+// The dialogs of the screen the controller serves.
+class HomeDialogs
+{
+public:
+    virtual ~HomeDialogs() = default;
+    virtual void showAlert(const QString &message, std::function<void()> closed) = 0;
+    // answered(true) only for "네"; a closed dialog is "no".
+    virtual void askYesNo(const QString &message, std::function<void(bool yes)> answered) = 0;
+    virtual void showProgress() = 0;
+    virtual void hideProgress() = 0;
+    // The one-line notice at the bottom of the window for 1 s.
+    virtual void showBriefNotice(const QString &text) = 0;
+};
+
+// The home screen's state without its widgets: the remembered credentials, the sign-in and
+// its sequence in the global store, the notice and the self-update with its version gate.
+class HomeController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HomeController)
+
+public:
+    static constexpr qint64 kInstallerMaxBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 kSignatureMaxBytes = 64 * 1024;
+
+    enum class Field { LoginId, Password };
+
+    HomeController(HomeServices services, HomeDialogs &dialogs, QObject *parent = nullptr);
+    // Removes a downloaded installer that was never started.
+    ~HomeController() override;
+
+    // The screen started: pre-fills the sign-in box, then runs the notice load and the
+    // version check side by side. A keychain that is slow to answer delays neither.
+    void start();
+
+    void setSaveLoginId(bool on) { m_saveLoginId = on; }
+    void setSavePassword(bool on) { m_savePassword = on; }
+    // "로그인" or Enter in the password field, with the two fields' texts.
+    void onLoginSelect(const QString &loginIdText, const QString &passwordText);
+    // The download button: true through done when an installer was accepted.
+    void downloadSetupFile(std::function<void(bool accepted)> done);
+    // The install button: the accepted installer is checked again, handed to the system
+    // and the app ends; false when the check refused it (nothing ran).
+    bool launchSetupFile();
+
+    const QString &loginId() const { return m_loginId; }
+    const QString &password() const { return m_password; }
+    bool saveLoginId() const { return m_saveLoginId; }
+    bool savePassword() const { return m_savePassword; }
+    bool versionChecked() const { return m_versionChecked; }
+    int verLocal() const { return m_verLocal; }
+    int verServer() const { return m_verServer; }
+    const QString &setupFilePath() const { return m_setupFilePath; }
+    const QString &noticeText() const { return m_noticeText; }
+    bool signInBoxShown() const;
+
+signals:
+    // Something the screen shows changed.
+    void changed();
+    // The remembered values were read: put loginId() and password() into the fields.
+    // passwordOnly: the keychain answered late; fill the password field if still empty.
+    void prefilled(bool passwordOnly);
+    void focusRequested(tavlin::HomeController::Field field);
+    // Sign-in done: set the window title and rebuild the menu.
+    void signedIn(const QString &windowTitle);
+
+private:
+    void loadNotice();
+    void checkVersion();
+    void onVersionTexts(const std::optional<QString> &local, const std::optional<QString> &server);
+    void openGate();
+    void fetchSignature(std::function<void()> done);
+    void finishDownload(const QString &path, std::function<void(bool)> done);
+    void onLoginStaffReceived(const ReplyBytes &reply);
+    void storeRemembered();
+    void onLoginOK();
+    void discardDownload();
+
+    HomeServices m_services;
+    HomeDialogs &m_dialogs;
+    QString m_loginId;
+    QString m_password;
+    bool m_saveLoginId = false;
+    bool m_savePassword = false;
+    bool m_passwordTyped = false;
+    bool m_versionChecked = false;
+    int m_verLocal = 0;
+    int m_verServer = 0;
+    QString m_setupFilePath;
+    QByteArray m_setupSignature;
+    QString m_downloadFolder;
+    bool m_launched = false;
+    QString m_noticeText;
+};
+
+} // namespace tavlin
