@@ -421,6 +421,10 @@ QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &messag
 
 bool MySceneState::windowCloseGuard()
 {
+    if (DataHome::gatewayRequestsInFlight() > 0) {
+        showAlertDialog(gatewayInFlightText());
+        return false;
+    }
     if (windowMayClose(DataHome::pendingCardPaymentResultId))
         return true;
     showAlertDialog(pendingCardPaymentText());

@@ -53,8 +53,14 @@ void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &
                                       std::function<void(QvrResult)> callback)
 {
     showProgress();
+    auto answer = finishing(this, true, "requestToQvrServer", std::move(callback));
     httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
-                   finishing(this, true, "requestToQvrServer", std::move(callback)));
+                   [self = QPointer<MySceneState>(this), path, answer = std::move(answer)](QvrResult r) {
+                       // Never dropped: the card may have been charged for a screen now gone.
+                       if (!self || !self->isAlive())
+                           DataHome::recordUnclaimedGatewayAnswer(path, r);
+                       answer(std::move(r));
+                   });
 }
 
 void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,

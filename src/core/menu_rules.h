@@ -46,6 +46,8 @@ struct MenuChoice
 
 // Shown whenever a card payment taken in a call editor is not yet applied to a saved call.
 QString pendingCardPaymentText();
+// Shown when the window is to close while a card-gateway request awaits its answer.
+QString gatewayInFlightText();
 
 // All thirteen entries in bar order.
 const QList<MenuItem> &allMenuItems();
