@@ -485,6 +485,10 @@ int MySceneState::runningTimerCount() const
 
 bool MySceneState::windowCloseGuard()
 {
+    if (DataHome::gatewayRequestsInFlight() > 0) {
+        showAlertDialog(gatewayInFlightText());
+        return false;
+    }
     if (windowMayClose(DataHome::pendingCardPaymentResultId))
         return true;
     showAlertDialog(pendingCardPaymentText());

@@ -94,8 +94,17 @@ void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &
                                       Callback<QvrResult> callback)
 {
     showProgress();
+    Callback<QvrResult> bound = std::move(callback).boundTo(this);
+    const QPointer<QObject> receiver = bound.receiver();
+    auto answer = finishing(this, true, "requestToQvrServer", whileAlive(std::move(bound)));
     httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
-                   finishing(this, true, "requestToQvrServer", whileAlive(std::move(callback))));
+                   [self = QPointer<MySceneState>(this), receiver, path,
+                    answer = std::move(answer)](QvrResult r) {
+                       // Never dropped: the card may have been charged for a screen or tab now gone.
+                       if (!self || !self->isAlive() || !receiver)
+                           DataHome::recordUnclaimedGatewayAnswer(path, r);
+                       answer(std::move(r));
+                   });
 }
 
 void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,

@@ -27,7 +27,9 @@ struct AppConfig final
     QString caFile;            // extra trusted CA certificates (PEM), added to the system ones
     int requestTimeoutMs = 30000;
     int gatewayAuthTimeoutMs = 120000;
+    qint64 maxReplyBytes = 4 * 1024 * 1024; // a larger reply is dropped as no reply
     bool logBodies = false; // request and reply bodies on the console, masked
+    bool mapOffline = false; // maps drawn offline instead of loading the remote map script
 
     // Reads the ini file named by TAVLIN_CONFIG, else tavlin.ini beside the program, else
     // the one in the user's configuration folder; environment variables override it.

@@ -3,6 +3,7 @@
 #include "common/field_cipher.h"
 #include "core/secret_store.h"
 #include "core/server_transport.h"
+#include "models/json_rules.h"
 #include "models/model_staff.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,14 @@ const Expected<FieldCipher> &cipher()
                                  << QString::fromStdString(s.cipher->error());
     }
     return *s.cipher;
+}
+
+// Taken out of the store first: the transport answers its open requests while it goes, and
+// a callback that sends again must not reach the one being destroyed.
+void dropTransport()
+{
+    std::unique_ptr<ServerTransport> old(store().transport.data());
+    store().transport.clear();
 }
 
 std::unique_ptr<QSettings> preferences()
@@ -124,8 +133,28 @@ void DataHome::setConfig(AppConfig config)
 {
     auto &s = store();
     s.config = std::move(config);
-    delete s.transport;
     s.cipher.reset();
+    dropTransport();
+}
+
+void DataHome::recordUnclaimedGatewayAnswer(const QString &path, const QvrResult &result)
+{
+    UnclaimedGatewayAnswer answer{path, result.statusCode, result.outcomeUnknown, {}};
+    if (result.statusCode == 0) {
+        json::JsonDocument doc;
+        if (doc.parse(result.content.toStdString()))
+            answer.resCd = QString::fromStdString(json::ObjectReader(doc.root()).textForm("resCd"));
+    }
+    qWarning().noquote() << "gateway answer for a screen that has ended:" << path
+                         << "statusCode:" << answer.statusCode
+                         << "outcome unknown:" << answer.outcomeUnknown << "resCd:" << answer.resCd;
+    unclaimedGatewayAnswers.append(answer);
+}
+
+int DataHome::gatewayRequestsInFlight()
+{
+    const auto &transport = store().transport;
+    return transport ? transport->gatewayRequestsInFlight() : 0;
 }
 
 QString DataHome::serverRoot()
@@ -173,13 +202,18 @@ ServerTransport &DataHome::transport()
     auto &s = store();
     if (!s.transport) {
         static const bool cleanupRegistered = [] {
-            qAddPostRoutine([] { delete store().transport; });
+            qAddPostRoutine(dropTransport);
             return true;
         }();
         Q_UNUSED(cleanupRegistered);
         s.transport = new ServerTransport(ServerTransport::optionsFrom(config()));
     }
     return *s.transport;
+}
+
+bool DataHome::fieldKeyValid()
+{
+    return cipher().ok();
 }
 
 QString DataHome::encode(const QString &plain)

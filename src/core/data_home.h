@@ -3,11 +3,13 @@
 #include "common/expected.h"
 #include "core/app_config.h"
 #include "core/model_scene_arguments.h"
+#include "core/qvr_result.h"
 #include "models/field_decoder.h"
 #include "models/model_auto_export_conf.h"
 #include "models/model_call_port_configure.h"
 #include "models/model_fee_calc_data.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -111,6 +113,21 @@ public:
     static inline Followed<int, &DataHomeEvents::pendingCardPaymentChanged>
         pendingCardPaymentResultId;
 
+    // A card-gateway answer that came after its screen had ended, kept without card data
+    // so the office can look the payment up at the gateway.
+    struct UnclaimedGatewayAnswer
+    {
+        QString path;
+        int statusCode = 0;
+        bool outcomeUnknown = false;
+        QString resCd;
+    };
+    static inline QList<UnclaimedGatewayAnswer> unclaimedGatewayAnswers;
+    // Logs it (path, codes and resCd only) and keeps it in unclaimedGatewayAnswers.
+    static void recordUnclaimedGatewayAnswer(const QString &path, const QvrResult &result);
+    // Gateway requests sent and not answered yet; the window does not close meanwhile.
+    static int gatewayRequestsInFlight();
+
     // The call editor's premium-fee switch (mirrors the preference "premiumFeeUsing").
     static inline bool premiumFeeUsing = false;
     // Smallest card amount (won) for which installments are offered.
@@ -149,6 +166,8 @@ public:
     // Field encryption with the configured key. Without a valid key encode gives "" and
     // decode an error, each logged; neither ever prints the key.
     static QString encode(const QString &plain);
+    // A valid field-encryption key is configured; commands with encrypted fields need it.
+    static bool fieldKeyValid();
     static Expected<QString> decode(const QString &encoded);
     // decode for the records, over UTF-8 texts.
     static FieldDecoder fieldDecoder();

@@ -54,6 +54,11 @@ QString pendingCardPaymentText()
     return QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
 }
 
+QString gatewayInFlightText()
+{
+    return QStringLiteral("카드 결제 요청의 결과를 기다리고 있습니다. 결과를 받은 뒤에 종료하세요.");
+}
+
 bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch)
 {
     if (!ownBranch)

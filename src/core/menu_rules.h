@@ -59,6 +59,8 @@ struct MenuChoice
 
 // Shown whenever a card payment taken in a call editor is not yet applied to a saved call.
 QString pendingCardPaymentText();
+// Shown when the window is to close while a card-gateway request awaits its answer.
+QString gatewayInFlightText();
 
 // Whether an entry is shown for a staff member whose own branch has these switches; every
 // entry is when nobody is signed in or the own branch is unknown.

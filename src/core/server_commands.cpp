@@ -45,19 +45,30 @@ public:
     }
     // The server reads every bool of a command as 1 or 0.
     Body &addFlag(const char *key, bool value) { return add(key, value ? 1 : 0); }
+    // Without a valid key the body is marked unsendable: a blank field would overwrite
+    // what the server holds.
     Body &addEncrypted(const char *key, const QString &plain)
     {
+        m_keyMissing = m_keyMissing || !DataHome::fieldKeyValid();
         return add(key, DataHome::encode(plain));
     }
+    bool keyMissing() const { return m_keyMissing; }
     JsonOut wrapped() const { return JsonOut{{"data", m_data}}; }
 
 private:
     JsonOut m_data = JsonOut::object();
+    bool m_keyMissing = false;
 };
 
 void ServerCommands::send(bool showProgress, const char *command, Body &body,
                           ReplyCallback callback)
 {
+    if (body.keyMissing()) {
+        notSent(command,
+                "no valid field-encryption key is configured (security/field_key, 32 bytes)",
+                std::move(callback));
+        return;
+    }
     requestToServer(showProgress, QString::fromLatin1(command), body.wrapped(),
                     std::move(callback));
 }

@@ -5,8 +5,13 @@
 
 #include <QDebug>
 #include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
 
 #include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace tavlin {
 
@@ -36,6 +41,38 @@ bool requestCertainlyNotSent(QNetworkReply::NetworkError e)
         return false;
     }
 }
+
+// A request body Qt cannot rewind, so it can never post it a second time.
+class OneShotBody final : public QIODevice
+{
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return m_data.size() - m_pos + QIODevice::bytesAvailable();
+    }
+    // Bytes of it were handed to the network.
+    bool taken() const { return m_pos > 0; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
 
 void logBody(const char *what, const QUrl &url, const QByteArray &body)
 {
@@ -83,16 +120,19 @@ std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByt
     return QString::fromUtf8(*bytes);
 }
 
-QvrResult toQvrResult(const HttpReply &reply)
+QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
 {
-    // Said instead of "미정의 오류" when a card may have been charged: a retry could charge twice.
-    const QString outcomeUnknown = QStringLiteral(
-        "결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
+    // Said instead of "미정의 오류" when the gateway may have acted: repeating the call could
+    // charge twice, and a cancellation of unknown outcome must be checked, not repeated.
+    const QString outcomeUnknown = call == GatewayCall::authorisation
+        ? QStringLiteral("결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.")
+        : QStringLiteral("취소 결과를 확인할 수 없습니다. 결제 대행사에서 취소 여부를 확인하기 전에는 다시 "
+                         "취소하지 마세요.");
     QvrResult r;
     switch (reply.status) {
     case 0:
         r.statusCode = QvrResult::kNoAnswer;
-        r.outcomeUnknown = !requestCertainlyNotSent(reply.error);
+        r.outcomeUnknown = reply.mayHaveBeenSent && !requestCertainlyNotSent(reply.error);
         r.content = r.outcomeUnknown ? outcomeUnknown : QStringLiteral("미정의 오류");
         break;
     case 200:
@@ -126,6 +166,17 @@ QvrResult toQvrResult(const HttpReply &reply)
     return r;
 }
 
+// What one open request carries besides its QNetworkReply.
+struct ServerTransport::Exchange
+{
+    std::function<void(const HttpReply &)> done;
+    QByteArray body;
+    OneShotBody *upload = nullptr; // owned by the reply; none for a GET
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool closing = false;
+};
+
 ServerTransport::ServerTransport(const Options &options, QObject *parent)
     : QObject(parent), m_options(options), m_ssl(QSslConfiguration::defaultConfiguration())
 {
@@ -138,10 +189,20 @@ ServerTransport::ServerTransport(const Options &options, QObject *parent)
     m_network.setAutoDeleteReplies(false);
 }
 
+ServerTransport::~ServerTransport()
+{
+    const auto open = m_open;
+    for (auto it = open.begin(); it != open.end(); ++it) {
+        it.value()->closing = true;
+        it.key()->abort(); // finishes it, and so answers its caller, right here
+    }
+}
+
 ServerTransport::Options ServerTransport::optionsFrom(const AppConfig &config)
 {
     Options o;
     o.timeoutMs = config.requestTimeoutMs;
+    o.maxReplyBytes = config.maxReplyBytes;
     o.logBodies = config.logBodies;
     if (!config.caFile.isEmpty()) {
         o.extraCaCertificates = QSslCertificate::fromPath(config.caFile, QSsl::Pem);
@@ -178,8 +239,15 @@ void ServerTransport::postGateway(const QUrl &url, const QByteArray &json, int t
 {
     if (m_options.logBodies)
         logBody("gateway request", url, json);
+    const GatewayCall call = url.path().endsWith(QLatin1String("/card_auth.php"))
+        ? GatewayCall::authorisation
+        : GatewayCall::cancellation;
+    ++m_gatewayInFlight;
     send("POST", url, {{"Content-Type", kJsonContentType}}, json, timeoutMs,
-         [done = std::move(done)](const HttpReply &reply) { done(toQvrResult(reply)); });
+         [this, call, done = std::move(done)](const HttpReply &reply) {
+             --m_gatewayInFlight;
+             done(toQvrResult(reply, call));
+         });
 }
 
 void ServerTransport::get(const QUrl &url, const Headers &headers,
@@ -207,29 +275,86 @@ void ServerTransport::send(const QByteArray &verb, const QUrl &url, const Header
     request.setSslConfiguration(m_ssl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
 
-    QNetworkReply *reply = verb == "GET" ? m_network.get(request) : m_network.post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        HttpReply r;
-        r.error = reply->error();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            r.status = status.toInt();
-            r.contentType = reply->rawHeader("Content-Type");
-            r.body = reply->readAll();
-        } else {
-            r.errorText = reply->errorString();
-            // We never abort a reply ourselves, so a cancelled one is the transfer time-out.
-            r.timedOut = r.error == QNetworkReply::OperationCanceledError;
-            qWarning().noquote() << "request failed:" << reply->url().toString(QUrl::RemoveQuery)
-                                 << (r.timedOut ? QStringLiteral("timed out") : r.errorText);
-        }
-        reply->deleteLater();
-        done(r);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->done = std::move(done);
+    QNetworkReply *reply = nullptr;
+    if (verb == "GET") {
+        reply = m_network.get(request);
+    } else {
+        // Streamed from a body that cannot rewind: when a connection drops, Qt fails the
+        // request instead of posting it again.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        exchange->upload = new OneShotBody(body, this);
+        reply = m_network.post(request, exchange->upload);
+        exchange->upload->setParent(reply);
+    }
+    m_open.insert(reply, exchange);
+    // Bounds what Qt itself holds between two reads.
+    reply->setReadBufferSize(std::min<qint64>(m_options.maxReplyBytes, 256 * 1024));
+
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
+        exchange->timedOut = true;
+        reply->abort();
     });
+    deadline->start(timeoutMs);
+
+    const qint64 cap = m_options.maxReplyBytes;
+    auto overCap = [reply, exchange, cap](qint64 size) {
+        if (size <= cap)
+            return false;
+        exchange->tooLarge = true;
+        exchange->body.clear();
+        reply->abort();
+        return true;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
+        overCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange, overCap] {
+        if (exchange->tooLarge)
+            return;
+        if (!overCap(exchange->body.size() + reply->bytesAvailable()))
+            exchange->body += reply->readAll();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+void ServerTransport::finish(QNetworkReply *reply)
+{
+    const std::shared_ptr<Exchange> exchange = m_open.take(reply);
+    if (!exchange)
+        return;
+    HttpReply r;
+    r.error = reply->error();
+    r.timedOut = exchange->timedOut;
+    r.tooLarge = exchange->tooLarge;
+    r.mayHaveBeenSent = exchange->upload && exchange->upload->taken();
+    if (!exchange->tooLarge)
+        exchange->body += reply->readAll();
+    r.bytesReceived = exchange->body.size();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool aborted = exchange->timedOut || exchange->tooLarge || exchange->closing;
+    // A 200 counts only when its body arrived whole; another status says enough by itself.
+    if (status.isValid() && !aborted && (status.toInt() != 200 || r.error == QNetworkReply::NoError)) {
+        r.status = status.toInt();
+        r.contentType = reply->rawHeader("Content-Type");
+        r.body = std::move(exchange->body);
+    } else {
+        r.errorText = exchange->timedOut ? QStringLiteral("timed out")
+            : exchange->tooLarge         ? QStringLiteral("reply larger than %1 bytes").arg(m_options.maxReplyBytes)
+            : exchange->closing          ? QStringLiteral("transport closed")
+                                         : reply->errorString();
+        qWarning().noquote() << "request failed:" << reply->url().toString(QUrl::RemoveQuery)
+                             << r.errorText;
+    }
+    reply->deleteLater();
+    exchange->done(r);
 }
 
 } // namespace tavlin

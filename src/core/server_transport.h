@@ -3,6 +3,7 @@
 #include "core/qvr_result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,21 +15,29 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavlin {
 
 struct AppConfig;
 
-// What came back from one HTTP exchange. status is 0 when no response arrived.
+// What came back from one HTTP exchange. status is 0 when no whole response arrived: no
+// answer, a 200 that ended in an error (cut off, timed out, too large), or a transport
+// closed meanwhile. A non-200 status is kept whatever happened to its body.
 struct HttpReply final
 {
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     bool timedOut = false;
+    bool tooLarge = false;
+    // Some of the request body went to the network, so the server may have acted on it.
+    bool mayHaveBeenSent = false;
     QByteArray contentType;
     QByteArray body;
+    // Reply bytes read, also when the reply was then dropped.
+    qint64 bytesReceived = 0;
 };
 
 // The reply body as UTF-8 bytes, read under its Content-Type: UTF-8 for "application/json"
@@ -39,14 +48,17 @@ std::optional<QByteArray> decodeReplyBytes(const QByteArray &contentType, const 
 // The same as text.
 std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByteArray &body);
 
+enum class GatewayCall { authorisation, cancellation };
+
 // The gateway's status table: 200 -> 0 with the decoded body; 400/401/500 -> -1/-2/-3; any
 // other status -> minus the status; no answer or an undecodable body -> -4 ("미정의 오류",
-// or a warning not to pay again when the request may have reached the gateway).
-QvrResult toQvrResult(const HttpReply &reply);
+// or, when the request may have reached the gateway, a warning not to pay or cancel again).
+QvrResult toQvrResult(const HttpReply &reply, GatewayCall call);
 
 // The app's one HTTP client. TLS is always verified (system CAs plus an extra CA from the
-// configuration), redirects are never followed, every exchange has a time-out, and every
-// callback is called exactly once, on the thread that owns the transport.
+// configuration), redirects are never followed, a POST goes out at most once, every exchange
+// has a total deadline and a reply size cap, and every callback is called exactly once, on
+// the thread that owns the transport (also when the transport is destroyed first).
 class ServerTransport final : public QObject
 {
     Q_OBJECT
@@ -57,11 +69,14 @@ public:
     {
         QList<QSslCertificate> extraCaCertificates;
         int timeoutMs = 30000;
+        qint64 maxReplyBytes = 4 * 1024 * 1024;
         bool logBodies = false;
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     explicit ServerTransport(const Options &options, QObject *parent = nullptr);
+    // Every request still open is aborted and answered as failed.
+    ~ServerTransport() override;
 
     // Options from the configuration; an unreadable CA file is logged and left out.
     static Options optionsFrom(const AppConfig &config);
@@ -70,7 +85,8 @@ public:
     // else nothing.
     void postCommand(const QUrl &url, const QByteArray &json,
                      std::function<void(std::optional<QByteArray>)> done);
-    // POST of a JSON text to the card-payment gateway, with its own time-out.
+    // POST of a JSON text to the card-payment gateway, with its own time-out. A path ending
+    // in "/card_auth.php" is an authorisation, any other a cancellation.
     void postGateway(const QUrl &url, const QByteArray &json, int timeoutMs,
                      std::function<void(QvrResult)> done);
     // GET with extra headers; the raw outcome.
@@ -83,14 +99,20 @@ public:
                   std::function<void(QString error)> done);
 
     const Options &options() const { return m_options; }
+    // Gateway calls sent and not answered yet.
+    int gatewayRequestsInFlight() const { return m_gatewayInFlight; }
 
 private:
+    struct Exchange;
     void send(const QByteArray &verb, const QUrl &url, const Headers &headers,
               const QByteArray &body, int timeoutMs, std::function<void(const HttpReply &)> done);
+    void finish(QNetworkReply *reply);
 
     Options m_options;
     QSslConfiguration m_ssl;
     QNetworkAccessManager m_network;
+    QHash<QNetworkReply *, std::shared_ptr<Exchange>> m_open;
+    int m_gatewayInFlight = 0;
 };
 
 } // namespace tavlin

@@ -200,8 +200,7 @@ void WindowsMap::initPlatformState()
     page->setWebChannel(channel);
 
     const MapPageBuilder builder(MapPageAssets::shipped());
-    const auto &key = m_controller->apiKey();
-    const auto html = key && !key->isEmpty() ? builder.loadFresh(key, m_options) : builder.loadOffline(m_options);
+    const auto html = builder.load(m_controller->apiKey(), m_controller->offline(), m_options);
     if (!html) {
         qWarning("map: %s", html.error().c_str());
         return;

@@ -37,9 +37,12 @@ public:
 
     explicit WindowsMapController(QObject *parent = nullptr);
 
-    // The Maps API key; without one, or with an empty one, the view draws the offline map.
+    // The Maps API key; without one, or with an empty one, the map loads without a key.
     const std::optional<QString> &apiKey() const { return m_apiKey; }
     void setApiKey(std::optional<QString> key) { m_apiKey = std::move(key); }
+    // The view draws the offline map instead (a setting; tests and machines without internet).
+    bool offline() const { return m_offline; }
+    void setOffline(bool offline) { m_offline = offline; }
 
     // Each optional; an event without its callback does nothing.
     void setOnMapInitialed(std::function<void()> callback) { m_onMapInitialed = std::move(callback); }
@@ -68,6 +71,7 @@ private:
 
     MapPageBridge *m_bridge;
     std::optional<QString> m_apiKey;
+    bool m_offline = false;
     std::function<void()> m_onMapInitialed;
     PositionCallback m_onCenterChanged;
     PositionCallback m_onMouseDown;

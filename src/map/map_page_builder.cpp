@@ -84,6 +84,14 @@ Expected<QString> MapPageBuilder::loadOffline(const MapPageOptions &options) con
     return build(inlineScript(m_assets.offlineScript), options);
 }
 
+Expected<QString> MapPageBuilder::load(const std::optional<QString> &apiKey, bool offline,
+                                       const MapPageOptions &options) const
+{
+    if (offline)
+        return loadOffline(options);
+    return loadFresh(apiKey && !apiKey->isEmpty() ? apiKey : std::nullopt, options);
+}
+
 Expected<QString> MapPageBuilder::build(const QString &bodyScriptElement, const MapPageOptions &options) const
 {
     QString page = m_assets.pageTemplate;

@@ -44,6 +44,10 @@ public:
     Expected<QString> loadFresh(const std::optional<QString> &apiKey, const MapPageOptions &options) const;
     // The page that draws the offline map: same messages, no remote script.
     Expected<QString> loadOffline(const MapPageOptions &options) const;
+    // The page a map view shows: the offline one only when asked for; otherwise the remote
+    // map, with the key when there is a non-empty one and without it else.
+    Expected<QString> load(const std::optional<QString> &apiKey, bool offline,
+                           const MapPageOptions &options) const;
 
 private:
     Expected<QString> build(const QString &bodyScriptElement, const MapPageOptions &options) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ inline void append(std::string &out, bool value)
 }
 
 inline void append(std::string &out, int value)
+{
+    out += std::to_string(value);
+}
+
+inline void append(std::string &out, std::int64_t value)
 {
     out += std::to_string(value);
 }
@@ -62,6 +68,12 @@ inline std::string phone(std::string_view number)
     if (number.size() <= kShown)
         return std::string(number.size(), '*');
     return std::string(number.size() - kShown, '*') + std::string(number.substr(number.size() - kShown));
+}
+
+// Approval and control numbers of card payments are shown as phone numbers are.
+inline std::string approval(std::string_view number)
+{
+    return phone(number);
 }
 
 } // namespace tavlin::diag

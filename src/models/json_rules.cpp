@@ -213,9 +213,33 @@ double ObjectReader::real(std::string_view key)
     }
 }
 
+double ObjectReader::number(std::string_view key)
+{
+    const auto e = require(key);
+    if (!e)
+        return 0;
+    using T = simdjson::dom::element_type;
+    switch (e->type()) {
+    case T::INT64:
+        return double(e->get_int64().value_unsafe());
+    case T::UINT64:
+        return double(e->get_uint64().value_unsafe());
+    case T::DOUBLE:
+        return e->get_double().value_unsafe();
+    case T::STRING:
+        if (auto v = parseDecimalInteger(e->get_string().value_unsafe()))
+            return double(*v);
+        fail(key, "text is not a decimal integer");
+        return 0;
+    default:
+        fail(key, std::string("expected a number, got ") + typeName(e->type()));
+        return 0;
+    }
+}
+
 bool ObjectReader::switchOn(std::string_view key)
 {
-    return integer64(key) > 0;
+    return number(key) > 0;
 }
 
 bool ObjectReader::flag(std::string_view key)
@@ -318,7 +342,7 @@ bool ObjectReader::right(std::string_view key)
 {
     if (!ok() || !find(key) || isNull(key))
         return false;
-    return integer64(key) != 0;
+    return number(key) != 0;
 }
 
 std::string ObjectReader::textForm(std::string_view key)
@@ -344,9 +368,10 @@ std::string ObjectReader::textForm(std::string_view key)
                                              e->get_double().value_unsafe());
         return ec == std::errc() ? std::string(buffer, end) : std::string();
     }
-    default:
-        fail(key, std::string("expected a text or a number, got ") + typeName(e->type()));
-        return {};
+    case T::BOOL:
+        return e->get_bool().value_unsafe() ? "true" : "false";
+    default: // an object or a list: its JSON text
+        return simdjson::minify(*e);
     }
 }
 

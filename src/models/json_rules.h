@@ -77,7 +77,9 @@ public:
     int jsonInteger(std::string_view key);
     // real: a JSON number or a text holding a number.
     double real(std::string_view key);
-    // switch: an integer or its text, on when greater than 0.
+    // number: a JSON number, or a text holding a decimal integer.
+    double number(std::string_view key);
+    // switch: a number (or its integer text), on when greater than 0.
     bool switchOn(std::string_view key);
     // flag: a JSON boolean, or a text that is true exactly when it is "true".
     bool flag(std::string_view key);
@@ -104,11 +106,12 @@ public:
 
     // integer with a default: a missing key gives `fallback`; a present one is an integer.
     int integerOr(std::string_view key, int fallback);
-    // right: a missing key or null holds no right; otherwise an integer or its text,
-    // held when not 0.
+    // right: a missing key or null holds no right; otherwise a number (or its integer
+    // text), held when not 0.
     bool right(std::string_view key);
-    // text form: a JSON string as it stands, a number as its decimal text; a missing key
-    // or null gives the empty text; a boolean, object or array fails.
+    // text form: whatever the key holds, as text: a JSON string as it stands, a number as
+    // its decimal text, a boolean as true or false, an object or list as its JSON text; a
+    // missing key or null gives the empty text. Never fails.
     std::string textForm(std::string_view key);
     // list of records: a missing key gives an empty list; a present key must hold an
     // array of objects, each read by `readItem` (Expected<T> fn(Element)) in order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -20,14 +22,14 @@ struct Call2 final
     int earnmiles = 0;
     int idpayment = 0;
     int payType = 0;
-    int fee = 0;
-    int cash = 0;
-    int card = 0;
-    int postpaid = 0;
-    int subsidy = 0;
-    int mileage = 0;
-    int paidCard = 0;
-    int paidVat = 0;
+    std::int64_t fee = 0;
+    std::int64_t cash = 0;
+    std::int64_t card = 0;
+    std::int64_t postpaid = 0;
+    std::int64_t subsidy = 0;
+    std::int64_t mileage = 0;
+    std::int64_t paidCard = 0;
+    std::int64_t paidVat = 0;
     int idpaymweb = 0;
     int idpaymentresult = 0;
     int viacnt = 0;

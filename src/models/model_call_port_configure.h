@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,9 @@ struct ExportConf final
     // 1 slow, 2 recommended, 3 fast.
     int speed = 2;
     static constexpr std::array<std::string_view, 3> kSpeedLabels{"저속", "추천", "고속"};
-    // One entry per branch id, in insertion order.
-    std::vector<ExportConfBranchItem> map;
+    // One entry per branch id, in insertion order. A deque, so the reference entry()
+    // gives stays valid when later branches are added.
+    std::deque<ExportConfBranchItem> map;
 
     // The label of a speed; "" for a value outside 1 to 3.
     static std::string speedString(int speed);

@@ -1,5 +1,7 @@
 #include "models/model_customer.h"
 
+#include "models/diagnostic_text.h"
+
 namespace tavlin {
 
 Expected<Customer> Customer::fromJson(int idbranch, json::Element element,
@@ -11,7 +13,7 @@ Expected<Customer> Customer::fromJson(int idbranch, json::Element element,
     c.idbranch = idbranch;
     c.name = in.text("name");
     c.telno = in.text("telno");
-    c.mileage = in.integer("mileage");
+    c.mileage = in.integer64("mileage");
     const std::string note = in.textOrEmpty("private_note");
     if (!note.empty()) {
         auto plain = decode(note);
@@ -42,7 +44,7 @@ json::JsonOut Customer::toJson() const
 std::string Customer::toString() const
 {
     return "Customer, idcustomer:" + std::to_string(idcustomer) +
-           ", idbranch:" + std::to_string(idbranch) + ", name:" + name + ", telno:" + telno +
+           ", idbranch:" + std::to_string(idbranch) + ", name:" + name + ", telno:" + diag::phone(telno) +
            ", mileage:" + std::to_string(mileage) + ", email:" + email + ", regdate:" + regdate;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -16,7 +18,7 @@ struct Customer final
     int idbranch = 0;
     std::string name;
     std::string telno;
-    int mileage = 0;
+    std::int64_t mileage = 0;
     // Held in plain text; travels encrypted.
     std::string privateNote;
     std::string email;

@@ -147,7 +147,7 @@ Expected<json::JsonOut> DrCall::toJsonForExport() const
     if (!start || !dest)
         return Expected<json::JsonOut>::failure(
             "DrCall: a call without start or destination is not exported");
-    auto fee = [this](int Payment::*part) {
+    auto fee = [this](std::int64_t Payment::*part) {
         return payment ? std::to_string((*payment).*part) : std::string("0");
     };
     json::JsonOut out = json::JsonOut::object();

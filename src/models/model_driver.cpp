@@ -1,5 +1,7 @@
 #include "models/model_driver.h"
 
+#include "models/diagnostic_text.h"
+
 namespace tavlin {
 
 Expected<Driver> Driver::fromJson(json::Element element)
@@ -36,7 +38,7 @@ std::string Driver::toString() const
 
 std::string Driver::detailText() const
 {
-    return ", regcode:" + regcode + ", name:" + name + ", telno:" + telno +
+    return ", regcode:" + regcode + ", name:" + name + ", telno:" + diag::phone(telno) +
            ", insur_name:" + insurName + ", insur_no:" + insurNo + ", regdate:" + regdate;
 }
 

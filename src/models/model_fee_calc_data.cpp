@@ -35,9 +35,9 @@ Expected<FeeCalcData> FeeCalcData::fromJson(json::Element element)
     json::ObjectReader r(element, "FeeCalcData");
     FeeCalcData d;
     d.idbranch = r.integer("idbranch");
-    d.useMax = r.integer("use_max");
-    d.useMin = r.integer("use_min");
-    d.useUnit = r.integer("use_unit");
+    d.useMax = r.integer64("use_max");
+    d.useMin = r.integer64("use_min");
+    d.useUnit = r.integer64("use_unit");
     d.feeConf = r.optionalList("fee_conf", &FeeConf::fromJson);
     d.paymConf = r.optionalList("paym_conf", &PaymentMethodConf::fromJson);
     return r.finish(std::move(d));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +18,9 @@ namespace tavlin {
 struct FeeCalcData final
 {
     int idbranch = 0;
-    int useMax = 0;
-    int useMin = 0;
-    int useUnit = 0;
+    std::int64_t useMax = 0;
+    std::int64_t useMin = 0;
+    std::int64_t useUnit = 0;
     std::vector<FeeConf> feeConf;
     std::vector<PaymentMethodConf> paymConf;
 

@@ -10,11 +10,11 @@ Expected<FeeConf> FeeConf::fromJson(json::Element element)
     FeeConf f;
     f.callType = r.integer("call_type");
     f.useFeeTable = r.switchOn("use_fee_table");
-    f.baseFee = r.integer("base_fee");
+    f.baseFee = r.integer64("base_fee");
     f.baseFeeDistance = r.real("base_fee_distance");
-    f.surchargeFee = r.integer("surcharge_fee");
+    f.surchargeFee = r.integer64("surcharge_fee");
     f.suchargeDistance = r.real("sucharge_distance");
-    f.feePremium = r.integer("fee_premium");
+    f.feePremium = r.integer64("fee_premium");
     return r.finish(std::move(f));
 }
 

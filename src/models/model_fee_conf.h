@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -14,13 +16,13 @@ struct FeeConf final
     // The branch has a separate fee table; the desk's own calculation uses the fields below.
     bool useFeeTable = false;
     // Won up to baseFeeDistance km.
-    int baseFee = 0;
+    std::int64_t baseFee = 0;
     double baseFeeDistance = 0;
     // Won for every suchargeDistance km beyond the base distance.
-    int surchargeFee = 0;
+    std::int64_t surchargeFee = 0;
     double suchargeDistance = 0;
     // Added to the base fee when the premium fee is chosen.
-    int feePremium = 0;
+    std::int64_t feePremium = 0;
 
     static Expected<FeeConf> fromJson(json::Element element);
     json::JsonOut toJson() const;

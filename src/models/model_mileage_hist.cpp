@@ -1,5 +1,7 @@
 #include "models/model_mileage_hist.h"
 
+#include "models/diagnostic_text.h"
+
 namespace tavlin {
 
 Expected<MileageHistItem> MileageHistItem::fromJson(json::Element element)
@@ -7,8 +9,8 @@ Expected<MileageHistItem> MileageHistItem::fromJson(json::Element element)
     json::ObjectReader in(element, "MileageHistItem");
     MileageHistItem m;
     m.idmileage = in.integer("idmileage");
-    m.change = in.integer("change");
-    m.balance = in.integer("balance");
+    m.change = in.integer64("change");
+    m.balance = in.integer64("balance");
     m.memo = in.text("memo");
     m.telno = in.text("telno");
     m.regdate = in.textOrEmpty("regdate");
@@ -31,7 +33,7 @@ std::string MileageHistItem::toString() const
 {
     return "MileageHistItem, idmileage:" + std::to_string(idmileage) +
            ", change:" + std::to_string(change) + ", balance:" + std::to_string(balance) +
-           ", memo:" + memo + ", telno:" + telno + ", regdate:" + regdate;
+           ", memo:" + memo + ", telno:" + diag::phone(telno) + ", regdate:" + regdate;
 }
 
 } // namespace tavlin

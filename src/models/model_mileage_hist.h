@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -12,8 +14,8 @@ struct MileageHistItem final
 {
     int idmileage = 0;
     // Signed change of the balance in won.
-    int change = 0;
-    int balance = 0;
+    std::int64_t change = 0;
+    std::int64_t balance = 0;
     std::string memo;
     std::string telno;
     std::string regdate;

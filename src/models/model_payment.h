@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -15,14 +17,14 @@ struct Payment final
     int idpayment = 0;
     int state = 0;
     int payType = 0;
-    int fee = 0;
-    int cash = 0;
-    int card = 0;
-    int postpaid = 0;
-    int subsidy = 0;
-    int mileage = 0;
-    int paidCard = 0;
-    int paidVat = 0;
+    std::int64_t fee = 0;
+    std::int64_t cash = 0;
+    std::int64_t card = 0;
+    std::int64_t postpaid = 0;
+    std::int64_t subsidy = 0;
+    std::int64_t mileage = 0;
+    std::int64_t paidCard = 0;
+    std::int64_t paidVat = 0;
     int idpaymentresult = 0;
     int idpaymweb = 0;
     std::string regDate;

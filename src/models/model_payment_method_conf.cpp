@@ -17,7 +17,7 @@ Expected<PaymentMethodConf> PaymentMethodConf::fromJson(json::Element element)
     p.sellerNo = r.text("seller_no");
     p.paymBizno = r.text("paym_bizno");
     p.priceRate = r.real("price_rate");
-    p.paymLimit1 = r.integer("paym_limit_1");
+    p.paymLimit1 = r.integer64("paym_limit_1");
     return r.finish(std::move(p));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -25,7 +27,7 @@ struct PaymentMethodConf final
     // Percent of the amount that counts as sales for the value-added tax.
     double priceRate = 0;
     // Highest amount of one card payment.
-    int paymLimit1 = 0;
+    std::int64_t paymLimit1 = 0;
 
     static Expected<PaymentMethodConf> fromJson(json::Element element);
     json::JsonOut toJson() const;

@@ -20,8 +20,8 @@ Expected<PaymentResult> PaymentResult::fromJson(json::Element element)
     r.authno = in.text("authno");
     r.authno2 = in.text("authno2");
     r.payDate = in.text("pay_date");
-    r.amount = in.integer("amount");
-    r.vat = in.integer("vat");
+    r.amount = in.integer64("amount");
+    r.vat = in.integer64("vat");
     r.installment = in.text("installment");
     r.cardno = in.text("cardno");
     r.regdate = in.textOrEmpty("regdate");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "common/expected.h"
@@ -21,8 +23,8 @@ struct PaymentResult final
     std::string authno;
     std::string authno2;
     std::string payDate;
-    int amount = 0;
-    int vat = 0;
+    std::int64_t amount = 0;
+    std::int64_t vat = 0;
     std::string installment;
     std::string cardno;
     // Set by the server; read, never written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/expected.h"
@@ -8,7 +9,9 @@
 namespace tavlin {
 
 // What the card-payment company answers. "resCd" equal to "0000" is success; every
-// other value, a missing one included, is a failure whose message is shown.
+// other value, a missing one included, is a failure whose message is shown. The fields
+// the app acts on are read as text or empty; the ones it only carries take any value as
+// its text.
 
 // Answer to a card payment or a card cancellation. Every field is a text.
 struct QvrResCard final
@@ -37,7 +40,8 @@ struct QvrResCard final
     json::JsonOut toJson() const;
     std::string toString() const;
     bool isSuccess() const { return resCd == "0000"; }
-    // The approval date as YYYYMMDD ("20" + the first six characters of approvedAt).
+    // The approval date as YYYYMMDD ("20" + the first six characters of approvedAt); ""
+    // when approvedAt does not begin with six digits.
     std::string payDate() const;
 
     bool operator==(const QvrResCard &) const = default;
@@ -67,20 +71,21 @@ struct QvrResApp final
     json::JsonOut toJson() const;
     std::string toString() const;
     bool isSuccess() const { return resCd == "0000"; }
-    // The first eight characters of transactionDate.
-    std::string payDate() const { return transactionDate.substr(0, 8); }
+    // The first eight characters of transactionDate; "" when they are not eight digits.
+    std::string payDate() const;
 
     bool operator==(const QvrResApp &) const = default;
 };
 
-// Answer to an app-payment cancellation; "amount" is a required integer here.
+// Answer to an app-payment cancellation; "amount" is a required integer here. Only resCd
+// and message are acted on; the rest is carried as whatever text it holds.
 struct QvrResAppCancle final
 {
     std::string resCd;
     std::string message;
     std::string shopTransactionId;
     std::string controlNo;
-    int amount = 0;
+    std::int64_t amount = 0;
     std::string transactionDate;
 
     static Expected<QvrResAppCancle> fromJson(json::Element element);

@@ -1,5 +1,7 @@
 #include "views/widget_address_search.h"
 
+#include "core/data_home.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,6 +30,7 @@ WindowsMapController *placeController(const Address &address, const QString &goo
     auto *controller = new WindowsMapController;
     controller->initMap();
     controller->setApiKey(googleMapKey);
+    controller->setOffline(DataHome::config().mapOffline);
     const auto marker = std::make_shared<Marker>(positionOf(address), QString::fromStdString(address.keyword));
     controller->setOnMapInitialed([controller, marker] { controller->addMarker(marker); });
     return controller;

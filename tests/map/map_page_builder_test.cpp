@@ -72,6 +72,24 @@ TEST(MapPageBuilderTest, OfflinePageHasNoRemoteScript)
     EXPECT_TRUE(page->contains("<script>var offline = '<\\/script>';</script>\n</body>")) << page->toStdString();
 }
 
+TEST(MapPageBuilderTest, AViewLoadsTheRemoteMapUnlessOfflineIsAskedFor)
+{
+    const MapPageBuilder builder(testAssets());
+    const struct { std::optional<QString> key; bool offline; const char *script; } cases[] = {
+        {std::nullopt, false, "js?sensor=false&amp;callback=initMap"},
+        {QString(), false, "js?sensor=false&amp;callback=initMap"},
+        {QStringLiteral("K"), false, "js?key=K&amp;callback=initMap"},
+        {QStringLiteral("K"), true, "var offline"},
+        {std::nullopt, true, "var offline"},
+    };
+    for (const auto &c : cases) {
+        const auto page = builder.load(c.key, c.offline, editorOptions());
+        ASSERT_TRUE(page.ok());
+        EXPECT_TRUE(page->contains(QLatin1String(c.script))) << c.script;
+        EXPECT_EQ(page->contains(QLatin1String("googleapis")), !c.offline) << c.script;
+    }
+}
+
 TEST(MapPageBuilderTest, TemplateWithoutItsPartsIsAnError)
 {
     for (const QString broken : {QStringLiteral("<html><body><div id=\"map-data\"></div></body></html>"),

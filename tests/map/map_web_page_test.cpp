@@ -53,6 +53,7 @@ protected:
 TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
 {
     WindowsMapController controller;
+    controller.setOffline(true);
     int initialed = 0;
     controller.setOnMapInitialed([&] { ++initialed; });
     controller.initMap();
@@ -103,6 +104,7 @@ TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
 TEST_F(MapWebPageTest, PageRefusesNavigationPopUpsAndMalformedMessages)
 {
     WindowsMapController controller;
+    controller.setOffline(true);
     bool initialed = false;
     controller.setOnMapInitialed([&] { initialed = true; });
     controller.initMap();

@@ -72,6 +72,9 @@ TEST(JsonRules, RealSwitchFlag)
     EXPECT_EQ(readWith(R"({"k":"2"})", sw), "true");
     EXPECT_EQ(readWith(R"({"k":0})", sw), "false");
     EXPECT_EQ(readWith(R"({"k":"-1"})", sw), "false");
+    EXPECT_EQ(readWith(R"({"k":1.0})", sw), "true") << "a switch is taken as a number";
+    EXPECT_EQ(readWith(R"({"k":0.0})", sw), "false");
+    EXPECT_EQ(readWith(R"({"k":"1.0"})", sw), "FAIL") << "a text must hold an integer";
     EXPECT_EQ(readWith(R"({"k":true})", sw), "FAIL");
 
     auto flag = [](ObjectReader &r) { return r.flag("k"); };
@@ -213,7 +216,8 @@ TEST(JsonRules, IntegerOrRightAndTextForm)
     const RuleCase rights[] = {
         {R"({"k":"0"})", "false"}, {R"({"k":"1"})", "true"}, {R"({"k":2})", "true"},
         {R"({"k":-1})", "true"},   {R"({})", "false"},       {R"({"k":null})", "false"},
-        {R"({"k":"yes"})", "FAIL"}, {R"({"k":0})", "false"},
+        {R"({"k":"yes"})", "FAIL"}, {R"({"k":0})", "false"},   {R"({"k":1.0})", "true"},
+        {R"({"k":0.0})", "false"},  {R"({"k":true})", "FAIL"},
     };
     for (const auto &c : rights)
         EXPECT_EQ(readWith(c.json, right), c.expected) << c.json;
@@ -222,7 +226,9 @@ TEST(JsonRules, IntegerOrRightAndTextForm)
     const RuleCase forms[] = {
         {R"({"k":"02-114"})", "02-114"}, {R"({"k":114})", "114"}, {R"({"k":-5})", "-5"},
         {R"({"k":1.5})", "1.5"},          {R"({})", ""},           {R"({"k":null})", ""},
-        {R"({"k":true})", "FAIL"},        {R"({"k":[1]})", "FAIL"},
+        {R"({"k":true})", "true"},        {R"({"k":false})", "false"},
+        {R"({"k":[1,"a"]})", R"([1,"a"])"}, {R"({"k":{"a":1}})", R"({"a":1})"},
+        {R"({"k":3000000000})", "3000000000"},
     };
     for (const auto &c : forms)
         EXPECT_EQ(readWith(c.json, form), c.expected) << c.json;

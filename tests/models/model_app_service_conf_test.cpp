@@ -31,9 +31,12 @@ TEST(AppServiceConf, TextFormsAndWriting)
                              &AppServiceConf::fromJson)
                   .error(),
               "AppServiceConf: key \"app_icon_type\": missing");
-    EXPECT_FALSE(json::readText(R"({"telno":true,"show_empty_tel_item":1,"app_skin_type":0,"app_icon_type":0})",
-                                &AppServiceConf::fromJson)
-                     .ok());
+    // Whatever a text-form key holds is taken as its text, a boolean too.
+    const auto boolean = json::readText(
+        R"({"telno":true,"show_empty_tel_item":1,"app_skin_type":0,"app_icon_type":0})",
+        &AppServiceConf::fromJson);
+    ASSERT_TRUE(boolean.ok()) << boolean.error();
+    EXPECT_EQ(boolean->telno, "true");
 }
 
 TEST(MessageConf, BothTextsRequired)

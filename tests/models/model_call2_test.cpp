@@ -83,7 +83,7 @@ TEST(MileageHistItem, ReadsWritesAndDescribes)
         R"({"idmileage":3,"change":-500,"balance":1000,"memo":"사용","telno":"010","regdate":""})");
     EXPECT_EQ(
         m->toString(),
-        "MileageHistItem, idmileage:3, change:-500, balance:1000, memo:사용, telno:010, regdate:");
+        "MileageHistItem, idmileage:3, change:-500, balance:1000, memo:사용, telno:***, regdate:");
     EXPECT_FALSE(readJson(R"({"idmileage":3,"change":1,"balance":1,"telno":"010"})",
                           MileageHistItem::fromJson)
                      .ok());

@@ -117,6 +117,13 @@ TEST(ExportConfLookup, OwnEntryThenBranchZeroThenNone)
     EXPECT_EQ(conf.find(7)->logi, ExportConfItem());
     EXPECT_EQ(&conf.entry(7), conf.find(7));
     EXPECT_EQ(conf.map.size(), 2u);
+
+    // Adding many more branches leaves the reference taken first pointing at branch 7.
+    for (int id = 100; id < 400; ++id)
+        conf.entry(id).icon.regType = 1;
+    EXPECT_EQ(added.idbranch, 7);
+    EXPECT_EQ(added.icon.did, "0311112222");
+    EXPECT_EQ(&added, conf.find(7));
 }
 
 TEST(ExportConfDid, StoredAsDigitsOnly)

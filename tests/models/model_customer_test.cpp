@@ -48,7 +48,7 @@ TEST(Customer, BranchComesFromTheCallerAndNoteIsDecrypted)
         tavlin::json::dump(c->toJson()),
         R"({"idcustomer":31,"idbranch":5,"name":"홍길동","telno":"01012345678",)"
         R"("mileage":1500,"private_note":"단골","email":"h@example.com","regdate":"2026-01-02"})");
-    EXPECT_EQ(c->toString(), "Customer, idcustomer:31, idbranch:5, name:홍길동, telno:01012345678, "
+    EXPECT_EQ(c->toString(), "Customer, idcustomer:31, idbranch:5, name:홍길동, telno:*******5678, "
                              "mileage:1500, email:h@example.com, regdate:2026-01-02");
 }
 

@@ -29,7 +29,7 @@ TEST(Driver, OptionalTextsAndOrder)
     EXPECT_EQ(tavlin::json::dump(d->toJson()),
               R"({"iddriver":4,"regcode":"D-4","name":"김기사","telno":"010",)"
               R"("insur_name":"","insur_no":"","regdate":""})");
-    EXPECT_EQ(d->toString(), "Driver, iddriver:4, regcode:D-4, name:김기사, telno:010, "
+    EXPECT_EQ(d->toString(), "Driver, iddriver:4, regcode:D-4, name:김기사, telno:***, "
                              "insur_name:, insur_no:, regdate:");
 
     const auto bad = readJson(R"({"iddriver":4,"name":"김기사","telno":"010"})", Driver::fromJson);
@@ -47,7 +47,7 @@ TEST(Driver2, BranchFromCallerOrFromTheRow)
               R"({"iddriver":4,"idbranch":5,"regcode":"D-4","name":"김기사","telno":"01055556666",)"
               R"("insur_name":"한국보험","insur_no":"A-1","regdate":"2025-03-01"})");
     EXPECT_EQ(one->toString(), "Driver2, iddriver:4, idbranch:5, regcode:D-4, name:김기사, "
-                               "telno:01055556666, insur_name:한국보험, insur_no:A-1, "
+                               "telno:*******6666, insur_name:한국보험, insur_no:A-1, "
                                "regdate:2025-03-01");
 
     const auto many = readJson(kRow, Driver2::fromJson2);

@@ -104,3 +104,27 @@ TEST(FeeCalcData, PlaceholderHoldsOneZeroRuleOfEachKind)
     ASSERT_TRUE(p.getPaymentMethodConf(2).has_value());
     EXPECT_EQ(p.getPaymentMethodConf(2)->paymLimit1, 0);
 }
+
+TEST(FeeCalcData, AmountsAndLimitsAre64Bit)
+{
+    // A limit past 32 bits must not fail the whole branch bundle.
+    const struct { std::string limit; bool reads; long long expected; } cases[] = {
+        {"3000000000", true, 3000000000LL},
+        {"\"3000000000\"", true, 3000000000LL},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"9223372036854775808", false, 0}, // not representable
+        {"1e10", false, 0},
+    };
+    for (const auto &c : cases) {
+        std::string rule = paymentRule(1, 0);
+        rule.replace(rule.rfind(":0}"), 3, ":" + c.limit + "}");
+        const std::string bundle = R"({"idbranch":7,"use_max":4000000000,"use_min":5000,"use_unit":1000,)"
+                                   R"("fee_conf":[],"paym_conf":[)" + rule + "]}";
+        const auto data = json::readText(bundle, &FeeCalcData::fromJson);
+        ASSERT_EQ(data.ok(), c.reads) << c.limit << (data.ok() ? "" : data.error());
+        if (c.reads) {
+            EXPECT_EQ(data->paymConf.at(0).paymLimit1, c.expected) << c.limit;
+            EXPECT_EQ(data->useMax, 4000000000LL);
+        }
+    }
+}

@@ -36,19 +36,40 @@ TEST(QvrResCard, SuccessIsExactlyTheFourZeros)
     EXPECT_FALSE(app->isSuccess());
 }
 
-TEST(QvrResCard, NumbersInTextFieldsFail)
+TEST(QvrResCard, FieldsActedOnAreStrictCarriedOnesTakeAnyValue)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {R"({"resCd":"0000","cash":0})", "cash"},
-        {R"({"resCd":0})", "resCd"},
-        {R"({"resCd":"0000","period":{}})", "period"},
+    // A gateway that charged the card must not lose its answer over a carried field's type.
+    const std::pair<const char *, std::string QvrResCard::*> carried[] = {
+        {R"({"resCd":"0000","cash":0})", &QvrResCard::cash},
+        {R"({"resCd":"0000","period":{"m":3}})", &QvrResCard::period},
+        {R"({"resCd":"0000","dscYN":true})", &QvrResCard::dscYN},
+        {R"({"resCd":"0000","tID":12345})", &QvrResCard::tID},
     };
-    for (const auto &[json, key] : cases) {
+    const char *expected[] = {"0", R"({"m":3})", "true", "12345"};
+    for (std::size_t i = 0; i < std::size(carried); ++i) {
+        const auto r = readJson(carried[i].first, QvrResCard::fromJson);
+        ASSERT_TRUE(r.ok()) << carried[i].first << ": " << r.error();
+        EXPECT_TRUE(r->isSuccess());
+        EXPECT_EQ((*r).*carried[i].second, expected[i]) << carried[i].first;
+    }
+
+    const std::pair<const char *, const char *> strict[] = {
+        {R"({"resCd":0})", "resCd"},
+        {R"({"resCd":"0000","authno":30012345})", "authno"},
+        {R"({"resCd":"0000","approvedAt":250516})", "approvedAt"},
+        {R"({"resCd":"0000","buyercode":[]})", "buyercode"},
+        {R"({"resCd":"0000","message":false})", "message"},
+    };
+    for (const auto &[json, key] : strict) {
         const auto r = readJson(json, QvrResCard::fromJson);
         ASSERT_FALSE(r.ok()) << json;
         EXPECT_NE(r.error().find(key), std::string::npos) << r.error();
     }
-    EXPECT_FALSE(readJson(R"({"amount":5000})", QvrResApp::fromJson).ok());
+    const auto app = readJson(R"({"resCd":"0000","amount":5000,"vanSerial":7})", QvrResApp::fromJson);
+    ASSERT_TRUE(app.ok()) << app.error();
+    EXPECT_EQ(app->amount, "5000");
+    EXPECT_FALSE(readJson(R"({"resCd":"0000","controlNo":1})", QvrResApp::fromJson).ok());
+    EXPECT_FALSE(readJson(R"({"resCd":"0000","issuerCode":1})", QvrResApp::fromJson).ok());
     EXPECT_FALSE(readJson(R"("0000")", QvrResCard::fromJson).ok());
 }
 
@@ -62,7 +83,7 @@ TEST(QvrResCard, DatesAndDiagnostics)
     EXPECT_EQ(card->payDate(), "20250516");
     EXPECT_EQ(
         card->toString(),
-        "QvrResCard, resCd: 0000, tradeSerial: T1, tID: X9, authno: 30012345, message: 정상승인");
+        "QvrResCard, resCd: 0000, tradeSerial: T1, tID: X9, authno: ****2345, message: 정상승인");
 
     const auto app = readJson(
         R"({"resCd":"0000","shopTransactionId":"S1","shopOrderNo":"O1","controlNo":"C1",)"
@@ -72,12 +93,33 @@ TEST(QvrResCard, DatesAndDiagnostics)
     EXPECT_EQ(app->amount, "22000");
     EXPECT_EQ(app->payDate(), "20250516");
     EXPECT_EQ(app->toString(),
-              "QvrResApp, resCd: 0000, shopTransactionId: S1, shopOrderNo: O1, controlNo: C1");
+              "QvrResApp, resCd: 0000, shopTransactionId: S1, shopOrderNo: O1, controlNo: **");
     EXPECT_EQ(tavlin::json::dump(app->toJson()),
               R"({"resCd":"0000","message":"","shopTransactionId":"S1","shopOrderNo":"O1",)"
               R"("controlNo":"C1","amount":"22000","transactionDate":"20250516143000",)"
               R"("payMethodTypeCode":"","vanSerial":"","authNo":"A1","issuerCode":"KKO",)"
               R"("acquirerCode":"","installmentMonth":"","regdate":""})");
+}
+
+TEST(QvrResCard, PayDatesNeedWholeDigitDates)
+{
+    const std::pair<const char *, const char *> cards[] = {
+        {"250516143000", "20250516"}, {"250516", "20250516"}, {"", ""}, {"2505", ""},
+        {"25-05-16", ""},
+    };
+    for (const auto &[approvedAt, date] : cards) {
+        QvrResCard card;
+        card.approvedAt = approvedAt;
+        EXPECT_EQ(card.payDate(), date) << approvedAt;
+    }
+    const std::pair<const char *, const char *> apps[] = {
+        {"20250516143000", "20250516"}, {"20250516", "20250516"}, {"", ""}, {"2025051", ""},
+    };
+    for (const auto &[transactionDate, date] : apps) {
+        QvrResApp app;
+        app.transactionDate = transactionDate;
+        EXPECT_EQ(app.payDate(), date) << transactionDate;
+    }
 }
 
 TEST(QvrResAppCancle, AmountIsARequiredInteger)
@@ -90,7 +132,11 @@ TEST(QvrResAppCancle, AmountIsARequiredInteger)
               R"({"resCd":"0000","message":"","shopTransactionId":"","controlNo":"C1",)"
               R"("amount":5000,"transactionDate":""})");
     EXPECT_EQ(r->toString(),
-              "QvrResAppCancle, resCd: 0000, message: , shopTransactionId: , controlNo: C1");
+              "QvrResAppCancle, resCd: 0000, message: , shopTransactionId: , controlNo: **");
+    r = readJson(R"({"amount":3000000000,"controlNo":"CN12345678"})", QvrResAppCancle::fromJson);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->amount, 3000000000LL);
+    EXPECT_EQ(r->toString().find("CN12345678"), std::string::npos) << r->toString();
 
     for (const char *json : {R"({"resCd":"0000"})", R"({"amount":null})", R"({"amount":"오천"})",
                              R"({"amount":5000.5})"}) {

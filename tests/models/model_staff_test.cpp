@@ -33,7 +33,8 @@ TEST(StaffReading, RightsFromTextsNumbersAndAbsence)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"\"0\"", "false"}, {"\"1\"", "true"}, {"2", "true"}, {nullptr, "false"},
-        {"0", "false"},     {"null", "false"}, {"\"yes\"", "FAIL"}, {"1.5", "FAIL"},
+        {"0", "false"},     {"null", "false"}, {"\"yes\"", "FAIL"}, {"1.0", "true"},
+        {"0.0", "false"},   {"1.5", "true"},   {"true", "FAIL"},
     };
     for (const auto &[value, expected] : cases) {
         const auto staff = json::readText(staffWithKey("man_call", value), &Staff::fromJson);

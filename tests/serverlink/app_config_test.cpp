@@ -25,11 +25,11 @@ protected:
 
 TEST_F(AppConfigTest, ReadsTheIniFile)
 {
-    const QString path = writeIni("[server]\nroot=office.example/tavlin/\ntimeout_ms=5000\n"
+    const QString path = writeIni("[server]\nroot=office.example/tavlin/\ntimeout_ms=5000\nmax_reply_bytes=65536\n"
                                   "[gateway]\nhost=pay.example\nauth_timeout_ms=90000\n"
                                   "[address]\nhost=geo.example\n"
                                   "[security]\nfield_key=0123456789abcdef0123456789abcdef\nca_file=/etc/ca.pem\n"
-                                  "[debug]\nlog_bodies=true\n");
+                                  "[debug]\nlog_bodies=true\n[map]\noffline=true\n");
     const AppConfig c = AppConfig::load(path, QProcessEnvironment());
     EXPECT_EQ(c.serverRoot, QStringLiteral("office.example/tavlin"));
     EXPECT_EQ(c.updateHost, QStringLiteral("office.example")) << "the update host is the server root's host";
@@ -40,7 +40,9 @@ TEST_F(AppConfigTest, ReadsTheIniFile)
     EXPECT_EQ(c.caFile, QStringLiteral("/etc/ca.pem"));
     EXPECT_EQ(c.requestTimeoutMs, 5000);
     EXPECT_EQ(c.gatewayAuthTimeoutMs, 90000);
+    EXPECT_EQ(c.maxReplyBytes, 65536);
     EXPECT_TRUE(c.logBodies);
+    EXPECT_TRUE(c.mapOffline);
 }
 
 TEST_F(AppConfigTest, EnvironmentOverridesTheIni)
@@ -70,7 +72,9 @@ TEST_F(AppConfigTest, WithoutConfigurationNothingRealIsReached)
     EXPECT_TRUE(c.fieldKey.isEmpty());
     EXPECT_TRUE(c.caFile.isEmpty());
     EXPECT_EQ(c.requestTimeoutMs, 30000);
+    EXPECT_EQ(c.maxReplyBytes, 4 * 1024 * 1024);
     EXPECT_FALSE(c.logBodies);
+    EXPECT_FALSE(c.mapOffline) << "the remote map loads, with or without a key";
 }
 
 } // namespace

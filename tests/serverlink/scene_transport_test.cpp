@@ -27,8 +27,10 @@ protected:
         config.updateHost = QString::fromStdString(m_server.host());
         config.caFile = QString::fromStdString(m_server.caFile().string());
         config.addressAuthScheme = QStringLiteral("KakaoAK");
+        m_config = config;
         DataHome::setConfig(config);
-        m_nav.push(QStringLiteral("/"));
+        DataHome::unclaimedGatewayAnswers.clear();
+        m_root = m_nav.push(QStringLiteral("/"));
         m_screen = m_nav.push(QStringLiteral("/a"));
     }
 
@@ -41,7 +43,18 @@ protected:
         });
     }
 
+    void hangPath(const std::string &path)
+    {
+        m_server.onPath(path, [](const Request &) {
+            Reply r = Reply::json(R"({"resCd":"0000","authno":"30012345","cardno":"9410123412341234"})");
+            r.hang = true;
+            return r;
+        });
+    }
+
+    AppConfig m_config;
     ProbeNavigator m_nav;
+    ProbeSceneState *m_root = nullptr;
     ProbeSceneState *m_screen = nullptr;
 };
 
@@ -153,6 +166,103 @@ TEST_F(SceneTransportTest, AddressLookupAlwaysAnswersAndReleasesTheOverlay)
     EXPECT_EQ(got->addr1, "위도/경도");
     EXPECT_EQ(m_screen->progressHeld(), 0);
     EXPECT_TRUE(m_server.requests().at(0).header("Authorization").starts_with("KakaoAK"));
+}
+
+TEST_F(SceneTransportTest, OnlyTheCardAuthorisationGetsTheLongTimeOut)
+{
+    m_config.requestTimeoutMs = 300;
+    m_config.gatewayAuthTimeoutMs = 60000;
+    DataHome::setConfig(m_config);
+    hangPath("/api/card_cancel.php");
+    hangPath("/api/card_auth.php");
+    std::vector<QvrResult> cancel, auth;
+    m_screen->requestToQvrServer(QStringLiteral("/card_cancel.php"), json::JsonOut::object(),
+                                 [&](QvrResult r) { cancel.push_back(r); });
+    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+                                 [&](QvrResult r) { auth.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !cancel.empty(); }));
+    EXPECT_EQ(cancel[0].statusCode, -4);
+    testing::settle(700);
+    EXPECT_TRUE(auth.empty()) << "the authorisation outlives the ordinary time-out";
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return !auth.empty(); }));
+    EXPECT_EQ(auth[0].statusCode, 0);
+
+    m_config.requestTimeoutMs = 60000;
+    m_config.gatewayAuthTimeoutMs = 300;
+    DataHome::setConfig(m_config);
+    auth.clear();
+    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+                                 [&](QvrResult r) { auth.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !auth.empty(); }));
+    EXPECT_EQ(auth[0].statusCode, -4);
+    EXPECT_TRUE(auth[0].outcomeUnknown);
+    m_server.releaseHeld();
+}
+
+TEST_F(SceneTransportTest, AGatewayAnswerAfterItsScreenEndedIsRecordedAndHoldsTheWindow)
+{
+    hangPath("/api/card_auth.php");
+    bool called = false;
+    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+                                 [&](QvrResult) { called = true; });
+    ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
+    EXPECT_EQ(DataHome::gatewayRequestsInFlight(), 1);
+    EXPECT_FALSE(m_screen->windowCloseGuard()) << "a card may be charged right now";
+    m_nav.navigator.pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_root->windowCloseGuard());
+
+    ConsoleCapture console;
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return !DataHome::unclaimedGatewayAnswers.isEmpty(); }));
+    testing::settle();
+    EXPECT_FALSE(called);
+    const auto &answer = DataHome::unclaimedGatewayAnswers.at(0);
+    EXPECT_EQ(answer.path, QStringLiteral("/card_auth.php"));
+    EXPECT_EQ(answer.statusCode, 0);
+    EXPECT_EQ(answer.resCd, QStringLiteral("0000"));
+    EXPECT_TRUE(console.all().contains(QStringLiteral("/card_auth.php"))) << console.all().toStdString();
+    EXPECT_FALSE(console.all().contains(QStringLiteral("9410123412341234")));
+    EXPECT_FALSE(console.all().contains(QStringLiteral("30012345")));
+    EXPECT_EQ(DataHome::gatewayRequestsInFlight(), 0);
+    EXPECT_TRUE(m_root->windowCloseGuard());
+}
+
+TEST_F(SceneTransportTest, WithoutAValidFieldKeyACommandWithEncryptedFieldsIsNotSent)
+{
+    for (const QByteArray &key : {QByteArray(), QByteArray("0123456789abcdef")}) {
+        m_config.fieldKey = key;
+        DataHome::setConfig(m_config);
+        ConsoleCapture console;
+        std::vector<std::optional<QString>> got;
+        m_screen->loginStaff(QStringLiteral("kim"), QStringLiteral("secret"),
+                             [&](std::optional<QString> t) { got.push_back(t); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        testing::settle();
+        ASSERT_EQ(got.size(), 1u) << key.size();
+        EXPECT_EQ(got[0], std::nullopt);
+        EXPECT_TRUE(m_server.requests().empty()) << "nothing may go out with a blank password";
+        EXPECT_TRUE(console.all().contains(QStringLiteral("field-encryption key"))) << console.all().toStdString();
+        EXPECT_EQ(m_screen->progressHeld(), 0);
+    }
+}
+
+TEST_F(SceneTransportTest, ReplacingTheConfigurationAnswersOpenRequestsOnce)
+{
+    hang("CUSTGET");
+    std::vector<std::optional<QString>> got;
+    m_screen->requestToServer(true, QStringLiteral("CUSTGET"), json::JsonOut::object(),
+                              [&](std::optional<QString> t) { got.push_back(t); });
+    ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
+    DataHome::setConfig(m_config);
+    testing::settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::nullopt);
+    EXPECT_EQ(m_screen->progressHeld(), 0);
+    m_server.releaseHeld();
+    testing::settle();
+    EXPECT_EQ(got.size(), 1u);
 }
 
 } // namespace

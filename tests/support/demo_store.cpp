@@ -274,7 +274,7 @@ json::JsonOut DemoStore::callListRow(const DrCall &call) const
     row["idpaymentresult"] = payment.idpaymentresult;
     row["pay_type"] = payment.payType;
     row["card"] = payment.card;
-    row["unpaid_card"] = std::max(0, payment.card - payment.paidCard);
+    row["unpaid_card"] = std::max<std::int64_t>(0, payment.card - payment.paidCard);
     row["idpaymweb"] = payment.idpaymweb;
     row["fee"] = payment.fee;
     row["idstaff"] = call.idstaff;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/colors.h"
+#include "core/data_home.h"
 #include "qt_test_helpers.h"
 #include "views/widget_address_search.h"
 
@@ -20,6 +21,9 @@ class AddressSearchWidgetTest : public ::testing::Test
 protected:
     AddressSearchWidgetTest()
     {
+        AppConfig config;
+        config.mapOffline = true; // no internet here
+        DataHome::setConfig(config);
         AddressSearchServices s;
         s.host = QStringLiteral("address.test");
         s.get = [this](const QString &url, const QByteArray &, AddressSearchServices::Reply reply) {

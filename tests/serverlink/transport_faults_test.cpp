@@ -1,0 +1,224 @@
+#include "core/server_transport.h"
+
+#include "misbehaving_server.h"
+#include "qt_test_helpers.h"
+
+#include <QSslCertificate>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavlin {
+namespace {
+
+using standin::MisbehavingServer;
+using Fault = MisbehavingServer::Fault;
+using testing::settle;
+using testing::waitFor;
+
+const QByteArray kAuthBody = R"({"amount":1000,"cardno":"9410123412341234"})";
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::closeAfterRead: return "close after read";
+    case Fault::reset: return "reset";
+    case Fault::garbageStatus: return "garbage status line";
+    case Fault::cutBody: return "body cut mid-way";
+    case Fault::silentAfterHeaders: return "silence after the headers";
+    default: return "other";
+    }
+}
+
+// A transport against a server that breaks the exchange after reading the request.
+class TransportFaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid() && m_server.start()) << m_server.error(); }
+
+    ServerTransport::Options options(int timeoutMs = 20000) const
+    {
+        ServerTransport::Options o;
+        o.extraCaCertificates = QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.pem")));
+        o.timeoutMs = timeoutMs;
+        return o;
+    }
+
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://%1%2").arg(QString::fromStdString(m_server.host()), path));
+    }
+
+    // One gateway call; exactly one answer is expected.
+    QvrResult gateway(ServerTransport &transport, const QString &path, int timeoutMs = 20000)
+    {
+        std::vector<QvrResult> got;
+        transport.postGateway(url(QStringLiteral("/api") + path), kAuthBody, timeoutMs,
+                              [&](QvrResult r) { got.push_back(r); });
+        EXPECT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle(300);
+        EXPECT_EQ(got.size(), 1u);
+        return got.empty() ? QvrResult{} : got.front();
+    }
+
+    std::optional<QString> command(ServerTransport &transport)
+    {
+        std::vector<std::optional<QString>> got;
+        transport.postCommand(url(QStringLiteral("/tavlin/if/branch.mobileif.php?command=DRCALLREG")),
+                              R"({"data":{}})", [&](std::optional<QString> t) { got.push_back(t); });
+        EXPECT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle(300);
+        EXPECT_EQ(got.size(), 1u);
+        return got.empty() ? QString(QStringLiteral("no answer")) : got.front();
+    }
+
+    QTemporaryDir m_dir;
+    MisbehavingServer m_server{m_dir.path().toStdString()};
+};
+
+TEST_F(TransportFaultsTest, ADropAfterTheRequestWasReadNeverResendsIt)
+{
+    for (const Fault fault : {Fault::closeAfterRead, Fault::reset, Fault::garbageStatus}) {
+        SCOPED_TRACE(faultName(fault));
+        m_server.setFault(fault);
+        ServerTransport transport(options());
+        const size_t before = m_server.received().size();
+
+        const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"));
+        EXPECT_EQ(m_server.received().size(), before + 1) << "one authorisation, one POST";
+        EXPECT_EQ(r.statusCode, -4);
+        EXPECT_TRUE(r.outcomeUnknown);
+        EXPECT_TRUE(r.content.contains(QStringLiteral("다시 결제하지 마세요"))) << r.content.toStdString();
+        EXPECT_EQ(transport.gatewayRequestsInFlight(), 0);
+
+        EXPECT_EQ(command(transport), std::nullopt);
+        EXPECT_EQ(m_server.received().size(), before + 2) << "one command, one POST";
+    }
+    EXPECT_EQ(m_server.received().back().body, R"({"data":{}})");
+}
+
+TEST_F(TransportFaultsTest, AReplyThatEndsInAnErrorIsNoReply)
+{
+    m_server.setBody(R"({"resCd":"0000","approvalNo":"12)");
+    for (const Fault fault : {Fault::cutBody, Fault::silentAfterHeaders}) {
+        SCOPED_TRACE(faultName(fault));
+        m_server.setFault(fault);
+        ServerTransport transport(options(800));
+
+        const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"), 800);
+        EXPECT_EQ(r.statusCode, -4);
+        EXPECT_TRUE(r.outcomeUnknown);
+        EXPECT_FALSE(r.content.contains(QStringLiteral("resCd")));
+
+        EXPECT_EQ(command(transport), std::nullopt);
+    }
+}
+
+TEST_F(TransportFaultsTest, ACancellationOfUnknownOutcomeHasItsOwnWarning)
+{
+    m_server.setFault(Fault::closeAfterRead);
+    ServerTransport transport(options());
+    for (const QString &path : {QStringLiteral("/card_cancel.php"), QStringLiteral("/app_cancel.php")}) {
+        const QvrResult r = gateway(transport, path);
+        EXPECT_EQ(r.statusCode, -4);
+        EXPECT_TRUE(r.outcomeUnknown);
+        EXPECT_TRUE(r.content.contains(QStringLiteral("취소 결과를 확인할 수 없습니다"))) << r.content.toStdString();
+        EXPECT_FALSE(r.content.contains(QStringLiteral("결제하지 마세요")));
+    }
+}
+
+TEST_F(TransportFaultsTest, NothingSentIsAPlainFailure)
+{
+    // The certificate is not trusted: the handshake fails before the body leaves.
+    ServerTransport distrusting(ServerTransport::Options{});
+    QvrResult r = gateway(distrusting, QStringLiteral("/card_auth.php"));
+    EXPECT_EQ(r.statusCode, -4);
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(r.content, QStringLiteral("미정의 오류"));
+
+    // The deadline passes while the handshake is still waiting.
+    m_server.setFault(Fault::stallHandshake);
+    ServerTransport transport(options());
+    r = gateway(transport, QStringLiteral("/card_auth.php"), 300);
+    EXPECT_EQ(r.statusCode, -4);
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(r.content, QStringLiteral("미정의 오류"));
+    EXPECT_TRUE(m_server.received().empty());
+}
+
+TEST_F(TransportFaultsTest, ATricklingServerHitsTheTotalDeadline)
+{
+    // One byte every 100 ms never leaves a 600 ms gap, but the whole takes 4 s.
+    m_server.setFault(Fault::trickle);
+    m_server.setTrickleMs(100);
+    m_server.setBody(std::string(40, ' '));
+    ServerTransport transport(options(600));
+    std::vector<HttpReply> got;
+    transport.get(url(QStringLiteral("/slow")), {}, [&](const HttpReply &r) { got.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+    settle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].timedOut);
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_LT(got[0].bytesReceived, 40);
+
+    EXPECT_EQ(command(transport), std::nullopt);
+}
+
+TEST_F(TransportFaultsTest, AnOverCapReplyIsAbortedAndHoldsNoMoreThanTheCap)
+{
+    constexpr qint64 cap = 1024 * 1024;
+    constexpr long long sent = 64LL * 1024 * 1024;
+    m_server.setOversizeBytes(sent);
+    for (const Fault fault : {Fault::oversize, Fault::oversizeChunked}) {
+        SCOPED_TRACE(fault == Fault::oversize ? "with a length" : "chunked");
+        m_server.setFault(fault);
+        ServerTransport::Options o = options();
+        o.maxReplyBytes = cap;
+        ServerTransport transport(o);
+        std::vector<HttpReply> got;
+        transport.get(url(QStringLiteral("/big")), {}, [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].tooLarge);
+        EXPECT_EQ(got[0].status, 0);
+        EXPECT_TRUE(got[0].body.isEmpty());
+        EXPECT_LE(got[0].bytesReceived, cap) << "never more than the cap kept";
+        // The client stopped reading: the server could not push the whole reply out.
+        const int connections = fault == Fault::oversize ? 1 : 2;
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionsDone() == connections; }));
+        EXPECT_LT(m_server.bytesWritten(), sent);
+    }
+}
+
+TEST_F(TransportFaultsTest, DestroyingTheTransportAnswersEveryOpenRequestOnce)
+{
+    m_server.setFault(Fault::silentAfterHeaders);
+    auto transport = std::make_unique<ServerTransport>(options());
+    std::vector<QvrResult> gatewayAnswers;
+    std::vector<std::optional<QString>> commandAnswers;
+    transport->postGateway(url(QStringLiteral("/api/card_auth.php")), kAuthBody, 20000,
+                           [&](QvrResult r) { gatewayAnswers.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return m_server.received().size() == 1; }));
+    EXPECT_EQ(transport->gatewayRequestsInFlight(), 1);
+    transport->postCommand(url(QStringLiteral("/tavlin/if/branch.mobileif.php?command=X")), "{}",
+                           [&](std::optional<QString> t) { commandAnswers.push_back(t); });
+
+    transport.reset();
+    ASSERT_EQ(gatewayAnswers.size(), 1u);
+    EXPECT_EQ(gatewayAnswers[0].statusCode, -4);
+    EXPECT_TRUE(gatewayAnswers[0].outcomeUnknown);
+    ASSERT_EQ(commandAnswers.size(), 1u);
+    EXPECT_EQ(commandAnswers[0], std::nullopt);
+    settle();
+    EXPECT_EQ(gatewayAnswers.size(), 1u);
+    EXPECT_EQ(commandAnswers.size(), 1u);
+}
+
+} // namespace
+} // namespace tavlin

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavlin::standin {
+
+// An HTTPS server on 127.0.0.1 that reads each request whole and then misbehaves in one
+// chosen way, to see what the app's transport makes of broken exchanges. It uses the
+// stand-in's CA (same state folder), handles one connection at a time and stops by itself
+// when destroyed; every wait in it is bounded.
+class MisbehavingServer final
+{
+public:
+    enum class Fault {
+        answer,             // a whole 200 with `body`
+        stallHandshake,     // accepts the connection and never starts TLS
+        closeAfterRead,     // closes the connection without a byte of answer
+        reset,              // resets the connection (RST) without an answer
+        garbageStatus,      // sends a line that is no HTTP status line, then closes
+        cutBody,            // 200 headers announcing more than `body`, then `body`, then closes
+        silentAfterHeaders, // 200 headers, then nothing until the client gives up
+        trickle,            // 200 headers, then one byte of `body` per `trickleMs`
+        oversize,           // 200 with Content-Length `oversizeBytes`, sent as fast as read
+        oversizeChunked,    // the same amount chunked, without a length
+    };
+
+    struct Received
+    {
+        std::string method;
+        std::string target;
+        std::string body;
+    };
+
+    explicit MisbehavingServer(std::filesystem::path stateDir);
+    ~MisbehavingServer();
+    MisbehavingServer(const MisbehavingServer &) = delete;
+    MisbehavingServer &operator=(const MisbehavingServer &) = delete;
+
+    // Set before the request arrives.
+    void setFault(Fault fault) { m_fault = fault; }
+    void setBody(std::string body);
+    void setTrickleMs(int ms) { m_trickleMs = ms; }
+    void setOversizeBytes(long long bytes) { m_oversizeBytes = bytes; }
+
+    bool start();
+    void stop();
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    const std::string &error() const { return m_error; }
+    std::vector<Received> received() const;
+    // Body bytes the last oversize answer got onto the wire before the client stopped it.
+    long long bytesWritten() const { return m_bytesWritten; }
+    // Connections dealt with to the end.
+    int connectionsDone() const { return m_connectionsDone; }
+
+private:
+    void serve();
+    void handle(int fd);
+
+    std::filesystem::path m_stateDir;
+    void *m_ctx = nullptr; // SSL_CTX
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::string m_error;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<Fault> m_fault{Fault::answer};
+    std::atomic<int> m_trickleMs{200};
+    std::atomic<long long> m_oversizeBytes{64LL * 1024 * 1024};
+    std::atomic<long long> m_bytesWritten{0};
+    std::atomic<int> m_connectionsDone{0};
+
+    mutable std::mutex m_mutex;
+    std::string m_body = "{}";
+    std::vector<Received> m_received;
+};
+
+} // namespace tavlin::standin
