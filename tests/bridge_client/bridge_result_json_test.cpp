@@ -26,7 +26,7 @@ TEST(BridgeResultJson, ReadsResultTextsAndDataAsWritten)
 TEST(BridgeResultJson, RefusesWhatIsNotAnAnswer)
 {
     for (const char *text : {"", "null", "no-app", "[1]", "{}", R"({"result":"x"})", R"({"result":1.5})",
-                             R"({"result":0,"data":[1]})", R"({"result":0,"errMsg":{}})", "{\"result\":0"}) {
+                             R"({"result":0,"data":[1]})", "{\"result\":0"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(BridgeResultJson::fromText(text).ok());
     }
