@@ -44,6 +44,9 @@ public:
     std::uint64_t tickCount() override;
 
 private:
+    LResult sendWithTimeout(Hwnd window, unsigned message, WParam wParam, LParam lParam);
+    LResult sendGetLine(Hwnd window, WParam line, wchar_t *out);
+
     OleModule m_ole;
 };
 
