@@ -537,29 +537,28 @@ void logiD2Cases(const std::wstring &goldenPath)
         GetCursorPos(&p);
         c.expect(p.x == 7 && p.y == 9, "cursor not put back: " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
-    {
-        Checks c("Logi D2 write: customer phone never shown (68)");
+    struct NoEcho {
+        const char *name;
+        const wchar_t *option;
+        int code;
+        std::u16string_view message;
+        const char *typed; // the field as the cancelled order window shows it
+    };
+    for (const NoEcho &k : {NoEcho{"customer phone never shown", L"--no-phone-echo", 68,
+                                   u"src: 010-9876-5432, get: ", "phone=\"010-9876-5432\""},
+                            NoEcho{"DID never shown while required", L"--no-did-echo", 66,
+                                   u"src: 02-1234-5678, get: ", "did=\"02-1234-5678\""}}) {
+        Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
         RequestBlock block;
         const auto request = tavlin::wintest::logiD2Write();
-        const LogiRun run = runAgainstFake(block, *request, {L"--no-phone-echo"});
+        const LogiRun run = runAgainstFake(block, *request, {k.option});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
-        c.equal(r.resultCode, 68, "result code");
-        c.text(fieldText(r.resultMessage), u"src: 010-9876-5432, get: ", "message");
+        c.equal(r.resultCode, k.code, "result code");
+        c.text(fieldText(r.resultMessage), k.message, "message");
         const std::string outcome = lineWith(run.log, "event outcome");
         c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
-        c.expect(outcome.find("phone=\"010-9876-5432\"") != std::string::npos, "phone not typed: " + outcome);
-    }
-    {
-        Checks c("Logi D2 write: DID never shown while required (66)");
-        RequestBlock block;
-        const auto request = tavlin::wintest::logiD2Write();
-        const LogiRun run = runAgainstFake(block, *request, {L"--no-did-echo"});
-        const LogOnFailure dump{c, run.log};
-        const CallPortRequest &r = block.request();
-        c.equal(r.resultCode, 66, "result code");
-        c.text(fieldText(r.resultMessage), u"src: 02-1234-5678, get: ", "message");
-        c.expect(hasLine(run.log, "event outcome cancelled "), "order window not cancelled");
+        c.expect(outcome.find(k.typed) != std::string::npos, std::string("not typed: ") + k.typed);
     }
     struct Missing {
         const wchar_t *text;
