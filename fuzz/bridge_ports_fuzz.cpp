@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "call_port_job.h"
-#include "sim_programs.h"
+#include "startup/call_port_job.h"
+#include "sim_programs/sim_programs.h"
 
 using namespace tavlin::bridge;
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "call_port_job.h"
-#include "call_port_text.h"
-#include "sim_desktop.h"
+#include "startup/call_port_job.h"
+#include "ports/call_port_text.h"
+#include "window_system/sim/sim_desktop.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Test helpers: a real POSIX shared-memory block standing in for the one the bridge
 // library creates, and a port whose behaviour each test chooses.
 
-#include "call_port.h"
-#include "call_port_request.h"
+#include "ports/call_port.h"
+#include "startup/call_port_request.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -92,6 +92,9 @@ public:
         return m_write(order, message);
     }
     void CloseOrderWindows(Hwnd) override {}
+    void CloseHalfFilledOrder() override { ++m_closedAfterFailure; }
+
+    int m_closedAfterFailure = 0;
 
     std::function<Hwnd()> m_find;
     using CCallPort::m_controls;

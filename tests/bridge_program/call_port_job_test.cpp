@@ -1,8 +1,8 @@
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "call_port_text.h"
-#include "sim_desktop.h"
-#include "window_find.h"
+#include "startup/call_port_job.h"
+#include "ports/call_port_text.h"
+#include "window_system/sim/sim_desktop.h"
+#include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +196,24 @@ TEST_F(JobTest, ABlockThatCannotBeOpenedOrMappedIsNotTouched)
     test::ShmBlock small(100);
     EXPECT_EQ(runJob(small.name16(), desk, OleModule{}, makePort), JobOutcome::MapFailed);
     EXPECT_EQ(block.read().jobState, 9);
+}
+
+TEST_F(JobTest, ABlockThatShrinksWhileTheJobRunsIsNotTouchedAgain)
+{
+    auto r = test::blankRequest();
+    r->order.programType = 1;
+    put(*r);
+    // The library cuts the block down while the port works.
+    const std::string name = "/" + block.name();
+    const auto shrink = [&name](CallPortOrder &, std::u16string &) {
+        const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
+        const bool cut = fd >= 0 && ::ftruncate(fd, 100) == 0;
+        ::close(fd);
+        return cut ? 0 : 1;
+    };
+    EXPECT_EQ(runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, shrink, shrink)),
+              JobOutcome::BlockShrank);
+    EXPECT_EQ(calls.writes, 1);
 }
 
 TEST_F(JobTest, AGarbageRecordGetsAnAnswerAndNoOverrun)

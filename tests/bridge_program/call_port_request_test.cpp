@@ -1,6 +1,6 @@
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "call_port_request.h"
+#include "startup/call_port_job.h"
+#include "startup/call_port_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "bridge_test_support.h"
-#include "call_port.h"
-#include "sim_desktop.h"
-#include "window_find.h"
+#include "ports/call_port.h"
+#include "window_system/sim/sim_desktop.h"
+#include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +192,11 @@ TEST_F(CallPortTest, GetHtmlDocumentAccessibleRoadCodes)
     page.elementDocument = true;
     EXPECT_EQ(port.GetHtmlDocument(none, host, browser, doc), 0);
     EXPECT_TRUE(doc);
+
+    // The accessible object is asked of the accessibility library too: where it cannot be
+    // loaded at all, this road finds nothing either.
+    desk.setOleAvailable(false);
+    EXPECT_EQ(port.GetHtmlDocument(desk.loadOleAccess(), host, browser, doc), result::kNoAccessibleObject);
 }
 
 TEST_F(CallPortTest, RunScriptGetAndSet)

@@ -1,5 +1,5 @@
 #include "bridge_test_support.h"
-#include "call_port_text.h"
+#include "ports/call_port_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Linux corvoferrolapp against a real shared-memory block with the simulated Logi D2.
 #include "bridge_test_support.h"
 #include "logi_test_rig.h"
-#include "sim_programs.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Runs the Linux corvoferrolapp as a child process against a real shared-memory block.
 #include "bridge_test_support.h"
-#include "call_port_text.h"
-#include "sim_programs.h"
+#include "ports/call_port_text.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // A simulated Logi (D2 or D5) on a simulated desktop with the matching port, and an order to
 // hand over.
 
-#include "call_port_request.h"
-#include "call_port_text.h"
-#include "port_logi_d2.h"
-#include "port_logi_d5.h"
-#include "sim_logi.h"
+#include "startup/call_port_request.h"
+#include "ports/call_port_text.h"
+#include "ports/port_logi_d2.h"
+#include "ports/port_logi_d5.h"
+#include "sim_programs/sim_logi.h"
 
 #include <cstring>
 #include <memory>
@@ -76,16 +76,18 @@ public:
     int write(CallPortOrder &order, std::int32_t regType = 2, std::int32_t hasDid = 1)
     {
         message.clear();
-        const int code = port->WriteOrder(desk.loadOleAccess(), u"", kLogiSetScript, order, hasDid, message, regType);
+        const int code = port->WriteOrder(ole(), u"", kLogiSetScript, order, hasDid, message, regType);
         desk.sleep(kLogiGoesOnMs); // Logi handles what was posted to it after the bridge has ended
         return code;
     }
     int read(CallPortOrder &order)
     {
         message.clear();
-        return port->ReadOrder(desk.loadOleAccess(), u"", order, message);
+        return port->ReadOrder(ole(), u"", order, message);
     }
     std::int32_t t(std::size_t entry) const { return m_timings[entry]; }
+    // The accessibility library as the program holds it: loaded, or not (the accessible road).
+    OleModule ole() const { return oleLoaded ? desk.loadOleAccess() : OleModule{}; }
     // Top-level windows of a class and title still on the desktop.
     int dialogs(std::u16string_view title)
     {
@@ -103,6 +105,7 @@ public:
     SimLogi logi;
     std::unique_ptr<CCallPortLogi> port;
     std::u16string message;
+    bool oleLoaded = true;
 };
 
 } // namespace tavlin::bridge::test

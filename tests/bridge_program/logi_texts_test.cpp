@@ -1,4 +1,4 @@
-#include "logi_texts.h"
+#include "ports/logi_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Callmaner XE4 port against the simulated Callmaner XE4: both roads, every check of
 // the write, the mileage box and the consignment notice, and the two map pages.
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "port_cmaner_xe4.h"
-#include "sim_cmaner_xe4.h"
-#include "sim_programs.h"
+#include "startup/call_port_job.h"
+#include "ports/port_cmaner_xe4.h"
+#include "sim_programs/sim_cmaner_xe4.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,8 @@ TEST_F(CmanerXE4Test, WriteTypesChecksAndRegistersTheOrder)
     ASSERT_EQ(cmaner.registered().size(), 1u);
     const SimCmanerRegistered &r = cmaner.registered().front();
     EXPECT_EQ(r.action, u"접수");
-    EXPECT_EQ(r.fields.didShown, u"본점 [0212345678]");
-    EXPECT_EQ(r.fields.phone, u"01012345678");
+    EXPECT_EQ(r.fields.didShown, u"본점 [02-1234-5678]");
+    EXPECT_EQ(r.fields.phone, u"010-1234-5678");
     EXPECT_EQ(r.fields.start, u"서울 강남구 역삼동 [역삼역]");
     EXPECT_EQ(r.fields.destination, u"서울 중구 봉래동2가 [서울역]");
     EXPECT_EQ(r.fields.payment, u"현금"); // cash leaves Callmaner's payment field as it was

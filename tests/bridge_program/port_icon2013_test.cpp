@@ -1,10 +1,12 @@
 // The Icon 2013 port against the simulated Icon 2013: both roads, every check of the write,
 // the DID choice and the payment rules.
 #include "bridge_test_support.h"
-#include "call_port_job.h"
-#include "port_icon2013.h"
-#include "sim_icon2013.h"
-#include "sim_programs.h"
+#include "sample_order.h"
+#include "ports/call_port_text.h"
+#include "startup/call_port_job.h"
+#include "ports/port_icon2013.h"
+#include "sim_programs/sim_icon2013.h"
+#include "sim_programs/sim_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -210,12 +212,6 @@ TEST_F(Icon2013Test, WriteChecksEndInTheirCodesWithTheWindowClosed)
          [](CallPortOrder &o, SimIcon2013 &) { setFieldText(o.customerPhone, u"010-1234-5678"); }, 1, kPhone,
          u"src: 010-1234-5678, get: 01012345678"},
         {"no phone", [](CallPortOrder &o, SimIcon2013 &) { setFieldText(o.customerPhone, u""); }, 1, kPhone, u""},
-        {"second phone over Icon's 공개번호",
-         [](CallPortOrder &o, SimIcon2013 &) {
-             setFieldText(o.customerPhone, u"01077776666");
-             setFieldText(o.secondPhone, u"01055554444");
-         },
-         1, kSecondPhone, u"공개01055554444번호"},
         {"start Icon does not know", [](CallPortOrder &o, SimIcon2013 &) { setFieldText(o.start.name, u"없는곳"); }, 1,
          kStartNotTaken, u""},
         {"destination Icon does not know",
@@ -277,6 +273,24 @@ TEST_F(Icon2013Test, WithoutHasDidAnUnknownDidIsSkippedAndTheWriteGoesOn)
     ASSERT_EQ(write(2, 0), 0);
     ASSERT_EQ(icon.registered().size(), 1u);
     EXPECT_EQ(icon.registered().front().fields.did, u"");
+}
+
+TEST_F(Icon2013Test, DidItemsOfAnImpossibleOrFalseLengthAreLeftOut)
+{
+    // Icon answers the first item's length wrongly: absurdly long, or shorter than the text
+    // it then copies. The item is left out and the DID is found further down the list.
+    icon.didItems() = {u"본점(02-1234-5678)", u"강남지사(02-555-1234)", u"접수창 본점(02-1234-5678)"};
+    for (const LResult told : {LResult{0x7FFFFFFF}, LResult{3}}) {
+        SCOPED_TRACE(told);
+        desk.setMessageFilter([told](SimDesktop &, const SimMessage &m) -> std::optional<LResult> {
+            if (m.message == CB_GETLBTEXTLEN && m.wParam == 0)
+                return told;
+            return std::nullopt;
+        });
+        ASSERT_EQ(write(), 0) << toUtf8(message);
+        EXPECT_EQ(icon.registered().back().fields.did, u"접수창 본점(02-1234-5678)");
+        order() = *test::sampleOrder(ProgramType::Icon2013);
+    }
 }
 
 TEST_F(Icon2013Test, DidItemIsChosenByNumberThenLabel)
@@ -367,6 +381,21 @@ TEST_F(Icon2013Test, CombinedCardPaymentClosesIconsCardPopupAndTypesTheCardPart)
     EXPECT_EQ(fieldText(order().feeCash), u"15000");
 }
 
+TEST_F(Icon2013Test, SecondPhoneAndMemoTwoReplaceWhatTheCustomerLookupFilledIn)
+{
+    for (const std::u16string prefilled : {u"공개번호", u"010-9999-8888"}) {
+        SCOPED_TRACE(toUtf8(prefilled));
+        icon.customers()[u"01077776666"] = {prefilled, u"", u"월말 정산"};
+        setFieldText(order().customerPhone, u"01077776666");
+        setFieldText(order().secondPhone, u"01055554444");
+        setFieldText(order().memo2, u"법인 결제");
+        ASSERT_EQ(write(), 0) << toUtf8(message);
+        EXPECT_EQ(icon.registered().back().fields.secondPhone, u"01055554444");
+        EXPECT_EQ(icon.registered().back().fields.memo2, u"법인 결제");
+        order() = *test::sampleOrder(ProgramType::Icon2013);
+    }
+}
+
 TEST_F(Icon2013Test, MemoOneJoinsTheCustomersStandingMemoOnce)
 {
     setFieldText(order().customerPhone, u"01077776666");
@@ -413,11 +442,15 @@ TEST_F(Icon2013Test, RealClickIsNotSentIntoAnotherProgramsWindow)
         foreign = desk.createWindow(
             {.className = u"MessengerToast", .caption = u"새 메시지", .rect = desk.window(menu).rect, .process = 77});
     });
-    ASSERT_EQ(write(), 0);
+    // Without the click Icon adds no via row: the order is not left to go in without it.
+    EXPECT_EQ(write(), kViaNotAdded);
+    EXPECT_EQ(message, u"경유지를 추가하지 못해 오더를 닫았습니다 (경유지 2)");
     ASSERT_TRUE(foreign);
     for (const SimMessage &m : desk.messageLog())
         EXPECT_NE(m.window, foreign);
-    EXPECT_EQ(icon.registered().front().fields.viaNames[1], u"");
+    EXPECT_TRUE(icon.registered().empty());
+    EXPECT_EQ(icon.closedWithoutRegistering(), 1);
+    EXPECT_TRUE(icon.orderWindows().empty());
 }
 
 TEST_F(Icon2013Test, ViaTwoWithoutViaOneIsNotEntered)

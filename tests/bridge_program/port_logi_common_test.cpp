@@ -367,7 +367,7 @@ TEST_P(LogiRoads, FailuresAfterMappingCancelWithConfirmation)
         if (c.logi)
             c.logi(config);
         LogiRig rig(kind(), config);
-        rig.desk.setOleAvailable(!c.withoutOle);
+        rig.oleLoaded = !c.withoutOle;
         auto order = logiOrder();
         if (c.order)
             c.order(*order);

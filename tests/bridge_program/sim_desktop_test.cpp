@@ -1,5 +1,5 @@
-#include "sim_desktop.h"
-#include "window_find.h"
+#include "window_system/sim/sim_desktop.h"
+#include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,127 @@
+#include "startup/call_port_job.h"
+
+#include "ports/call_port_text.h"
+#include "startup/shared_block.h"
+#include "window_system/window_find.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+namespace tavlin::bridge {
+
+std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
+{
+    std::u16string name = trimmed(commandLine);
+    if (name.compare(0, kCommandLinePrefix.size(), kCommandLinePrefix) != 0)
+        return std::nullopt;
+    return name;
+}
+
+namespace {
+void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const PortChooser &choosePort,
+             const SpeedTimings &timings)
+{
+    CallPortOrder &order = request.order;
+    std::unique_ptr<CCallPort> port = choosePort(order.programType, ws, &timings);
+    if (!port) {
+        request.resultCode = result::kNoPort;
+        return;
+    }
+    std::u16string message;
+    const std::u16string getScript = fieldText(request.getScript);
+    if (request.mode != 0) {
+        request.resultCode = port->ReadOrder(ole, getScript, order, message);
+    } else {
+        checkAmounts(order);
+        const std::u16string setScript = fieldText(request.setScript);
+        // A port may clear the whole order; the library's reserved bytes must survive that.
+        std::uint8_t reserved[sizeof order.reserved];
+        std::memcpy(reserved, order.reserved, sizeof reserved);
+        try {
+            request.resultCode =
+                port->WriteOrder(ole, getScript, setScript, order, request.hasDid, message, request.regType);
+        } catch (...) {
+            port->CloseAfterException();
+            throw;
+        }
+        std::memcpy(order.reserved, reserved, sizeof reserved);
+    }
+    setFieldText(request.resultMessage, message);
+}
+} // namespace
+
+void runRequest(CallPortRequest &request, WindowSystem &ws, OleModule ole, const PortChooser &choosePort)
+{
+    terminateTexts(request);
+    const SpeedTimings timings = speedTimings(request.speed);
+    std::uint8_t reserved[sizeof request.order.reserved];
+    std::memcpy(reserved, request.order.reserved, sizeof reserved);
+    try {
+        runRoad(request, ws, ole, choosePort, timings);
+    } catch (const std::exception &e) {
+        request.resultCode = result::kException;
+        setFieldText(request.resultMessage, fromUtf8(e.what()));
+    } catch (...) {
+        request.resultCode = result::kException;
+        setFieldText(request.resultMessage, u"unknown error");
+    }
+    std::memcpy(request.order.reserved, reserved, sizeof reserved);
+}
+
+namespace {
+// One line on standard output, "\n" alone at its end on every build.
+void printLine(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void writeJobState(std::byte *block, std::int32_t state)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::memcpy(block + offsetof(CallPortRequest, jobState), &state, sizeof state);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+} // namespace
+
+JobOutcome runJob(std::u16string_view blockName, WindowSystem &ws, OleModule ole, const PortChooser &choosePort)
+{
+    SharedBlock block(blockName, sizeof(CallPortRequest));
+    switch (block.status()) {
+    case SharedBlock::Status::OpenFailed:
+        printLine("공유 메모리를 열수 없습니다");
+        return JobOutcome::OpenFailed;
+    case SharedBlock::Status::MapFailed:
+        printLine("공유 메모리를 매핑할 수 없습니다");
+        return JobOutcome::MapFailed;
+    case SharedBlock::Status::Mapped:
+        break;
+    }
+
+    writeJobState(block.data(), 1);
+    try {
+        auto request = std::make_unique<CallPortRequest>();
+        std::memcpy(request.get(), block.data(), sizeof(CallPortRequest));
+        runRequest(*request, ws, ole, choosePort);
+        // Touching a block that shrank meanwhile would kill the program (SIGBUS).
+        if (!block.stillWhole()) {
+            printLine("공유 메모리의 크기가 바뀌었습니다");
+            return JobOutcome::BlockShrank;
+        }
+        std::memcpy(block.data(), request.get(), sizeof(CallPortRequest));
+    } catch (...) {
+        // Only the copy's allocation can fail here; the answer is written in place.
+        if (!block.stillWhole())
+            return JobOutcome::BlockShrank;
+        const std::int32_t code = result::kException;
+        std::memcpy(block.data() + offsetof(CallPortRequest, resultCode), &code, sizeof code);
+    }
+    writeJobState(block.data(), 2);
+    return JobOutcome::Done;
+}
+
+} // namespace tavlin::bridge
