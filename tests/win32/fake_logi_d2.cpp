@@ -2,8 +2,9 @@
 // new-order button, order windows with Logi D2's control tree (classes, captions, sibling
 // order), its echoes, popups, payment combo, consignment box and the map dialog "지도보기".
 // It reacts the way the simulated Logi D2 of the Linux tests does, with the same delays, and
-// writes every message the bridge program sends or posts to one of its windows to a log
-// (one line each, message_log.h), followed by what became of each order window.
+// writes every message the bridge program sends or posts to one of its windows to a log, one
+// line each in the golden write logs' format (golden_format.h, no time column), with "event"
+// lines for what else it saw and for what became of each order window.
 //
 // fake_logi_d2 --log <file> --ready <event name> [options]
 //   --no-order-window     the new-order button opens nothing
@@ -13,8 +14,8 @@
 //   --show-order          an order window showing a complete order is open at start
 //   --show-empty-order    an empty new order window is open at start
 
-#include "call_port_text.h"
-#include "message_log.h"
+#include "golden_format.h"
+#include "ports/call_port_text.h"
 
 #include <commctrl.h>
 
@@ -32,7 +33,6 @@ namespace {
 
 using tavlin::bridge::FormatPhone;
 using tavlin::bridge::toUtf8;
-using tavlin::wintest::LoggedMessage;
 
 constexpr int kMapCommand = 3826;
 constexpr int kWidth = 120;
@@ -110,6 +110,43 @@ std::wstring formatPhone(const std::wstring &text)
     return wide(FormatPhone(std::u16string(text.begin(), text.end())));
 }
 
+// Messages of the window-automation vocabulary; what else reaches us from the bridge's thread
+// is the system's doing (Wine sends the activation messages of ShowWindow from there).
+bool isAutomationMessage(UINT message)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_CLOSE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case EM_GETSEL:
+    case EM_SETSEL:
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+    case EM_REPLACESEL:
+    case BM_GETCHECK:
+    case BM_SETCHECK:
+    case BM_GETSTATE:
+    case BM_SETSTATE:
+    case BM_CLICK:
+    case CB_GETCURSEL:
+    case CB_SETCURSEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class FakeLogi;
 FakeLogi *g_logi = nullptr;
 LRESULT CALLBACK hookProc(HWND, UINT, WPARAM, LPARAM);
@@ -146,9 +183,9 @@ public:
     {
         m_main = add(nullptr, L"SmartD2-", L"로지 D2", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         CLIENTCREATESTRUCT ccs{nullptr, 1};
-        const HWND mdi = add(m_main, L"MDIClient", L"", WS_CHILD | WS_VISIBLE, &ccs);
-        const HWND view = add(mdi, L"AfxFrameOrView110s", L"접수", WS_CHILD | WS_VISIBLE);
-        const HWND list = add(view, L"#32770", L"메인리스트", WS_CHILD | WS_VISIBLE);
+        const HWND mdi = add(m_main, L"MDIClient", L"", WS_CHILD | WS_VISIBLE, true, &ccs);
+        const HWND view = add(mdi, L"AfxFrameOrView110s", L"접수", WS_CHILD | WS_VISIBLE, true);
+        const HWND list = add(view, L"#32770", L"메인리스트", WS_CHILD | WS_VISIBLE, true);
         filler(list, 2);
         const HWND newOrder = add(list, L"Button", L"접  수(&N)", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
         onCommand(list, newOrder, [this] {
@@ -194,25 +231,21 @@ public:
         if (!m_log || !m_ours.count(w))
             return;
         if (message == WM_SHOWWINDOW && !posted) {
-            line(tavlin::wintest::formatShowLine(pathOf(w), wParam != 0));
+            event("shown " + describe(w) + (wParam ? " show" : " hide"));
             return;
         }
-        if (!tavlin::wintest::isAutomationMessage(message) && message != m_htmlGetObject)
+        if (message == m_htmlGetObject) {
+            line(std::string(posted ? "posted" : "sent") + "\tWM_HTML_GETOBJECT\t\t" + describe(w));
             return;
-        LoggedMessage m;
-        m.posted = posted;
-        m.window = pathOf(w);
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.htmlGetObject = message == m_htmlGetObject;
+        }
+        if (!isAutomationMessage(message))
+            return;
+        std::u16string text;
         if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam)
-            m.text = utf8(reinterpret_cast<const wchar_t *>(lParam));
+            text = reinterpret_cast<const char16_t *>(lParam);
         else if (message == WM_CHAR)
-            m.text = utf8(std::wstring(1, static_cast<wchar_t>(wParam)));
-        else if (message == WM_COMMAND && lParam)
-            m.commandControl = pathOf(reinterpret_cast<HWND>(lParam));
-        line(formatLine(m));
+            text = std::u16string(1, static_cast<char16_t>(wParam));
+        line(tavlin::bridge::test::messageLine(posted, message, wParam, lParam, text, describe(w)));
     }
 
     bool isOurs(HWND w) const { return m_ours.count(w) != 0; }
@@ -276,18 +309,34 @@ private:
         return fg && (fg == m_main || GetWindow(fg, GW_OWNER) == m_main);
     }
 
-    std::string pathOf(HWND w) const
+    // A window as the simulated desktop describes it: class, [index] among its siblings, and
+    // the caption of top-level windows, labels, buttons and containers.
+    std::string describe(HWND w) const
     {
-        const HWND parent = GetAncestor(w, GA_PARENT);
-        if (!parent || parent == GetDesktopWindow())
-            return tavlin::wintest::topLevelSegment(utf8(classOf(w)), utf8(textOf(w)));
-        int index = 0;
-        for (HWND s = GetWindow(w, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
-            ++index;
-        return pathOf(parent) + tavlin::wintest::childSegment(index, utf8(classOf(w)));
+        std::string path;
+        for (HWND h = w; h && h != GetDesktopWindow(); h = GetAncestor(h, GA_PARENT)) {
+            const std::wstring cls = classOf(h);
+            const HWND parent = GetAncestor(h, GA_PARENT);
+            const bool topLevel = !parent || parent == GetDesktopWindow();
+            std::string part = utf8(cls);
+            if (!topLevel) {
+                int index = 0;
+                for (HWND s = GetWindow(h, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
+                    ++index;
+                part += "[" + std::to_string(index) + "]";
+            }
+            const std::wstring caption = textOf(h);
+            if ((topLevel || (cls != L"Edit" && cls != L"ComboBox")) && !caption.empty())
+                part += " \"" + utf8(caption) + "\"";
+            path = path.empty() ? part : part + " > " + path;
+        }
+        return path;
     }
 
-    HWND add(HWND parent, const wchar_t *cls, const wchar_t *caption, DWORD style, void *param = nullptr)
+    // Control ids are numbered as the simulated Logi numbers them: every window but a
+    // container inside another takes the next number (top-level windows just use theirs up).
+    HWND add(HWND parent, const wchar_t *cls, const wchar_t *caption, DWORD style, bool container = false,
+             void *param = nullptr)
     {
         std::wstring c = cls;
         std::wstring t = caption;
@@ -308,7 +357,8 @@ private:
             ++m_nextTop;
         }
         const bool child = (style & WS_CHILD) != 0;
-        const HMENU id = child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_nextId++)) : nullptr;
+        const int number = child && container ? 0 : m_nextId++;
+        const HMENU id = child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)) : nullptr;
         const HWND w = CreateWindowExW(0, c.c_str(), t.c_str(), style, r.left, r.top, r.right - r.left,
                                        r.bottom - r.top, parent ? parent : (child ? nullptr : m_main), id,
                                        GetModuleHandleW(nullptr), param);
@@ -343,7 +393,7 @@ private:
     {
         return add(parent, L"Button", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
     }
-    HWND pane(HWND parent) { return add(parent, L"#32770", L"", WS_CHILD | WS_VISIBLE); }
+    HWND pane(HWND parent) { return add(parent, L"#32770", L"", WS_CHILD | WS_VISIBLE, true); }
     void filler(HWND parent, int count = 1)
     {
         for (int i = 0; i < count; ++i)
@@ -394,7 +444,7 @@ private:
         f.card = edit(w);
         button(w, L"업체지원");
         filler(w, 4);
-        const HWND memoBox = label(w, L"");
+        const HWND memoBox = add(w, L"Static", L"", WS_CHILD | WS_VISIBLE, true);
         f.memo2 = edit(memoBox, true);
         button(w, L"마일리지");
         f.did = edit(w);
@@ -531,13 +581,13 @@ private:
             const HWND map = f->map = add(nullptr, L"#32770", L"지도보기", WS_POPUP | WS_CAPTION);
             button(map, L"출발지를 현위치로");
             button(map, L"도착지를 현위치로");
-            const HWND shell = add(map, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE);
+            const HWND shell = add(map, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, true);
             ShowWindow(map, SW_SHOWNORMAL);
             after(kBrowserDelay, [this, map, shell] {
                 if (!IsWindow(map))
                     return;
-                const HWND view = add(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE);
-                add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE);
+                const HWND view = add(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE, true);
+                add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
             });
         });
     }

@@ -3,14 +3,14 @@
 // against the fake Logi D2 (fake_logi_d2.exe) made of real windows.
 //
 // win32_bridge_cases startup
-// win32_bridge_cases logi_d2 [--golden <simulated write log>]
+// win32_bridge_cases logi_d2 [--golden <the simulated desktop's golden Logi D2 write log>]
 //
 // Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed.
 
-#include "call_port_request.h"
-#include "call_port_text.h"
-#include "logi_d2_request.h"
-#include "message_log.h"
+#include "golden_format.h"
+#include "ports/call_port_text.h"
+#include "sample_order.h"
+#include "startup/call_port_request.h"
 
 #include <algorithm>
 #include <chrono>
@@ -395,6 +395,24 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
+// The write of the golden Logi D2 write log (tests/bridge_program/write_golden_test.cpp).
+std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+{
+    auto r = std::make_unique<CallPortRequest>();
+    std::memset(r.get(), 0, sizeof *r);
+    r->hasDid = 1;
+    r->regType = 2;
+    r->speed = speed;
+    setFieldText(r->setScript, test::kLogiSetScript);
+    r->order = *test::sampleOrder(ProgramType::LogiD2);
+    setFieldText(r->order.secondPhone, u"01055556666");
+    setFieldText(r->order.via1.name, u"잠실역");
+    setFieldText(r->order.via1.address, u"서울 송파구 잠실동");
+    r->order.via1.coord1 = 37.513300;
+    r->order.via1.coord2 = 127.100100;
+    return r;
+}
+
 struct LogiRun {
     std::vector<std::string> log;
     BridgeRun run;
@@ -440,16 +458,40 @@ std::string lineWith(const std::vector<std::string> &log, const std::string &par
     return {};
 }
 
-// The messages that change something, in order (reads are left out: how often the bridge
-// polls depends on how fast the target answers).
-std::vector<std::string> actingMessages(const std::vector<std::string> &log)
+// The columns of a message line: sent or posted, message, detail, target.
+std::vector<std::string> columns(const std::string &line)
 {
     std::vector<std::string> out;
-    for (const std::string &l : log) {
-        if (l.rfind("sent ", 0) != 0 && l.rfind("posted ", 0) != 0 && l.rfind("shown ", 0) != 0)
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        out.push_back(line.substr(from, tab - from));
+    out.push_back(line.substr(from));
+    return out;
+}
+
+// A message of that kind to that target (the detail left open: control ids are the target's).
+bool hasMessage(const std::vector<std::string> &log, const std::string &kind, const std::string &message,
+                const std::string &target)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string &l) {
+        const std::vector<std::string> c = columns(l);
+        return c.size() == 4 && c[0] == kind && c[1] == message && c[3] == target;
+    });
+}
+
+// The messages that change something, in order, up to and including the command that opens
+// the map dialog: reads are left out (how often the bridge polls depends on how fast the
+// target answers), and from the map page on Wine cannot follow the simulated desktop.
+std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : lines) {
+        const std::vector<std::string> c = columns(l);
+        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || test::isReadMessageName(c[1]))
             continue;
-        if (!tavlin::wintest::isReadLine(l))
-            out.push_back(l);
+        out.push_back(l);
+        if (c[1] == "WM_COMMAND" && c[2] == "3826 0")
+            break;
     }
     return out;
 }
@@ -482,11 +524,12 @@ std::vector<std::string> differences(const std::vector<std::string> &a, const st
 
 void logiD2Cases(const std::wstring &goldenPath)
 {
-    const std::string orderWindow = "#32770\"접수\"";
+    const std::string orderWindow = "#32770 \"접수\"";
+    const std::string mapDialog = "#32770 \"지도보기\"";
     {
         Checks c("Logi D2 write: typed up to the map page, which Wine cannot show (43)");
         RequestBlock block;
-        const auto request = tavlin::wintest::logiD2Write();
+        const auto request = logiWrite(2); // the golden log's speed
         const LogiRun run = runAgainstFake(block, *request, {});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -496,25 +539,32 @@ void logiD2Cases(const std::wstring &goldenPath)
         c.equal(r.resultCode, 43, "result code");
         c.text(fieldText(r.resultMessage), u"", "message");
         c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Logi was not in front when its new-order button was clicked");
-        c.expect(hasLine(run.log, "Internet Explorer_Server WM_HTML_GETOBJECT"), "the map page was never asked for");
-        c.expect(hasLine(run.log, "sent #32770\"지도보기\" WM_SYSCOMMAND 61536"), "the map dialog was not closed");
-        c.expect(hasLine(run.log, "sent #32770\"취소\" WM_COMMAND #32770\"취소\"/1:Button code=0"),
-                 "the close question was not answered with 예(&Y)");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "event shown " + mapDialog + " hide"), "the map dialog was not hidden");
+        c.expect(hasMessage(run.log, "sent", "WM_SYSCOMMAND", mapDialog), "the map dialog was not closed");
+        c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no cancel click");
+        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
         const std::string outcome = lineWith(run.log, "event outcome");
         c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
-        for (const char *shown : {"phone=\"010-9876-5432\"", "phoneDisplay=\"010-9876-5432\"", "did=\"02-1234-5678\"",
+        for (const char *shown : {"phone=\"010-1234-5678\"", "phoneDisplay=\"010-1234-5678\"", "did=\"02-1234-5678\"",
                                   "didDisplay=\"강남지사 > 본점 (02-1234-5678)\"", "start=\"역삼역\"",
-                                  "dest=\"판교역\"", "payment=\"현금\""})
+                                  "dest=\"서울역\"", "payment=\"현금\""})
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
         c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
 
         if (!goldenPath.empty()) {
             std::vector<std::string> golden;
             for (const std::string &l : readLines(goldenPath))
-                if (!l.empty() && l[0] != '#')
-                    golden.push_back(l);
+                golden.push_back(l.substr(l.find('\t') + 1)); // without the virtual time
             c.expect(!golden.empty(), "no simulated write log at " + utf8(std::u16string(goldenPath.begin(), goldenPath.end())));
-            const std::vector<std::string> rows = differences(golden, actingMessages(run.log));
+            const std::vector<std::string> expected = actingMessagesUpToMap(golden);
+            // The comparison means something only when the golden write reaches the map command.
+            c.expect(!expected.empty() && expected.back().find("\tWM_COMMAND\t3826 0\t") != std::string::npos,
+                     "the golden write log does not reach the map command");
+            std::printf("   compared with the simulated desktop: %zu messages up to the map command\n", expected.size());
+            const std::vector<std::string> rows = differences(expected, actingMessagesUpToMap(run.log));
             if (!rows.empty()) {
                 std::printf("   differences (- simulated desktop only, + Wine only):\n");
                 for (const std::string &row : rows)
@@ -526,7 +576,7 @@ void logiD2Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D2 write: no new order window after three clicks (95)");
         RequestBlock block;
-        const auto request = tavlin::wintest::logiD2Write();
+        const auto request = logiWrite();
         SetCursorPos(7, 9);
         const LogiRun run = runAgainstFake(block, *request, {L"--no-order-window"});
         const LogOnFailure dump{c, run.log};
@@ -545,12 +595,12 @@ void logiD2Cases(const std::wstring &goldenPath)
         const char *typed; // the field as the cancelled order window shows it
     };
     for (const NoEcho &k : {NoEcho{"customer phone never shown", L"--no-phone-echo", 68,
-                                   u"src: 010-9876-5432, get: ", "phone=\"010-9876-5432\""},
+                                   u"src: 010-1234-5678, get: ", "phone=\"010-1234-5678\""},
                             NoEcho{"DID never shown while required", L"--no-did-echo", 66,
                                    u"src: 02-1234-5678, get: ", "did=\"02-1234-5678\""}}) {
         Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
         RequestBlock block;
-        const auto request = tavlin::wintest::logiD2Write();
+        const auto request = logiWrite();
         const LogiRun run = runAgainstFake(block, *request, {k.option});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -570,13 +620,12 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 write without \"" + utf8(std::u16string(text.begin(), text.end())) + "\" ("
                  + std::to_string(m.code) + ")");
         RequestBlock block;
-        const auto request = tavlin::wintest::logiD2Write();
+        const auto request = logiWrite();
         const LogiRun run = runAgainstFake(block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
         if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
-            c.expect(hasLine(run.log, "posted " + orderWindow + " WM_COMMAND " + orderWindow + "/52:Button code=0"),
-                     "no posted cancel click");
+            c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no posted cancel click");
     }
     {
         Checks c("Logi D2 read: read up to the map page, which Wine cannot show (43)");
@@ -603,7 +652,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         c.text(fieldText(o.destination.name), u"판교역", "destination name");
         c.text(fieldText(o.via1.name), u"양재역", "via 1");
         c.text(fieldText(o.via2.name), u"", "via 2");
-        c.expect(hasLine(run.log, "sent " + orderWindow + " WM_COMMAND id=3826 code=0"), "map not opened by command 3826");
+        c.expect(hasLine(run.log, "sent\tWM_COMMAND\t3826 0\t" + orderWindow), "map not opened by command 3826");
         c.expect(!hasLine(run.log, "WM_SYSCOMMAND"), "the map dialog was closed, it must stay hidden and open");
         c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
     }
