@@ -335,18 +335,18 @@ private:
 
     // Control ids are numbered as the simulated Logi numbers them: every window but a
     // container inside another takes the next number (top-level windows just use theirs up).
-    HWND add(HWND parent, const wchar_t *cls, const wchar_t *caption, DWORD style, bool container = false,
+    HWND add(HWND parent, const wchar_t *cls, const wchar_t *title, DWORD style, bool container = false,
              void *param = nullptr)
     {
         std::wstring c = cls;
-        std::wstring t = caption;
+        std::wstring t = title;
         // A class this build lacks cannot be created under its name: it becomes a plain window.
         if (m_options.missing.count(c)) {
             c = L"AfxWnd110s*";
             registerPlain(c);
         }
-        if (!t.empty() && m_options.missing.count(t))
-            t += L'*';
+        if (!t.empty())
+            t = this->caption(t);
         RECT r{40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
         if (parent) {
             int row = 0;
@@ -424,12 +424,20 @@ private:
 
     void setText(HWND w, const std::wstring &text) { SetWindowTextW(w, text.c_str()); }
 
+    // A caption as this build has it (a missing one gets a "*").
+    std::wstring caption(const std::wstring &text) const
+    {
+        return m_options.missing.count(text) ? text + L"*" : text;
+    }
+    void finishBuilding(HWND topLevel, const wchar_t *title) { setText(topLevel, caption(title)); }
+
     Form &buildOrderWindow()
     {
         m_forms.emplace_back();
         Form &f = m_forms.back();
-        // Like a dialog, the window shows only once its controls are there.
-        const HWND w = f.window = add(nullptr, L"#32770", L"접수", WS_POPUP | WS_CAPTION);
+        // The bridge walks windows without our thread's help, so a window must not look
+        // finished while it is built: the title and the register button's caption come last.
+        const HWND w = f.window = add(nullptr, L"#32770", L"", WS_POPUP | WS_CAPTION);
         f.phone = edit(w);
         f.start = edit(w, true);
         f.dest = edit(w, true);
@@ -471,13 +479,15 @@ private:
         button(w, L"적정");
         f.addVia = button(w, L"경");
         f.hold = button(w, L"대  기(&W)");
-        f.reg = button(w, L"등   록(&R)");
+        f.reg = button(w, L"");
         f.cancel = button(w, L"취   소(&X)");
 
         SendMessageW(f.combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"현금"));
         SendMessageW(f.combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"후불"));
         SendMessageW(f.combo, CB_SETCURSEL, 0, 0);
         wire(f);
+        finishBuilding(w, L"접수");
+        setText(f.reg, caption(L"등   록(&R)"));
         ShowWindow(w, SW_SHOWNORMAL);
         return f;
     }
@@ -553,7 +563,7 @@ private:
     HWND popup(const wchar_t *title, const wchar_t *notice, const std::vector<std::wstring> &buttons,
                std::function<void(const std::wstring &)> answer)
     {
-        const HWND dialog = add(nullptr, L"#32770", title, WS_POPUP | WS_CAPTION);
+        const HWND dialog = add(nullptr, L"#32770", L"", WS_POPUP | WS_CAPTION);
         label(dialog, notice);
         for (const std::wstring &caption : buttons) {
             const HWND b = button(dialog, caption.c_str());
@@ -563,6 +573,7 @@ private:
                     answer(caption);
             });
         }
+        finishBuilding(dialog, title);
         ShowWindow(dialog, SW_SHOWNORMAL);
         return dialog;
     }
@@ -578,10 +589,11 @@ private:
             if (!f)
                 return;
             f->mapPending = false;
-            const HWND map = f->map = add(nullptr, L"#32770", L"지도보기", WS_POPUP | WS_CAPTION);
+            const HWND map = f->map = add(nullptr, L"#32770", L"", WS_POPUP | WS_CAPTION);
             button(map, L"출발지를 현위치로");
             button(map, L"도착지를 현위치로");
             const HWND shell = add(map, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, true);
+            finishBuilding(map, L"지도보기");
             ShowWindow(map, SW_SHOWNORMAL);
             after(kBrowserDelay, [this, map, shell] {
                 if (!IsWindow(map))

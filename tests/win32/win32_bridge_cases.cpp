@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -148,6 +149,29 @@ struct BridgeRun {
     long long elapsedMs = 0;
 };
 
+// Waits for one of the handles while answering what is sent to our window: the programs
+// under test send to it (activation when their windows close) and would hang on a deaf one.
+// The index of the handle that was signalled, or -1 after the time.
+int waitAnswering(std::initializer_list<HANDLE> handles, DWORD ms)
+{
+    const std::vector<HANDLE> list(handles);
+    const ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            return -1;
+        const DWORD r = MsgWaitForMultipleObjects(static_cast<DWORD>(list.size()), list.data(), FALSE,
+                                                  static_cast<DWORD>(until - now), QS_ALLINPUT);
+        if (r < WAIT_OBJECT_0 + list.size())
+            return static_cast<int>(r - WAIT_OBJECT_0);
+        if (r != WAIT_OBJECT_0 + list.size())
+            return -1;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+}
+
 BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
 {
     auto *p = reinterpret_cast<std::pair<DWORD, bool> *>(param);
@@ -187,14 +211,14 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000)
         std::exit(2);
     }
     CloseHandle(writeOut);
-    run.ended = WaitForSingleObject(pi.hProcess, waitMs) == WAIT_OBJECT_0;
+    run.ended = waitAnswering({pi.hProcess}, waitMs) == 0;
     run.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     if (!run.ended) {
         std::pair<DWORD, bool> search{pi.dwProcessId, false};
         EnumWindows(findEmptyDialog, reinterpret_cast<LPARAM>(&search));
         run.dialogShown = search.second;
         TerminateProcess(pi.hProcess, 1);
-        WaitForSingleObject(pi.hProcess, 10000);
+        waitAnswering({pi.hProcess}, 10000);
     }
     char buffer[512];
     DWORD n = 0;
@@ -328,8 +352,7 @@ public:
             std::printf("cannot start the fake Logi D2: %lu\n", GetLastError());
             std::exit(2);
         }
-        HANDLE waits[] = {ready, m_process.hProcess};
-        if (WaitForMultipleObjects(2, waits, FALSE, 30000) != WAIT_OBJECT_0) {
+        if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
             std::printf("the fake Logi D2 did not come up\n");
             std::exit(2);
         }
@@ -339,7 +362,7 @@ public:
     {
         if (m_process.hProcess) {
             TerminateProcess(m_process.hProcess, 1);
-            WaitForSingleObject(m_process.hProcess, 10000);
+            waitAnswering({m_process.hProcess}, 10000);
             CloseHandle(m_process.hThread);
             CloseHandle(m_process.hProcess);
         }
@@ -366,7 +389,7 @@ public:
             reinterpret_cast<LPARAM>(&search));
         if (search.second)
             PostMessageW(search.second, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(m_process.hProcess, 10000) != WAIT_OBJECT_0)
+        if (waitAnswering({m_process.hProcess}, 10000) != 0)
             std::printf("   the fake Logi D2 did not end when asked\n");
         return readLines(m_logPath);
     }
