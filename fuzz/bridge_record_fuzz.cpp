@@ -41,6 +41,7 @@ public:
         return exercise(order, message);
     }
     void CloseOrderWindows(Hwnd) override {}
+    void CloseHalfFilledOrder() override {}
 
 private:
     static int exercise(CallPortOrder &order, std::u16string &message)

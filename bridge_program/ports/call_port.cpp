@@ -83,12 +83,20 @@ struct ClickPoint {
 
 ClickPoint clickPoint(WindowSystem &ws, Hwnd control)
 {
-    const WindowInfo info = ws.windowInfo(control);
-    const Point screen{info.client.left + kClickOffset, info.client.top + kClickOffset};
+    const Point screen = clickPointIn(ws.windowInfo(control).client);
     const Point client = ws.screenToClient(control, screen);
     return {screen, makeLParam(client.x, client.y)};
 }
 } // namespace
+
+Point clickPointIn(const Rect &client)
+{
+    // 15 px in, unless the control is smaller than that (a 13-px check box): then its middle.
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    return {client.left + (kClickOffset < width ? kClickOffset : width / 2),
+            client.top + (kClickOffset < height ? kClickOffset : height / 2)};
+}
 
 void CCallPort::ClickSend(Hwnd control, bool moveCursor)
 {

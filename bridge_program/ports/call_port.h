@@ -96,6 +96,10 @@ protected:
     std::array<Hwnd, kControlSlots> m_controls{};
 };
 
+// Where a port clicks into a control: 15 px right of and below the client area's top-left
+// corner, kept inside the client area (screen coordinates).
+Point clickPointIn(const Rect &client);
+
 using PortFactory = std::function<std::unique_ptr<CCallPort>(WindowSystem &, const SpeedTimings *)>;
 
 // Chooses the port for a program type (null: no port). makePort is the registered ports.

@@ -13,7 +13,6 @@ namespace tavlin::bridge {
 namespace {
 constexpr int kNewOrderClicks = 3;
 constexpr int kPhoneTestChars = 64; // the read's phone test takes at most 63 characters
-constexpr int kClickOffset = 15;
 
 constexpr std::u16string_view kMainClass = u"Tfrm_Main";
 constexpr std::u16string_view kOrderClass = u"TFrm_JON01N";
@@ -54,10 +53,6 @@ std::u16string withoutBlanks(std::u16string_view text)
     return removeAll(text, u" ");
 }
 
-std::u16string amountShown(std::u16string_view text)
-{
-    return removeAll(trimmed(text), u",");
-}
 } // namespace
 
 namespace cmaner_xe4 {
@@ -481,9 +476,7 @@ int CCallPortCManerXE4::ReadMapPosition(OleModule ole, std::u16string_view getSc
 
 int CCallPortCManerXE4::ReadViaPosition(OleModule ole, Hwnd viaNameField, CallPortPlace &place)
 {
-    const WindowInfo info = m_ws.windowInfo(viaNameField);
-    const Point point = m_ws.screenToClient(
-        viaNameField, Point{info.client.left + kClickOffset, info.client.top + kClickOffset});
+    const Point point = m_ws.screenToClient(viaNameField, clickPointIn(m_ws.windowInfo(viaNameField).client));
     m_ws.send(viaNameField, WM_SETFOCUS, 0, 0);
     m_ws.send(viaNameField, WM_LBUTTONDOWN, MK_LBUTTON, makeLParam(point.x, point.y));
     m_ws.send(viaNameField, WM_LBUTTONUP, 0, makeLParam(point.x, point.y));
@@ -533,20 +526,14 @@ int CCallPortCManerXE4::ReadOrderWindow(OleModule ole, std::u16string_view getSc
     if (!takePlaceText(readText(m_ws, control(DestinationField)), order.destination))
         return kDestinationEmpty;
 
-    const std::array<std::tuple<Role, Role, CallPortPlace *>, 3> vias{{{Via1Name, Via1Address, &order.via1},
-                                                                       {Via2Name, Via2Address, &order.via2},
-                                                                       {Via3Name, Via3Address, &order.via3}}};
+    const std::array<CallPortPlace *, 3> vias{&order.via1, &order.via2, &order.via3};
+    const std::array<Hwnd, 3> viaNames{control(Via1Name), control(Via2Name), control(Via3Name)};
     const bool hasVias = containsAny(fieldText(order.start.address), kViaMarkers);
     if (hasVias) {
-        for (const auto &[nameField, addressField, place] : vias) {
-            const std::u16string name = trimmed(readText(m_ws, control(nameField)));
-            if (name.empty())
-                break;
-            const std::u16string address = trimmed(readText(m_ws, control(addressField)));
-            setFieldText(place->name, name);
-            setFieldText(place->address, address.empty() ? name : address);
-            AddressMerge(*place);
-        }
+        readVias(m_ws,
+                 {{{viaNames[0], control(Via1Address)}, {viaNames[1], control(Via2Address)},
+                   {viaNames[2], control(Via3Address)}}},
+                 vias, AddressMerge);
     }
 
     if (const int code = ReadMapPosition(ole, getScript, true, order.start); code != result::kSuccess)
@@ -555,8 +542,8 @@ int CCallPortCManerXE4::ReadOrderWindow(OleModule ole, std::u16string_view getSc
         return code;
     if (hasVias) {
         // A via position that cannot be read leaves the via without one; the order still counts.
-        for (const auto &[nameField, addressField, place] : vias) {
-            if (fieldText(place->address).empty() || ReadViaPosition(ole, control(nameField), *place) != 0)
+        for (std::size_t i = 0; i < vias.size(); ++i) {
+            if (fieldText(vias[i]->address).empty() || ReadViaPosition(ole, viaNames[i], *vias[i]) != 0)
                 break;
         }
     }
@@ -569,12 +556,9 @@ int CCallPortCManerXE4::ReadOrderWindow(OleModule ole, std::u16string_view getSc
     const std::u16string feeShown = readText(m_ws, control(FeeField));
     if (feeShown.empty())
         return kFee;
-    const std::u16string fee = amountShown(feeShown);
-    setFieldText(order.fee, fee);
-    if (leadingInteger(fee) < 0) {
-        message = feeShown;
-        return kFee;
-    }
+    if (const int code = takeAmount(feeShown, order.fee, std::size(order.fee), kFee, message))
+        return code;
+    const std::u16string fee = fieldText(order.fee);
 
     const std::array<std::tuple<Role, char16_t *, int>, 4> parts{{{CashField, order.feeCash, kCash},
                                                                   {DeferredField, order.feeDeferred, kDeferred},
@@ -582,14 +566,9 @@ int CCallPortCManerXE4::ReadOrderWindow(OleModule ole, std::u16string_view getSc
                                                                   {CardField, order.feeCard, kCard}}};
     for (const auto &[field, out, code] : parts) {
         const std::u16string shown = readText(m_ws, control(field));
-        if (shown.empty())
-            continue;
-        const std::u16string amount = amountShown(shown);
-        writeFieldText(out, 12, amount);
-        if (leadingInteger(amount) < 0) {
-            message = shown;
-            return code;
-        }
+        if (!shown.empty())
+            if (const int failed = takeAmount(shown, out, std::size(order.feeCash), code, message))
+                return failed;
     }
     switch (order.payKind) {
     case 1:

@@ -496,7 +496,7 @@ int CCallPortIcon2013::WriteOrder(OleModule ole, std::u16string_view getScript, 
         message.clear();
         return fail(kFee);
     }
-    if (removeAll(trimmed(feeShown), u",") != fee) {
+    if (amountShown(feeShown) != fee) {
         message = feeShown;
         return fail(kFee);
     }
@@ -608,22 +608,13 @@ int CCallPortIcon2013::ReadOrderWindow(OleModule ole, std::u16string_view getScr
     if (!takePlaceText(readText(m_ws, control(DestinationField)), order.destination))
         return kDestinationEmpty;
 
-    int viaCount = 0;
-    if (containsAny(fieldText(order.start.address), kViaMarkers)) {
-        const std::array<std::tuple<Role, Role, CallPortPlace *>, 3> vias{{{Via1Field, Via1Address, &order.via1},
-                                                                           {Via2Field, Via2Address, &order.via2},
-                                                                           {Via3Field, Via3Address, &order.via3}}};
-        for (const auto &[field, addressControl, place] : vias) {
-            const std::u16string name = trimmed(readText(m_ws, control(field)));
-            if (name.empty())
-                break;
-            const std::u16string address = trimmed(readText(m_ws, control(addressControl)));
-            setFieldText(place->name, name);
-            setFieldText(place->address, address.empty() ? name : address);
-            iconAddressMerge(*place);
-            ++viaCount;
-        }
-    }
+    const int viaCount = containsAny(fieldText(order.start.address), kViaMarkers)
+        ? readVias(m_ws,
+                   {{{control(Via1Field), control(Via1Address)},
+                     {control(Via2Field), control(Via2Address)},
+                     {control(Via3Field), control(Via3Address)}}},
+                   {&order.via1, &order.via2, &order.via3}, iconAddressMerge)
+        : 0;
     if (const int code = readPositions(ole, getScript, order, viaCount); code != result::kSuccess)
         return code;
 
@@ -646,27 +637,19 @@ int CCallPortIcon2013::ReadOrderWindow(OleModule ole, std::u16string_view getScr
     const std::u16string feeText = readText(m_ws, control(FeeField));
     if (feeText.empty())
         return kFeeEmpty;
-    const std::u16string fee = removeAll(trimmed(feeText), u",");
-    setFieldText(order.fee, fee);
-    const std::int64_t feeValue = leadingInteger(fee);
-    if (feeValue < 0) {
-        message = feeText;
-        return kFee;
-    }
+    if (const int code = takeAmount(feeText, order.fee, std::size(order.fee), kFee, message))
+        return code;
+    const std::int64_t feeValue = leadingInteger(fieldText(order.fee));
 
     std::int64_t part = 0;
     if (order.payKind != 1) {
         const std::u16string amountText = readText(m_ws, control(AmountField));
-        const std::u16string amount = removeAll(trimmed(amountText), u",");
-        part = leadingInteger(amount);
         const auto [field, code] = order.payKind == 2   ? std::pair{order.feeCard, kCard}
                                    : order.payKind == 3 ? std::pair{order.feeDeferred, kDeferred}
                                                         : std::pair{order.feeMileage, kMileage};
-        writeFieldText(field, 12, amount);
-        if (part < 0) {
-            message = amountText;
-            return code;
-        }
+        if (const int failed = takeAmount(amountText, field, std::size(order.feeCard), code, message))
+            return failed;
+        part = leadingInteger(amountShown(amountText));
     }
     if (feeValue - part > 0) {
         setFieldText(order.feeCash, decimalText(feeValue - part));

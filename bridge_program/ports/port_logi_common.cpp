@@ -9,8 +9,6 @@ namespace tavlin::bridge {
 
 namespace {
 
-constexpr int kPollMs = 100;
-
 std::u16string WithoutDashes(std::u16string_view text)
 {
     std::u16string out;
@@ -513,7 +511,8 @@ int CCallPortLogi::WriteSteps(OleModule ole, std::u16string_view setScript, Call
     case LogiPayStep::SelectDeferred: {
         const Hwnd combo = role(kPayCombo);
         m_ws.send(combo, CB_SETCURSEL, logi::kPayDeferredIndex, 0);
-        sendCommand(m_ws, role(kOrderWindow), combo, CBN_SELCHANGE);
+        // The notification goes where Windows sends it: the combo's parent (D5: its fee pane).
+        sendCommand(m_ws, m_ws.parentWindow(combo), combo, CBN_SELCHANGE);
         pause(Timing::BetweenSteps);
         shown = readText(m_ws, combo);
         if (shown != logi::kDeferred)

@@ -6,6 +6,39 @@
 
 namespace tavlin::bridge {
 
+std::u16string amountShown(std::u16string_view text)
+{
+    return removeAll(trimmed(text), u",");
+}
+
+int takeAmount(std::u16string_view shown, char16_t *out, std::size_t capacity, int code, std::u16string &message)
+{
+    const std::u16string amount = amountShown(shown);
+    writeFieldText(out, capacity, amount);
+    if (leadingInteger(amount) < 0) {
+        message = shown;
+        return code;
+    }
+    return result::kSuccess;
+}
+
+int readVias(WindowSystem &ws, const std::array<std::pair<Hwnd, Hwnd>, 3> &fields,
+             const std::array<CallPortPlace *, 3> &places, void (*merge)(CallPortPlace &))
+{
+    int count = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::u16string name = trimmed(readText(ws, fields[i].first));
+        if (name.empty())
+            break;
+        const std::u16string address = trimmed(readText(ws, fields[i].second));
+        setFieldText(places[i]->name, name);
+        setFieldText(places[i]->address, address.empty() ? name : address);
+        merge(*places[i]);
+        ++count;
+    }
+    return count;
+}
+
 std::u16string digitsOf(std::u16string_view text)
 {
     std::u16string digits;

@@ -37,6 +37,19 @@ std::u16string digitsOf(std::u16string_view text);
 // True when the digits of `shown` hold the digits of `number`.
 bool showsNumber(std::u16string_view shown, std::u16string_view number);
 
+// An amount as a target shows it ("25,000 "): trimmed, the commas taken out.
+std::u16string amountShown(std::u16string_view text);
+
+// Takes an amount field's text into `out` (cut to `capacity`): 0, or `code` with the text as
+// the message when it holds a negative number.
+int takeAmount(std::u16string_view shown, char16_t *out, std::size_t capacity, int code, std::u16string &message);
+
+// Reads the via rows a start text marks, in order, until a row with an empty name: the name
+// and address fields' texts trimmed, the name standing in for an empty address, then `merge`.
+// Returns how many vias were read.
+int readVias(WindowSystem &ws, const std::array<std::pair<Hwnd, Hwnd>, 3> &fields,
+             const std::array<CallPortPlace *, 3> &places, void (*merge)(CallPortPlace &));
+
 // An amount text that holds a number above 0.
 bool positiveAmount(std::u16string_view text);
 

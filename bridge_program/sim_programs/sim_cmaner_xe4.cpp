@@ -45,7 +45,7 @@ enum Field : std::size_t {
 
 constexpr std::array<Field, 3> kVias{Via1, Via2, Via3};
 constexpr std::array<Field, 3> kViaAddresses{Via1Address, Via2Address, Via3Address};
-constexpr std::array<Field, 3> kEchoed{Payment, Fee, SecondPhone}; // by SimCmanerEcho
+constexpr std::array<Field, 6> kEchoed{Payment, Fee, SecondPhone, Phone, Deferred, Mileage}; // by SimCmanerEcho
 
 struct ChildSpec {
     std::u16string_view className;

@@ -48,7 +48,7 @@ struct SimCmanerRegistered {
 };
 
 // Fields whose read-back the bridge checks after writing.
-enum class SimCmanerEcho { Payment, Fee, SecondPhone };
+enum class SimCmanerEcho { Payment, Fee, SecondPhone, Phone, Deferred, Mileage };
 
 struct SimCmanerCustomer {
     std::u16string secondPhone;

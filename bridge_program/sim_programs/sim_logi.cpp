@@ -12,7 +12,25 @@ namespace {
 
 constexpr int kMapCommand = 3826;
 constexpr int kControlWidth = 120;
-constexpr int kControlHeight = 24;
+constexpr int kRowPitch = 26;
+
+// Heights as Logi's dialogs have them: a check box is 13 px, a push button 23, an edit 21.
+int controlHeight(SimKind kind)
+{
+    switch (kind) {
+    case SimKind::CheckBox:
+        return 13;
+    case SimKind::Static:
+        return 14;
+    case SimKind::Edit:
+    case SimKind::ComboBox:
+        return 21;
+    case SimKind::Button:
+        return 23;
+    default:
+        return 24;
+    }
+}
 // Where Logi's own address search puts a place it found by name.
 constexpr double kSearchLat = 37.4979;
 constexpr double kSearchLng = 127.0276;
@@ -126,8 +144,8 @@ Hwnd SimLogi::add(Hwnd parent, SimKind kind, std::u16string_view className, std:
         const Rect &p = m_desk.window(parent).rect;
         const int row = static_cast<int>(m_desk.window(parent).children.size());
         // One row per child, so that a point hits exactly one of them.
-        const int top = p.top + 4 + row * (kControlHeight + 2);
-        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + kControlHeight};
+        const int top = p.top + 4 + row * kRowPitch;
+        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + controlHeight(kind)};
     } else {
         rect = {40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
         ++m_nextTop;
@@ -212,6 +230,7 @@ SimLogi::Form &SimLogi::buildOrderWindow()
         buildD5(f);
     m_desk.window(f.combo).items = {u"현금", u"후불"};
     m_desk.deliver(f.combo, CB_SETCURSEL, 0, 0);
+    m_desk.window(f.box).checked = m_config.consignmentPreset;
     setText(f.did, m_config.defaultDid);
     wireForm(f);
     return f;
@@ -359,7 +378,8 @@ void SimLogi::wireForm(Form &f)
         popup(u"문의 타입선택", u"Static", u"문의 타입을 선택하세요", {u"일반문의", u"기사문의"},
               [this, &f](const std::u16string &type) { finish(f, SimLogiFate::Inquiry, type); });
     });
-    onCommand(f.window, f.combo, [this, &f] {
+    // The combo tells its own parent: the order window in D2, the fee pane in D5.
+    onCommand(m_desk.parentWindow(f.combo), f.combo, [this, &f] {
         if (!m_config.deferredSelectable)
             m_desk.deliver(f.combo, CB_SETCURSEL, 0, 0);
     });

@@ -60,6 +60,7 @@ struct SimLogiConfig final {
     bool consignmentNotice = true;
     bool consignmentRefused = false; // the box cannot be checked
     bool consignmentLocked = false;  // the box cannot be unchecked
+    bool consignmentPreset = false;  // new order windows show the box checked
     bool mapOpens = true;
     bool mapHasBrowser = true;
     bool scriptAnswersTrue = true;
@@ -143,7 +144,6 @@ private:
     void buildD2(Form &f);
     void buildD5(Form &f);
     void wireForm(Form &f);
-    void delayPosted(Hwnd control);
     Hwnd popup(std::u16string_view title, std::u16string_view noticeClass, std::u16string_view notice,
                const std::vector<std::u16string> &buttons, std::function<void(const std::u16string &)> answer);
     void openMap(Form &f);
@@ -166,7 +166,6 @@ private:
     int m_nextId = 1000;
     int m_nextTop = 0;
     int m_newOrderClicks = 0;
-    bool m_redelivering = false;
 };
 
 } // namespace tavlin::bridge

@@ -2,6 +2,7 @@
 // A simulated Logi (D2 or D5) on a simulated desktop with the matching port, and an order to
 // hand over.
 
+#include "sample_order.h"
 #include "startup/call_port_request.h"
 #include "ports/call_port_text.h"
 #include "ports/port_logi_d2.h"
@@ -13,11 +14,6 @@
 #include <string>
 
 namespace tavlin::bridge::test {
-
-// The app's set-position script for Logi.
-inline constexpr std::u16string_view kLogiSetScript =
-    u"function corvoPoiFunc(){  var pt = new naver.maps.LatLng(%f, %f); var opt = {duration: 0}; "
-    u"map.panTo(pt,opt); return true; } corvoPoiFunc();";
 
 inline const char *logiName(SimLogiKind kind)
 {

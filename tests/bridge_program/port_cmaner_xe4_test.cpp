@@ -1,6 +1,8 @@
 // The Callmaner XE4 port against the simulated Callmaner XE4: both roads, every check of
 // the write, the mileage box and the consignment notice, and the two map pages.
 #include "bridge_test_support.h"
+#include "ports/call_port_text.h"
+#include "sample_order.h"
 #include "startup/call_port_job.h"
 #include "ports/port_cmaner_xe4.h"
 #include "sim_programs/sim_cmaner_xe4.h"
@@ -17,27 +19,11 @@ namespace {
 
 using namespace cmaner_xe4;
 
-constexpr std::u16string_view kGetScript =
-    u"function corvoPoiFunc(){  return marker.getPosition().toString(); } corvoPoiFunc();";
+constexpr std::u16string_view kGetScript = test::kCmanerGetScript;
 
 class CmanerXE4Test : public ::testing::Test {
 protected:
-    CmanerXE4Test()
-    {
-        CallPortOrder &o = order();
-        o.programType = 3;
-        o.payKind = 1;
-        setFieldText(o.didLabel, u"본점");
-        setFieldText(o.did, u"0212345678");
-        setFieldText(o.customerPhone, u"01012345678");
-        setFieldText(o.fee, u"25000");
-        setFieldText(o.start.name, u"역삼역");
-        setFieldText(o.start.address, u"서울 강남구 역삼동");
-        setFieldText(o.destination.name, u"서울역");
-        setFieldText(o.destination.address, u"서울 중구 봉래동2가");
-        setFieldText(o.memo1, u"조용히 와주세요");
-        setFieldText(o.memo2, u"법인 결제");
-    }
+    CmanerXE4Test() { order() = *test::sampleOrder(ProgramType::CManerXE4); }
 
     CallPortOrder &order() { return m_request->order; }
 
@@ -204,6 +190,31 @@ TEST_F(CmanerXE4Test, WriteChecksEndInTheirCodesWithTheWindowClosed)
         {"fee field left empty",
          [](CallPortOrder &, SimCmanerXE4 &s) { s.showInstead(SimCmanerEcho::Fee, u""); }, kFee,
          u""},
+        {"another phone shown",
+         [](CallPortOrder &, SimCmanerXE4 &s) { s.showInstead(SimCmanerEcho::Phone, u"01099998888"); }, kPhone,
+         u"src: 01012345678, get: 010-9999-8888"},
+        {"deferred shown differently",
+         [](CallPortOrder &o, SimCmanerXE4 &s) {
+             o.payKind = 0;
+             setFieldText(o.feeDeferred, u"25000");
+             s.showInstead(SimCmanerEcho::Deferred, u"24,000");
+         },
+         kDeferred, u"24,000"},
+        {"deferred field left empty",
+         [](CallPortOrder &o, SimCmanerXE4 &s) {
+             o.payKind = 0;
+             setFieldText(o.feeDeferred, u"25000");
+             s.showInstead(SimCmanerEcho::Deferred, u"");
+         },
+         kDeferred, u""},
+        {"mileage shown differently",
+         [](CallPortOrder &o, SimCmanerXE4 &s) {
+             o.payKind = 0;
+             setFieldText(o.feeMileage, u"5000");
+             setFieldText(o.feeDeferred, u"20000");
+             s.showInstead(SimCmanerEcho::Mileage, u"4,000");
+         },
+         kMileage, u"4,000"},
         {"second phone not shown",
          [](CallPortOrder &o, SimCmanerXE4 &s) {
              setFieldText(o.secondPhone, u"01055554444");
@@ -224,6 +235,14 @@ TEST_F(CmanerXE4Test, WriteChecksEndInTheirCodesWithTheWindowClosed)
         EXPECT_EQ(sim.closedWithoutRegistering(), 1);
         EXPECT_TRUE(sim.registered().empty());
     }
+}
+
+TEST_F(CmanerXE4Test, WithoutHasDidTheDidIsTypedButNotChecked)
+{
+    setFieldText(order().did, u"0299999999"); // not in Callmaner's list
+    ASSERT_EQ(write(2, 0), 0) << toUtf8(message);
+    ASSERT_EQ(cmaner.registered().size(), 1u);
+    EXPECT_EQ(cmaner.registered().front().fields.didShown, u"");
 }
 
 TEST_F(CmanerXE4Test, CardPaymentIsRefusedOnlyAfterDidAndPhoneWereTyped)
@@ -470,6 +489,8 @@ TEST_F(CmanerXE4Test, ReadTakesViasOnlyWhenTheStartMarksThem)
             EXPECT_DOUBLE_EQ(o.via1.coord1, 37.5);
             EXPECT_DOUBLE_EQ(o.via1.coord2, 127.0);
             EXPECT_DOUBLE_EQ(o.via2.coord2, 127.1);
+            // Via 3's map gives no position: the read still succeeds without it.
+            EXPECT_EQ(o.via3.coord1, 0.0);
             EXPECT_EQ(o.consignment, 1);
         } else {
             EXPECT_EQ(fieldText(o.via1.name), u"");

@@ -18,12 +18,11 @@ namespace {
 
 using namespace icon2013;
 
-constexpr std::u16string_view kGetScript = u"function corvoPoiFunc(){  return GetCenter(); } corvoPoiFunc();";
-constexpr std::u16string_view kSetScript =
-    u"function corvoPoiFunc(){ var pt = new Tmapv2.LatLng(%f, %f); external.%s(pt); return true; } corvoPoiFunc();";
+constexpr std::u16string_view kGetScript = test::kIconGetScript;
+constexpr std::u16string_view kSetScript = test::kIconSetScript;
 
-// The app's positions: a little off the place book's, so a position that came from the map
-// step is told apart from Icon's own lookup.
+// The sample order's positions: a little off the place book's, so a position that came from
+// the map step is told apart from Icon's own lookup.
 constexpr SimLatLng kStartPoint{37.501100, 127.037000};
 constexpr SimLatLng kDestinationPoint{37.555000, 126.970900};
 
@@ -37,23 +36,7 @@ protected:
     Icon2013Test()
     {
         icon.customers()[u"01077776666"] = {u"공개번호", u"단골 고객"};
-        CallPortOrder &o = order();
-        o.programType = 4;
-        o.payKind = 1;
-        setFieldText(o.didLabel, u"본점");
-        setFieldText(o.did, u"0212345678");
-        setFieldText(o.customerPhone, u"01012345678");
-        setFieldText(o.fee, u"25000");
-        setFieldText(o.start.name, u"역삼역");
-        setFieldText(o.start.address, u"서울 강남구 역삼동");
-        o.start.coord1 = kStartPoint.lat;
-        o.start.coord2 = kStartPoint.lng;
-        setFieldText(o.destination.name, u"서울역");
-        setFieldText(o.destination.address, u"서울 중구 봉래동2가");
-        o.destination.coord1 = kDestinationPoint.lat;
-        o.destination.coord2 = kDestinationPoint.lng;
-        setFieldText(o.memo1, u"조용히 와주세요");
-        setFieldText(o.memo2, u"법인 결제");
+        order() = *test::sampleOrder(ProgramType::Icon2013);
     }
 
     CallPortOrder &order() { return m_request->order; }

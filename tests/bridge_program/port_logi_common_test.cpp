@@ -360,6 +360,12 @@ TEST_P(LogiRoads, FailuresAfterMappingCancelWithConfirmation)
          [](auto &o) { setFieldText(o.secondPhone, u"0311234567"); }, 69, u"02-000-0000"},
         {"consignment refused", [](auto &c) { c.consignmentRefused = true; }, [](auto &o) { o.consignment = 1; },
          78, u""},
+        {"consignment cannot be unchecked",
+         [](auto &c) {
+             c.consignmentPreset = true;
+             c.consignmentLocked = true;
+         },
+         {}, 78, u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
