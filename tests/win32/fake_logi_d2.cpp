@@ -36,7 +36,7 @@ using tavlin::bridge::toUtf8;
 
 constexpr int kMapCommand = 3826;
 constexpr int kWidth = 120;
-constexpr int kHeight = 24;
+constexpr int kRowPitch = 26;
 // The simulated Logi D2's delays (ms).
 constexpr UINT kOpenDelay = 300;
 constexpr UINT kEchoDelay = 300;
@@ -145,6 +145,23 @@ bool isAutomationMessage(UINT message)
     default:
         return false;
     }
+}
+
+// Heights as Logi's dialogs have them (and the simulated Logi): a check box 13 px, a label
+// 14, a one-line edit or combo box 21, a push button 23, anything else 24.
+int controlHeight(const std::wstring &cls, DWORD style, bool container)
+{
+    if (container)
+        return 24;
+    if (cls == L"Button")
+        return (style & 0x0F) == BS_AUTOCHECKBOX ? 13 : 23;
+    if (cls == L"Static")
+        return 14;
+    if (cls == L"Edit")
+        return (style & ES_MULTILINE) ? 24 : 21;
+    if (cls == L"ComboBox")
+        return 21;
+    return 24;
 }
 
 class FakeLogi;
@@ -352,7 +369,8 @@ private:
             int row = 0;
             for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT))
                 ++row;
-            r = {4, 4 + row * (kHeight + 2), 4 + kWidth, 4 + row * (kHeight + 2) + kHeight};
+            const int top = 4 + row * kRowPitch;
+            r = {4, top, 4 + kWidth, top + controlHeight(c, style, container)};
         } else {
             ++m_nextTop;
         }
