@@ -34,6 +34,11 @@ std::string utf8(std::u16string_view text)
     return toUtf8(text);
 }
 
+std::string utf8(const std::wstring &text)
+{
+    return toUtf8(std::u16string(text.begin(), text.end()));
+}
+
 // The lines of a UTF-8 text file; none when it cannot be read.
 std::vector<std::string> readLines(const std::wstring &path)
 {
@@ -120,7 +125,7 @@ public:
         if (m_mapping)
             m_view = static_cast<CallPortRequest *>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
         if (!m_view) {
-            std::printf("cannot create the mapping %s\n", utf8(std::u16string(m_name.begin(), m_name.end())).c_str());
+            std::printf("cannot create the mapping %s\n", utf8(m_name).c_str());
             std::exit(2);
         }
         std::memset(m_view, 0, sizeof *m_view);
@@ -206,7 +211,7 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000)
     const auto begin = std::chrono::steady_clock::now();
     BridgeRun run;
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        std::printf("cannot start %s: %lu\n", utf8(std::u16string(program.begin(), program.end())).c_str(),
+        std::printf("cannot start %s: %lu\n", utf8(program).c_str(),
                     GetLastError());
         std::exit(2);
     }
@@ -581,7 +586,7 @@ void logiD2Cases(const std::wstring &goldenPath)
             std::vector<std::string> golden;
             for (const std::string &l : readLines(goldenPath))
                 golden.push_back(l.substr(l.find('\t') + 1)); // without the virtual time
-            c.expect(!golden.empty(), "no simulated write log at " + utf8(std::u16string(goldenPath.begin(), goldenPath.end())));
+            c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
             const std::vector<std::string> expected = actingMessagesUpToMap(golden);
             // The comparison means something only when the golden write reaches the map command.
             c.expect(!expected.empty() && expected.back().find("\tWM_COMMAND\t3826 0\t") != std::string::npos,
@@ -640,7 +645,7 @@ void logiD2Cases(const std::wstring &goldenPath)
     for (const Missing &m : {Missing{L"MDIClient", 5}, Missing{L"접수", 7}, Missing{L"메인리스트", 8},
                              Missing{L"접  수(&N)", 10}, Missing{L"탁송", 23}}) {
         const std::wstring text = m.text;
-        Checks c("Logi D2 write without \"" + utf8(std::u16string(text.begin(), text.end())) + "\" ("
+        Checks c("Logi D2 write without \"" + utf8(text) + "\" ("
                  + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
