@@ -5,7 +5,9 @@
 #include <oleacc.h>
 #include <servprov.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tavlin::bridge {
 
@@ -201,6 +203,16 @@ private:
     ComRef<IHTMLElement> m_element;
 };
 
+// The first visible, enabled window in z-order that the owner owns; else the owner itself.
+HWND enabledPopup(HWND owner)
+{
+    for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (::GetWindow(w, GW_OWNER) == owner && ::IsWindowVisible(w) && ::IsWindowEnabled(w))
+            return w;
+    }
+    return owner;
+}
+
 BOOL CALLBACK collectWindow(HWND hwnd, LPARAM list)
 {
     reinterpret_cast<std::vector<Hwnd> *>(list)->push_back(fromHwnd(hwnd));
@@ -244,7 +256,11 @@ std::vector<Hwnd> Win32WindowSystem::childWindows(Hwnd parent)
 
 Hwnd Win32WindowSystem::getWindow(Hwnd window, unsigned command)
 {
-    return fromHwnd(::GetWindow(toHwnd(window), command));
+    HWND found = ::GetWindow(toHwnd(window), command);
+    // Wine answers nothing for GW_ENABLEDPOPUP; look the popup up the way Windows does.
+    if (!found && command == GW_ENABLEDPOPUP && ::IsWindow(toHwnd(window)))
+        found = enabledPopup(toHwnd(window));
+    return fromHwnd(found);
 }
 
 Hwnd Win32WindowSystem::parentWindow(Hwnd window)
@@ -305,6 +321,13 @@ Point Win32WindowSystem::screenToClient(Hwnd window, Point screen)
 
 LResult Win32WindowSystem::send(Hwnd window, unsigned message, WParam wParam, LParam lParam)
 {
+    if (message == EM_GETLINE && lParam)
+        return sendGetLine(window, wParam, reinterpret_cast<wchar_t *>(lParam));
+    return sendWithTimeout(window, message, wParam, lParam);
+}
+
+LResult Win32WindowSystem::sendWithTimeout(Hwnd window, unsigned message, WParam wParam, LParam lParam)
+{
     DWORD_PTR answer = 0;
     ::SetLastError(0);
     if (::SendMessageTimeoutW(toHwnd(window), message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &answer))
@@ -313,6 +336,19 @@ LResult Win32WindowSystem::send(Hwnd window, unsigned message, WParam wParam, LP
     if (error == ERROR_TIMEOUT || (error == 0 && ::IsWindow(toHwnd(window)) && ::IsHungAppWindow(toHwnd(window))))
         throw HungWindowError("target window does not respond (message " + std::to_string(message) + ")");
     return 0;
+}
+
+// Wine reads EM_GETLINE's size word as bytes where Windows reads characters, and then hands
+// back half a line: a buffer of twice the size holds the line under both readings.
+LResult Win32WindowSystem::sendGetLine(Hwnd window, WParam line, wchar_t *out)
+{
+    const std::size_t capacity = static_cast<WORD>(out[0]);
+    std::vector<wchar_t> buffer(2 * capacity + 2, L'\0');
+    buffer[0] = static_cast<wchar_t>(std::min<std::size_t>(2 * capacity, 0xFFFF));
+    const LResult copied = sendWithTimeout(window, EM_GETLINE, line, reinterpret_cast<LParam>(buffer.data()));
+    const auto n = static_cast<std::size_t>(std::clamp<LResult>(copied, 0, static_cast<LResult>(capacity)));
+    std::copy_n(buffer.data(), n, out);
+    return static_cast<LResult>(n);
 }
 
 bool Win32WindowSystem::post(Hwnd window, unsigned message, WParam wParam, LParam lParam)

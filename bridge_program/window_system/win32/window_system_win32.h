@@ -47,6 +47,9 @@ public:
     std::uint64_t tickCount() override;
 
 private:
+    LResult sendWithTimeout(Hwnd window, unsigned message, WParam wParam, LParam lParam);
+    LResult sendGetLine(Hwnd window, WParam line, wchar_t *out);
+
     OleModule m_ole;
     OleModule m_ownOle; // loaded for the accessible-point road when m_ole is null
     bool m_ownOleTried = false;

@@ -1,0 +1,719 @@
+// Runs corvoferrolapp.exe the way the bridge library does (a named mapping holding one request,
+// the mapping's name as the whole command line) and checks the answer, against nothing or
+// against the fake Logi D2 (fake_logi_d2.exe) made of real windows.
+//
+// win32_bridge_cases startup
+// win32_bridge_cases logi_d2 [--golden <the simulated desktop's golden Logi D2 write log>]
+//
+// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed.
+
+#include "golden_format.h"
+#include "ports/call_port_text.h"
+#include "sample_order.h"
+#include "startup/call_port_request.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavlin::bridge;
+
+int g_failures = 0;
+
+std::string utf8(std::u16string_view text)
+{
+    return toUtf8(text);
+}
+
+std::string utf8(const std::wstring &text)
+{
+    return toUtf8(std::u16string(text.begin(), text.end()));
+}
+
+// The lines of a UTF-8 text file; none when it cannot be read.
+std::vector<std::string> readLines(const std::wstring &path)
+{
+    std::vector<std::string> lines;
+    FILE *in = _wfopen(path.c_str(), L"rb");
+    if (!in)
+        return lines;
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    std::fclose(in);
+    return lines;
+}
+
+std::wstring directoryOfThisProgram()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+// One case's checks; the case fails with every failed check listed.
+class Checks {
+public:
+    explicit Checks(std::string name)
+        : m_name(std::move(name))
+    {
+    }
+    ~Checks()
+    {
+        if (m_failed.empty()) {
+            std::printf("ok %s\n", m_name.c_str());
+        } else {
+            ++g_failures;
+            for (const std::string &f : m_failed)
+                std::printf("FAIL %s: %s\n", m_name.c_str(), f.c_str());
+        }
+        std::fflush(stdout);
+    }
+    void expect(bool condition, const std::string &what)
+    {
+        if (!condition)
+            m_failed.push_back(what);
+    }
+    template <class T>
+    void equal(const T &got, const T &wanted, const std::string &what)
+    {
+        if (!(got == wanted)) {
+            std::ostringstream s;
+            s << what << ": got " << got << ", wanted " << wanted;
+            m_failed.push_back(s.str());
+        }
+    }
+    bool failing() const { return !m_failed.empty(); }
+    void text(std::u16string_view got, std::u16string_view wanted, const std::string &what)
+    {
+        if (got != wanted)
+            m_failed.push_back(what + ": got \"" + utf8(got) + "\", wanted \"" + utf8(wanted) + "\"");
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string> m_failed;
+};
+
+// A named mapping of one request record, as the bridge library creates it.
+class RequestBlock {
+public:
+    RequestBlock()
+    {
+        static int serial = 0;
+        m_name = L"ferrolx_wine_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
+        m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       static_cast<DWORD>(sizeof(CallPortRequest)), m_name.c_str());
+        if (m_mapping)
+            m_view = static_cast<CallPortRequest *>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (!m_view) {
+            std::printf("cannot create the mapping %s\n", utf8(m_name).c_str());
+            std::exit(2);
+        }
+        std::memset(m_view, 0, sizeof *m_view);
+    }
+    ~RequestBlock()
+    {
+        UnmapViewOfFile(m_view);
+        CloseHandle(m_mapping);
+    }
+    RequestBlock(const RequestBlock &) = delete;
+    RequestBlock &operator=(const RequestBlock &) = delete;
+
+    const std::wstring &name() const { return m_name; }
+    CallPortRequest &request() { return *m_view; }
+
+private:
+    std::wstring m_name;
+    HANDLE m_mapping = nullptr;
+    CallPortRequest *m_view = nullptr;
+};
+
+struct BridgeRun {
+    bool ended = false;         // ended by itself within the wait
+    bool dialogShown = false;   // (not ended) its empty dialog is on screen
+    std::string out;            // what it wrote to standard output
+    long long elapsedMs = 0;
+};
+
+// Waits for one of the handles while answering what is sent to our window: the programs
+// under test send to it (activation when their windows close) and would hang on a deaf one.
+// The index of the handle that was signalled, or -1 after the time.
+int waitAnswering(std::initializer_list<HANDLE> handles, DWORD ms)
+{
+    const std::vector<HANDLE> list(handles);
+    const ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            return -1;
+        const DWORD r = MsgWaitForMultipleObjects(static_cast<DWORD>(list.size()), list.data(), FALSE,
+                                                  static_cast<DWORD>(until - now), QS_ALLINPUT);
+        if (r < WAIT_OBJECT_0 + list.size())
+            return static_cast<int>(r - WAIT_OBJECT_0);
+        if (r != WAIT_OBJECT_0 + list.size())
+            return -1;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+}
+
+BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
+{
+    auto *p = reinterpret_cast<std::pair<DWORD, bool> *>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    if (process == p->first && std::wstring(cls) == L"#32770" && GetWindowTextLengthW(w) == 0 && IsWindowVisible(w))
+        p->second = true;
+    return TRUE;
+}
+
+// Starts the bridge program with exactly `commandLine` (no program path in it) and waits up
+// to `waitMs` for it to end; a program still running then is looked at and ended.
+BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000)
+{
+    const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readOut = nullptr;
+    HANDLE writeOut = nullptr;
+    CreatePipe(&readOut, &writeOut, &inherit, 1 << 16);
+    SetHandleInformation(readOut, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeOut;
+    si.hStdError = writeOut;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::wstring line = commandLine;
+    const auto begin = std::chrono::steady_clock::now();
+    BridgeRun run;
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("cannot start %s: %lu\n", utf8(program).c_str(),
+                    GetLastError());
+        std::exit(2);
+    }
+    CloseHandle(writeOut);
+    run.ended = waitAnswering({pi.hProcess}, waitMs) == 0;
+    run.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    if (!run.ended) {
+        std::pair<DWORD, bool> search{pi.dwProcessId, false};
+        EnumWindows(findEmptyDialog, reinterpret_cast<LPARAM>(&search));
+        run.dialogShown = search.second;
+        TerminateProcess(pi.hProcess, 1);
+        waitAnswering({pi.hProcess}, 10000);
+    }
+    char buffer[512];
+    DWORD n = 0;
+    while (ReadFile(readOut, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        run.out.append(buffer, n);
+    CloseHandle(readOut);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
+std::string ms(long long value)
+{
+    return std::to_string(value) + " ms";
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void startupCases()
+{
+    {
+        Checks c("blank-padded name, program type naming no port");
+        RequestBlock block;
+        CallPortRequest &r = block.request();
+        r.mode = 1;
+        r.order.programType = 9;
+        setFieldText(r.resultMessage, u"untouched");
+        const BridgeRun run = runBridge(L"  " + block.name() + L" ");
+        c.expect(run.ended, "the program did not end");
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 2, "result code");
+        c.text(fieldText(r.resultMessage), u"untouched", "message");
+    }
+    for (int type : {0, 5}) {
+        Checks c("write with program type " + std::to_string(type));
+        RequestBlock block;
+        CallPortRequest &r = block.request();
+        r.order.programType = type;
+        std::memset(r.order.reserved, 0xA5, sizeof r.order.reserved);
+        runBridge(block.name());
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 2, "result code");
+        c.expect(std::all_of(std::begin(r.order.reserved), std::end(r.order.reserved),
+                             [](std::uint8_t b) { return b == 0xA5; }),
+                 "reserved bytes changed");
+    }
+    const char *names[] = {"", "Logi D2", "Logi D5", "Callmaner XE4", "Icon 2013"};
+    for (int mode : {0, 1}) {
+        for (int type = 1; type <= 4; ++type) {
+            Checks c(std::string(mode ? "read" : "write") + " with " + names[type] + " not running");
+            RequestBlock block;
+            CallPortRequest &r = block.request();
+            r.mode = mode;
+            r.speed = 3;
+            r.order.programType = type;
+            setFieldText(r.order.fee, u"25000");
+            const BridgeRun run = runBridge(block.name());
+            c.equal(r.jobState, 2, "job state");
+            c.equal(r.resultCode, 4, "result code");
+            // Ten looks for the main window, 100 ms apart.
+            c.expect(run.elapsedMs >= 900, "answered after " + ms(run.elapsedMs) + ", before the tenth look");
+            std::printf("   (%s: answered after %s)\n", names[type], ms(run.elapsedMs).c_str());
+        }
+    }
+    {
+        Checks c("amount that is not digits ends the job with code 3");
+        RequestBlock block;
+        CallPortRequest &r = block.request();
+        r.order.programType = 1;
+        setFieldText(r.order.fee, u"12a");
+        setFieldText(r.resultMessage, u"left by the library");
+        runBridge(block.name());
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 3, "result code");
+        const std::u16string message = fieldText(r.resultMessage);
+        c.expect(!message.empty() && message != u"left by the library", "no exception text: " + utf8(message));
+    }
+    {
+        Checks c("block that does not exist");
+        const BridgeRun run = runBridge(L"ferrolx_no_block_here_" + std::to_wstring(GetCurrentProcessId()));
+        c.expect(run.ended, "the program did not end");
+        std::string out = run.out; // standard output is in text mode: CR LF
+        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+        c.equal(out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
+    }
+    const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
+    struct Refused {
+        const char *name;
+        std::function<std::wstring(const std::wstring &)> line;
+    };
+    const Refused refused[] = {
+        {"command line beginning with the program's path",
+         [&](const std::wstring &name) { return L"\"" + program + L"\" " + name; }},
+        {"prefix in capitals", [](const std::wstring &name) { return L"FERROLX" + name.substr(7); }},
+        {"empty command line", [](const std::wstring &) { return std::wstring(); }},
+    };
+    for (const Refused &k : refused) {
+        Checks c(std::string(k.name) + " is refused");
+        RequestBlock block;
+        CallPortRequest &r = block.request();
+        r.jobState = 5;
+        r.order.programType = 9;
+        const BridgeRun run = runBridge(k.line(block.name()), 1500);
+        c.expect(!run.ended, "the program ended instead of keeping its dialog open");
+        c.expect(run.dialogShown, "no empty dialog on screen");
+        c.equal(r.jobState, 5, "job state");
+    }
+}
+
+// ---- Logi D2 -------------------------------------------------------------------------------
+
+// The fake Logi D2 running in its own process, and its log once it has ended.
+class FakeLogiD2 {
+public:
+    explicit FakeLogiD2(const std::vector<std::wstring> &options)
+    {
+        static int serial = 0;
+        const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_logPath = std::wstring(temp) + L"fake_logi_d2_" + id + L".log";
+        const std::wstring readyName = L"fake_logi_d2_ready_" + id;
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+        std::wstring line = L"fake_logi_d2.exe --log \"" + m_logPath + L"\" --ready " + readyName;
+        for (const std::wstring &o : options)
+            line += L" " + o;
+        const std::wstring program = directoryOfThisProgram() + L"fake_logi_d2.exe";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_process)) {
+            std::printf("cannot start the fake Logi D2: %lu\n", GetLastError());
+            std::exit(2);
+        }
+        if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
+            std::printf("the fake Logi D2 did not come up\n");
+            std::exit(2);
+        }
+        CloseHandle(ready);
+    }
+    ~FakeLogiD2()
+    {
+        if (m_process.hProcess) {
+            TerminateProcess(m_process.hProcess, 1);
+            waitAnswering({m_process.hProcess}, 10000);
+            CloseHandle(m_process.hThread);
+            CloseHandle(m_process.hProcess);
+        }
+        DeleteFileW(m_logPath.c_str());
+    }
+    FakeLogiD2(const FakeLogiD2 &) = delete;
+    FakeLogiD2 &operator=(const FakeLogiD2 &) = delete;
+
+    // Ends the fake (it then logs what is still open) and returns its log.
+    std::vector<std::string> finish()
+    {
+        std::pair<DWORD, HWND> search{m_process.dwProcessId, nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM param) {
+                auto *s = reinterpret_cast<std::pair<DWORD, HWND> *>(param);
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                wchar_t cls[16] = {};
+                GetClassNameW(w, cls, 16);
+                if (process == s->first && std::wstring(cls) == L"SmartD2-")
+                    s->second = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.second)
+            PostMessageW(search.second, WM_CLOSE, 0, 0);
+        if (waitAnswering({m_process.hProcess}, 10000) != 0)
+            std::printf("   the fake Logi D2 did not end when asked\n");
+        return readLines(m_logPath);
+    }
+
+private:
+    std::wstring m_logPath;
+    PROCESS_INFORMATION m_process{};
+};
+
+// A window of our own in front, so that the bridge has to bring Logi to the front itself.
+HWND g_front = nullptr;
+void takeForeground()
+{
+    if (!g_front) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"WineCasesFront";
+        RegisterClassW(&wc);
+        g_front = CreateWindowExW(0, wc.lpszClassName, L"cases", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 0, 200, 100,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    SetForegroundWindow(g_front);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+// The write of the golden Logi D2 write log (tests/bridge_program/write_golden_test.cpp).
+std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+{
+    auto r = std::make_unique<CallPortRequest>();
+    std::memset(r.get(), 0, sizeof *r);
+    r->hasDid = 1;
+    r->regType = 2;
+    r->speed = speed;
+    setFieldText(r->setScript, test::kLogiSetScript);
+    r->order = *test::sampleOrder(ProgramType::LogiD2);
+    setFieldText(r->order.secondPhone, u"01055556666");
+    setFieldText(r->order.via1.name, u"잠실역");
+    setFieldText(r->order.via1.address, u"서울 송파구 잠실동");
+    r->order.via1.coord1 = 37.513300;
+    r->order.via1.coord2 = 127.100100;
+    return r;
+}
+
+struct LogiRun {
+    std::vector<std::string> log;
+    BridgeRun run;
+};
+
+LogiRun runAgainstFake(RequestBlock &block, const CallPortRequest &request, const std::vector<std::wstring> &options)
+{
+    FakeLogiD2 fake(options);
+    takeForeground();
+    std::memcpy(&block.request(), &request, sizeof request);
+    LogiRun result;
+    result.run = runBridge(block.name());
+    result.log = fake.finish();
+    return result;
+}
+
+void showLogOnFailure(const Checks &c, const std::vector<std::string> &log)
+{
+    if (!c.failing())
+        return;
+    std::printf("   the fake Logi D2's log:\n");
+    for (const std::string &l : log)
+        std::printf("     %s\n", l.c_str());
+}
+
+// Shows the log after the case's checks when one failed.
+struct LogOnFailure {
+    const Checks &checks;
+    const std::vector<std::string> &log;
+    ~LogOnFailure() { showLogOnFailure(checks, log); }
+};
+
+bool hasLine(const std::vector<std::string> &log, const std::string &part)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string &l) { return l.find(part) != std::string::npos; });
+}
+
+std::string lineWith(const std::vector<std::string> &log, const std::string &part)
+{
+    for (const std::string &l : log)
+        if (l.find(part) != std::string::npos)
+            return l;
+    return {};
+}
+
+// The columns of a message line: sent or posted, message, detail, target.
+std::vector<std::string> columns(const std::string &line)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        out.push_back(line.substr(from, tab - from));
+    out.push_back(line.substr(from));
+    return out;
+}
+
+// A message of that kind to that target (the detail left open: control ids are the target's).
+bool hasMessage(const std::vector<std::string> &log, const std::string &kind, const std::string &message,
+                const std::string &target)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string &l) {
+        const std::vector<std::string> c = columns(l);
+        return c.size() == 4 && c[0] == kind && c[1] == message && c[3] == target;
+    });
+}
+
+// The messages that change something, in order, up to and including the command that opens
+// the map dialog: reads are left out (how often the bridge polls depends on how fast the
+// target answers), and from the map page on Wine cannot follow the simulated desktop.
+std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : lines) {
+        const std::vector<std::string> c = columns(l);
+        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || test::isReadMessageName(c[1]))
+            continue;
+        out.push_back(l);
+        if (c[1] == "WM_COMMAND" && c[2] == "3826 0")
+            break;
+    }
+    return out;
+}
+
+// Rows of a line diff (longest common subsequence): "-" only in the first, "+" only in the second.
+std::vector<std::string> differences(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    const std::size_t n = a.size();
+    const std::size_t m = b.size();
+    std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    std::vector<std::string> rows;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            ++i, ++j;
+        } else if (j < m && (i == n || lcs[i][j + 1] >= lcs[i + 1][j])) {
+            rows.push_back("  + #" + std::to_string(j + 1) + " " + b[j]);
+            ++j;
+        } else {
+            rows.push_back("  - #" + std::to_string(i + 1) + " " + a[i]);
+            ++i;
+        }
+    }
+    return rows;
+}
+
+void logiD2Cases(const std::wstring &goldenPath)
+{
+    const std::string orderWindow = "#32770 \"접수\"";
+    const std::string mapDialog = "#32770 \"지도보기\"";
+    {
+        Checks c("Logi D2 write: typed up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        const auto request = logiWrite(2); // the golden log's speed
+        const LogiRun run = runAgainstFake(block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        // No HTML engine behind the browser window: WM_HTML_GETOBJECT answers 0, which
+        // ObjectFromLresult cannot turn into a document.
+        c.equal(r.resultCode, 43, "result code");
+        c.text(fieldText(r.resultMessage), u"", "message");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Logi was not in front when its new-order button was clicked");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "event shown " + mapDialog + " hide"), "the map dialog was not hidden");
+        c.expect(hasMessage(run.log, "sent", "WM_SYSCOMMAND", mapDialog), "the map dialog was not closed");
+        c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no cancel click");
+        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"phone=\"010-1234-5678\"", "phoneDisplay=\"010-1234-5678\"", "did=\"02-1234-5678\"",
+                                  "didDisplay=\"강남지사 > 본점 (02-1234-5678)\"", "start=\"역삼역\"",
+                                  "dest=\"서울역\"", "payment=\"현금\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+        c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
+
+        if (!goldenPath.empty()) {
+            std::vector<std::string> golden;
+            for (const std::string &l : readLines(goldenPath))
+                golden.push_back(l.substr(l.find('\t') + 1)); // without the virtual time
+            c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
+            const std::vector<std::string> expected = actingMessagesUpToMap(golden);
+            // The comparison means something only when the golden write reaches the map command.
+            c.expect(!expected.empty() && expected.back().find("\tWM_COMMAND\t3826 0\t") != std::string::npos,
+                     "the golden write log does not reach the map command");
+            std::printf("   compared with the simulated desktop: %zu messages up to the map command\n", expected.size());
+            const std::vector<std::string> rows = differences(expected, actingMessagesUpToMap(run.log));
+            if (!rows.empty()) {
+                std::printf("   differences (- simulated desktop only, + Wine only):\n");
+                for (const std::string &row : rows)
+                    std::printf("%s\n", row.c_str());
+            }
+            c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+        }
+    }
+    {
+        Checks c("Logi D2 write: no new order window after three clicks (95)");
+        RequestBlock block;
+        const auto request = logiWrite();
+        SetCursorPos(7, 9);
+        const LogiRun run = runAgainstFake(block, *request, {L"--no-order-window"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.resultCode, 95, "result code");
+        c.expect(hasLine(run.log, "event new-order-clicks 3"), "not three new-order clicks");
+        POINT p{};
+        GetCursorPos(&p);
+        c.expect(p.x == 7 && p.y == 9, "cursor not put back: " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    struct NoEcho {
+        const char *name;
+        const wchar_t *option;
+        int code;
+        std::u16string_view message;
+        const char *typed; // the field as the cancelled order window shows it
+    };
+    for (const NoEcho &k : {NoEcho{"customer phone never shown", L"--no-phone-echo", 68,
+                                   u"src: 010-1234-5678, get: ", "phone=\"010-1234-5678\""},
+                            NoEcho{"DID never shown while required", L"--no-did-echo", 66,
+                                   u"src: 02-1234-5678, get: ", "did=\"02-1234-5678\""}}) {
+        Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
+        RequestBlock block;
+        const auto request = logiWrite();
+        const LogiRun run = runAgainstFake(block, *request, {k.option});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.resultCode, k.code, "result code");
+        c.text(fieldText(r.resultMessage), k.message, "message");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
+        c.expect(outcome.find(k.typed) != std::string::npos, std::string("not typed: ") + k.typed);
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    for (const Missing &m : {Missing{L"MDIClient", 5}, Missing{L"접수", 7}, Missing{L"메인리스트", 8},
+                             Missing{L"접  수(&N)", 10}, Missing{L"탁송", 23}}) {
+        const std::wstring text = m.text;
+        Checks c("Logi D2 write without \"" + utf8(text) + "\" ("
+                 + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = logiWrite();
+        const LogiRun run = runAgainstFake(block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+        if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
+            c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no posted cancel click");
+    }
+    {
+        Checks c("Logi D2 read: read up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        auto request = std::make_unique<CallPortRequest>();
+        std::memset(request.get(), 0, sizeof *request);
+        request->mode = 1;
+        request->speed = 3;
+        request->order.programType = 1;
+        const LogiRun run = runAgainstFake(block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.equal(o.programType, 1, "program type");
+        c.equal(o.oleAccess, 1, "accessibility library loaded");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.didLabel), u"본점", "did label");
+        c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.start.address), u"[역삼역] 서울 강남구 역삼동", "start address");
+        c.text(fieldText(o.destination.name), u"판교역", "destination name");
+        c.text(fieldText(o.via1.name), u"양재역", "via 1");
+        c.text(fieldText(o.via2.name), u"", "via 2");
+        c.expect(hasLine(run.log, "sent\tWM_COMMAND\t3826 0\t" + orderWindow), "map not opened by command 3826");
+        c.expect(!hasLine(run.log, "WM_SYSCOMMAND"), "the map dialog was closed, it must stay hidden and open");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+    {
+        Checks c("Logi D2 read: only an empty new order window open (11)");
+        RequestBlock block;
+        auto request = std::make_unique<CallPortRequest>();
+        std::memset(request.get(), 0, sizeof *request);
+        request->mode = 1;
+        request->speed = 3;
+        request->order.programType = 1;
+        runAgainstFake(block, *request, {L"--show-empty-order"});
+        c.equal(block.request().resultCode, 11, "result code");
+    }
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    const std::wstring group = argc > 1 ? argv[1] : L"";
+    std::wstring golden;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::wstring(argv[i]) == L"--golden")
+            golden = argv[i + 1];
+    if (group == L"startup")
+        startupCases();
+    else if (group == L"logi_d2")
+        logiD2Cases(golden);
+    else {
+        std::fputs("usage: win32_bridge_cases startup | logi_d2 [--golden <file>]\n", stderr);
+        return 2;
+    }
+    std::printf("%d failed\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
