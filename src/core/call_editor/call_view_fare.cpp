@@ -96,7 +96,7 @@ std::optional<std::int64_t> readAmount(const QString &text)
     return digits.toLongLong();
 }
 
-QString amountText(std::int64_t amount)
+QString formatAmount(std::int64_t amount)
 {
     return formatNumber(0, double(amount));
 }

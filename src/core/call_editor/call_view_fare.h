@@ -61,7 +61,7 @@ double routeMetres(const std::optional<Address> &start,
 // is not at most kAmountMaxDigits digits.
 std::optional<std::int64_t> readAmount(const QString &text);
 // The amount with "," thousands separators.
-QString amountText(std::int64_t amount);
+QString formatAmount(std::int64_t amount);
 // The two-character rule of a typed amount: "25" becomes "25000", "10" becomes "1000".
 // Nothing when the text is not exactly two characters.
 std::optional<QString> extendTypedAmount(const QString &text);

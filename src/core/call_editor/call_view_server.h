@@ -1,26 +1,21 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
+#include "core/server_commands.h"
 #include "models/model_address.h"
-
-namespace tavlin {
-class ServerCommands;
-}
 
 namespace tavlin::call_editor {
 
 // What the call editor sends through its host screen: the server commands it uses and the
-// address at a point. Each reply callback is called at most once.
+// address at a point. Each reply callback is called at most once, and not once its
+// receiver is gone.
 class CallViewServer
 {
 public:
-    // The reply body, or nothing when no usable reply came.
-    using Reply = std::function<void(std::optional<QByteArray> reply)>;
+    using Reply = ReplyCallback;
 
     virtual ~CallViewServer() = default;
 

@@ -143,8 +143,8 @@ TEST(CallViewFare, AmountTexts)
     EXPECT_EQ(readAmount(QStringLiteral("-500")), std::nullopt);
     EXPECT_EQ(readAmount(QStringLiteral("12a")), std::nullopt);
     EXPECT_EQ(readAmount(QStringLiteral("١٢")), std::nullopt) << "only ASCII digits";
-    EXPECT_EQ(amountText(1234567), QStringLiteral("1,234,567"));
-    EXPECT_EQ(amountText(0), QStringLiteral("0"));
+    EXPECT_EQ(formatAmount(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(formatAmount(0), QStringLiteral("0"));
 
     EXPECT_EQ(extendTypedAmount(QStringLiteral("25")), QStringLiteral("25000"));
     EXPECT_EQ(extendTypedAmount(QStringLiteral("10")), QStringLiteral("1000"));
