@@ -57,6 +57,7 @@ public:
     struct Services
     {
         CallViewServer *server = nullptr;
+        // The editor's own: it stops them all when it ends.
         NamedTimers *timers = nullptr;
         // The field cipher; DataHome's when not set.
         FieldDecoder decode;
