@@ -14,4 +14,17 @@ FieldDecoder fieldDecoderOf(const FieldCipher &cipher)
     };
 }
 
+std::string readEncryptedTextOrEmpty(json::ObjectReader &in, std::string_view key, const FieldDecoder &decode)
+{
+    const std::string encoded = in.textOrEmpty(key);
+    if (encoded.empty())
+        return encoded;
+    auto plain = decode(encoded);
+    if (!plain.ok()) {
+        in.fail(key, plain.error());
+        return {};
+    }
+    return std::move(plain).value();
+}
+
 } // namespace tavlin

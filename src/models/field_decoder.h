@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/expected.h"
+#include "models/json_rules.h"
 
 namespace tavlin {
 
@@ -16,5 +17,9 @@ class FieldCipher;
 
 // Decodes through a copy of the cipher; texts cross as UTF-8.
 FieldDecoder fieldDecoderOf(const FieldCipher &cipher);
+
+// An optional encrypted text of a record: missing, null or empty gives the empty text; a
+// text that does not decrypt fails the reading.
+std::string readEncryptedTextOrEmpty(json::ObjectReader &in, std::string_view key, const FieldDecoder &decode);
 
 } // namespace tavlin

@@ -14,14 +14,7 @@ Expected<Customer> Customer::fromJson(int idbranch, json::Element element,
     c.name = in.text("name");
     c.telno = in.text("telno");
     c.mileage = in.integer64("mileage");
-    const std::string note = in.textOrEmpty("private_note");
-    if (!note.empty()) {
-        auto plain = decode(note);
-        if (plain.ok())
-            c.privateNote = std::move(plain).value();
-        else
-            in.fail("private_note", plain.error());
-    }
+    c.privateNote = readEncryptedTextOrEmpty(in, "private_note", decode);
     c.email = in.text("email");
     c.regdate = in.textOrEmpty("regdate");
     return in.finish(std::move(c));

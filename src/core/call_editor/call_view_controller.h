@@ -1,0 +1,281 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/call_editor/call_view_fare.h"
+#include "core/call_editor/call_view_import.h"
+#include "core/call_editor/call_view_records.h"
+#include "core/call_editor/call_view_server.h"
+#include "models/field_decoder.h"
+#include "models/model_branch.h"
+#include "models/model_dr_call.h"
+#include "models/model_fee_calc_data.h"
+#include "models/model_payment.h"
+
+namespace tavlin {
+class NamedTimers;
+}
+
+namespace tavlin::call_editor {
+
+// The five places of a call, numbered as the address search numbers its targets.
+enum PlaceIndex : int { startPlace = 0, via1Place, via2Place, via3Place, destPlace };
+constexpr int kPlaceCount = 5;
+
+// One place's fields: what to search for, the place's name ("앱표시", its keyword when the
+// call is saved), the address line, and the place itself.
+struct PlaceFields final
+{
+    QString search;
+    QString keyword;
+    QString addressLine;
+    std::optional<Address> address;
+};
+
+// The call editor of one board tab, without widgets: the fields, the branch and its fee
+// policy, loading from a call or from take-in data, the fare and its split, the customer
+// lookup, recent app callers, call history and the private memo. The panel shows the
+// fields, forwards the operator's actions and redraws on changed(); alerts, notices and the
+// clipboard go through signals to the host board.
+class DrCallViewController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallViewController)
+
+public:
+    static constexpr int kStartDelayMs = 300;
+    static constexpr int kLookupDelayMs = 50;
+    static constexpr int kPolicyAlertDelayMs = 200;
+
+    struct Services
+    {
+        CallViewServer *server = nullptr;
+        // The editor's own: it stops them all when it ends.
+        NamedTimers *timers = nullptr;
+        // The field cipher; DataHome's when not set.
+        FieldDecoder decode;
+        std::function<QString(const QString &)> encode;
+    };
+
+    // `callableBranches`: the board's callable branches; `importData`: the "data" object of
+    // a take-in result as JSON text.
+    DrCallViewController(Services services, BranchList callableBranches, DrCall drCall,
+                         std::optional<QByteArray> importData, int tabId, QObject *parent = nullptr);
+    ~DrCallViewController() override;
+
+    // The editor is put on screen: starts the 300 ms start-up timer.
+    void start();
+    // The editor ends: timers stop, late replies change nothing. Idempotent.
+    void dispose();
+
+    // Branch and policy.
+    void onBranchSelected(bool first, const BranchInfoPtr &branch);
+    void branchFilter(const QString &text, bool enter);
+    BranchList filterBranch(const QString &text);
+    void onBranchChanged(bool first);
+    void onGetFeeCalcDataReceived(ReplyBytes reply);
+    void setFeeCalcData(const FeeCalcData &data);
+    void initByCall(const DrCall &call);
+    void initByImportData(const ImportCall &data);
+    void updatePolicyDesc();
+    // A call type radio: ignored for a saved call.
+    void onCallTypeSelected(int callType);
+    // The branch picker's face text of a branch: name, " (", formatted phone, ")".
+    static QString faceName(const BranchInfo &branch);
+
+    // Fare and payment split.
+    void updateDistance(bool recalculate);
+    void calculateFee();
+    void onFeeEditChanged(int index);
+    void onPayTypeSelect(int payType);
+    void minusSubFee(std::int64_t amount);
+    std::int64_t calcValidMileage(std::int64_t wanted) const;
+    // The customer's mileage less what open calls hold, plus what the saved call being
+    // edited already uses; 0 without a customer.
+    std::int64_t usableMileage() const;
+    // The premium switch changed (DataHome::premiumFeeUsing holds the new value).
+    void onPremiumChanged();
+
+    // Amount fields' keyboard: a key pressed, the text typed (returns what the field
+    // shows), the focus lost. Programmatic writes go through setAmountText.
+    void onAmountKey(int index, bool deleteKey);
+    QString onAmountTextEdited(int index, const QString &text);
+    void onAmountFocusLost(int index);
+    void setAmountText(int index, const QString &text);
+
+    // Customer, recent app callers, history and memo.
+    // CUSTGET for the selected branch and `phone`; its reply is dropped when the branch or
+    // the phone field has changed meanwhile, or a later lookup was sent.
+    void requestCustomerInfo(const QString &phone);
+    void onGetCustomerInfoReceived(ReplyBytes reply);
+    void onCallByPhoneSelected();
+    void onGetCallByPhoneCustomerListReceived(ReplyBytes reply);
+    void onCallCustomerSelected(const CallCustomer &caller);
+    void onCallHistoryListSelected();
+    void onGetCallHistoryListReceived(ReplyBytes reply);
+    void onReuseCallSelected(const CallItem &item);
+    void onDrCallInfoReceived(ReplyBytes reply);
+    void updateCustomerPrivateMemoSelected();
+    void onUpdateCustomerPrivateMemoReceived(ReplyBytes reply);
+    // The memo field's selection; -1 when the field never had one.
+    void copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd);
+
+    // Texts the operator edits.
+    void setCidText(const QString &text) { m_cidText = text; }
+    void setCid2Text(const QString &text) { m_cid2Text = text; }
+    void setMemo1Text(const QString &text) { m_memo1Text = text; }
+    void setMemo2Text(const QString &text) { m_memo2Text = text; }
+    void setPrivateNoteText(const QString &text) { m_privateNoteText = text; }
+    void setPrivateNoteVisible(bool visible) { m_privateNoteVisible = visible; }
+    void setPlaceTexts(int place, const QString &search, const QString &keyword,
+                       const QString &addressLine);
+    void setBranchSearchText(const QString &text) { m_branchSearchText = text; }
+    void setViaCount(int count);
+    // A place chosen by the address search or the map.
+    void setPlace(int place, std::optional<Address> address);
+    void setCallCustomerMenuOpen(bool open) { m_callCustomerMenuOpen = open; }
+    void setBranchMenuOpen(bool open) { m_branchMenuOpen = open; }
+    void setCallHistoryVisible(bool visible) { m_callHistoryVisible = visible; }
+
+    // State.
+    int tabId() const { return m_tabId; }
+    const DrCall &drCall() const { return m_drCall; }
+    const QString &kakaoRestApiKey() const { return m_kakaoRestApiKey; }
+    const QString &googleMapKey() const { return m_googleMapKey; }
+    const BranchList &brItems() const { return m_brItems; }
+    const BranchList &brItemsFiltered() const { return m_brItemsFiltered; }
+    const BranchInfoPtr &selectedBranch() const { return m_selectedBranch; }
+    const QString &branchText() const { return m_branchText; }
+    const QString &branchSearchText() const { return m_branchSearchText; }
+    bool branchMenuOpen() const { return m_branchMenuOpen; }
+    const FeeCalcData &feeCalcData() const { return m_feeCalcData; }
+    const QString &policyDesc() const { return m_policyDesc; }
+    bool isFirstLoad() const { return m_isFirstLoad; }
+    bool isExistingCall() const { return m_isExistingCall; }
+    int callType() const { return m_callType; }
+    int payType() const { return m_payType; }
+    int receptType() const { return m_receptType; }
+    int programType() const { return m_programType; }
+    const QString &cidText() const { return m_cidText; }
+    const QString &cid2Text() const { return m_cid2Text; }
+    const QString &memo1Text() const { return m_memo1Text; }
+    const QString &memo2Text() const { return m_memo2Text; }
+    const std::optional<Customer> &customer() const { return m_customer; }
+    const QString &mileageDesc() const { return m_mileageDesc; }
+    bool mileageUnavailable() const { return m_mileageUnavailable; }
+    const QString &privateNoteText() const { return m_privateNoteText; }
+    bool privateNoteVisible() const { return m_privateNoteVisible; }
+    const std::vector<CallCustomer> &callCustomers() const { return m_callCustomers; }
+    bool callCustomerMenuOpen() const { return m_callCustomerMenuOpen; }
+    const std::vector<CallItem> &callHistory() const { return m_callHistory; }
+    bool callHistoryVisible() const { return m_callHistoryVisible; }
+    const PlaceFields &place(int index) const { return m_places[size_t(index)]; }
+    int viaCount() const { return m_viaCount; }
+    double distanceKm() const { return m_distanceKm; }
+    const QString &distanceText() const { return m_distanceText; }
+    const Payment &payment() const { return m_payment; }
+    std::int64_t feeDifference() const { return m_feeDifference; }
+    const QString &amountText(int index) const { return m_amountTexts[size_t(index)]; }
+    bool deleteKey(int index) const { return m_deleteKeys[size_t(index)]; }
+    bool keepsPaidCard() const { return m_keepsPaidCard; }
+    bool isStartPending() const;
+
+signals:
+    // Redraw while on screen.
+    void changed();
+    // The modal alert titled "알림" on the host board.
+    void alertRequested(const QString &message);
+    // The one-second notice at the foot of the window.
+    void noticeRequested(const QString &message);
+    void copyRequested(const QString &text);
+
+private:
+    // A reply callback that reaches `handler` only while this editor lives.
+    CallViewServer::Reply replyTo(void (DrCallViewController::*handler)(ReplyBytes));
+    void updateBranchText();
+    // The first listed branch with that id (or, for id 0, whose phone is `did`), unless it
+    // is selected already.
+    void selectBranchOfCall(int idbranch, const QString &did);
+    void scheduleCustomerLookup(const QString &phone);
+    // What filling from a call and re-using a past call share: second phone, call type,
+    // payment, memos and places.
+    void takeCallContent(const DrCall &call, bool reusingPastCall);
+    // A call's payment into the fields; a past call re-used for a new one keeps no payment
+    // id and takes only the mileage the customer may use.
+    void takePayment(const Payment &from, bool reusingPastCall);
+    void fillPlacesFrom(const DrCall &call);
+    void onImportPlaceFound(int place, Address address);
+    void recomputeSplit();
+    bool computeKeepsPaidCard() const;
+    int *paymentPart(int index);
+    // The field's amount; an unreadable text counts 0.
+    std::int64_t amountOf(int index) const;
+    // amountOf, and the field shows it formatted.
+    std::int64_t readAmountField(int index);
+    void showAmount(int index, std::int64_t amount);
+    QString phoneDigits() const;
+
+    CallViewServer &m_server;
+    NamedTimers &m_timers;
+    FieldDecoder m_decode;
+    std::function<QString(const QString &)> m_encode;
+    const int m_tabId;
+    const DrCall m_drCall;
+    std::optional<ImportCall> m_importCall;
+    bool m_started = false;
+    bool m_disposed = false;
+
+    QString m_kakaoRestApiKey;
+    QString m_googleMapKey;
+    BranchList m_brItems;
+    BranchList m_brItemsFiltered;
+    BranchInfoPtr m_selectedBranch;
+    QString m_branchText;
+    QString m_branchSearchText;
+    bool m_branchMenuOpen = false;
+    FeeCalcData m_feeCalcData;
+    QString m_policyDesc;
+    bool m_isFirstLoad = true;
+    bool m_isExistingCall = false;
+
+    int m_callType = 0;
+    int m_payType = 1;
+    int m_receptType = 1;
+    int m_programType = 0;
+    QString m_cidText;
+    QString m_cid2Text;
+    QString m_memo1Text;
+    QString m_memo2Text;
+    std::optional<Customer> m_customer;
+    QString m_mileageDesc;
+    bool m_mileageUnavailable = true;
+    QString m_privateNoteText;
+    bool m_privateNoteVisible = true;
+    std::vector<CallCustomer> m_callCustomers;
+    bool m_callCustomerMenuOpen = false;
+    std::vector<CallItem> m_callHistory;
+    bool m_callHistoryVisible = false;
+
+    std::array<PlaceFields, kPlaceCount> m_places;
+    int m_viaCount = 0;
+    double m_distanceKm = 0.0;
+    QString m_distanceText;
+
+    Payment m_payment;
+    std::int64_t m_feeDifference = 0;
+    std::array<QString, kAmountCount> m_amountTexts;
+    std::array<bool, kAmountCount> m_deleteKeys{};
+    bool m_keepsPaidCard = false;
+
+    // The latest customer lookup; an earlier one's reply is dropped.
+    quint64 m_customerLookupSeq = 0;
+};
+
+} // namespace tavlin::call_editor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QTimer;
+
+namespace tavlin {
+
+// One-shot timers known by name, so a restart replaces the running one and an owner can
+// stop all of its timers when it ends. Controllers take this interface so tests can run
+// them on virtual time.
+class NamedTimers
+{
+public:
+    virtual ~NamedTimers() = default;
+    // Runs `fire` once after `ms`; a timer of that name that still runs is replaced.
+    virtual void start(const QString &name, int ms, std::function<void()> fire) = 0;
+    virtual void stop(const QString &name) = 0;
+    virtual void stopAll() = 0;
+    virtual bool isActive(const QString &name) const = 0;
+};
+
+// NamedTimers on the event loop.
+class QtNamedTimers final : public QObject, public NamedTimers
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QtNamedTimers)
+
+public:
+    explicit QtNamedTimers(QObject *parent = nullptr) : QObject(parent) {}
+    ~QtNamedTimers() override;
+
+    void start(const QString &name, int ms, std::function<void()> fire) override;
+    void stop(const QString &name) override;
+    void stopAll() override;
+    bool isActive(const QString &name) const override;
+
+private:
+    std::map<QString, QTimer *> m_timers;
+};
+
+} // namespace tavlin
