@@ -5,6 +5,7 @@
 #include "core/app_lifecycle.h"
 #include "core/route_table.h"
 #include "core/slot_guard.h"
+#include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@ ScreenMaker screenMaker(const QString &routeName)
         {QStringLiteral("/"),
          [](const RouteSpec &route, const SceneArguments &) -> std::unique_ptr<MyScene> {
              return std::make_unique<HomeScene>(route.sceneId);
+         }},
+        {QStringLiteral("/DrCallList"),
+         [](const RouteSpec &route, const SceneArguments &) -> std::unique_ptr<MyScene> {
+             return std::make_unique<DrCallListScene>(route.sceneId);
          }},
     };
     return makers.value(routeName, nullptr);
