@@ -100,7 +100,7 @@ BENCHMARK(BM_CallListParseOnly)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The yardstick of both readers: Qt's parse alone of the same bytes.
-void qtParse(benchmark::State &state, const QByteArray &text)
+static void qtParse(benchmark::State &state, const QByteArray &text)
 {
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(text);

@@ -54,9 +54,11 @@ QPushButton *actionButton(const QString &label, const QColor &face, QWidget *par
 {
     auto *b = new QPushButton(label, parent);
     b->setMinimumSize(96, 30);
+    QColor waiting = face;
+    waiting.setAlpha(110);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; padding: 0 8px; }"
-                                    "QPushButton:disabled { color: %2; }")
-                         .arg(face.name(QColor::HexArgb), lightTextColor.name()));
+                                    "QPushButton:disabled { background: %3; }")
+                         .arg(face.name(QColor::HexArgb), lightTextColor.name(), waiting.name(QColor::HexArgb)));
     // Wired by the board part that owns the action.
     b->setEnabled(false);
     return b;

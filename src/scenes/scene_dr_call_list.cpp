@@ -8,7 +8,9 @@
 #include "scenes/dr_call_list_detail.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QDateEdit>
+#include <QGeoPositionInfoSource>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,7 +115,7 @@ QString boardStyleSheet()
                "#boardBody { background: %1; }"
                "#boardBody QLineEdit, #boardBody QDateEdit { background: white; border: 1px solid %2;"
                "  border-radius: 4px; min-height: 30px; max-height: 30px; font-size: 14px; }"
-               "QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 10px; border-radius: 4px;"
+               "QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 8px; border-radius: 4px;"
                "  border: 1px solid %2; background: %3; color: %4; }"
                "QPushButton#stateButton[selected=\"true\"] { background: %5; color: %6; border-color: %5; }"
                "QPushButton#autoButton { border-radius: 4px; border: 1px solid %2; background: %7; color: %4; }"
@@ -125,6 +127,7 @@ QString boardStyleSheet()
                "QFrame#toggleBox[on=\"true\"] { background: #673AB7; }"
                "QFrame#toggleBox QCheckBox { color: %4; }"
                "QFrame#toggleBox[on=\"true\"] QCheckBox { color: %6; }"
+               "QWidget#callerChips { background: white; }"
                "QFrame#callerStrip { background: white; border-top: 1px solid %2; border-bottom: 1px solid %2; }"
                "QLabel#callerChip { background: %10; color: %4; border-radius: 10px; padding: 0 10px;"
                "  min-height: 24px; max-height: 24px; font-size: 13px; }"
@@ -161,6 +164,8 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
     connect(&m_controller, &DrCallListController::selectionChanged, this, [this] { onSelectionChanged(); });
     connect(&m_controller, &DrCallListController::notice, this, [this](const QString &t, int ms) { showNotice(t, ms); });
     connect(&m_controller, &DrCallListController::alert, this, [this](const QString &t) { showAlertDialog(t); });
+    // The driver list of the driver part loads here too, before the position.
+    connect(&m_controller, &DrCallListController::driversDue, this, [this] { _getCurrentPosition(); });
 }
 
 DrCallListSceneState::~DrCallListSceneState() = default;
@@ -356,7 +361,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     first->addWidget(new QLabel(QStringLiteral("~"), left));
     first->addWidget(m_dateEnd);
     auto *period = new QToolButton(left);
-    period->setText(QStringLiteral("📅"));
+    period->setText(QStringLiteral("기간"));
     period->setToolTip(QStringLiteral("빠른 날짜/기간 선택"));
     period->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(period);
@@ -369,9 +374,11 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     period->setMenu(menu);
     first->addWidget(period);
     first->addSpacing(7);
+    // The eleven buttons fit the block's fixed width on one line.
     auto *buttons = new QWidget(left);
-    auto *flow = new FlowLayout(buttons, 5, 5);
+    auto *flow = new QHBoxLayout(buttons);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(5);
     const QList<StateButtonItem> &items = m_controller.stateButtons();
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QPushButton(items[i].label, buttons);
@@ -380,6 +387,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
         flow->addWidget(b);
         m_stateButtons.append(b);
     }
+    flow->addStretch(1);
     first->addWidget(buttons, 1);
     lines->addLayout(first);
 
@@ -504,7 +512,7 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     stripScroll->setWidgetResizable(true);
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_callerChips = new QWidget(stripScroll);
-    m_callerChips->setStyleSheet(QStringLiteral("background: white;"));
+    m_callerChips->setObjectName(QStringLiteral("callerChips"));
     auto *chips = new FlowLayout(m_callerChips, 12, 5);
     chips->setContentsMargins(8, 5, 8, 5);
     m_callerEmpty = new QLabel(QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."), m_callerChips);
@@ -643,6 +651,24 @@ void DrCallListSceneState::showNotice(const QString &text, int ms)
     m_notice->raise();
     m_notice->show();
     m_noticeTimer->start(ms);
+}
+
+void DrCallListSceneState::_getCurrentPosition()
+{
+    // A desktop offers no permission dialog or settings page: without a location source
+    // (or when it fails) the board simply has no position.
+    auto *source = QGeoPositionInfoSource::createDefaultSource(this);
+    if (!source) {
+        qDebug().noquote() << QStringLiteral("_getCurrentPosition: no location source");
+        return;
+    }
+    connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this, source](const QGeoPositionInfo &info) {
+        if (info.isValid())
+            m_currentPosition = LatLng{info.coordinate().latitude(), info.coordinate().longitude()};
+        source->deleteLater();
+    });
+    connect(source, &QGeoPositionInfoSource::errorOccurred, source, &QObject::deleteLater);
+    source->requestUpdate();
 }
 
 void DrCallListSceneState::toggleHiddenSwitch()

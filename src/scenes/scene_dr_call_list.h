@@ -3,6 +3,7 @@
 #include "app/scene_common.h"
 #include "core/dr_call_list_controller.h"
 #include "core/dr_call_list_model.h"
+#include "map/lat_lng.h"
 #include "models/model_branch.h"
 
 #include <QPointer>
@@ -66,6 +67,9 @@ public:
     // The signed-in staff's callable branches, set at start (the call editor reads them).
     const BranchList &callableBranches() const { return m_callableBranches; }
     DrCallSelectionInputs &selectionInputs() { return m_inputs; }
+    // The PC's position in degrees, taken once at start; none when the platform offers no
+    // location source (the call editor's keyword search then goes without it).
+    const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }
     bool forceRegType1Shown = false;
     bool forceRegType1 = false;
 
@@ -99,12 +103,14 @@ private:
     void onSelectionChanged();
     void showNotice(const QString &text, int ms);
     void toggleHiddenSwitch();
+    void _getCurrentPosition();
 
     DrCallListController m_controller;
     DrCallListModel m_model;
     BranchList m_callableBranches;
     DrCallSelectionInputs m_inputs;
     std::map<BoardTimer, QTimer *> m_timers;
+    std::optional<LatLng> m_currentPosition;
 
     QPointer<QDateEdit> m_dateBegin;
     QPointer<QDateEdit> m_dateEnd;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace tavlin {
 namespace {
@@ -39,6 +40,9 @@ protected:
         DataHome::setConfig(config);
         DataHome::signedInStaff.reset();
         m_window.resize(1400, 860);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&m_nav);
         m_nav.pushNamed(QStringLiteral("/"));
         signIn();
     }
@@ -89,7 +93,7 @@ protected:
 
     standin::DemoStore m_demo{kFieldKey};
     QWidget m_window;
-    AppNavigator m_nav{&makeScene, routeObserver(), &m_window};
+    AppNavigator m_nav{&makeScene, routeObserver()};
 };
 
 TEST_F(DrCallListScreen, ShowsTheDemoCallsInEveryStateThroughTheFilters)
