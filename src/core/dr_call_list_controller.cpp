@@ -7,7 +7,6 @@ namespace tavlin {
 namespace {
 
 const QString kNoReply = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
-constexpr int kNoticeMs = 1000;
 
 void printLine(const QString &line)
 {
@@ -101,65 +100,49 @@ void DrCallListController::onSearchSelect()
     emit refreshStateChanged();
     if (m_branchIds.isEmpty()) {
         m_isRequesting = false;
-        emit notice(QStringLiteral("해당 지사가 없어서 조회를 취소합니다"), kNoticeMs);
+        emit notice(QStringLiteral("해당 지사가 없어서 조회를 취소합니다"));
         return;
     }
     const QString states = selectedStatesText(m_stateButtons);
     if (states.isEmpty()) {
         m_isRequesting = false;
-        emit notice(QStringLiteral("선택한 상태가 없어서 조회를 취소합니다"), kNoticeMs);
+        emit notice(QStringLiteral("선택한 상태가 없어서 조회를 취소합니다"));
         return;
     }
     const CallListQuery query{m_branchIds, m_dateBeginText.trimmed(), m_dateEndText.trimmed(), states};
-    m_services.requestCallList(query, [this](std::optional<QByteArray> reply) {
+    m_services.requestCallList(query, [this](ReplyBytes reply) {
         onCallListReceived(std::move(reply));
     });
 }
 
-Expected<DrCallListController::Envelope> DrCallListController::readEnvelope(const QByteArray &reply,
-                                                                           const char *handler)
+std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, const char *handler)
 {
-    using Result = Expected<Envelope>;
-    if (!m_doc.parse(std::string_view(reply.constData(), std::size_t(reply.size()))))
-        return Result::failure(m_doc.error());
-    json::ObjectReader in(m_doc.root(), "reply");
-    Envelope envelope;
-    envelope.result = in.integer("result");
-    if (!in.ok())
-        return Result::failure(in.error());
-    printLine(QLatin1String(handler) + QStringLiteral(", result: ") + QString::number(envelope.result));
-    envelope.message = in.textOrEmpty("message");
-    if (envelope.result >= 0) {
-        if (auto data = in.object("data"))
-            envelope.data = *data;
+    CommandReply reply = readCommandReply(bytes, m_doc);
+    if (reply.isNoReply()) {
+        if (bytes && !bytes->isEmpty())
+            printLine(QLatin1String(handler) + QStringLiteral(", unreadable reply: ") +
+                      QString::fromStdString(reply.error()));
+        emit notice(kNoReply);
+        return std::nullopt;
     }
-    if (!in.ok())
-        return Result::failure(in.error());
-    return envelope;
+    printLine(QLatin1String(handler) + QStringLiteral(", result: ") + QString::number(reply.result()));
+    if (reply.isRefused()) {
+        emit alert(reply.message());
+        return std::nullopt;
+    }
+    return reply;
 }
 
-void DrCallListController::onCallListReceived(std::optional<QByteArray> reply)
+void DrCallListController::onCallListReceived(ReplyBytes reply)
 {
     m_isRequesting = false;
     if (m_disposed)
         return;
-    if (!reply || reply->isEmpty()) {
-        emit notice(kNoReply, kNoticeMs);
+    const auto envelope = readReply(std::move(reply), "onCallListReceived");
+    if (!envelope)
         return failedListReply();
-    }
-    auto envelope = readEnvelope(*reply, "onCallListReceived");
-    if (!envelope.ok()) {
-        printLine(QStringLiteral("onCallListReceived, unreadable reply: ") +
-                  QString::fromStdString(envelope.error()));
-        emit notice(kNoReply, kNoticeMs);
-        return failedListReply();
-    }
-    if (envelope->result < 0) {
-        emit alert(QString::fromStdString(envelope->message));
-        return failedListReply();
-    }
     // Both lists read whole before either replaces the shown one.
-    json::ObjectReader data(envelope->data, "data");
+    json::ObjectReader data(envelope->data(), "data");
     std::vector<DrCallItemPtr> rows;
     if (auto list = data.array("list")) {
         rows.reserve(list->size());
@@ -183,7 +166,7 @@ void DrCallListController::onCallListReceived(std::optional<QByteArray> reply)
     if (!data.ok()) {
         printLine(QStringLiteral("onCallListReceived, list not read: ") +
                   QString::fromStdString(data.error()));
-        emit notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"), kNoticeMs);
+        emit notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
         return failedListReply();
     }
     m_stale = false;
@@ -346,35 +329,23 @@ void DrCallListController::_onDrCallItemSelected(int iddrcall)
         emit selectCallChanged(row->drCall);
         return;
     }
-    m_services.requestDrCallInfo(iddrcall, [this](std::optional<QByteArray> reply) {
+    m_services.requestDrCallInfo(iddrcall, [this](ReplyBytes reply) {
         onDrCallInfoReceived(std::move(reply));
     });
 }
 
-void DrCallListController::onDrCallInfoReceived(std::optional<QByteArray> reply)
+void DrCallListController::onDrCallInfoReceived(ReplyBytes reply)
 {
     if (m_disposed)
         return;
-    if (!reply || reply->isEmpty()) {
-        emit notice(kNoReply, kNoticeMs);
+    const auto envelope = readReply(std::move(reply), "onDrCallInfoReceived");
+    if (!envelope)
         return;
-    }
-    auto envelope = readEnvelope(*reply, "onDrCallInfoReceived");
-    if (!envelope.ok()) {
-        printLine(QStringLiteral("onDrCallInfoReceived, unreadable reply: ") +
-                  QString::fromStdString(envelope.error()));
-        emit notice(kNoReply, kNoticeMs);
-        return;
-    }
-    if (envelope->result < 0) {
-        emit alert(QString::fromStdString(envelope->message));
-        return;
-    }
-    auto call = DrCall::fromJson(envelope->data, m_services.fieldDecoder());
+    auto call = DrCall::fromJson(envelope->data(), m_services.fieldDecoder());
     if (!call.ok()) {
         printLine(QStringLiteral("onDrCallInfoReceived, call not read: ") +
                   QString::fromStdString(call.error()));
-        emit notice(kNoReply, kNoticeMs);
+        emit notice(kNoReply);
         return;
     }
     auto loaded = std::make_shared<const DrCall>(std::move(call).value());

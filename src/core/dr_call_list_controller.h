@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/command_reply.h"
 #include "core/dr_call_list_filters.h"
 #include "core/model_scene_arguments.h"
 #include "models/field_decoder.h"
@@ -37,7 +38,7 @@ enum class BoardTimer { reserve, countdown, minute };
 class DrCallListServices
 {
 public:
-    using Reply = std::function<void(std::optional<QByteArray>)>;
+    using Reply = std::function<void(ReplyBytes)>;
     virtual ~DrCallListServices() = default;
 
     virtual void requestCallList(const CallListQuery &query, Reply reply) = 0;
@@ -85,7 +86,7 @@ public:
     void onDispose();
 
     void onSearchSelect();
-    void onCallListReceived(std::optional<QByteArray> reply);
+    void onCallListReceived(ReplyBytes reply);
     void onAutoSearchToggled(bool on);
     void onFilterChanged();
     void onStateButtonSelected(int index);
@@ -104,7 +105,7 @@ public:
     // A tap on a row: selects it (loading its call when not loaded) or, tapped again,
     // clears the selection.
     void _onDrCallItemSelected(int iddrcall);
-    void onDrCallInfoReceived(std::optional<QByteArray> reply);
+    void onDrCallInfoReceived(ReplyBytes reply);
 
     const QList<StateButtonItem> &stateButtons() const { return m_stateButtons; }
     const QDateTime &dateBegin() const { return m_dateBegin; }
@@ -142,19 +143,14 @@ signals:
     // start, the card payments not yet applied 2 s after start and each minute.
     void driversDue();
     void cardPaymentsDue();
-    // A one-line notice for `ms`, and an alert with the server's message.
-    void notice(const QString &text, int ms);
+    // The one-line 1 s notice, and the alert with the server's message.
+    void notice(const QString &text);
     void alert(const QString &text);
 
 private:
-    struct Envelope
-    {
-        int result = 0;
-        std::string message;
-        json::Element data;
-    };
-    // Parses into the board's one document; a text naming the fault when it does not read.
-    Expected<Envelope> readEnvelope(const QByteArray &reply, const char *handler);
+    // Parses into the board's one document: the reply, or nothing after the notice or the
+    // alert it called for.
+    std::optional<CommandReply> readReply(ReplyBytes bytes, const char *handler);
     void reserveSearchList();
     void startCountdown();
     void stopRefreshTimers();

@@ -114,7 +114,7 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
     phone->setObjectName(QStringLiteral("customerPhone"));
     connect(phone, &QPushButton::clicked, this, [this, telno] {
         QApplication::clipboard()->setText(telno);
-        emit notice(QStringLiteral("전화번호를 복사하였습니다."), 1000);
+        emit notice(QStringLiteral("전화번호를 복사하였습니다."));
     });
     customer->addWidget(phone);
     auto *manage = new QPushButton(QStringLiteral("고객관리"), box);

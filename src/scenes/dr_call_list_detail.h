@@ -25,7 +25,7 @@ public:
                      bool driversLoaded = false);
 
 signals:
-    void notice(const QString &text, int ms);
+    void notice(const QString &text);
     // "고객관리": the board checks for a card payment not yet applied first.
     void customerSelected(int idbranch, const QString &telno);
 

@@ -131,8 +131,6 @@ QString boardStyleSheet()
                "QFrame#callerStrip { background: white; border-top: 1px solid %2; border-bottom: 1px solid %2; }"
                "QLabel#callerChip { background: %10; color: %4; border-radius: 10px; padding: 0 10px;"
                "  min-height: 24px; max-height: 24px; font-size: 13px; }"
-               "QLabel#notice { background: rgba(40, 40, 40, 220); color: white; padding: 6px 14px;"
-               "  border-radius: 6px; }"
                "QTableView#callList { background: transparent; border: none; }"
                "QTableView#callList QHeaderView::section { background: %1; border: none;"
                "  border-bottom: 1px solid %2; font-size: 12px; font-weight: 500; color: %4; }")
@@ -162,7 +160,7 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
     connect(&m_controller, &DrCallListController::stateButtonsChanged, this, [this] { onStateButtonsChanged(); });
     connect(&m_controller, &DrCallListController::datesChanged, this, [this] { onDatesChanged(); });
     connect(&m_controller, &DrCallListController::selectionChanged, this, [this] { onSelectionChanged(); });
-    connect(&m_controller, &DrCallListController::notice, this, [this](const QString &t, int ms) { showNotice(t, ms); });
+    connect(&m_controller, &DrCallListController::notice, this, [this](const QString &t) { showNotice(t); });
     connect(&m_controller, &DrCallListController::alert, this, [this](const QString &t) { showAlertDialog(t); });
     // The driver list of the driver part loads here too, before the position.
     connect(&m_controller, &DrCallListController::driversDue, this, [this] { _getCurrentPosition(); });
@@ -174,16 +172,12 @@ DrCallListSceneState::~DrCallListSceneState() = default;
 
 void DrCallListSceneState::requestCallList(const CallListQuery &q, Reply reply)
 {
-    getCallList(q.branch, q.dateBegin, q.dateEnd, q.state, [reply](std::optional<QString> text) {
-        reply(text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt);
-    });
+    getCallList(q.branch, q.dateBegin, q.dateEnd, q.state, std::move(reply));
 }
 
 void DrCallListSceneState::requestDrCallInfo(int iddrcall, Reply reply)
 {
-    getDrCallInfo(iddrcall, [reply](std::optional<QString> text) {
-        reply(text ? std::optional<QByteArray>(text->toUtf8()) : std::nullopt);
-    });
+    getDrCallInfo(iddrcall, std::move(reply));
 }
 
 QDateTime DrCallListSceneState::now() const
@@ -309,13 +303,6 @@ QWidget *DrCallListSceneState::buildBody()
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(borderColor.name()));
     column->addWidget(divider);
     column->addWidget(buildListColumn(body), 1);
-
-    m_notice = new QLabel(body);
-    m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->hide();
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
 
     onStateButtonsChanged();
     onDatesChanged();
@@ -625,7 +612,7 @@ void DrCallListSceneState::onSelectionChanged()
         return;
     }
     m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost);
-    connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t, int ms) { showNotice(t, ms); });
+    connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
     connect(m_detail, &DrCallDetailView::customerSelected, this, [this](int idbranch, const QString &telno) {
         if (DataHome::pendingCardPaymentResultId >= 1) {
             showAlertDialog(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
@@ -638,19 +625,6 @@ void DrCallListSceneState::onSelectionChanged()
     const int row = m_model.rowOf(shown->iddrcall);
     if (row >= 0)
         m_table->scrollTo(m_model.index(row, 0));
-}
-
-void DrCallListSceneState::showNotice(const QString &text, int ms)
-{
-    if (!m_notice)
-        return;
-    m_notice->setText(text);
-    m_notice->adjustSize();
-    QWidget *host = m_notice->parentWidget();
-    m_notice->move((host->width() - m_notice->width()) / 2, host->height() - m_notice->height() - 40);
-    m_notice->raise();
-    m_notice->show();
-    m_noticeTimer->start(ms);
 }
 
 void DrCallListSceneState::_getCurrentPosition()

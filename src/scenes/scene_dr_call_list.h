@@ -101,7 +101,6 @@ private:
     void onStateButtonsChanged();
     void onDatesChanged();
     void onSelectionChanged();
-    void showNotice(const QString &text, int ms);
     void toggleHiddenSwitch();
     void _getCurrentPosition();
 
@@ -125,8 +124,6 @@ private:
     QPointer<QWidget> m_callerChips;
     QPointer<QLabel> m_callerEmpty;
     QList<QLabel *> m_countLabels;
-    QPointer<QLabel> m_notice;
-    QTimer *m_noticeTimer = nullptr;
 };
 
 } // namespace tavlin

@@ -119,7 +119,7 @@ class DrCallListLoop : public ::testing::Test
 protected:
     DrCallListLoop()
     {
-        QObject::connect(&board, &DrCallListController::notice, [this](const QString &t, int) { notices << t; });
+        QObject::connect(&board, &DrCallListController::notice, [this](const QString &t) { notices << t; });
         QObject::connect(&board, &DrCallListController::alert, [this](const QString &t) { alerts << t; });
         QObject::connect(&board, &DrCallListController::cardPaymentsDue, [this] { ++cardPaymentLoads; });
         QObject::connect(&board, &DrCallListController::driversDue, [this] { ++driverLoads; });
@@ -274,7 +274,7 @@ TEST_F(DrCallListLoop, GuardsSendNothing)
 
     DrCallListController other{services};
     QStringList otherNotices;
-    QObject::connect(&other, &DrCallListController::notice, [&](const QString &t, int) { otherNotices << t; });
+    QObject::connect(&other, &DrCallListController::notice, [&](const QString &t) { otherNotices << t; });
     services.scene = SceneId::manCustomer;
     other.onInitState(QStringLiteral("11"), 9);
     EXPECT_TRUE(services.requests.empty()) << "another screen is recorded";

@@ -54,8 +54,8 @@ protected:
 
     void signIn()
     {
-        std::optional<std::optional<QString>> reply;
-        m_nav.top()->loginStaff("demo", "tavlin-demo", [&](std::optional<QString> r) { reply = r; });
+        std::optional<ReplyBytes> reply;
+        m_nav.top()->loginStaff("demo", "tavlin-demo", [&](ReplyBytes r) { reply = r; });
         ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
         ASSERT_TRUE(*reply);
         json::JsonDocument doc;
