@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include "app/app_navigator.h"
+#include "app/app_style.h"
 #include "common/public.h"
 #include "core/app_lifecycle.h"
 #include "core/slot_guard.h"
@@ -57,10 +58,7 @@ void applyAppTheme(QApplication &app)
     font.setPixelSize(14);
     app.setFont(font);
 
-    QPalette palette = app.palette();
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(0xFF673AB7));
-    palette.setColor(QPalette::Link, QColor::fromRgba(0xFF673AB7));
-    app.setPalette(palette);
+    applyAppStyle(app);
 
     // Korean first; English where the system asks for it.
     if (QLocale::system().language() != QLocale::English) {

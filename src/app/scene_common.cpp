@@ -10,6 +10,7 @@
 #include "core/slot_guard.h"
 
 #include <QDebug>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -70,6 +71,9 @@ void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator
 {
     m_scene = std::move(scene);
     m_navigator = navigator;
+    // The console lines name the screen by its meta-object.
+    if (metaObject() == &MySceneState::staticMetaObject)
+        qWarning("a screen state without Q_OBJECT prints the base class name");
     m_lifecycle = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                           [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
     navigator->setCloseGuard(this);
@@ -85,6 +89,7 @@ void MySceneState::end()
     if (!m_started || m_ended)
         return;
     m_ended = true;
+    stopAllTimers();
     runGuarded("onDispose", [this] { onDispose(); });
     disconnect(m_lifecycle);
     if (m_navigator)
@@ -126,6 +131,7 @@ void MySceneState::didPush()
 
 void MySceneState::didPushNext()
 {
+    stopAllTimers();
     runGuarded("onPaused", [this] { onPaused(); });
 }
 
@@ -149,6 +155,7 @@ void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
             onHidden();
             break;
         case AppLifecycleState::paused:
+            stopAllTimers();
             onPaused();
             break;
         case AppLifecycleState::inactive:
@@ -177,10 +184,19 @@ void MySceneState::build()
         m_frame->addWidget(m_body, 1);
 }
 
+// Later, not now: the old body may hold the button whose click is running this.
+static void retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
 void MySceneState::rebuild()
 {
-    delete m_menuBar;
-    delete m_body;
+    retire(m_menuBar);
+    retire(m_body);
     build();
 }
 
@@ -198,8 +214,7 @@ void MySceneState::refreshMenu()
 {
     menuList = getMainMenuItems();
     QWidget *bar = buildMenu();
-    if (m_menuBar)
-        delete m_menuBar;
+    retire(m_menuBar);
     m_menuBar = bar;
     if (bar)
         m_frame->insertWidget(0, bar);
@@ -403,6 +418,69 @@ QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &messag
 void MySceneState::showNotice(const QString &text)
 {
     NoticeBar::of(window())->showNotice(text);
+}
+
+// ---- timers ----
+
+void MySceneState::startOneShotTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, false, std::move(action));
+}
+
+void MySceneState::startRepeatingTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, true, std::move(action));
+}
+
+void MySceneState::startNamedTimer(const QString &name, int ms, bool repeating,
+                                   Callback<> action)
+{
+    stopTimer(name);
+    if (!isAlive())
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(!repeating);
+    m_timers[name] = timer;
+    connect(timer, &QTimer::timeout, this,
+            [this, name, timer, repeating, run = whileAlive(std::move(action))] {
+                if (!repeating) {
+                    const auto it = m_timers.find(name);
+                    if (it != m_timers.end() && it->second == timer) {
+                        m_timers.erase(it);
+                        timer->deleteLater();
+                    }
+                }
+                if (run)
+                    runGuarded("timer", run);
+            });
+    timer->start(ms);
+}
+
+void MySceneState::stopTimer(const QString &name)
+{
+    const auto it = m_timers.find(name);
+    if (it == m_timers.end())
+        return;
+    it->second->stop();
+    // Later: the timer may be the one whose action is running now.
+    it->second->deleteLater();
+    m_timers.erase(it);
+}
+
+void MySceneState::stopAllTimers()
+{
+    while (!m_timers.empty())
+        stopTimer(m_timers.begin()->first);
+}
+
+bool MySceneState::isTimerRunning(const QString &name) const
+{
+    return m_timers.count(name) > 0;
+}
+
+int MySceneState::runningTimerCount() const
+{
+    return int(m_timers.size());
 }
 
 bool MySceneState::windowCloseGuard()

@@ -15,9 +15,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace tavlin {
@@ -163,6 +165,17 @@ public:
     // pending-payment alert on this screen.
     bool windowCloseGuard();
 
+    // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen is
+    // paused or ends; starting a name that runs replaces it, so a hook that runs twice
+    // (onResumed comes on every focus change) still leaves one. The action runs only while
+    // the screen and the action's receiver are alive; a one-shot timer is gone (not
+    // running) by the time its action runs.
+    void startOneShotTimer(const QString &name, int ms, Callback<> action);
+    void startRepeatingTimer(const QString &name, int ms, Callback<> action);
+    void stopTimer(const QString &name);
+    bool isTimerRunning(const QString &name) const;
+    int runningTimerCount() const;
+
 protected:
     explicit MySceneState(QWidget *parent = nullptr);
 
@@ -191,6 +204,8 @@ private:
     void end();
     void didChangeAppLifecycleState(AppLifecycleState state);
     void releaseProgress();
+    void startNamedTimer(const QString &name, int ms, bool repeating, Callback<> action);
+    void stopAllTimers();
     void pushRoute(const QString &name, const SceneArguments &arguments = {});
     // The callback as a plain function that runs only while this screen and the callback's
     // receiver (this screen unless it names another) are alive; empty for an empty one.
@@ -207,6 +222,7 @@ private:
     QMetaObject::Connection m_lifecycle;
     QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
+    std::map<QString, QTimer *> m_timers;
     bool m_started = false;
     bool m_ended = false;
 };
