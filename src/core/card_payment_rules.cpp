@@ -5,7 +5,10 @@
 #include "models/model_payment_method_conf.h"
 #include "models/model_qvr_res_card.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace tavlin {
 
@@ -72,6 +75,14 @@ std::optional<QString> payRefusal(int companyState, const PaymentMethodConf &con
         return QStringLiteral("1회 결제제한금액을 초과하여 결제를 진행할 수 없습니다.(제한금액:%1원)")
             .arg(formatNumber(0, conf.paymLimit1));
     return std::nullopt;
+}
+
+QString cardCopyText(const CardEntry &entry)
+{
+    return QStringLiteral("%1-%2-%3-%4, %5-%6")
+        .arg(entry.trimmed(CardBox::cardNo1), entry.trimmed(CardBox::cardNo2),
+             entry.trimmed(CardBox::cardNo3), entry.trimmed(CardBox::cardNo4),
+             entry.trimmed(CardBox::expiryMonth), entry.trimmed(CardBox::expiryYear));
 }
 
 QString cleanPastedNumber(const QString &text)
@@ -179,7 +190,7 @@ json::JsonOut CardAuthRequest::body() const
     return body;
 }
 
-PaymentResult CardAuthRequest::approved(const QvrResCard &answer) const
+PaymentResult CardAuthRequest::approved(const QvrResCard &answer, const QDate &today) const
 {
     PaymentResult p;
     p.idpaymentresult = 0;
@@ -191,12 +202,35 @@ PaymentResult CardAuthRequest::approved(const QvrResCard &answer) const
     p.sellerNo = sellerNo;
     p.item = item.toStdString();
     p.authno = answer.authno;
-    p.payDate = answer.payDate();
+    const bool dated = answer.approvedAt.size() >= 6 &&
+                       std::all_of(answer.approvedAt.begin(), answer.approvedAt.begin() + 6,
+                                   [](char c) { return c >= '0' && c <= '9'; });
+    p.payDate = dated ? answer.payDate()
+                      : today.toString(QStringLiteral("yyyyMMdd")).toStdString();
     p.amount = amount;
     p.vat = vat;
     p.installment = installment.toStdString();
     p.cardno = (cardNoHead1 + QLatin1Char('-') + cardNoHead2 + QStringLiteral("-****-****")).toStdString();
     return p;
+}
+
+CardAuthOutcome readCardAuthAnswer(const CardAuthRequest &request, const QvrResult &answer,
+                                   const QDate &today)
+{
+    using Kind = CardAuthOutcome::Kind;
+    if (answer.statusCode < 0)
+        return {answer.outcomeUnknown ? Kind::unknown : Kind::failed, answer.content, {}};
+    const auto read = json::readText(answer.content.toStdString(), QvrResCard::fromJson);
+    if (!read) {
+        qWarning().noquote() << "cannot read the gateway's card answer:"
+                             << QString::fromStdString(read.error());
+        return {Kind::unknown, QvrResult::outcomeUnknownText(), {}};
+    }
+    if (!read->isSuccess())
+        return {Kind::failed,
+                QStringLiteral("결제를 실패하였습니다.[%1]").arg(QString::fromStdString(read->message)),
+                {}};
+    return {Kind::approved, {}, request.approved(*read, today)};
 }
 
 PayGuard::PayGuard(int holdMs, QObject *parent) : QObject(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/qvr_result.h"
 #include "models/json_rules.h"
 #include "models/model_payment_result.h"
 
@@ -51,6 +52,9 @@ struct CardEntry
     QString trimmed(CardBox box) const { return (*this)[box].trimmed(); }
 };
 
+// "카드번호 복사": the trimmed boxes as 1234-5678-9012-3456, 05-27.
+QString cardCopyText(const CardEntry &entry);
+
 // A pasted card number or expiry without its blanks and separators.
 QString cleanPastedNumber(const QString &text);
 
@@ -93,9 +97,25 @@ struct CardAuthRequest
                                 const QString &installment, const QString &orderNo);
     // The "/card_auth.php" body, keys in the gateway's order.
     json::JsonOut body() const;
-    // The payment record to register after the gateway approved it.
-    PaymentResult approved(const QvrResCard &answer) const;
+    // The payment record to register after the gateway approved it. An approval time
+    // without its six date digits dates the payment `today`, so it can still be cancelled.
+    PaymentResult approved(const QvrResCard &answer, const QDate &today) const;
 };
+
+// What the gateway's answer to an authorisation means for the payment.
+struct CardAuthOutcome
+{
+    enum class Kind {
+        approved, // `payment` is to be registered
+        failed,   // not charged: `message` for the alert
+        unknown,  // maybe charged: check the gateway before paying again
+    };
+    Kind kind = Kind::failed;
+    QString message;
+    std::optional<PaymentResult> payment;
+};
+CardAuthOutcome readCardAuthAnswer(const CardAuthRequest &request, const QvrResult &answer,
+                                   const QDate &today);
 
 // The pay button's guard: no second payment within 2 seconds of a press, nor while the
 // first one's requests are in flight.

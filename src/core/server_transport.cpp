@@ -85,15 +85,12 @@ std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByt
 
 QvrResult toQvrResult(const HttpReply &reply)
 {
-    // Said instead of "미정의 오류" when a card may have been charged: a retry could charge twice.
-    const QString outcomeUnknown = QStringLiteral(
-        "결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
     QvrResult r;
     switch (reply.status) {
     case 0:
         r.statusCode = QvrResult::kNoAnswer;
         r.outcomeUnknown = !requestCertainlyNotSent(reply.error);
-        r.content = r.outcomeUnknown ? outcomeUnknown : QStringLiteral("미정의 오류");
+        r.content = r.outcomeUnknown ? QvrResult::outcomeUnknownText() : QStringLiteral("미정의 오류");
         break;
     case 200:
         if (const auto text = decodeReplyText(reply.contentType, reply.body)) {
@@ -103,7 +100,7 @@ QvrResult toQvrResult(const HttpReply &reply)
             // The gateway answered, so the outcome exists but cannot be read.
             r.statusCode = QvrResult::kNoAnswer;
             r.outcomeUnknown = true;
-            r.content = outcomeUnknown;
+            r.content = QvrResult::outcomeUnknownText();
         }
         break;
     case 400:

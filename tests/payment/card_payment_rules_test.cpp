@@ -168,12 +168,59 @@ TEST(CardPaymentRules, AuthorisationBodyAndApprovedRecord)
     answer.buyercode = "029";
     answer.authno = "30012345";
     answer.approvedAt = "250516123045";
-    const PaymentResult p = request.approved(answer);
+    const PaymentResult p = request.approved(answer, QDate(2030, 1, 2));
     EXPECT_EQ(json::dump(p.toJson()),
               R"({"idpaymentresult":0,"idpaymcomp":1,"state":1,"appPay":0,"issuer_code":"029",)"
               R"("phoneNo":"01012345678","seller_no":"SELLER-1","item":"퀵서비스","authno":"30012345",)"
               R"("authno2":"","pay_date":"20250516","amount":11000,"vat":1000,"installment":"03",)"
               R"("cardno":"1234-5678-****-****"})");
+}
+
+TEST(CardPaymentRules, TheGatewaysAnswerDecidesWhetherTheCardWasCharged)
+{
+    using Kind = CardAuthOutcome::Kind;
+    const auto request = CardAuthRequest::make(QStringLiteral("01012345678"), conf(),
+                                               entry({"1234", "5678", "9012", "3456", "05", "27"}),
+                                               11000, 1000, QStringLiteral("00"), QStringLiteral("1"));
+    const QString unknownText =
+        QStringLiteral("결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
+    const QDate today(2030, 1, 2);
+    const struct
+    {
+        QvrResult answer;
+        Kind kind;
+        QString message;
+        const char *payDate;
+    } cases[] = {
+        {{0, QStringLiteral(R"({"resCd":"0000","authno":"7","approvedAt":"250516123045"})")}, Kind::approved, {}, "20250516"},
+        {{0, QStringLiteral(R"({"resCd":"0000","authno":"7","approvedAt":"2505"})")}, Kind::approved, {}, "20300102"},
+        {{0, QStringLiteral(R"({"resCd":"0000","authno":"7"})")}, Kind::approved, {}, "20300102"},
+        {{0, QStringLiteral(R"({"resCd":"0000 ","message":"한도초과"})")}, Kind::failed, QStringLiteral("결제를 실패하였습니다.[한도초과]"), nullptr},
+        {{0, QStringLiteral(R"({"resCd":"000","message":"한도초과"})")}, Kind::failed, QStringLiteral("결제를 실패하였습니다.[한도초과]"), nullptr},
+        {{-2, QStringLiteral("인증 실패")}, Kind::failed, QStringLiteral("인증 실패"), nullptr},
+        {{-4, QStringLiteral("미정의 오류")}, Kind::failed, QStringLiteral("미정의 오류"), nullptr},
+        {{-4, unknownText, true}, Kind::unknown, unknownText, nullptr},
+        {{0, QStringLiteral("<html/>")}, Kind::unknown, unknownText, nullptr},
+        {{0, QStringLiteral(R"({"resCd":"0000","cash":0})")}, Kind::unknown, unknownText, nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.answer.content.toStdString();
+        const CardAuthOutcome outcome = readCardAuthAnswer(request, c.answer, today);
+        EXPECT_EQ(outcome.kind, c.kind) << label;
+        EXPECT_EQ(outcome.message, c.message) << label;
+        ASSERT_EQ(outcome.payment.has_value(), c.payDate != nullptr) << label;
+        if (c.payDate) {
+            EXPECT_EQ(outcome.payment->payDate, c.payDate) << label;
+            EXPECT_EQ(outcome.payment->authno, "7");
+        }
+    }
+}
+
+TEST(CardPaymentRules, CopyTextOfTheBoxes)
+{
+    EXPECT_EQ(cardCopyText(entry({"1234", " 5678", "9012", "345", "05", "27"})),
+              QStringLiteral("1234-5678-9012-345, 05-27"));
+    EXPECT_EQ(cardCopyText(CardEntry{}), QStringLiteral("---, -"));
 }
 
 TEST(CardPaymentRules, EachAttemptHasItsOwnOrderNumber)
