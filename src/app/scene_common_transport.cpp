@@ -2,6 +2,7 @@
 // transport, and callbacks bound to the screen's life.
 #include "app/scene_common.h"
 
+#include "core/card_payment_rules.h"
 #include "core/data_home.h"
 #include "core/geocoding.h"
 #include "core/server_transport.h"
@@ -15,8 +16,6 @@
 namespace tavlin {
 
 namespace {
-
-const QString kCardAuthPath = QStringLiteral("/card_auth.php");
 
 // Releases the overlay the request took, then calls back (the callback comes from
 // whileAlive, so it runs only while the screen and its receiver live).

@@ -16,6 +16,13 @@ struct QvrResult final
     // after sending): a card may have been charged, so callers must not treat it as a refusal.
     bool outcomeUnknown = false;
 
+    // Said instead of "미정의 오류" when a card may have been charged: a retry could charge twice.
+    static QString outcomeUnknownText()
+    {
+        return QStringLiteral(
+            "결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
+    }
+
     QString toString() const
     {
         return QStringLiteral("QvrResult, statusCode: %1, content: %2")

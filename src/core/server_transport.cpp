@@ -125,7 +125,7 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
     // Said instead of "미정의 오류" when the gateway may have acted: repeating the call could
     // charge twice, and a cancellation of unknown outcome must be checked, not repeated.
     const QString outcomeUnknown = call == GatewayCall::authorisation
-        ? QStringLiteral("결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.")
+        ? QvrResult::outcomeUnknownText()
         : QStringLiteral("취소 결과를 확인할 수 없습니다. 결제 대행사에서 취소 여부를 확인하기 전에는 다시 "
                          "취소하지 마세요.");
     QvrResult r;
@@ -143,7 +143,7 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
             // The gateway answered, so the outcome exists but cannot be read.
             r.statusCode = QvrResult::kNoAnswer;
             r.outcomeUnknown = true;
-            r.content = outcomeUnknown;
+            r.content = QvrResult::outcomeUnknownText();
         }
         break;
     case 400:

@@ -1,0 +1,129 @@
+#include "core/payment_cancel.h"
+
+#include "core/command_reply.h"
+#include "models/model_qvr_res_card.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+const QString kCancelledText = QStringLiteral("결제를 취소하였습니다.");
+const QString kUnknownText = QStringLiteral(
+    "결제 취소 결과를 확인할 수 없습니다. 결제사에서 취소 여부를 확인하기 전에는 다시 취소하지 마세요.");
+
+struct GatewayAnswer
+{
+    bool readable = false;
+    std::string resCd;
+    std::string message;
+};
+
+template <class Record> GatewayAnswer readAnswer(const QString &content)
+{
+    const auto record = json::readText(content.toStdString(), Record::fromJson);
+    if (!record) {
+        qWarning().noquote() << "cannot read the gateway's cancellation answer:"
+                             << QString::fromStdString(record.error());
+        return {};
+    }
+    return {true, record->resCd, record->message};
+}
+
+} // namespace
+
+json::JsonOut cardCancelBody(const PaymentResult &payment)
+{
+    json::JsonOut body;
+    body["phone"] = payment.phoneNo;
+    body["apinumber"] = payment.sellerNo;
+    body["orderno"] = "";
+    body["item"] = payment.item;
+    body["cardNumber"] = "";
+    body["period"] = "";
+    body["amount"] = payment.amount;
+    body["vat"] = payment.vat;
+    body["installment"] = payment.installment;
+    body["org_authno"] = payment.authno;
+    body["org_authdate"] = payment.payDate;
+    return body;
+}
+
+json::JsonOut appCancelBody(const PaymentResult &payment)
+{
+    json::JsonOut body;
+    body["phone"] = payment.phoneNo;
+    body["apinumber"] = payment.sellerNo;
+    body["approvalReqDate"] = payment.payDate;
+    body["controlNo"] = payment.authno;
+    return body;
+}
+
+PaymentCancel::PaymentCancel(PaymentCancelLink link, QObject *parent)
+    : QObject(parent), m_link(std::move(link))
+{
+}
+
+bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_done = std::move(done);
+    m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
+                   payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
+                   {this, [this, payment](QvrResult answer) { onGatewayAnswer(payment, answer); }});
+    return true;
+}
+
+void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResult &answer)
+{
+    if (answer.statusCode < 0) {
+        if (answer.outcomeUnknown)
+            finish(Outcome::unknown, kUnknownText);
+        else
+            finish(Outcome::refused, answer.content);
+        return;
+    }
+    // A 200 whose body cannot be read may still be a cancellation done.
+    const GatewayAnswer read = payment.appPay ? readAnswer<QvrResAppCancle>(answer.content)
+                                              : readAnswer<QvrResCard>(answer.content);
+    if (!read.readable) {
+        finish(Outcome::unknown, kUnknownText);
+        return;
+    }
+    if (read.resCd != "0000") {
+        finish(Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[%1]")
+                                     .arg(QString::fromStdString(read.message)));
+        return;
+    }
+    // A payment the server never stored has no record to mark.
+    if (payment.idpaymentresult == 0) {
+        finish(Outcome::cancelled, kCancelledText);
+        return;
+    }
+    m_link.registerCanceled(payment.idpaymentresult,
+                            {this, [this](ReplyBytes reply) { onRegistered(reply); }});
+}
+
+void PaymentCancel::onRegistered(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (read.isNoReply())
+        finish(Outcome::cancelledNotStored, QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+    else if (read.isRefused())
+        finish(Outcome::cancelledNotStored, QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+    else
+        finish(Outcome::cancelled, kCancelledText);
+}
+
+void PaymentCancel::finish(Outcome outcome, const QString &message)
+{
+    m_busy = false;
+    const Callback<Result> done = std::move(m_done);
+    m_done = {};
+    done(Result{outcome, message});
+}
+
+} // namespace tavlin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/callback.h"
+#include "core/qvr_result.h"
+#include "core/server_commands.h"
+#include "models/json_rules.h"
+#include "models/model_payment_result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace tavlin {
+
+inline const QString kCardCancelPath = QStringLiteral("/card_cancel.php");
+inline const QString kAppCancelPath = QStringLiteral("/app_cancel.php");
+
+// The bodies of the two gateway cancellations, keys in the gateway's order.
+json::JsonOut cardCancelBody(const PaymentResult &payment);
+json::JsonOut appCancelBody(const PaymentResult &payment);
+
+// Where a cancellation is sent. A screen passes its own requestToQvrServer and
+// registerQvrCardCancelPayment, so the wait dialog and the server link stay the screen's.
+struct PaymentCancelLink
+{
+    std::function<void(const QString &path, const json::JsonOut &body, Callback<QvrResult> done)>
+        gateway;
+    std::function<void(int idpaymentresult, ReplyCallback done)> registerCanceled;
+};
+
+// Cancels one card or app payment: first at the gateway (card or app cancellation by
+// appPay), then marks the server's record cancelled with QVRPAYMCNCL. It lives with the
+// host's controller, not with a panel, so a started cancellation is always finished.
+class PaymentCancel final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        cancelled,          // cancelled at the gateway and on the server (or never stored there)
+        cancelledNotStored, // cancelled at the gateway; the server record still reads paid
+        refused,            // the gateway refused or was not reached: the payment stands
+        unknown,            // no readable answer: the gateway may have cancelled it or not
+    };
+    struct Result
+    {
+        Outcome outcome = Outcome::refused;
+        QString message; // for the operator's alert
+    };
+
+    explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
+
+    // False (and nothing sent) while another cancellation is in flight.
+    bool cancel(const PaymentResult &payment, Callback<Result> done);
+    bool busy() const { return m_busy; }
+
+private:
+    void onGatewayAnswer(const PaymentResult &payment, const QvrResult &answer);
+    void onRegistered(const ReplyBytes &reply);
+    void finish(Outcome outcome, const QString &message);
+
+    PaymentCancelLink m_link;
+    Callback<Result> m_done;
+    bool m_busy = false;
+};
+
+} // namespace tavlin
