@@ -143,7 +143,7 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
             // The gateway answered, so the outcome exists but cannot be read.
             r.statusCode = QvrResult::kNoAnswer;
             r.outcomeUnknown = true;
-            r.content = QvrResult::outcomeUnknownText();
+            r.content = outcomeUnknown;
         }
         break;
     case 400:
