@@ -214,7 +214,7 @@ private:
     void onImportPlaceFound(int place, Address address);
     void recomputeSplit();
     bool computeKeepsPaidCard() const;
-    int *paymentPart(int index);
+    std::int64_t *paymentPart(int index);
     // The field's amount; an unreadable text counts 0.
     std::int64_t amountOf(int index) const;
     // amountOf, and the field shows it formatted.

@@ -63,7 +63,7 @@ bool DrCallViewController::computeKeepsPaidCard() const
            && m_drCall.payment->paidCard == m_payment.card;
 }
 
-int *DrCallViewController::paymentPart(int index)
+std::int64_t *DrCallViewController::paymentPart(int index)
 {
     switch (index) {
     case feeIndex: return &m_payment.fee;
@@ -110,7 +110,7 @@ void DrCallViewController::onFeeEditChanged(int index)
             amount = calcValidMileage(amount);
             showAmount(mileageIndex, amount);
         }
-        *paymentPart(index) = int(amount);
+        *paymentPart(index) = amount;
         if (amount > 0 && m_payType > 0 && m_payType != index)
             minusSubFee(amount);
     }
@@ -148,7 +148,7 @@ void DrCallViewController::onPayTypeSelect(int payType)
     p.payType = m_payType;
     m_payment = p;
     for (int i = 0; i < kAmountCount; ++i) {
-        *paymentPart(i) = int(amounts[size_t(i)]);
+        *paymentPart(i) = amounts[size_t(i)];
         showAmount(i, amounts[size_t(i)]);
     }
     m_keepsPaidCard = computeKeepsPaidCard();
@@ -167,7 +167,7 @@ void DrCallViewController::minusSubFee(std::int64_t amount)
     if (main == mileageIndex)
         lowered = calcValidMileage(lowered);
     showAmount(main, lowered);
-    *paymentPart(main) = int(lowered);
+    *paymentPart(main) = lowered;
 }
 
 void DrCallViewController::onAmountKey(int index, bool deleteKey)
