@@ -1,6 +1,5 @@
 #include "app/alert_dialog.h"
 
-#include "app/colors.h"
 #include "core/slot_guard.h"
 
 #include <QCloseEvent>
@@ -14,16 +13,13 @@ namespace tavlin {
 
 namespace {
 
-QPushButton *dialogButton(const QString &text, const QColor &color, QWidget *parent)
+QPushButton *dialogButton(const QString &text, bool accent, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("dialogButton"));
+    button->setProperty("accent", accent);
     button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { font-size: 14px; color: %1; border: none;"
-                       " padding: 6px 14px; background: transparent; }"
-                       "QPushButton:focus { background: #eeeeee; border-radius: 6px; }")
-            .arg(color.name()));
     return button;
 }
 
@@ -39,28 +35,23 @@ AlertDialog::AlertDialog(Kind kind, const QString &message, QWidget *parent,
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(kind == Kind::alert ? QStringLiteral("alertDialog")
                                       : QStringLiteral("questionDialog"));
-    setStyleSheet(
-        QStringLiteral("tavlin--AlertDialog { background: white; border: 1px solid #c4c4c4;"
-                       " border-radius: 8px; }"));
     setMinimumWidth(280);
 
     auto *title = new QLabel(QStringLiteral("알림"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: %1;")
-                             .arg(primaryTextColor.name()));
+    title->setObjectName(QStringLiteral("alertTitle"));
     auto *body = new QLabel(message, this);
     body->setObjectName(QStringLiteral("alertMessage"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(primaryTextColor.name()));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     if (kind == Kind::alert) {
-        m_confirm = dialogButton(QStringLiteral("확인"), primaryTextColor, this);
+        m_confirm = dialogButton(QStringLiteral("확인"), false, this);
     } else {
-        m_decline = dialogButton(QStringLiteral("아니오"), primaryTextColor, this);
-        m_confirm = dialogButton(QStringLiteral("네"), accentButtonTextColor, this);
+        m_decline = dialogButton(QStringLiteral("아니오"), false, this);
+        m_confirm = dialogButton(QStringLiteral("네"), true, this);
         buttons->addWidget(m_decline);
         buttons->addSpacing(20);
         connect(m_decline, &QPushButton::clicked, this, [this] { choose(Choice::no); });

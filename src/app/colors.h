@@ -27,5 +27,13 @@ inline const QColor lightAccentBorderColor = QColor::fromRgba(0xFFD9F5F4);
 inline const QColor lightGrayBackgroundColor = QColor::fromRgba(0xFFF4F6F6);
 inline const QColor primaryIconColor = QColor::fromRgba(0xFF979797);
 inline const QColor grayTextColor = QColor::fromRgba(0xFF979797);
+// The theme's seed colour (deep purple): selection, links, the wait spinner.
+inline const QColor seedColor = QColor::fromRgba(0xFF673AB7);
+// The selected tab title (indigo accent).
+inline const QColor indigoAccentColor = QColor::fromRgba(0xFF536DFE);
+// A focused dialog button's face.
+inline const QColor focusFaceColor = QColor::fromRgba(0xFFEEEEEE);
+// The bottom notice's face.
+inline const QColor noticeFaceColor = QColor::fromRgba(0xE6323232);
 
 } // namespace tavlin

@@ -1,5 +1,8 @@
 #include "app/dynamic_tabbar.h"
 
+#include "app/colors.h"
+
+#include "app/list_view.h"
 #include "core/slot_guard.h"
 
 #include <QHBoxLayout>
@@ -17,7 +20,6 @@ namespace tavlin {
 
 namespace {
 
-const QColor kSelectedTitleColor = QColor::fromRgba(0xFF536DFE); // indigo accent
 constexpr int kIndicatorThickness = 3;
 constexpr int kStripHeight = 36;
 
@@ -94,6 +96,20 @@ void TabController::animateTo(int index)
     emit changed(index);
 }
 
+void TabController::jumpTo(int index)
+{
+    if (index == m_index || index < 0 || index >= m_length)
+        return;
+    m_index = index;
+    emit jumped(index);
+}
+
+void TabController::reset(int length, int index)
+{
+    m_length = length;
+    m_index = index;
+}
+
 DynamicTabBarWidget::DynamicTabBarWidget(QList<TabData> tabItems, QColor indicatorColor,
                                          QFont labelStyle,
                                          std::function<void(int)> onTabIndexChanged,
@@ -129,7 +145,10 @@ DynamicTabBarWidget::DynamicTabBarWidget(QList<TabData> tabItems, QColor indicat
     top->addWidget(m_strip, 1);
     top->addWidget(m_forward);
 
+    enableDragScrolling(m_strip);
+
     m_contents = new QStackedWidget(this);
+    m_contents->installEventFilter(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -189,23 +208,67 @@ void DynamicTabBarWidget::setTabItems(QList<TabData> tabItems)
         runGuarded("onControllerReplaced", [&] { m_onControllerReplaced(m_controller); });
 }
 
+// Positions the bar's one controller on index for the current tab count (made on first use).
 TabController *DynamicTabBarWidget::getTabController(int index)
 {
     const int length = count();
     if (index >= length)
         index = length - 1;
     index = std::max(index, 0);
-    if (m_controller)
-        m_controller->deleteLater();
-    m_controller = new TabController(length, index, this);
     m_selectedTab = index;
+    if (m_controller) {
+        m_controller->reset(length, index);
+        return m_controller;
+    }
+    m_controller = new TabController(length, index, this);
     connect(m_controller, &TabController::changed, this, [this](int newIndex) {
         m_selectedTab = newIndex;
         redraw();
         if (m_onTabIndexChanged)
             runGuarded("onTabIndexChanged", [&] { m_onTabIndexChanged(newIndex); });
     });
+    connect(m_controller, &TabController::jumped, this, [this](int newIndex) {
+        m_selectedTab = newIndex;
+        redraw();
+    });
     return m_controller;
+}
+
+QWidget *DynamicTabBarWidget::contentsArea() const
+{
+    return m_contents;
+}
+
+// A sideways drag on the contents (where no child took the mouse) swipes to the next or
+// previous tab; it is not reported as a tap would be.
+bool DynamicTabBarWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_contents)
+        return QWidget::eventFilter(watched, event);
+    constexpr int kSwipeDistance = 60;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_swipeStart = mouse->position().toPoint();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_swipeStart)
+            break;
+        const QPoint moved = static_cast<QMouseEvent *>(event)->position().toPoint() - *m_swipeStart;
+        m_swipeStart.reset();
+        if (m_controller && std::abs(moved.x()) >= kSwipeDistance &&
+            std::abs(moved.x()) > 2 * std::abs(moved.y()))
+            m_controller->jumpTo(m_controller->index() + (moved.x() < 0 ? 1 : -1));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DynamicTabBarWidget::placeTabs(const QList<TabData> &tabItems)
@@ -254,7 +317,7 @@ void DynamicTabBarWidget::redraw()
         const bool selected = i == index;
         header->setLook(selected, selected ? m_labelStyle : m_unselectedLabelStyle,
                         m_indicatorColor,
-                        selected ? kSelectedTitleColor : palette().color(QPalette::WindowText));
+                        selected ? indigoAccentColor : palette().color(QPalette::WindowText));
     }
     if (index >= 0 && index < m_tabs.size() && m_tabs.at(index).content) {
         m_contents->setCurrentWidget(m_tabs.at(index).content);

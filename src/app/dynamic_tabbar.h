@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -24,7 +25,9 @@ struct TabData
     QWidget *content = nullptr; // shown below the strip while the tab is selected
 };
 
-// Length and current index of a tab bar; moves are reported with changed().
+// Length and current index of a tab bar: one for the bar's whole life, so an owner may
+// keep the pointer. Animated moves (a tap, an arrow, the move to the last tab) are
+// reported with changed(), jumps (a swipe, a new tab count) with jumped().
 class TabController final : public QObject
 {
     Q_OBJECT
@@ -37,9 +40,14 @@ public:
     int index() const { return m_index; }
     // Moves to index (a move to the current index, or outside the tabs, does nothing).
     void animateTo(int index);
+    // The same without animation.
+    void jumpTo(int index);
+    // A new tab count, positioned on index; not a move.
+    void reset(int length, int index);
 
 signals:
     void changed(int index);
+    void jumped(int index);
 
 private:
     int m_length;
@@ -47,9 +55,10 @@ private:
 };
 
 // The call board's editor tabs: a strip of titles between a back and a forward arrow, the
-// selected tab's content below. Whenever the number of tabs changes it makes a new
-// controller, hands it to the owner, and 50 ms later moves to the last tab, so a tab just
-// added comes to the front.
+// selected tab's content below. Whenever the number of tabs changes it re-positions its
+// controller (always the same object), hands it to the owner, and 50 ms later moves to the
+// last tab, so a tab just added comes to the front. The strip scrolls by dragging; a
+// sideways swipe on the contents goes to the next or previous tab.
 class DynamicTabBarWidget final : public QWidget
 {
     Q_OBJECT
@@ -78,6 +87,10 @@ public:
     QToolButton *forwardArrow() const { return m_forward; }
     // The clickable header around a tab's title.
     QWidget *headerAt(int index) const;
+    QWidget *contentsArea() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void moveToPreviousTab();
@@ -102,6 +115,7 @@ private:
     QWidget *m_stripRow = nullptr;
     QHBoxLayout *m_stripLayout = nullptr;
     QStackedWidget *m_contents = nullptr;
+    std::optional<QPoint> m_swipeStart;
 };
 
 } // namespace tavlin

@@ -1,11 +1,12 @@
 #include "app/my_app.h"
 
 #include "app/app_navigator.h"
+#include "app/app_style.h"
 #include "common/public.h"
 #include "core/app_lifecycle.h"
-#include "core/route_table.h"
 #include "core/slot_guard.h"
-#include "scenes/scene_home.h"
+#include "app/scene_common.h"
+#include "app/screen_registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,34 +15,13 @@
 
 namespace tavlin {
 
-namespace {
-
-using ScreenMaker = std::unique_ptr<MyScene> (*)(const RouteSpec &, const SceneArguments &);
-
-// The screens of this build, by route name. A route whose screen is missing opens the home
-// screen, as an unknown name does.
-ScreenMaker screenMaker(const QString &routeName)
-{
-    static const QHash<QString, ScreenMaker> makers = {
-        {QStringLiteral("/"),
-         [](const RouteSpec &route, const SceneArguments &) -> std::unique_ptr<MyScene> {
-             return std::make_unique<HomeScene>(route.sceneId);
-         }},
-    };
-    return makers.value(routeName, nullptr);
-}
-
-} // namespace
-
 std::unique_ptr<MyScene> makeScene(const QString &name, const SceneArguments &arguments)
 {
-    RouteSpec route = resolveRoute(name, arguments);
-    ScreenMaker maker = screenMaker(route.name);
-    if (!maker) {
-        route = resolveRoute(QStringLiteral("/"));
-        maker = screenMaker(route.name);
-    }
-    return maker(route, arguments);
+    const ScreenRow *route = &resolveRoute(name, arguments);
+    // A screen not in this build opens the home screen, as an unknown name does.
+    if (!route->factory)
+        route = &resolveRoute(QStringLiteral("/"));
+    return route->factory(route->sceneId, arguments);
 }
 
 MyApp::MyApp(QWidget *parent) : QMainWindow(parent)
@@ -78,10 +58,7 @@ void applyAppTheme(QApplication &app)
     font.setPixelSize(14);
     app.setFont(font);
 
-    QPalette palette = app.palette();
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(0xFF673AB7));
-    palette.setColor(QPalette::Link, QColor::fromRgba(0xFF673AB7));
-    app.setPalette(palette);
+    applyAppStyle(app);
 
     // Korean first; English where the system asks for it.
     if (QLocale::system().language() != QLocale::English) {

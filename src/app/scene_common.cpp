@@ -3,12 +3,14 @@
 #include "app/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/menu_bar.h"
+#include "app/notice_bar.h"
+#include "app/screen_registry.h"
 #include "app/wait_overlay.h"
 #include "core/data_home.h"
-#include "core/route_table.h"
 #include "core/slot_guard.h"
 
 #include <QDebug>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -63,30 +65,15 @@ QString MySceneState::sceneClassName() const
     return name;
 }
 
-// Callbacks that outlive a request or a dialog act only while the screen is alive.
-template <class Callback> auto MySceneState::whileAlive(Callback callback) const
-{
-    QPointer<const MySceneState> self(this);
-    return [self, callback = std::move(callback)](auto &&...args) {
-        if (self && self->isAlive())
-            callback(std::forward<decltype(args)>(args)...);
-    };
-}
-
-template <class Signature>
-std::function<Signature> MySceneState::optionalWhileAlive(std::function<Signature> callback) const
-{
-    if (!callback)
-        return {};
-    return whileAlive(std::move(callback));
-}
-
 // ---- life ----
 
 void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator)
 {
     m_scene = std::move(scene);
     m_navigator = navigator;
+    // The console lines name the screen by its meta-object.
+    if (metaObject() == &MySceneState::staticMetaObject)
+        qWarning("a screen state without Q_OBJECT prints the base class name");
     m_lifecycle = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                           [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
     navigator->setCloseGuard(this);
@@ -102,6 +89,7 @@ void MySceneState::end()
     if (!m_started || m_ended)
         return;
     m_ended = true;
+    stopAllTimers();
     runGuarded("onDispose", [this] { onDispose(); });
     disconnect(m_lifecycle);
     if (m_navigator)
@@ -143,6 +131,7 @@ void MySceneState::didPush()
 
 void MySceneState::didPushNext()
 {
+    stopAllTimers();
     runGuarded("onPaused", [this] { onPaused(); });
 }
 
@@ -166,6 +155,7 @@ void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
             onHidden();
             break;
         case AppLifecycleState::paused:
+            stopAllTimers();
             onPaused();
             break;
         case AppLifecycleState::inactive:
@@ -194,10 +184,19 @@ void MySceneState::build()
         m_frame->addWidget(m_body, 1);
 }
 
+// Later, not now: the old body may hold the button whose click is running this.
+static void retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
 void MySceneState::rebuild()
 {
-    delete m_menuBar;
-    delete m_body;
+    retire(m_menuBar);
+    retire(m_body);
     build();
 }
 
@@ -215,8 +214,7 @@ void MySceneState::refreshMenu()
 {
     menuList = getMainMenuItems();
     QWidget *bar = buildMenu();
-    if (m_menuBar)
-        delete m_menuBar;
+    retire(m_menuBar);
     m_menuBar = bar;
     if (bar)
         m_frame->insertWidget(0, bar);
@@ -267,59 +265,59 @@ void MySceneState::pushRoute(const QString &name, const SceneArguments &argument
 
 void MySceneState::goToHomeScene()
 {
-    pushRoute(QStringLiteral("/"));
+    pushRoute(routeNameFor(SceneId::home));
 }
 void MySceneState::goToDrCallListScene()
 {
-    pushRoute(QStringLiteral("/DrCallList"));
+    pushRoute(routeNameFor(SceneId::callList));
 }
 void MySceneState::goToAutoExportScene()
 {
-    pushRoute(QStringLiteral("/AutoExport"));
+    pushRoute(routeNameFor(SceneId::autoExport));
 }
 void MySceneState::goToCallPortConfScene()
 {
-    pushRoute(QStringLiteral("/ManCallPortConf"));
+    pushRoute(routeNameFor(SceneId::manCallPortConf));
 }
 void MySceneState::goToManBranchConfScene()
 {
-    pushRoute(QStringLiteral("/ManBranchConf"));
+    pushRoute(routeNameFor(SceneId::manBranchConf));
 }
 void MySceneState::goToManFcmScene()
 {
-    pushRoute(QStringLiteral("/ManFcm"));
+    pushRoute(routeNameFor(SceneId::manFcm));
 }
 void MySceneState::goToManNoticeScene()
 {
-    pushRoute(QStringLiteral("/ManNotice"));
+    pushRoute(routeNameFor(SceneId::manNotice));
 }
 void MySceneState::goToManMileageScene()
 {
-    pushRoute(QStringLiteral("/ManMileage"));
+    pushRoute(routeNameFor(SceneId::manMileage));
 }
 void MySceneState::goToManReferralScene()
 {
-    pushRoute(QStringLiteral("/ManReferral"));
+    pushRoute(routeNameFor(SceneId::manReferral));
 }
 void MySceneState::goToManStaffScene()
 {
-    pushRoute(QStringLiteral("/ManStaff"));
+    pushRoute(routeNameFor(SceneId::manStaff));
 }
 void MySceneState::goToMyInfoScene()
 {
-    pushRoute(QStringLiteral("/MyInfo"));
+    pushRoute(routeNameFor(SceneId::myInfo));
 }
 void MySceneState::goToManDriverScene()
 {
-    pushRoute(QStringLiteral("/ManDriver"));
+    pushRoute(routeNameFor(SceneId::manDriver));
 }
 void MySceneState::goToSuggestionScene()
 {
-    pushRoute(QStringLiteral("/Suggestion"));
+    pushRoute(routeNameFor(SceneId::suggestion));
 }
 void MySceneState::goToManAppServiceScene()
 {
-    pushRoute(QStringLiteral("/ManAppService"));
+    pushRoute(routeNameFor(SceneId::manAppService));
 }
 
 void MySceneState::goToManCustomerScene(int idbranch, const QString &telno)
@@ -327,7 +325,7 @@ void MySceneState::goToManCustomerScene(int idbranch, const QString &telno)
     SceneArguments arguments;
     arguments.idbranch = idbranch;
     arguments.telno = telno;
-    pushRoute(QStringLiteral("/ManCustomer"), arguments);
+    pushRoute(routeNameFor(SceneId::manCustomer), arguments);
 }
 
 void MySceneState::goToCustomerCallScene(int idbranch, int idcustomer, const QString &telno)
@@ -350,19 +348,20 @@ void MySceneState::goToCustomerPaymentScene(int idcustomer, int idbranch, const 
     pushRoute(QStringLiteral("/CustomerPayment"), arguments);
 }
 
-void MySceneState::goToCustomerMileageScene(int idcustomer, std::function<void(int)> onResult)
+void MySceneState::goToCustomerMileageScene(int idcustomer, Callback<int> onResult)
 {
     if (!m_navigator)
         return;
     SceneArguments arguments;
     arguments.idcustomer = idcustomer;
+    auto answer = whileAlive(std::move(onResult));
     m_navigator->pushNamed(QStringLiteral("/CustomerMileage"), arguments,
-                           whileAlive([onResult = std::move(onResult)](const QVariant &result) {
+                           [answer = std::move(answer)](const QVariant &result) {
                                bool ok = false;
                                const int balance = result.toInt(&ok);
-                               if (onResult)
-                                   onResult(result.isValid() && ok ? balance : -1);
-                           }));
+                               if (answer)
+                                   answer(result.isValid() && ok ? balance : -1);
+                           });
 }
 
 // ---- dialogs ----
@@ -391,32 +390,97 @@ void MySceneState::releaseProgress()
 }
 
 QPointer<AlertDialog> MySceneState::showAlertDialog(const QString &message,
-                                                    std::function<void(bool)> onClosed)
+                                                    Callback<bool> onClosed)
 {
     return openDialog(true, message, {}, {}, std::move(onClosed));
 }
 
 QPointer<AlertDialog> MySceneState::showAlertDialogYesOrNo(const QString &message,
-                                                           std::function<void()> funcNo,
-                                                           std::function<void()> funcYes,
-                                                           std::function<void(bool)> onClosed)
+                                                           Callback<> funcNo, Callback<> funcYes,
+                                                           Callback<bool> onClosed)
 {
     return openDialog(false, message, std::move(funcNo), std::move(funcYes), std::move(onClosed));
 }
 
 QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &message,
-                                               std::function<void()> funcNo,
-                                               std::function<void()> funcYes,
-                                               std::function<void(bool)> onClosed)
+                                               Callback<> funcNo, Callback<> funcYes,
+                                               Callback<bool> onClosed)
 {
     // The dialog belongs to the window, so it stays readable when this screen ends;
     // its answers then go nowhere.
     auto *dialog = new AlertDialog(alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
-                                   message, window(), optionalWhileAlive(std::move(funcNo)),
-                                   optionalWhileAlive(std::move(funcYes)),
-                                   optionalWhileAlive(std::move(onClosed)));
+                                   message, window(), whileAlive(std::move(funcNo)),
+                                   whileAlive(std::move(funcYes)), whileAlive(std::move(onClosed)));
     dialog->open();
     return dialog;
+}
+
+void MySceneState::showNotice(const QString &text)
+{
+    NoticeBar::of(window())->showNotice(text);
+}
+
+// ---- timers ----
+
+void MySceneState::startOneShotTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, false, std::move(action));
+}
+
+void MySceneState::startRepeatingTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, true, std::move(action));
+}
+
+void MySceneState::startNamedTimer(const QString &name, int ms, bool repeating,
+                                   Callback<> action)
+{
+    stopTimer(name);
+    if (!isAlive())
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(!repeating);
+    m_timers[name] = timer;
+    connect(timer, &QTimer::timeout, this,
+            [this, name, timer, repeating, run = whileAlive(std::move(action))] {
+                if (!repeating) {
+                    const auto it = m_timers.find(name);
+                    if (it != m_timers.end() && it->second == timer) {
+                        m_timers.erase(it);
+                        timer->deleteLater();
+                    }
+                }
+                if (run)
+                    runGuarded("timer", run);
+            });
+    timer->start(ms);
+}
+
+void MySceneState::stopTimer(const QString &name)
+{
+    const auto it = m_timers.find(name);
+    if (it == m_timers.end())
+        return;
+    it->second->stop();
+    // Later: the timer may be the one whose action is running now.
+    it->second->deleteLater();
+    m_timers.erase(it);
+}
+
+void MySceneState::stopAllTimers()
+{
+    while (!m_timers.empty())
+        stopTimer(m_timers.begin()->first);
+}
+
+bool MySceneState::isTimerRunning(const QString &name) const
+{
+    return m_timers.count(name) > 0;
+}
+
+int MySceneState::runningTimerCount() const
+{
+    return int(m_timers.size());
 }
 
 bool MySceneState::windowCloseGuard()

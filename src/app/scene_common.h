@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app_lifecycle.h"
+#include "core/callback.h"
+#include "core/command_reply.h"
 #include "core/menu_rules.h"
 #include "core/model_scene_arguments.h"
 #include "core/qvr_result.h"
@@ -13,9 +15,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace tavlin {
@@ -24,6 +28,12 @@ class AlertDialog;
 class AppNavigator;
 class WaitOverlay;
 class MySceneState;
+
+// The no-reply notices: most screens, some per-call actions, sign-in.
+inline const QString kNoReplyText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
+inline const QString kNoReplyLaterText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요");
+inline const QString kNoReplySignInText =
+    QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요");
 
 // A route's screen: its id, its arguments (fields of the derived screen) and the state it
 // makes. The state owns its scene for as long as the page is on the stack.
@@ -46,6 +56,16 @@ public:
 // A screen overrides the hooks and calls the base hook first. The base records the
 // screen's SceneId as DataHome::selectSceneId when it starts and again when the page above
 // it is popped, so timed requests that check the current screen come back to life.
+//
+// How a screen talks to the server (every callback ends with its receiver, this screen
+// unless it names another, e.g. an editor tab; the wait overlay is released in every case):
+//
+//     getNoticeList(idbranch, replyTo(kNoReplyText, &Notice::listFromJson,
+//                                     [this](NoticeList list) { m_model.patch(list); }));
+//     modifyDrCall(call, replyTo(kNoReplyText, {tab, [tab](const CommandReply &reply) {...}}));
+//
+// replyTo shows the 1 s notice for no reply (and for data its reader refuses) and the
+// alert with the server's message for a negative result.
 class MySceneState : public QWidget, public RouteAware, public ServerCommands
 {
     Q_OBJECT
@@ -97,21 +117,30 @@ public:
     void goToCustomerPaymentScene(int idcustomer, int idbranch, const QString &telno,
                                   int idpaymentresult);
     // onResult gets the int the mileage page was popped with, or -1 for nothing; it is not
-    // called when this screen has ended meanwhile.
-    void goToCustomerMileageScene(int idcustomer, std::function<void(int)> onResult);
+    // called when this screen (or the receiver it names) has ended meanwhile.
+    void goToCustomerMileageScene(int idcustomer, Callback<int> onResult);
 
     // Dialogs. The wait overlay is reference-counted: hideProgress releases one hold of
     // this screen's own and never closes anything else. The result callbacks (and funcNo /
-    // funcYes) run only while this screen is alive.
+    // funcYes) run only while this screen and their receiver are alive.
     void showProgress();
     void hideProgress();
     int progressHeld() const { return m_progressHeld; }
-    QPointer<AlertDialog> showAlertDialog(const QString &message,
-                                          std::function<void(bool)> onClosed = {});
-    QPointer<AlertDialog> showAlertDialogYesOrNo(const QString &message,
-                                                 std::function<void()> funcNo = {},
-                                                 std::function<void()> funcYes = {},
-                                                 std::function<void(bool)> onClosed = {});
+    QPointer<AlertDialog> showAlertDialog(const QString &message, Callback<bool> onClosed = {});
+    QPointer<AlertDialog> showAlertDialogYesOrNo(const QString &message, Callback<> funcNo = {},
+                                                 Callback<> funcYes = {},
+                                                 Callback<bool> onClosed = {});
+    // The one-line notice at the bottom of the window for 1 s (no reply, and success).
+    void showNotice(const QString &text);
+
+    // The common reading of a command reply: no reply -> showNotice(noReplyText); a negative
+    // result -> the alert with the server's message; otherwise onData gets the reply.
+    ReplyCallback replyTo(const QString &noReplyText, Callback<const CommandReply &> onData);
+    // The same with a record reader over "data" (Expected<T> read(json::Element)): a record
+    // that fails the reading is logged and shown as no reply.
+    template <class Read>
+    ReplyCallback replyTo(const QString &noReplyText, Read read,
+                          Callback<typename std::invoke_result_t<Read, json::Element>::value_type> use);
 
     // Server link. Every callback is called once, and only while this screen is alive; the
     // wait overlay a request took is released in every case (no reply, time-out, error).
@@ -120,6 +149,7 @@ public:
     void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
                          ReplyCallback callback) override;
     void httpRequest(const QString &url, const QByteArray &json, ReplyCallback done);
+    void answerNotSent(ReplyCallback callback) override;
     // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
     // always under the wait overlay.
     void requestToQvrServer(const QString &path, const json::JsonOut &body,
@@ -134,6 +164,17 @@ public:
     // The window-close guard: true when the window may close; otherwise shows the
     // pending-payment alert on this screen.
     bool windowCloseGuard();
+
+    // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen is
+    // paused or ends; starting a name that runs replaces it, so a hook that runs twice
+    // (onResumed comes on every focus change) still leaves one. The action runs only while
+    // the screen and the action's receiver are alive; a one-shot timer is gone (not
+    // running) by the time its action runs.
+    void startOneShotTimer(const QString &name, int ms, Callback<> action);
+    void startRepeatingTimer(const QString &name, int ms, Callback<> action);
+    void stopTimer(const QString &name);
+    bool isTimerRunning(const QString &name) const;
+    int runningTimerCount() const;
 
 protected:
     explicit MySceneState(QWidget *parent = nullptr);
@@ -163,13 +204,15 @@ private:
     void end();
     void didChangeAppLifecycleState(AppLifecycleState state);
     void releaseProgress();
+    void startNamedTimer(const QString &name, int ms, bool repeating, Callback<> action);
+    void stopAllTimers();
     void pushRoute(const QString &name, const SceneArguments &arguments = {});
-    template <class Callback> auto whileAlive(Callback callback) const;
-    template <class Signature>
-    std::function<Signature> optionalWhileAlive(std::function<Signature> callback) const;
-    QPointer<AlertDialog> openDialog(bool alert, const QString &message,
-                                     std::function<void()> funcNo, std::function<void()> funcYes,
-                                     std::function<void(bool)> onClosed);
+    // The callback as a plain function that runs only while this screen and the callback's
+    // receiver (this screen unless it names another) are alive; empty for an empty one.
+    template <class... Args> std::function<void(Args...)> whileAlive(Callback<Args...> callback);
+    void logUnreadable(const std::string &why) const;
+    QPointer<AlertDialog> openDialog(bool alert, const QString &message, Callback<> funcNo,
+                                     Callback<> funcYes, Callback<bool> onClosed);
 
     std::unique_ptr<MyScene> m_scene;
     QPointer<AppNavigator> m_navigator;
@@ -179,8 +222,39 @@ private:
     QMetaObject::Connection m_lifecycle;
     QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
+    std::map<QString, QTimer *> m_timers;
     bool m_started = false;
     bool m_ended = false;
 };
+
+template <class... Args>
+std::function<void(Args...)> MySceneState::whileAlive(Callback<Args...> callback)
+{
+    if (!callback)
+        return {};
+    return [self = QPointer<MySceneState>(this),
+            callback = std::move(callback).boundTo(this)](Args... args) {
+        if (self && self->isAlive())
+            callback(std::forward<Args>(args)...);
+    };
+}
+
+template <class Read>
+ReplyCallback MySceneState::replyTo(
+    const QString &noReplyText, Read read,
+    Callback<typename std::invoke_result_t<Read, json::Element>::value_type> use)
+{
+    QObject *receiver = use.hasReceiver() ? use.receiver() : this;
+    return replyTo(noReplyText, {receiver, [this, noReplyText, read = std::move(read),
+                                            use = std::move(use)](const CommandReply &reply) {
+                                     auto record = read(reply.data());
+                                     if (!record) {
+                                         logUnreadable(record.error());
+                                         showNotice(noReplyText);
+                                         return;
+                                     }
+                                     use(std::move(record).value());
+                                 }});
+}
 
 } // namespace tavlin

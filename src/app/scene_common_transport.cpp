@@ -8,7 +8,9 @@
 #include "core/slot_guard.h"
 #include "models/model_staff.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 namespace tavlin {
 
@@ -41,12 +43,58 @@ void MySceneState::requestToServer(bool showProgress, const QString &command,
         this->showProgress();
     httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command,
                 QByteArray::fromStdString(json::dump(body)),
-                finishing(this, showProgress, "requestToServer", std::move(callback)));
+                [self = QPointer<MySceneState>(this), showProgress,
+                 answer = whileAlive(std::move(callback))](ReplyBytes reply) {
+                    // The overlay goes even when the reply has nobody left to hear it.
+                    if (self && showProgress)
+                        self->hideProgress();
+                    if (answer)
+                        runGuarded("requestToServer", [&] { answer(std::move(reply)); });
+                });
 }
 
 void MySceneState::httpRequest(const QString &url, const QByteArray &json, ReplyCallback done)
 {
-    DataHome::transport().postCommand(QUrl(url), json, std::move(done));
+    DataHome::transport().postCommand(QUrl(url), json,
+                                      [done = std::move(done)](ReplyBytes reply) {
+                                          done(std::move(reply));
+                                      });
+}
+
+void MySceneState::answerNotSent(ReplyCallback callback)
+{
+    // Never from inside the caller's own call: it may not expect a re-entrant answer.
+    QTimer::singleShot(0, this, [answer = whileAlive(std::move(callback))] {
+        if (answer)
+            answer(std::nullopt);
+    });
+}
+
+ReplyCallback MySceneState::replyTo(const QString &noReplyText,
+                                    Callback<const CommandReply &> onData)
+{
+    QObject *receiver = onData.hasReceiver() ? onData.receiver() : this;
+    return {receiver, [this, noReplyText, onData = std::move(onData)](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                switch (reply.kind()) {
+                case CommandReply::Kind::noReply:
+                    if (bytes)
+                        logUnreadable(reply.error());
+                    showNotice(noReplyText);
+                    break;
+                case CommandReply::Kind::refused:
+                    showAlertDialog(reply.message());
+                    break;
+                case CommandReply::Kind::data:
+                    onData(reply);
+                    break;
+                }
+            }};
+}
+
+void MySceneState::logUnreadable(const std::string &why) const
+{
+    qWarning().noquote() << stateClassName() << "cannot read a reply:" << QString::fromStdString(why);
 }
 
 void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &body,

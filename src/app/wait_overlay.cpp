@@ -34,7 +34,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(0xFF673AB7), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(seedColor, 4, Qt::SolidLine, Qt::RoundCap));
         const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
         p.drawArc(r, -m_angle * 16, 270 * 16);
     }
@@ -58,11 +58,9 @@ WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::Fra
 {
     setObjectName(QStringLiteral("waitOverlay"));
     setWindowModality(Qt::WindowModal);
-    setStyleSheet(QStringLiteral("tavlin--WaitOverlay { background: white; border-radius: 8px; }"));
     auto *spinner = new Spinner(this);
     auto *text = new QLabel(QStringLiteral("잠시 기다려주세요..."), this);
-    text->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: normal; color: %1;")
-                            .arg(primaryTextColor.name()));
+    text->setObjectName(QStringLiteral("waitText"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 20, 28, 20);
     column->setSpacing(10);

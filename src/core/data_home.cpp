@@ -300,34 +300,70 @@ void DataHome::setSecretStore(std::unique_ptr<SecretStore> secretStore)
     store().secrets = std::move(secretStore);
 }
 
+DataHomeEvents &dataHomeEvents()
+{
+    // Never deleted: members of DataHome emit through it up to the end of the process.
+    static auto *events = new DataHomeEvents;
+    return *events;
+}
+
+void DataHome::reset()
+{
+    signedInStaff.reset();
+    rootBranch.reset();
+    isSignedIn = false;
+    selectSceneId = SceneId::home;
+    pendingCardPaymentResultId = 0;
+    premiumFeeUsing = false;
+    installmentMinimum = 50000;
+    importConf = ImportConf();
+    exportConf = ExportConf::initial();
+    autoExportConf = AutoExportConf();
+    emit events().handOverSettingsChanged();
+    mapFeeCalcData.reset();
+}
+
+void DataHome::putFeeCalcData(int idbranch, FeeCalcData data)
+{
+    auto map = mapFeeCalcData.value();
+    map.insert_or_assign(idbranch, std::move(data));
+    mapFeeCalcData = std::move(map);
+}
+
 void DataHome::readImportConf()
 {
     readRecord(kImportConfKey, importConf);
+    emit events().handOverSettingsChanged();
 }
 
 void DataHome::writeImportConf()
 {
     writeRecord(kImportConfKey, importConf);
+    emit events().handOverSettingsChanged();
 }
 
 void DataHome::readExportConf()
 {
     readRecord(kExportConfKey, exportConf);
+    emit events().handOverSettingsChanged();
 }
 
 void DataHome::writeExportConf()
 {
     writeRecord(kExportConfKey, exportConf);
+    emit events().handOverSettingsChanged();
 }
 
 void DataHome::readAutoExportConf()
 {
     readRecord(kAutoExportConfKey, autoExportConf);
+    emit events().handOverSettingsChanged();
 }
 
 void DataHome::writeAutoExportConf()
 {
     writeRecord(kAutoExportConfKey, autoExportConf);
+    emit events().handOverSettingsChanged();
 }
 
 bool DataHome::getPremiumFeeUsing()

@@ -8,11 +8,14 @@
 #include "models/model_call_port_configure.h"
 #include "models/model_fee_calc_data.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace tavlin {
 
@@ -21,25 +24,92 @@ struct BranchInfo;
 class SecretStore;
 class ServerTransport;
 
+// Change signals of the shared state screens follow. A screen connects with itself as the
+// context, so the connection ends with it:
+//     connect(&DataHome::events(), &DataHomeEvents::feeCacheChanged, this, [this] {...});
+// A signal means "was set", not necessarily to another value.
+class DataHomeEvents final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DataHomeEvents)
+
+public:
+    DataHomeEvents() = default;
+
+signals:
+    void signedInStaffChanged(); // signedInStaff or isSignedIn
+    void branchTreeChanged();
+    void feeCacheChanged();
+    // importConf, exportConf or autoExportConf was read or written.
+    void handOverSettingsChanged();
+    void pendingCardPaymentChanged();
+};
+
+DataHomeEvents &dataHomeEvents();
+
+// A shared value that emits its signal on every assignment. Reads look like the plain
+// value (conversion, ->, get() of a smart pointer); writes go through = or reset().
+template <class T, void (DataHomeEvents::*Signal)()> class Followed final
+{
+public:
+    Followed() = default;
+    explicit Followed(T value) : m_value(std::move(value)) {}
+    Followed(const Followed &) = delete;
+    Followed &operator=(const Followed &) = delete;
+
+    template <class U> Followed &operator=(U &&value)
+    {
+        m_value = std::forward<U>(value);
+        emit(dataHomeEvents().*Signal)();
+        return *this;
+    }
+    void reset() { *this = T(); }
+
+    const T &value() const { return m_value; }
+    operator const T &() const { return m_value; }
+    const T &operator->() const { return m_value; }
+    template <class V = T> auto get() const -> decltype(std::declval<const V &>().get())
+    {
+        return m_value.get();
+    }
+    explicit operator bool() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return static_cast<bool>(m_value);
+    }
+
+private:
+    T m_value{};
+};
+
 // The process-wide store: sign-in state and the few values screens share. Static members
-// only, read and written on the UI thread; there is no sign-out, so nothing here is reset.
+// only, read and written on the UI thread. The members screens follow signal their
+// changes through events(); reset() puts everything a session sets back (tests).
 class DataHome final
 {
 public:
     DataHome() = delete;
 
+    static DataHomeEvents &events() { return dataHomeEvents(); }
+    // Back to the state before any sign-in: no staff, no branch tree, no pending payment,
+    // empty fee cache, default hand-over settings. The configuration stays.
+    static void reset();
+
     // The signed-in staff member (from the sign-in reply); empty before sign-in.
-    static inline std::shared_ptr<Staff> signedInStaff;
+    static inline Followed<std::shared_ptr<Staff>, &DataHomeEvents::signedInStaffChanged>
+        signedInStaff;
     // Root of the signed-in member's branch tree; empty when the member has no branch.
-    static inline std::shared_ptr<BranchInfo> rootBranch;
+    static inline Followed<std::shared_ptr<BranchInfo>, &DataHomeEvents::branchTreeChanged>
+        rootBranch;
     // True from the first successful sign-in on.
-    static inline bool isSignedIn = false;
+    static inline Followed<bool, &DataHomeEvents::signedInStaffChanged> isSignedIn;
 
     // The screen that started (or became top again) last.
     static inline SceneId selectSceneId = SceneId::home;
     // Id of a card payment taken in a call editor and not yet applied to a saved call;
     // 1 or more blocks the window's closing and every menu choice.
-    static inline int pendingCardPaymentResultId = 0;
+    static inline Followed<int, &DataHomeEvents::pendingCardPaymentChanged>
+        pendingCardPaymentResultId;
 
     // The call editor's premium-fee switch (mirrors the preference "premiumFeeUsing").
     static inline bool premiumFeeUsing = false;
@@ -47,12 +117,14 @@ public:
     static inline int installmentMinimum = 50000;
 
     // Hand-over settings in memory; read from the preference store at sign-in. A screen
-    // changes the member, then calls the write operation.
+    // changes the member, then calls the write operation, which announces the change.
     static inline ImportConf importConf;
     static inline ExportConf exportConf = ExportConf::initial();
     static inline AutoExportConf autoExportConf;
-    // "FEECALDAT" replies by branch id.
-    static inline std::map<int, FeeCalcData> mapFeeCalcData;
+    // "FEECALDAT" replies by branch id; putFeeCalcData adds one.
+    static inline Followed<std::map<int, FeeCalcData>, &DataHomeEvents::feeCacheChanged>
+        mapFeeCalcData;
+    static void putFeeCalcData(int idbranch, FeeCalcData data);
 
     // Configuration (tavlin.ini and the environment), loaded on first use. setConfig
     // replaces it, and the transport and cipher made from it (start-up and tests).

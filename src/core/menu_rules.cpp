@@ -8,72 +8,35 @@ namespace tavlin {
 
 namespace {
 
-enum class Right { none, manStaff, manStat, manCall, manConf };
-
-struct Rule
-{
-    Right right = Right::none;
-    bool needsCallableBranch = false;
-};
-
-Rule ruleFor(SceneId id)
-{
-    switch (id) {
-    case SceneId::callList:
-    case SceneId::autoExport:
-    case SceneId::manCallPortConf:
-        return {Right::manCall, true};
-    case SceneId::manFcm:
-    case SceneId::manMileage:
-        return {Right::manCall, false};
-    case SceneId::manBranchConf:
-    case SceneId::manNotice:
-    case SceneId::manAppService:
-        return {Right::manConf, false};
-    case SceneId::manReferral:
-        return {Right::manStat, false};
-    case SceneId::manStaff:
-        return {Right::manStaff, false};
-    case SceneId::none:
-    case SceneId::home:
-    case SceneId::myInfo:
-    case SceneId::manDriver:
-    case SceneId::manCustomer:
-    case SceneId::suggestion:
-        break;
-    }
-    return {};
-}
-
-bool holds(const StaffRights &rights, Right right)
+bool holds(const StaffRights &rights, StaffRight right)
 {
     switch (right) {
-    case Right::none:
+    case StaffRight::none:
         return true;
-    case Right::manStaff:
+    case StaffRight::manStaff:
         return rights.manStaff;
-    case Right::manStat:
+    case StaffRight::manStat:
         return rights.manStat;
-    case Right::manCall:
+    case StaffRight::manCall:
         return rights.manCall;
-    case Right::manConf:
+    case StaffRight::manConf:
         return rights.manConf;
     }
     return false;
 }
 
-QString missingRightText(Right right)
+QString missingRightText(StaffRight right)
 {
     switch (right) {
-    case Right::manStaff:
+    case StaffRight::manStaff:
         return QStringLiteral("직원관리 권한이 없습니다");
-    case Right::manStat:
+    case StaffRight::manStat:
         return QStringLiteral("통계열람 권한이 없습니다");
-    case Right::manCall:
+    case StaffRight::manCall:
         return QStringLiteral("콜관리 권한이 없습니다");
-    case Right::manConf:
+    case StaffRight::manConf:
         return QStringLiteral("설정관리 권한이 없습니다");
-    case Right::none:
+    case StaffRight::none:
         break;
     }
     return {};
@@ -91,54 +54,28 @@ QString pendingCardPaymentText()
     return QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
 }
 
-const QList<MenuItem> &allMenuItems()
+bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch)
 {
-    static const QList<MenuItem> items = {
-        {SceneId::home, QStringLiteral("홈")},
-        {SceneId::callList, QStringLiteral("접수")},
-        {SceneId::autoExport, QStringLiteral("자동전송")},
-        {SceneId::manCallPortConf, QStringLiteral("전송설정")},
-        {SceneId::manBranchConf, QStringLiteral("지사설정")},
-        {SceneId::manAppService, QStringLiteral("앱설정")},
-        {SceneId::manCustomer, QStringLiteral("고객")},
-        {SceneId::manDriver, QStringLiteral("기사")},
-        {SceneId::manFcm, QStringLiteral("푸시알림")},
-        {SceneId::manNotice, QStringLiteral("공지")},
-        {SceneId::manStaff, QStringLiteral("직원")},
-        {SceneId::myInfo, QStringLiteral("내정보")},
-        {SceneId::suggestion, QStringLiteral("신고")},
-    };
-    return items;
-}
-
-QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch)
-{
-    QList<MenuItem> items = allMenuItems();
     if (!ownBranch)
-        return items;
-    items.removeIf([&](const MenuItem &item) {
-        switch (item.sceneId) {
-        case SceneId::autoExport:
-            return !ownBranch->useAutoExport;
-        case SceneId::manCallPortConf:
-        case SceneId::manBranchConf:
-        case SceneId::manAppService:
-            return !ownBranch->setFunEn;
-        default:
-            return false;
-        }
-    });
-    return items;
+        return true;
+    switch (rule.shownWhen) {
+    case BranchSwitch::useAutoExport:
+        return ownBranch->useAutoExport;
+    case BranchSwitch::setFunEn:
+        return ownBranch->setFunEn;
+    case BranchSwitch::none:
+        break;
+    }
+    return true;
 }
 
-MenuChoice decideMenuChoice(SceneId id, int pendingCardPaymentResultId, const StaffRights &rights,
-                            bool callableBranchExists)
+MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, int pendingCardPaymentResultId,
+                            const StaffRights &rights, bool callableBranchExists)
 {
     if (!windowMayClose(pendingCardPaymentResultId))
         return alert(pendingCardPaymentText());
     if (id == SceneId::none)
         return {};
-    const Rule rule = ruleFor(id);
     if (!holds(rights, rule.right))
         return alert(missingRightText(rule.right));
     if (rule.needsCallableBranch && !callableBranchExists)

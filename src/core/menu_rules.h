@@ -34,6 +34,19 @@ struct StaffRights
     bool manConf = false;
 };
 
+// The right a screen's menu entry needs.
+enum class StaffRight { none, manStaff, manStat, manCall, manConf };
+// The own branch's switch a menu entry needs to be shown.
+enum class BranchSwitch { none, useAutoExport, setFunEn };
+
+// How the menu treats one screen's entry (a column of the screen registry).
+struct MenuRule
+{
+    StaffRight right = StaffRight::none;
+    bool needsCallableBranch = false;
+    BranchSwitch shownWhen = BranchSwitch::none;
+};
+
 // What a menu press leads to.
 struct MenuChoice
 {
@@ -47,17 +60,14 @@ struct MenuChoice
 // Shown whenever a card payment taken in a call editor is not yet applied to a saved call.
 QString pendingCardPaymentText();
 
-// All thirteen entries in bar order.
-const QList<MenuItem> &allMenuItems();
+// Whether an entry is shown for a staff member whose own branch has these switches; every
+// entry is when nobody is signed in or the own branch is unknown.
+bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch);
 
-// The entries for a staff member whose own branch has these switches; all thirteen when
-// nobody is signed in or the own branch is unknown.
-QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch);
-
-// A press on the entry of id: the pending card payment blocks everything, then the right,
-// then the branch condition (a callable branch for the call screens).
-MenuChoice decideMenuChoice(SceneId id, int pendingCardPaymentResultId, const StaffRights &rights,
-                            bool callableBranchExists);
+// A press on the entry of id with its rule: the pending card payment blocks everything,
+// then the right, then the branch condition (a callable branch for the call screens).
+MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, int pendingCardPaymentResultId,
+                            const StaffRights &rights, bool callableBranchExists);
 
 // The window may close unless a card payment is pending.
 bool windowMayClose(int pendingCardPaymentResultId);

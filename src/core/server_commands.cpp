@@ -1,5 +1,6 @@
 #include "core/server_commands.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "core/data_home.h"
@@ -64,11 +65,18 @@ void ServerCommands::send(bool showProgress, const char *command, Body &body,
 void ServerCommands::notSent(const char *command, const std::string &why, ReplyCallback callback)
 {
     qWarning("%s not sent: %s", command, why.c_str());
-    // Never from inside the caller's own call: it may not expect a re-entrant answer.
-    QTimer::singleShot(0, [callback = std::move(callback)] {
-        if (callback)
-            callback(std::nullopt);
-    });
+    answerNotSent(std::move(callback));
+}
+
+void ServerCommands::answerNotSent(ReplyCallback callback)
+{
+    if (!callback)
+        return;
+    // Posted to the receiver, so the answer dies with it; without one, to the application.
+    QObject *context = callback.hasReceiver() ? callback.receiver() : QCoreApplication::instance();
+    if (!context)
+        return;
+    QTimer::singleShot(0, context, [callback = std::move(callback)] { callback(std::nullopt); });
 }
 
 void ServerCommands::sendCall(const char *command, const DrCall &drcall, ReplyCallback callback)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include <QString>
 
+#include "core/callback.h"
+#include "core/command_reply.h"
 #include "models/json_rules.h"
 
 namespace tavlin {
@@ -18,9 +19,11 @@ struct PaymentMethodConf;
 struct FeeConf;
 struct MileageConf;
 
-// The reply text of a command, or nothing when the server answered other than 200, the
-// transport failed, or the command could not be sent (nobody signed in).
-using ReplyCallback = std::function<void(std::optional<QString> reply)>;
+// Gets the reply body of a command (UTF-8 bytes), or nothing when the server answered other
+// than 200, the transport failed, or the command could not be sent (nobody signed in). It
+// names its receiver (see Callback): once that is gone the answer goes nowhere. Screens
+// usually pass MySceneState::replyTo(...), which reads the reply with readCommandReply.
+using ReplyCallback = Callback<ReplyBytes>;
 
 // One request method per server command. Each builds the command's "data" map in the
 // server's key order, wraps it as {"data": ...} and hands it to requestToServer; none
@@ -145,13 +148,16 @@ protected:
     // Posts {"data": ...} as `command`; the one place that touches the network.
     virtual void requestToServer(bool showProgress, const QString &command,
                                  const json::JsonOut &body, ReplyCallback callback) = 0;
+    // Answers "no reply" for a command that was not sent: later, never from inside the
+    // caller's own call, and only while the callback's receiver exists.
+    virtual void answerNotSent(ReplyCallback callback);
 
 private:
     class Body;
     struct Member;
     void send(bool showProgress, const char *command, Body &body, ReplyCallback callback);
     // Nothing goes out; the caller hears "no reply", as after a failed transport.
-    static void notSent(const char *command, const std::string &why, ReplyCallback callback);
+    void notSent(const char *command, const std::string &why, ReplyCallback callback);
     void sendCall(const char *command, const DrCall &drcall, ReplyCallback callback);
     // For commands that carry the signed-in member: `fill` gets that member; without one
     // nothing is sent and the callback hears nothing, later.

@@ -5,7 +5,8 @@
 
 #include <QDebug>
 #include <QNetworkRequest>
-#include <QStringDecoder>
+
+#include <simdjson.h>
 
 namespace tavlin {
 
@@ -13,13 +14,12 @@ namespace {
 
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=UTF-8");
 
-std::optional<QString> decodeWith(QStringConverter::Encoding encoding, const QByteArray &body)
+// The bytes unchanged when they are valid UTF-8; no copy through QString.
+std::optional<QByteArray> validUtf8(const QByteArray &body)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(body);
-    if (decoder.hasError())
+    if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
         return std::nullopt;
-    return text;
+    return body;
 }
 
 // The errors that mean the request never left this machine.
@@ -44,7 +44,7 @@ void logBody(const char *what, const QUrl &url, const QByteArray &body)
 
 } // namespace
 
-std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByteArray &body)
+std::optional<QByteArray> decodeReplyBytes(const QByteArray &contentType, const QByteArray &body)
 {
     const QList<QByteArray> parts = contentType.split(';');
     const QByteArray mime = parts.value(0).trimmed().toLower();
@@ -58,19 +58,29 @@ std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByt
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
-    if (charset.isEmpty())
-        return decodeWith(
-            mime == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1, body);
+    if (charset.isEmpty()) {
+        if (mime == "application/json")
+            return validUtf8(body);
+        return QString::fromLatin1(body).toUtf8();
+    }
     if (charset == "utf-8" || charset == "utf8")
-        return decodeWith(QStringConverter::Utf8, body);
+        return validUtf8(body);
     if (charset == "us-ascii" || charset == "ascii") {
         for (const char c : body) {
             if (static_cast<unsigned char>(c) > 0x7f)
                 return std::nullopt;
         }
-        return QString::fromLatin1(body);
+        return body;
     }
-    return QString::fromLatin1(body); // ISO-8859-1 and every charset we do not know
+    return QString::fromLatin1(body).toUtf8(); // ISO-8859-1 and every charset we do not know
+}
+
+std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByteArray &body)
+{
+    const auto bytes = decodeReplyBytes(contentType, body);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 QvrResult toQvrResult(const HttpReply &reply)
@@ -142,7 +152,7 @@ ServerTransport::Options ServerTransport::optionsFrom(const AppConfig &config)
 }
 
 void ServerTransport::postCommand(const QUrl &url, const QByteArray &json,
-                                  std::function<void(std::optional<QString>)> done)
+                                  std::function<void(std::optional<QByteArray>)> done)
 {
     if (m_options.logBodies)
         logBody("request", url, json);
@@ -154,12 +164,12 @@ void ServerTransport::postCommand(const QUrl &url, const QByteArray &json,
                  done(std::nullopt);
                  return;
              }
-             auto text = decodeReplyText(reply.contentType, reply.body);
-             if (!text)
+             auto bytes = decodeReplyBytes(reply.contentType, reply.body);
+             if (!bytes)
                  qWarning().noquote() << "reply is not valid in its charset:" << url.path();
              else if (m_options.logBodies)
                  logBody("reply", url, reply.body);
-             done(std::move(text));
+             done(std::move(bytes));
          });
 }
 

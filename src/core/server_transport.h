@@ -31,9 +31,12 @@ struct HttpReply final
     QByteArray body;
 };
 
-// The reply text of a body under its Content-Type: UTF-8 for "application/json" without a
-// charset, the named charset when it is UTF-8, Latin-1 or ASCII, Latin-1 otherwise (and
-// without a header). Nothing when the bytes are invalid in that charset.
+// The reply body as UTF-8 bytes, read under its Content-Type: UTF-8 for "application/json"
+// without a charset, the named charset when it is UTF-8, Latin-1 or ASCII, Latin-1 otherwise
+// (and without a header). Nothing when the bytes are invalid in that charset. UTF-8 bodies
+// pass unchanged.
+std::optional<QByteArray> decodeReplyBytes(const QByteArray &contentType, const QByteArray &body);
+// The same as text.
 std::optional<QString> decodeReplyText(const QByteArray &contentType, const QByteArray &body);
 
 // The gateway's status table: 200 -> 0 with the decoded body; 400/401/500 -> -1/-2/-3; any
@@ -63,9 +66,10 @@ public:
     // Options from the configuration; an unreadable CA file is logged and left out.
     static Options optionsFrom(const AppConfig &config);
 
-    // POST of a JSON text to the app server: the reply text for status 200, else nothing.
+    // POST of a JSON text to the app server: the reply body as UTF-8 bytes for status 200,
+    // else nothing.
     void postCommand(const QUrl &url, const QByteArray &json,
-                     std::function<void(std::optional<QString>)> done);
+                     std::function<void(std::optional<QByteArray>)> done);
     // POST of a JSON text to the card-payment gateway, with its own time-out.
     void postGateway(const QUrl &url, const QByteArray &json, int timeoutMs,
                      std::function<void(QvrResult)> done);

@@ -1,7 +1,5 @@
 #include "scenes/scene_home.h"
 
-#include "app/colors.h"
-
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,8 +19,8 @@ void HomeSceneState::onInitState()
 
 void HomeSceneState::onDispose()
 {
-    MySceneState::onDispose();
     printHook("onDispose");
+    MySceneState::onDispose();
 }
 
 void HomeSceneState::onResumed()
@@ -33,27 +31,24 @@ void HomeSceneState::onResumed()
 
 void HomeSceneState::onPaused()
 {
-    MySceneState::onPaused();
     printHook("onPaused");
+    MySceneState::onPaused();
 }
 
 void HomeSceneState::onHidden()
 {
-    MySceneState::onHidden();
     printHook("onHidden");
+    MySceneState::onHidden();
 }
 
 QWidget *HomeSceneState::buildBody()
 {
     auto *body = new QFrame(this);
     body->setObjectName(QStringLiteral("homeBody"));
-    body->setStyleSheet(QStringLiteral("#homeBody { background: %1; }").arg(grayBackgroundColor.name()));
 
     auto *title = new QLabel(QStringLiteral("타블린"), body);
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;")
-                             .arg(primaryTextColor.name()));
 
     // The sign-in box goes here.
     auto *signIn = new QFrame(body);
@@ -62,8 +57,6 @@ QWidget *HomeSceneState::buildBody()
 
     auto *lower = new QFrame(body);
     lower->setObjectName(QStringLiteral("lowerPanel"));
-    lower->setStyleSheet(QStringLiteral("#lowerPanel { background: %1; border-top: 1px solid %2; }")
-                             .arg(lightBackgroundColor.name(), borderColor.name()));
 
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 24, 20, 20);

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScroller>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -153,4 +156,47 @@ TEST_F(TabBarFixture, PendingMoveEndsWithTheBar)
     while (!limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(TabBarFixture, OneControllerForTheBarsWholeLife)
+{
+    TabController *held = bar->controller(); // what an owner keeps
+    tabs << tab(3);
+    bar->setTabItems(tabs);
+    tabs.removeAt(0);
+    bar->setTabItems(tabs);
+    ASSERT_EQ(controllers.size(), 3);
+    QDeadlineTimer moves(120); // let the two delayed moves run
+    waitUntil([&] { return moves.hasExpired(); });
+    for (TabController *c : std::as_const(controllers))
+        EXPECT_EQ(c, held);
+    EXPECT_EQ(held->length(), 2);
+    held->animateTo(0); // still a live object the bar follows
+    EXPECT_EQ(bar->selectedTab(), 0);
+    EXPECT_EQ(shown(), QStringLiteral("editor 2"));
+}
+
+TEST_F(TabBarFixture, TheStripDragsAndTheContentsSwipe)
+{
+    EXPECT_TRUE(QScroller::hasScroller(bar->findChild<QScrollArea *>()->viewport()));
+    ASSERT_TRUE(waitUntil([&] { return bar->selectedTab() == 1; }));
+    reported.clear();
+    auto drag = [&](int fromX, int toX) {
+        QWidget *area = bar->contentsArea();
+        const QPointF from(fromX, 100), to(toX, 104);
+        QMouseEvent press(QEvent::MouseButtonPress, from, area->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, area->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &press);
+        QCoreApplication::sendEvent(area, &release);
+    };
+    drag(400, 200); // to the right of the last tab: nothing
+    EXPECT_EQ(bar->selectedTab(), 1);
+    drag(200, 400); // back one tab
+    EXPECT_EQ(bar->selectedTab(), 0);
+    EXPECT_EQ(shown(), QStringLiteral("editor 1"));
+    drag(300, 280); // too short to be a swipe
+    EXPECT_EQ(bar->selectedTab(), 0);
+    EXPECT_TRUE(reported.isEmpty()) << "a swipe is not reported as a tap";
 }

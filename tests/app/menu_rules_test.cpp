@@ -1,5 +1,5 @@
 #include "core/data_home.h"
-#include "core/menu_rules.h"
+#include "app/screen_registry.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 

@@ -13,6 +13,8 @@
 // A screen that writes "<tag>:<hook>" for every hook it gets into one shared log.
 class ProbeSceneState final : public tavlin::MySceneState
 {
+    Q_OBJECT
+
 public:
     static inline QStringList log;
 

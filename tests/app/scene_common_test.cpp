@@ -41,7 +41,7 @@ TEST(SceneLife, StartAndEndRunTheHooksInOrder)
     nav.push(QStringLiteral("/a"));
     EXPECT_EQ(take(), (QStringList{"a:onInitState", "a:didPush", "a:buildBody"}));
     EXPECT_TRUE(console.lines().contains(QStringLiteral("MyScene - state: onInitState")));
-    EXPECT_TRUE(console.lines().contains(QStringLiteral("======didPush===== MySceneState")));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("======didPush===== ProbeSceneState")));
 
     nav.navigator.replaceAllNamed(QStringLiteral("/b"));
     // The leaving screen ends (no pause), then the new one starts.
@@ -70,7 +70,7 @@ TEST(SceneLife, PushPausesOnlyTheScreenBelowAndPopResumesIt)
     // The uncovered screen is the current one again.
     EXPECT_EQ(DataHome::selectSceneId, SceneId::callList);
     const QStringList lines = console.lines();
-    const qsizetype popNext = lines.indexOf(QStringLiteral("======didPopNext===== MySceneState"));
+    const qsizetype popNext = lines.indexOf(QStringLiteral("======didPopNext===== ProbeSceneState"));
     const qsizetype resumed = lines.indexOf(QStringLiteral("MyScene - state: onResumed"));
     ASSERT_GE(popNext, 0);
     EXPECT_LT(popNext, resumed);

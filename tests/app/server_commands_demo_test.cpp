@@ -41,8 +41,8 @@ protected:
     template <class Send>
     json::JsonOut ask(Send &&send)
     {
-        std::optional<std::optional<QString>> reply;
-        send([&](std::optional<QString> text) { reply = std::move(text); });
+        std::optional<ReplyBytes> reply;
+        send([&](ReplyBytes bytes) { reply = std::move(bytes); });
         EXPECT_TRUE(waitFor([&] { return reply.has_value(); }));
         EXPECT_TRUE(reply && *reply) << "no reply";
         if (!reply || !*reply)

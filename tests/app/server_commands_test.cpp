@@ -339,7 +339,7 @@ TEST_F(ServerCommandsTest, NothingIsSentWithoutSignedInMemberAndTheCallerHearsNo
         RecordingCommands commands;
         int answers = 0;
         bool answeredInline = true;
-        c.call(commands, [&](std::optional<QString> reply) {
+        c.call(commands, [&](ReplyBytes reply) {
             ++answers;
             EXPECT_FALSE(reply.has_value());
         });
@@ -361,7 +361,7 @@ TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)
 {
     RecordingCommands commands;
     int answers = 0;
-    commands.registerDrCall(DrCall(), [&](std::optional<QString> reply) {
+    commands.registerDrCall(DrCall(), [&](ReplyBytes reply) {
         ++answers;
         EXPECT_FALSE(reply);
     });

@@ -1,7 +1,20 @@
+#include "core/data_home.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+// Every test starts signed out with nothing pending, whatever the one before it left
+// behind (a failing test stops before its own clean-up).
+class FreshSession final : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { tavlin::DataHome::reset(); }
+};
+
+} // namespace
 
 // Every app test runs with a real QApplication; offscreen unless told otherwise, so the
 // tests run the same on a desktop, under Xvfb and in CI.
@@ -11,5 +24,6 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSession);
     return RUN_ALL_TESTS();
 }

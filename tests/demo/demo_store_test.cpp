@@ -84,9 +84,9 @@ protected:
     {
         Answer a;
         m_transport.postCommand(commandUrl(QString::fromStdString(command)), QByteArray::fromStdString(body),
-                                [&](std::optional<QString> text) {
+                                [&](std::optional<QByteArray> text) {
                                     a.arrived = true;
-                                    a.text = text.value_or(QString()).toStdString();
+                                    a.text = text.value_or(QByteArray()).toStdString();
                                 });
         EXPECT_TRUE(waitFor([&] { return a.arrived; })) << command;
         json::JsonDocument doc;

@@ -1,5 +1,7 @@
 #include "core/data_home.h"
 #include "core/secret_store.h"
+#include "models/model_branch.h"
+#include "models/model_staff.h"
 
 #include "qt_test_helpers.h"
 
@@ -191,6 +193,65 @@ TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIs
     EXPECT_TRUE(DataHome::passwordStoreWarning().isEmpty());
     EXPECT_EQ(readPassword(), QString());
     EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
+}
+
+// What screens follow: each write of a followed member says so once.
+TEST_F(DataHomeStoreTest, SharedStateAnnouncesItsChanges)
+{
+    std::map<std::string, int> heard;
+    QObject listener;
+    auto count = [&](auto signal, const char *name) {
+        QObject::connect(&DataHome::events(), signal, &listener, [&heard, name] { ++heard[name]; });
+    };
+    count(&DataHomeEvents::signedInStaffChanged, "staff");
+    count(&DataHomeEvents::branchTreeChanged, "branches");
+    count(&DataHomeEvents::feeCacheChanged, "fees");
+    count(&DataHomeEvents::handOverSettingsChanged, "handOver");
+    count(&DataHomeEvents::pendingCardPaymentChanged, "pending");
+
+    DataHome::signedInStaff = std::make_shared<Staff>();
+    DataHome::isSignedIn = true;
+    DataHome::rootBranch = std::make_shared<BranchInfo>();
+    DataHome::putFeeCalcData(40, FeeCalcData());
+    DataHome::exportConf.speed = 2; // changed in place, announced by the write
+    DataHome::writeExportConf();
+    DataHome::pendingCardPaymentResultId = 884;
+
+    const std::map<std::string, int> expected = {
+        {"staff", 2}, {"branches", 1}, {"fees", 1}, {"handOver", 1}, {"pending", 1}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(DataHome::mapFeeCalcData.value().count(40), 1u);
+    EXPECT_EQ(DataHome::pendingCardPaymentResultId, 884);
+    EXPECT_TRUE(DataHome::isSignedIn);
+}
+
+TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
+{
+    DataHome::signedInStaff = std::make_shared<Staff>();
+    DataHome::rootBranch = std::make_shared<BranchInfo>();
+    DataHome::isSignedIn = true;
+    DataHome::selectSceneId = SceneId::callList;
+    DataHome::pendingCardPaymentResultId = 12;
+    DataHome::putFeeCalcData(3, FeeCalcData());
+    DataHome::importConf.icon = ImportConfItem{false, 9};
+    DataHome::premiumFeeUsing = true;
+    int pendingHeard = 0;
+    QObject listener;
+    QObject::connect(&DataHome::events(), &DataHomeEvents::pendingCardPaymentChanged, &listener,
+                     [&] { ++pendingHeard; });
+
+    DataHome::reset();
+
+    EXPECT_FALSE(DataHome::signedInStaff);
+    EXPECT_FALSE(DataHome::rootBranch);
+    EXPECT_FALSE(DataHome::isSignedIn);
+    EXPECT_EQ(DataHome::selectSceneId, SceneId::home);
+    EXPECT_EQ(DataHome::pendingCardPaymentResultId, 0);
+    EXPECT_TRUE(DataHome::mapFeeCalcData.value().empty());
+    EXPECT_EQ(DataHome::importConf, ImportConf());
+    EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
+    EXPECT_FALSE(DataHome::premiumFeeUsing);
+    EXPECT_EQ(pendingHeard, 1);
 }
 
 TEST(DataHomeLocations, BuiltFromTheConfiguredHosts)

@@ -48,11 +48,11 @@ protected:
 TEST_F(SceneTransportTest, RequestToServerFramesTheCallWithTheOverlay)
 {
     hang("CUSTGET");
-    std::vector<std::optional<QString>> got;
+    std::vector<ReplyBytes> got;
     json::JsonOut body;
     body["data"]["idstaff"] = 3;
     body["data"]["cid"] = "암호문";
-    m_screen->requestToServer(true, QStringLiteral("CUSTGET"), body, [&](std::optional<QString> t) { got.push_back(t); });
+    m_screen->requestToServer(true, QStringLiteral("CUSTGET"), body, [&](ReplyBytes t) { got.push_back(t); });
     EXPECT_EQ(m_screen->progressHeld(), 1);
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
     EXPECT_EQ(m_screen->progressHeld(), 1) << "held while the request is in flight";
@@ -60,7 +60,7 @@ TEST_F(SceneTransportTest, RequestToServerFramesTheCallWithTheOverlay)
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     testing::settle();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], QStringLiteral("{}"));
+    EXPECT_EQ(got[0], QByteArray("{}"));
     EXPECT_EQ(m_screen->progressHeld(), 0);
     const Request sent = m_server.requests().at(0);
     EXPECT_EQ(sent.target, "/tavlin/if/branch.mobileif.php?command=CUSTGET");
@@ -72,9 +72,9 @@ TEST_F(SceneTransportTest, AFailedRequestReleasesTheOverlayAndAnswersNothing)
 {
     m_server.onCommand("DRCALLGET", [](const Request &) { return Reply::make(500, "oops"); });
     ConsoleCapture console;
-    std::vector<std::optional<QString>> got;
+    std::vector<ReplyBytes> got;
     m_screen->requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
-                              [&](std::optional<QString> t) { got.push_back(t); });
+                              [&](ReplyBytes t) { got.push_back(t); });
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     testing::settle();
     ASSERT_EQ(got.size(), 1u);
@@ -88,13 +88,43 @@ TEST_F(SceneTransportTest, AReplyAfterTheScreenEndedChangesNothing)
     hang("CALLLISTGET");
     bool called = false;
     m_screen->requestToServer(true, QStringLiteral("CALLLISTGET"), json::JsonOut::object(),
-                              [&](std::optional<QString>) { called = true; });
+                              [&](ReplyBytes) { called = true; });
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
     m_nav.navigator.pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_server.releaseHeld();
     testing::settle(400);
     EXPECT_FALSE(called);
+}
+
+TEST_F(SceneTransportTest, AReplyForAClosedEditorTabDoesNothingAndReleasesTheOverlay)
+{
+    hang("DRCALLGET");
+    auto *tab = new QWidget(m_screen); // an editor tab's content, living on the board
+    bool called = false;
+    m_screen->requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
+                              {tab, [&](ReplyBytes) { called = true; }});
+    ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
+    EXPECT_EQ(m_screen->progressHeld(), 1);
+    delete tab;
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return m_screen->progressHeld() == 0; }));
+    testing::settle();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(m_screen->isAlive()) << "the board lives on";
+}
+
+TEST_F(SceneTransportTest, AReplyReachesTheReaderAsTheBytesTheServerSent)
+{
+    const std::string body = R"({"result":0,"message":"","data":{"name":"홍길동 🚗"}})";
+    m_server.onCommand("CUSTGET", [body](const Request &) { return Reply::json(body); });
+    std::optional<std::string> name;
+    m_screen->requestToServer(false, QStringLiteral("CUSTGET"), json::JsonOut::object(),
+                              m_screen->replyTo(kNoReplyText, [&](const CommandReply &reply) {
+                                  name = std::string(reply.data()["name"].get_string().value());
+                              }));
+    ASSERT_TRUE(waitFor([&] { return name.has_value(); }));
+    EXPECT_EQ(*name, "홍길동 🚗");
 }
 
 TEST_F(SceneTransportTest, GatewayCallsGoUnderTheOverlayToTheApiPath)

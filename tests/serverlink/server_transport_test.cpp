@@ -20,7 +20,9 @@ struct Answers
     std::vector<std::optional<QString>> got;
     auto sink()
     {
-        return [this](std::optional<QString> text) { got.push_back(std::move(text)); };
+        return [this](std::optional<QByteArray> bytes) {
+            got.push_back(bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt);
+        };
     }
 };
 
@@ -152,9 +154,9 @@ TEST_F(ServerTransportTest, OverlappingCallsAnswerInArrivalOrder)
     });
     m_server.onCommand("FAST", [](const Request &) { return Reply::json("fast"); });
     QStringList order;
-    m_transport.postCommand(commandUrl(QStringLiteral("SLOW")), "{}", [&](std::optional<QString> t) { order << t.value_or("-"); });
+    m_transport.postCommand(commandUrl(QStringLiteral("SLOW")), "{}", [&](std::optional<QByteArray> t) { order << QString::fromUtf8(t.value_or("-")); });
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
-    m_transport.postCommand(commandUrl(QStringLiteral("FAST")), "{}", [&](std::optional<QString> t) { order << t.value_or("-"); });
+    m_transport.postCommand(commandUrl(QStringLiteral("FAST")), "{}", [&](std::optional<QByteArray> t) { order << QString::fromUtf8(t.value_or("-")); });
     ASSERT_TRUE(waitFor([&] { return order.size() == 1; }));
     m_server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
@@ -197,7 +199,7 @@ TEST_F(ServerTransportTest, BodiesStayOffTheConsoleUnlessAskedForAndAreThenMaske
     ServerTransport logging(o);
     ConsoleCapture console;
     bool done = false;
-    logging.postCommand(commandUrl(QStringLiteral("SIGNIN")), body, [&](std::optional<QString>) { done = true; });
+    logging.postCommand(commandUrl(QStringLiteral("SIGNIN")), body, [&](std::optional<QByteArray>) { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_TRUE(console.all().contains(QLatin1String("kim")));
     EXPECT_FALSE(console.all().contains(QLatin1String("c2VjcmV0c2VjcmV0"))) << console.all().toStdString();

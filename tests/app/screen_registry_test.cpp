@@ -1,4 +1,4 @@
-#include "core/route_table.h"
+#include "app/screen_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ SceneArguments allFour()
 
 } // namespace
 
-TEST(RouteTable, FixedRoutesOpenTheirScreen)
+TEST(ScreenRegistry, FixedRoutesOpenTheirScreen)
 {
     const struct { const char *name; const char *screen; SceneId id; } cases[] = {
         {"/", "HomeScene", SceneId::home},
@@ -38,15 +38,15 @@ TEST(RouteTable, FixedRoutesOpenTheirScreen)
         {"/ManAppService", "ManAppServiceScene", SceneId::manAppService},
     };
     for (const auto &c : cases) {
-        const tavlin::RouteSpec route = tavlin::resolveRoute(QString::fromLatin1(c.name));
-        EXPECT_EQ(route.name, QString::fromLatin1(c.name));
+        const tavlin::ScreenRow &route = tavlin::resolveRoute(QString::fromLatin1(c.name));
+        EXPECT_EQ(route.routeName, QString::fromLatin1(c.name));
         EXPECT_EQ(route.screenClass, QString::fromLatin1(c.screen)) << c.name;
         EXPECT_EQ(route.sceneId, c.id) << c.name;
-        EXPECT_FALSE(route.withArguments) << c.name;
+        EXPECT_FALSE(route.withArguments()) << c.name;
     }
 }
 
-TEST(RouteTable, ArgumentRoutesNeedTheirFields)
+TEST(ScreenRegistry, ArgumentRoutesNeedTheirFields)
 {
     const struct { const char *name; const char *screen; SceneId id; } cases[] = {
         {"/ManCustomer", "ManCustomerScene", SceneId::manCustomer},
@@ -55,10 +55,10 @@ TEST(RouteTable, ArgumentRoutesNeedTheirFields)
         {"/CustomerPayment", "CustomerPaymentScene", SceneId::none},
     };
     for (const auto &c : cases) {
-        const tavlin::RouteSpec route = tavlin::resolveRoute(QString::fromLatin1(c.name), allFour());
+        const tavlin::ScreenRow &route = tavlin::resolveRoute(QString::fromLatin1(c.name), allFour());
         EXPECT_EQ(route.screenClass, QString::fromLatin1(c.screen)) << c.name;
         EXPECT_EQ(route.sceneId, c.id) << c.name;
-        EXPECT_TRUE(route.withArguments) << c.name;
+        EXPECT_TRUE(route.withArguments()) << c.name;
         // Without the fields the screen needs, the name opens the home screen.
         EXPECT_EQ(tavlin::resolveRoute(QString::fromLatin1(c.name)).sceneId, SceneId::home) << c.name;
     }
@@ -80,19 +80,42 @@ TEST(RouteTable, ArgumentRoutesNeedTheirFields)
               SceneId::home);
 }
 
-TEST(RouteTable, UnknownNamesOpenHome)
+TEST(ScreenRegistry, UnknownNamesOpenHome)
 {
     for (const char *name : {"", "/nowhere", "/drcalllist", "DrCallList", "/DrCallList/"}) {
-        const tavlin::RouteSpec route = tavlin::resolveRoute(QString::fromLatin1(name));
-        EXPECT_EQ(route.name, QStringLiteral("/")) << name;
+        const tavlin::ScreenRow &route = tavlin::resolveRoute(QString::fromLatin1(name));
+        EXPECT_EQ(route.routeName, QStringLiteral("/")) << name;
         EXPECT_EQ(route.sceneId, SceneId::home) << name;
     }
 }
 
-TEST(RouteTable, RouteForEachMenuScreen)
+TEST(ScreenRegistry, RouteForEachMenuScreen)
 {
     EXPECT_EQ(tavlin::routeNameFor(SceneId::home), QStringLiteral("/"));
     EXPECT_EQ(tavlin::routeNameFor(SceneId::manCallPortConf), QStringLiteral("/ManCallPortConf"));
     EXPECT_EQ(tavlin::routeNameFor(SceneId::manCustomer), QStringLiteral("/ManCustomer"));
     EXPECT_EQ(tavlin::routeNameFor(SceneId::none), QString());
+}
+
+TEST(ScreenRegistry, EveryRowResolvesToItselfAndItsIdLeadsBack)
+{
+    const auto &rows = tavlin::screenRegistry();
+    EXPECT_EQ(rows.size(), 18);
+    for (const tavlin::ScreenRow &row : rows) {
+        const QString name = row.routeName;
+        EXPECT_EQ(&tavlin::resolveRoute(name, allFour()), &row) << name.toStdString();
+        EXPECT_TRUE(tavlin::hasRequiredArguments(row, allFour())) << name.toStdString();
+        EXPECT_EQ(tavlin::hasRequiredArguments(row, {}), !row.withArguments()) << name.toStdString();
+        if (row.sceneId != SceneId::none)
+            EXPECT_EQ(tavlin::routeNameFor(row.sceneId), name);
+        EXPECT_TRUE(row.screenClass.endsWith(QLatin1String("Scene"))) << name.toStdString();
+    }
+    // Each menu entry is one row's, and the rows without a label have no entry.
+    for (const tavlin::MenuItem &item : tavlin::allMenuItems()) {
+        const tavlin::ScreenRow *row = tavlin::screenRowFor(item.sceneId);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->menuLabel, item.label);
+    }
+    EXPECT_EQ(tavlin::screenRowFor(SceneId::manMileage)->menuPosition, 0);
+    EXPECT_EQ(tavlin::screenRowFor(SceneId::none), nullptr);
 }

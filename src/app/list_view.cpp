@@ -1,0 +1,80 @@
+#include "app/list_view.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScroller>
+#include <QTableView>
+
+namespace tavlin {
+
+RowDelegate::RowDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const
+{
+    const QVariant rowColor = index.data(RowColorRole);
+    if (rowColor.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
+        painter->fillRect(option.rect, rowColor.value<QColor>());
+
+    const QString badge = index.data(BadgeTextRole).toString();
+    if (badge.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QFontMetrics metrics(option.font);
+    const int badgeWidth = metrics.horizontalAdvance(badge) + 12;
+    QStyleOptionViewItem textOption(option);
+    textOption.rect.setRight(option.rect.right() - badgeWidth - 6);
+    QStyledItemDelegate::paint(painter, textOption, index);
+
+    const QRect face(option.rect.right() - badgeWidth - 2,
+                     option.rect.center().y() - metrics.height() / 2 - 1, badgeWidth,
+                     metrics.height() + 2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(face, face.height() / 2.0, face.height() / 2.0);
+    const QColor color = index.data(BadgeColorRole).value<QColor>();
+    painter->fillPath(path, color.isValid() ? color : option.palette.highlight().color());
+    painter->setPen(option.palette.highlightedText().color());
+    painter->drawText(face, Qt::AlignCenter, badge);
+    painter->restore();
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString badge = index.data(BadgeTextRole).toString();
+    if (!badge.isEmpty())
+        size.rwidth() += QFontMetrics(option.font).horizontalAdvance(badge) + 20;
+    return size;
+}
+
+void enableDragScrolling(QAbstractScrollArea *area)
+{
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    QScrollerProperties properties = QScroller::scroller(area->viewport())->scrollerProperties();
+    // A click stays a click: the drag starts only after a real move.
+    properties.setScrollMetric(QScrollerProperties::DragStartDistance, 0.004);
+    properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
+    properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
+    QScroller::scroller(area->viewport())->setScrollerProperties(properties);
+}
+
+void setUpListView(QAbstractItemView *view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setItemDelegate(new RowDelegate(view));
+    enableDragScrolling(view);
+    if (auto *table = qobject_cast<QTableView *>(view)) {
+        table->setShowGrid(false);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+    }
+}
+
+} // namespace tavlin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QAbstractScrollArea;
+
+namespace tavlin {
+
+// Roles a list model answers for its rows' look; RowDelegate draws them.
+enum ListRole {
+    RowColorRole = Qt::UserRole + 100, // QColor: the whole row's background
+    BadgeTextRole,                      // QString: a rounded badge at the cell's right end
+    BadgeColorRole,                     // QColor: the badge's face
+};
+
+// Paints a row's colour across all its cells and a cell's badge.
+class RowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RowDelegate)
+
+public:
+    explicit RowDelegate(QAbstractItemView *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QAbstractItemView *m_view;
+};
+
+// Lists scroll by dragging with the mouse as well as by wheel and scroll bar.
+void enableDragScrolling(QAbstractScrollArea *area);
+
+// A table view set up the way every list of the app is: rows selected whole, drag
+// scrolling, RowDelegate, no grid, stretching last column.
+void setUpListView(QAbstractItemView *view);
+
+} // namespace tavlin

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/json_rules.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavlin {
+
+// The body of a status-200 command reply as UTF-8 bytes; nothing when no reply came.
+using ReplyBytes = std::optional<QByteArray>;
+
+// A command reply, read once for every screen. Screens normally take it from
+// MySceneState::replyTo, which has already shown the notice or the alert:
+//
+//     getNoticeList(idbranch, replyTo(kRetryLater, [this](const CommandReply &reply) {
+//         auto list = Notice::listFromJson(reply.data());   // the screen's record reader
+//         ...
+//     }));
+class CommandReply final
+{
+public:
+    enum class Kind {
+        noReply, // nothing came back, the body is empty or not a JSON object, or its
+                 // "result" is missing or not an integer
+        refused, // "result" below 0: message() is the server's text for the alert
+        data,    // "result" 0 or more: data() holds the answer
+    };
+
+    Kind kind() const { return m_kind; }
+    bool isNoReply() const { return m_kind == Kind::noReply; }
+    bool isRefused() const { return m_kind == Kind::refused; }
+    bool hasData() const { return m_kind == Kind::data; }
+
+    // "result": some commands answer with this number.
+    std::int64_t result() const { return m_result; }
+    // "message" ("" when missing or not a text).
+    const QString &message() const { return m_message; }
+    // The "data" element, a JSON null when absent. Valid while this reply lives.
+    json::Element data() const { return m_data; }
+    // Why the reply counts as none (for the log).
+    const std::string &error() const { return m_error; }
+
+private:
+    friend CommandReply readCommandReply(const ReplyBytes &bytes);
+
+    Kind m_kind = Kind::noReply;
+    std::int64_t m_result = 0;
+    QString m_message;
+    std::unique_ptr<json::JsonDocument> m_document;
+    json::Element m_data;
+    std::string m_error;
+};
+
+CommandReply readCommandReply(const ReplyBytes &bytes);
+
+} // namespace tavlin

@@ -1,0 +1,172 @@
+// tavlin_tour --out DIR
+// Signs in to the stand-in as the demo staff, opens every stop of the tour offscreen and
+// saves a picture of each, with DIR/index.html. Exits non-zero when a screen did not open
+// as its registry row says or rendered blank. The stand-in's environment (TAVLIN_*) and
+// TAVLIN_DEMO_LOGIN_ID / TAVLIN_DEMO_PASSWORD must be set (scripts/tour does it).
+#include "tour_stops.h"
+
+#include "app/app_navigator.h"
+#include "app/my_app.h"
+#include "app/scene_common.h"
+#include "app/screen_registry.h"
+#include "core/data_home.h"
+#include "models/model_staff.h"
+#include "qt_test_helpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace tavlin {
+namespace {
+
+using testing::waitFor;
+
+void runEvents(int ms)
+{
+    testing::settle(ms);
+}
+
+// The real "SIGNIN" command, then the signed-in state the home screen keeps. The home
+// screen's own sign-in takes this place once it exists.
+bool signIn(MySceneState *home, QString *why)
+{
+    const QString id = qEnvironmentVariable("TAVLIN_DEMO_LOGIN_ID", QStringLiteral("demo"));
+    const QString password = qEnvironmentVariable("TAVLIN_DEMO_PASSWORD", QStringLiteral("tavlin-demo"));
+    bool done = false;
+    home->loginStaff(id, password, {home, [&](ReplyBytes bytes) {
+                                        done = true;
+                                        const CommandReply reply = readCommandReply(bytes);
+                                        if (!reply.hasData()) {
+                                            *why = reply.isRefused() ? reply.message()
+                                                                     : QString::fromStdString(reply.error());
+                                            return;
+                                        }
+                                        auto staff = Staff::fromJson(reply.data());
+                                        if (!staff) {
+                                            *why = QString::fromStdString(staff.error());
+                                            return;
+                                        }
+                                        auto member = std::make_shared<Staff>(std::move(staff).value());
+                                        DataHome::rootBranch = member->buildBranchTree();
+                                        DataHome::signedInStaff = member;
+                                        DataHome::isSignedIn = true;
+                                    }});
+    if (!waitFor([&] { return done; }, 30000))
+        *why = QStringLiteral("no answer to SIGNIN");
+    return DataHome::isSignedIn;
+}
+
+// Blank: one colour covers nearly all of the picture.
+bool looksBlank(const QImage &image)
+{
+    const QImage small = image.scaled(image.width() / 4, image.height() / 4).convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    int most = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            most = std::max(most, ++counts[small.pixel(x, y)]);
+    return counts.size() < 3 || most > small.width() * small.height() * 998 / 1000;
+}
+
+struct Shot
+{
+    QString name;
+    QString route;
+    QString problem; // empty when fine
+};
+
+void writeIndex(const QString &dir, const QList<Shot> &shots)
+{
+    QFile file(dir + QStringLiteral("/index.html"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    out << "<!doctype html><meta charset=\"utf-8\"><title>Tavlin screen tour</title>\n"
+           "<style>body{font-family:sans-serif}figure{display:inline-block;margin:8px}"
+           "img{width:640px;border:1px solid #ccc}.bad{color:#c00}</style>\n<h1>Tavlin screen tour</h1>\n";
+    for (const Shot &shot : shots) {
+        out << "<figure><figcaption>" << shot.name.toHtmlEscaped() << " (" << shot.route.toHtmlEscaped() << ")";
+        if (!shot.problem.isEmpty())
+            out << " <span class=\"bad\">" << shot.problem.toHtmlEscaped() << "</span>";
+        out << "</figcaption><img src=\"" << shot.name.toHtmlEscaped() << ".png\"></figure>\n";
+    }
+    out << "<h2>Not built yet</h2><ul>\n";
+    for (const ScreenRow &row : screenRegistry())
+        if (!row.factory)
+            out << "<li>" << row.screenClass << " (" << row.routeName << ")</li>\n";
+    out << "</ul>\n";
+}
+
+int runTour(const QString &outDir)
+{
+    QDir().mkpath(outDir);
+    // Its own preference file, so the tour never touches the user's settings.
+    DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
+    MyApp window;
+    window.resize(1280, 760);
+    window.show();
+    runEvents(300);
+
+    QString why;
+    if (!signIn(window.navigator()->top(), &why)) {
+        std::fprintf(stderr, "tour: sign-in failed: %s\n", qPrintable(why));
+        return 1;
+    }
+
+    QList<Shot> shots;
+    int failures = 0;
+    for (const TourStop &stop : tourStops()) {
+        Shot shot{stop.name, stop.route, {}};
+        MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);
+        const ScreenRow &row = resolveRoute(stop.route, stop.arguments);
+        if (!screen || row.routeName != stop.route || screen->sceneClassName() != row.screenClass) {
+            shot.problem = QStringLiteral("did not open");
+        } else {
+            if (stop.prepare)
+                stop.prepare(screen);
+            runEvents(stop.settleMs);
+            const QImage image = window.grab().toImage();
+            if (!image.save(outDir + QLatin1Char('/') + stop.name + QStringLiteral(".png")))
+                shot.problem = QStringLiteral("picture not saved");
+            else if (looksBlank(image))
+                shot.problem = QStringLiteral("blank");
+        }
+        if (!shot.problem.isEmpty()) {
+            ++failures;
+            std::fprintf(stderr, "tour: %s: %s\n", qPrintable(stop.name), qPrintable(shot.problem));
+        } else {
+            std::printf("tour: %s ok\n", qPrintable(stop.name));
+        }
+        shots << shot;
+    }
+    writeIndex(outDir, shots);
+    std::printf("tour: %lld pictures in %s/index.html\n", static_cast<long long>(shots.size()),
+                qPrintable(outDir));
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+} // namespace tavlin
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tavlin::applyAppTheme(app);
+    QString outDir = QStringLiteral("build/tour");
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
+            outDir = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: tavlin_tour [--out DIR]\n");
+            return 2;
+        }
+    }
+    return tavlin::runTour(outDir);
+}
