@@ -1,4 +1,8 @@
-// Reading a 5,000-call board reply: simdjson + DrCall records vs QJsonDocument's parse alone.
+// Reading a 5,000-call board reply: simdjson + DrCall records vs QJsonDocument's parse alone,
+// and the board's own refresh (parse, row records, filter, diff, model patch).
+#include "board_reply.h"
+#include "core/dr_call_list_controller.h"
+#include "core/dr_call_list_model.h"
 #include "models/json_rules.h"
 #include "models/model_dr_call.h"
 
@@ -7,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -92,9 +97,11 @@ void BM_CallListParseOnly(benchmark::State &state)
 }
 BENCHMARK(BM_CallListParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_CallListQtParse(benchmark::State &state)
+} // namespace
+
+// The yardstick of both readers: Qt's parse alone of the same bytes.
+static void qtParse(benchmark::State &state, const QByteArray &text)
 {
-    const QByteArray text = QByteArray::fromStdString(reply());
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(text);
         if (doc.isNull()) {
@@ -104,6 +111,109 @@ void BM_CallListQtParse(benchmark::State &state)
         benchmark::DoNotOptimize(doc);
     }
 }
+
+namespace {
+
+void BM_CallListQtParse(benchmark::State &state)
+{
+    qtParse(state, QByteArray::fromStdString(reply()));
+}
 BENCHMARK(BM_CallListQtParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// ---- the board's refresh ----
+
+namespace tavlin::bench {
+namespace {
+
+std::string boardRow(int n, int generation)
+{
+    const bool moved = generation % 2 == 1 && n % 100 == 0;
+    const std::string id = std::to_string(n);
+    return R"({"idbranch":"15","name":"강남지사","iddrcall":)" + id + R"(,"state":)" + (moved ? "3" : "2") +
+           R"(,"regdate":"2026-12-14 09:00:00","updatedate":"2026-12-14 09:05:00","program_in":0,)"
+           R"("program_out":1,"recept_type":1,"call_type":1,"start":"서울 강남구 역삼동 )" + id +
+           R"( 역삼역 2번 출구","dest":"서울 서초구 서초동 )" + id + R"( 서초역","idpayment":)" + id +
+           R"(,"idpaymentresult":0,"pay_type":2,"card":5000,"unpaid_card":0,"idpaymweb":0,"fee":)" +
+           (moved ? "21000" : "20000") + R"(,"idstaff":9,"staffname":"이상담","idcustomer":3,"telno":"010)" +
+           std::to_string(10000000 + n) + R"(","iddriver":4})";
+}
+
+// No timers and no server: the refresh alone.
+class QuietBoard final : public DrCallListServices
+{
+public:
+    void requestCallList(const CallListQuery &, Reply) override {}
+    void requestDrCallInfo(int, Reply) override {}
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    SceneId recordedScene() const override { return SceneId::callList; }
+    void startBoardTimer(BoardTimer, int, bool, std::function<void()>) override {}
+    void stopBoardTimer(BoardTimer) override {}
+    bool isBoardTimerActive(BoardTimer) const override { return false; }
+    void runLater(int, std::function<void()>) override {}
+    FieldDecoder fieldDecoder() const override { return {}; }
+};
+
+void boardRefresh(benchmark::State &state, bool changing)
+{
+    QuietBoard services;
+    DrCallListController board(services);
+    DrCallListModel model;
+    QObject::connect(&board, &DrCallListController::rowsChanged, &model,
+                     [&] { model.setRows(board.filteredCallItems()); });
+    board.onCallListReceived(boardReply(0));
+    int generation = 0;
+    for (auto _ : state) {
+        if (changing)
+            ++generation;
+        board.onCallListReceived(boardReply(generation));
+        if (model.rowCount() != kBoardCalls) {
+            state.SkipWithError("rows not read");
+            return;
+        }
+    }
+}
+
+void BM_BoardRefreshChanged(benchmark::State &state)
+{
+    boardRefresh(state, true);
+}
+BENCHMARK(BM_BoardRefreshChanged)->Unit(benchmark::kMillisecond);
+
+void BM_BoardRefreshUnchanged(benchmark::State &state)
+{
+    boardRefresh(state, false);
+}
+BENCHMARK(BM_BoardRefreshUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_BoardQtParse(benchmark::State &state)
+{
+    ::qtParse(state, boardReply(0));
+}
+BENCHMARK(BM_BoardQtParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+const QByteArray &boardReply(int generation)
+{
+    static const std::array<QByteArray, 2> replies = [] {
+        std::array<QByteArray, 2> made;
+        for (int g = 0; g < 2; ++g) {
+            std::string s = R"({"result":0,"message":"","data":{"list":[)";
+            for (int n = 1; n <= kBoardCalls; ++n) {
+                if (n > 1)
+                    s += ',';
+                s += boardRow(n, g);
+            }
+            s += R"(],"call":[{"idbranch":15,"idcustomer":3,"name":"김","telno":"01011112222",)"
+                 R"("latitude":13500000,"longitude":45720000,"address":"서울 강남구 역삼동","keyword":"",)"
+                 R"("si":"서울","gu":"강남구","dong":"역삼동","regdate":"2026-12-14 09:29:00"}]}})";
+            made[std::size_t(g)] = QByteArray::fromStdString(s);
+        }
+        return made;
+    }();
+    return replies[generation % 2];
+}
+
+} // namespace tavlin::bench

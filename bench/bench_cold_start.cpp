@@ -84,5 +84,12 @@ void BM_ColdStartBare(benchmark::State &state)
 }
 BENCHMARK(BM_ColdStartBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// Resident memory of the app with the call board open on 5,000 calls.
+void BM_BoardResident(benchmark::State &state)
+{
+    timeStarts(state, selfPath(), kStartBoard);
+}
+BENCHMARK(BM_BoardResident)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 } // namespace tavlin::bench

@@ -1,8 +1,11 @@
 // Runs the benchmarks, then prints each measured ratio against its budget.
 #include "bench_results.h"
+#include "board_reply.h"
 #include "start_child.h"
 
+#include "app/app_navigator.h"
 #include "app/my_app.h"
+#include "scenes/scene_dr_call_list.h"
 
 #include <QApplication>
 
@@ -65,10 +68,25 @@ void printRatios()
     const Measured *qt = find("BM_CallListQtParse");
     const Measured *parse = find("BM_CallListParseOnly");
     if (records && qt && parse)
-        std::printf("call list (5,000 calls): %.2fx Qt's QJsonDocument parse alone (budget 0.3x) -- "
-                    "measures simdjson parse + DrCall::fromJsonNoDecode for every call (%.1f ms, of which "
-                    "parse %.1f ms, vs Qt %.1f ms); board rows, diff and model patch not built yet\n",
+        std::printf("full call records (5,000 calls): %.2fx Qt's QJsonDocument parse alone -- a new parser per "
+                    "reply + DrCall::fromJsonNoDecode for every call (%.1f ms, of which parse %.1f ms, vs Qt "
+                    "%.1f ms); the board reads the lighter row record below\n",
                     records->realNs / qt->realNs, records->realNs / 1e6, parse->realNs / 1e6, qt->realNs / 1e6);
+
+    const Measured *boardQt = find("BM_BoardQtParse");
+    for (const auto &[name, what] : {std::pair{"BM_BoardRefreshChanged", "1% of rows changed"},
+                                     {"BM_BoardRefreshUnchanged", "nothing changed"}}) {
+        const Measured *refresh = find(name);
+        if (refresh && boardQt)
+            std::printf("board refresh (5,000 calls, %s): %.2fx Qt's QJsonDocument parse alone of the same "
+                        "reply (budget 0.3x) -- parse with the board's one parser, row records, filter, diff "
+                        "and model patch (%.2f ms vs Qt %.2f ms)\n",
+                        what, refresh->realNs / boardQt->realNs, refresh->realNs / 1e6, boardQt->realNs / 1e6);
+    }
+    if (const Measured *board = find("BM_BoardResident/iterations:3/real_time"))
+        std::printf("resident memory with the 5,000-call board open: %.1f MB (budget 60 MB; map page not "
+                    "opened)\n",
+                    board->counters.at("rss_kb") / 1024.0);
 
     const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");
     const Measured *bare = find("BM_ColdStartBare/iterations:20/real_time");
@@ -77,8 +95,7 @@ void printRatios()
                     "home screen shown, offscreen (%.1f ms vs %.1f ms)\n",
                     app->realNs / bare->realNs, bare->counters.at("widgets"), app->realNs / 1e6,
                     bare->realNs / 1e6);
-        std::printf("resident memory at the home screen: %.1f MB (budget 60 MB with a 5,000-call board; "
-                    "board not built yet, so this is the empty home screen; bare window %.1f MB)\n",
+        std::printf("resident memory at the home screen: %.1f MB (bare window %.1f MB)\n",
                     app->counters.at("rss_kb") / 1024.0, bare->counters.at("rss_kb") / 1024.0);
     }
 
@@ -99,6 +116,21 @@ int startApp(int argc, char **argv)
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
     MyApp window;
+    return showAndReport(window);
+}
+
+// The app's window with the board open on a 5,000-call reply.
+int startBoard(int argc, char **argv)
+{
+    QApplication qapp(argc, argv);
+    applyAppTheme(qapp);
+    MyApp window;
+    auto *board = dynamic_cast<DrCallListSceneState *>(window.navigator()->pushNamed(QStringLiteral("/DrCallList")));
+    if (!board)
+        return 3;
+    board->controller().onCallListReceived(boardReply(0));
+    if (board->model().rowCount() != kBoardCalls)
+        return 4;
     return showAndReport(window);
 }
 
@@ -126,6 +158,8 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartApp) == 0)
         return tavlin::bench::startApp(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartBoard) == 0)
+        return tavlin::bench::startBoard(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

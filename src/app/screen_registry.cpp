@@ -1,5 +1,6 @@
 #include "app/screen_registry.h"
 
+#include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ const QList<ScreenRow> &screenRegistry()
     static const QList<ScreenRow> rows = {
         row(home, "/", "HomeScene", kNoArguments, "홈", 1, kOpen, &makeScreen<HomeScene>),
         row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen,
-            nullptr),
+            &makeScreen<DrCallListScene>),
         row(autoExport, "/AutoExport", "AutoExportScene", kNoArguments, "자동전송", 3,
             {StaffRight::manCall, true, BranchSwitch::useAutoExport}, nullptr),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",

@@ -15,7 +15,20 @@ json::Element nullElement()
 
 } // namespace
 
+CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse);
+
 CommandReply readCommandReply(const ReplyBytes &bytes)
+{
+    return readCommandReply(bytes, nullptr);
+}
+
+CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument &document)
+{
+    return readCommandReply(bytes, &document);
+}
+
+// With `reuse`, the reply is parsed into the caller's document; otherwise into its own.
+CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse)
 {
     CommandReply reply;
     reply.m_data = nullElement();
@@ -23,7 +36,10 @@ CommandReply readCommandReply(const ReplyBytes &bytes)
         reply.m_error = bytes ? "empty reply" : "no reply";
         return reply;
     }
-    auto document = std::make_unique<json::JsonDocument>();
+    std::unique_ptr<json::JsonDocument> owned;
+    if (!reuse)
+        owned = std::make_unique<json::JsonDocument>();
+    json::JsonDocument *document = reuse ? reuse : owned.get();
     if (!document->parse(std::string_view(bytes->constData(), size_t(bytes->size())))) {
         reply.m_error = document->error();
         return reply;
@@ -51,7 +67,7 @@ CommandReply readCommandReply(const ReplyBytes &bytes)
     reply.m_kind = CommandReply::Kind::data;
     if (auto data = root["data"]; !data.error())
         reply.m_data = data.value_unsafe();
-    reply.m_document = std::move(document);
+    reply.m_document = std::move(owned);
     return reply;
 }
 

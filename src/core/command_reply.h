@@ -47,7 +47,7 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
-    friend CommandReply readCommandReply(const ReplyBytes &bytes);
+    friend CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse);
 
     Kind m_kind = Kind::noReply;
     std::int64_t m_result = 0;
@@ -58,5 +58,9 @@ private:
 };
 
 CommandReply readCommandReply(const ReplyBytes &bytes);
+// The same, parsed into a document the caller keeps for its replies: its parser and
+// buffers serve every reply (the call board's 5 s refresh). data() is valid until the
+// document parses again.
+CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument &document);
 
 } // namespace tavlin

@@ -73,6 +73,23 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text)
     return value;
 }
 
+std::optional<std::int64_t> integerValue(Element e, std::string *why)
+{
+    using T = simdjson::dom::element_type;
+    switch (e.type()) {
+    case T::INT64:
+        return e.get_int64().value_unsafe();
+    case T::STRING:
+        if (auto v = parseDecimalInteger(e.get_string().value_unsafe()))
+            return v;
+        *why = "text is not a decimal integer";
+        return std::nullopt;
+    default:
+        *why = std::string("expected an integer, got ") + typeName(e.type());
+        return std::nullopt;
+    }
+}
+
 std::optional<double> parseReal(std::string_view text)
 {
     text = trimBlanks(text);
@@ -149,19 +166,11 @@ std::int64_t ObjectReader::integer64(std::string_view key)
     const auto e = require(key);
     if (!e)
         return 0;
-    using T = simdjson::dom::element_type;
-    switch (e->type()) {
-    case T::INT64:
-        return e->get_int64().value_unsafe();
-    case T::STRING:
-        if (auto v = parseDecimalInteger(e->get_string().value_unsafe()))
-            return *v;
-        fail(key, "text is not a decimal integer");
-        return 0;
-    default:
-        fail(key, std::string("expected an integer, got ") + typeName(e->type()));
-        return 0;
-    }
+    std::string why;
+    if (auto v = integerValue(*e, &why))
+        return *v;
+    fail(key, why);
+    return 0;
 }
 
 int ObjectReader::integer(std::string_view key)

@@ -56,6 +56,10 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text);
 // A number written as text; finite values only.
 std::optional<double> parseReal(std::string_view text);
 
+// The integer rule on one value: a JSON integer or a text holding a decimal integer;
+// otherwise nothing, with the reason in `why`.
+std::optional<std::int64_t> integerValue(Element e, std::string *why);
+
 class ObjectReader final
 {
 public:

@@ -1,0 +1,384 @@
+#include "core/dr_call_list_controller.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+const QString kNoReply = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
+
+void printLine(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+QString trueFalse(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+DrCallListController::DrCallListController(DrCallListServices &services, QObject *parent)
+    : QObject(parent), m_services(services), m_stateButtons(initialStateButtons())
+{
+}
+
+DrCallItemPtr DrCallListController::selectedItem() const
+{
+    if (m_selectedId == 0)
+        return nullptr;
+    for (const DrCallItemPtr &row : m_callItems)
+        if (row->iddrcall == m_selectedId)
+            return row;
+    return nullptr;
+}
+
+// ---- life ----
+
+void DrCallListController::onInitState(const QString &branchIds, int signedInIdstaff)
+{
+    m_stateButtons = initialStateButtons();
+    const DateRange range = initialDateRange(m_services.now());
+    m_dateBegin = range.begin;
+    m_dateEnd = range.end;
+    m_dateBeginText = dateFieldText(m_dateBegin);
+    m_dateEndText = dateFieldText(m_dateEnd);
+    m_branchIds = branchIds;
+    m_filter.signedInIdstaff = signedInIdstaff;
+    emit stateButtonsChanged();
+    emit datesChanged();
+    onSearchSelect();
+    m_services.runLater(kDriversDelayMs, [this] { emit driversDue(); });
+    m_services.runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
+    startMinuteTimer();
+}
+
+void DrCallListController::onResumed()
+{
+    if (m_disposed)
+        return;
+    m_paused = false;
+    if (!m_services.isBoardTimerActive(BoardTimer::reserve) && m_autoSearch)
+        onSearchSelect();
+    if (!m_services.isBoardTimerActive(BoardTimer::minute)) {
+        m_services.runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
+        startMinuteTimer();
+    }
+}
+
+void DrCallListController::onPaused()
+{
+    m_paused = true;
+    stopRefreshTimers();
+    m_services.stopBoardTimer(BoardTimer::minute);
+}
+
+void DrCallListController::onDispose()
+{
+    m_disposed = true;
+    onPaused();
+}
+
+// ---- search ----
+
+void DrCallListController::onSearchSelect()
+{
+    if (m_disposed)
+        return;
+    const SceneId recorded = m_services.recordedScene();
+    if (m_isRequesting || recorded != SceneId::callList) {
+        printLine(QStringLiteral("============ onSearchSelect, no-act: isRequesting: ") +
+                  trueFalse(m_isRequesting) + QStringLiteral(", ") + sceneIdText(recorded) +
+                  QStringLiteral(" != SceneId.callList"));
+        return;
+    }
+    m_isRequesting = true;
+    stopRefreshTimers();
+    m_countdown = 0;
+    emit refreshStateChanged();
+    if (m_branchIds.isEmpty()) {
+        m_isRequesting = false;
+        emit notice(QStringLiteral("해당 지사가 없어서 조회를 취소합니다"));
+        return;
+    }
+    const QString states = selectedStatesText(m_stateButtons);
+    if (states.isEmpty()) {
+        m_isRequesting = false;
+        emit notice(QStringLiteral("선택한 상태가 없어서 조회를 취소합니다"));
+        return;
+    }
+    const CallListQuery query{m_branchIds, m_dateBeginText.trimmed(), m_dateEndText.trimmed(), states};
+    m_services.requestCallList(query, [this](ReplyBytes reply) {
+        onCallListReceived(std::move(reply));
+    });
+}
+
+std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, const char *handler)
+{
+    CommandReply reply = readCommandReply(bytes, m_doc);
+    if (reply.isNoReply()) {
+        if (bytes && !bytes->isEmpty())
+            printLine(QLatin1String(handler) + QStringLiteral(", unreadable reply: ") +
+                      QString::fromStdString(reply.error()));
+        emit notice(kNoReply);
+        return std::nullopt;
+    }
+    printLine(QLatin1String(handler) + QStringLiteral(", result: ") + QString::number(reply.result()));
+    if (reply.isRefused()) {
+        emit alert(reply.message());
+        return std::nullopt;
+    }
+    return reply;
+}
+
+void DrCallListController::onCallListReceived(ReplyBytes reply)
+{
+    m_isRequesting = false;
+    if (m_disposed)
+        return;
+    const auto envelope = readReply(std::move(reply), "onCallListReceived");
+    if (!envelope)
+        return failedListReply();
+    // Both lists read whole before either replaces the shown one.
+    json::ObjectReader data(envelope->data(), "data");
+    std::vector<DrCallItemPtr> rows;
+    if (auto list = data.array("list")) {
+        rows.reserve(list->size());
+        for (json::Element element : *list) {
+            auto row = DrCallItem::fromJson(element);
+            if (!row.ok()) {
+                data.fail("list", "item " + std::to_string(rows.size()) + ": " + row.error());
+                break;
+            }
+            if (row->iddrcall == m_selectedId)
+                if (const DrCallItemPtr selected = selectedItem())
+                    row->drCall = selected->drCall;
+            rows.push_back(std::make_shared<const DrCallItem>(std::move(row).value()));
+        }
+    }
+    std::vector<CallCustomer> callers;
+    if (auto list = data.array("call")) {
+        if (auto read = data.adopt("call", json::readList(*list, CallCustomer::fromJson)))
+            callers = std::move(*read);
+    }
+    if (!data.ok()) {
+        printLine(QStringLiteral("onCallListReceived, list not read: ") +
+                  QString::fromStdString(data.error()));
+        emit notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
+        return failedListReply();
+    }
+    m_stale = false;
+    m_callItems = std::move(rows);
+    if (callers != m_callCustomers) {
+        m_callCustomers = std::move(callers);
+        emit callCustomersChanged();
+    }
+    onFilterChanged();
+    if (m_autoSearch && !m_paused && !m_services.isBoardTimerActive(BoardTimer::reserve)) {
+        reserveSearchList();
+        startCountdown();
+    }
+    emit refreshStateChanged();
+}
+
+void DrCallListController::failedListReply()
+{
+    if (!m_autoSearch || m_paused || m_services.isBoardTimerActive(BoardTimer::reserve))
+        return;
+    m_stale = true;
+    reserveSearchList();
+    startCountdown();
+    emit refreshStateChanged();
+}
+
+// ---- timers ----
+
+void DrCallListController::reserveSearchList()
+{
+    m_services.startBoardTimer(BoardTimer::reserve, kReserveMs, false, [this] {
+        m_services.stopBoardTimer(BoardTimer::reserve);
+        if (m_autoSearch)
+            onSearchSelect();
+    });
+}
+
+void DrCallListController::startCountdown()
+{
+    m_services.startBoardTimer(BoardTimer::countdown, kCountdownMs, true, [this] { onTimer(); });
+    m_countdown = kCountdownStart;
+}
+
+void DrCallListController::stopRefreshTimers()
+{
+    m_services.stopBoardTimer(BoardTimer::reserve);
+    m_services.stopBoardTimer(BoardTimer::countdown);
+}
+
+void DrCallListController::onTimer()
+{
+    --m_countdown;
+    emit refreshStateChanged();
+}
+
+void DrCallListController::onTimerMin()
+{
+    emit cardPaymentsDue();
+}
+
+void DrCallListController::startMinuteTimer()
+{
+    m_services.startBoardTimer(BoardTimer::minute, kMinuteMs, true, [this] { onTimerMin(); });
+}
+
+void DrCallListController::onAutoSearchToggled(bool on)
+{
+    m_autoSearch = on;
+    if (on) {
+        if (!m_isRequesting)
+            onSearchSelect();
+    } else {
+        stopRefreshTimers();
+        m_stale = false;
+    }
+    emit refreshStateChanged();
+}
+
+// ---- filters ----
+
+void DrCallListController::onFilterChanged()
+{
+    FilterResult result = filterCallItems(m_callItems, m_filter);
+    m_filtered = std::move(result.rows);
+    m_stateCounts = result.counts;
+    emit rowsChanged();
+}
+
+void DrCallListController::setTelnoFilter(const QString &text)
+{
+    m_filter.telno = text.trimmed();
+    onFilterChanged();
+}
+
+void DrCallListController::setStartFilter(const QString &text)
+{
+    m_filter.start = text.trimmed();
+    onFilterChanged();
+}
+
+void DrCallListController::setOrderNoFilter(const QString &text)
+{
+    m_filter.orderNo = text.trimmed();
+    onFilterChanged();
+}
+
+void DrCallListController::setOnlyMine(bool on)
+{
+    m_filter.onlyMine = on;
+    onFilterChanged();
+}
+
+void DrCallListController::setOnlyCardPay(bool on)
+{
+    m_filter.onlyCardPay = on;
+    onFilterChanged();
+}
+
+void DrCallListController::setDateBeginText(const QString &text)
+{
+    m_dateBeginText = text;
+}
+
+void DrCallListController::setDateEndText(const QString &text)
+{
+    m_dateEndText = text;
+}
+
+void DrCallListController::onStateButtonSelected(int index)
+{
+    toggleStateButton(m_stateButtons, index);
+    emit stateButtonsChanged();
+}
+
+void DrCallListController::onPeriodSelected(PeriodItem item)
+{
+    const DateRange range = periodDateRange(item, m_services.now());
+    m_dateBegin = range.begin;
+    m_dateEnd = range.end;
+    m_dateBeginText = dateFieldText(m_dateBegin);
+    m_dateEndText = dateFieldText(m_dateEnd);
+    emit datesChanged();
+}
+
+// ---- selection ----
+
+void DrCallListController::_onDrCallItemSelected(int iddrcall)
+{
+    if (m_selectedId != 0 && m_selectedId == iddrcall) {
+        m_selectedId = 0;
+        emit selectionChanged();
+        return;
+    }
+    m_selectedId = iddrcall;
+    emit selectionChanged();
+    const DrCallItemPtr row = selectedItem();
+    if (!row)
+        return;
+    if (row->drCall) {
+        emit selectCallChanged(row->drCall);
+        return;
+    }
+    m_services.requestDrCallInfo(iddrcall, [this](ReplyBytes reply) {
+        onDrCallInfoReceived(std::move(reply));
+    });
+}
+
+void DrCallListController::onDrCallInfoReceived(ReplyBytes reply)
+{
+    if (m_disposed)
+        return;
+    const auto envelope = readReply(std::move(reply), "onDrCallInfoReceived");
+    if (!envelope)
+        return;
+    auto call = DrCall::fromJson(envelope->data(), m_services.fieldDecoder());
+    if (!call.ok()) {
+        printLine(QStringLiteral("onDrCallInfoReceived, call not read: ") +
+                  QString::fromStdString(call.error()));
+        emit notice(kNoReply);
+        return;
+    }
+    auto loaded = std::make_shared<const DrCall>(std::move(call).value());
+    const auto it = std::find_if(m_callItems.begin(), m_callItems.end(),
+                                 [&](const DrCallItemPtr &r) { return r->iddrcall == loaded->iddrcall; });
+    if (it == m_callItems.end())
+        return;
+    DrCallItem row = **it;
+    row.state = loaded->state;
+    row.updatedate = loaded->updateDate.value_or(std::string());
+    if (loaded->payment) {
+        row.fee = loaded->payment->fee;
+        row.payType = loaded->payment->payType;
+        row.card = loaded->payment->card;
+        row.unpaidCard = loaded->payment->card - loaded->payment->paidCard;
+    }
+    row.iddriver = loaded->driver ? loaded->driver->iddriver : 0;
+    row.drCall = loaded;
+    replaceRow(std::make_shared<const DrCallItem>(std::move(row)));
+    if (m_selectedId == loaded->iddrcall)
+        emit selectCallChanged(loaded);
+}
+
+void DrCallListController::replaceRow(DrCallItemPtr row)
+{
+    // The filters and counts stay as they were until the next list or filter run.
+    for (auto *list : {&m_callItems, &m_filtered})
+        for (DrCallItemPtr &r : *list)
+            if (r->iddrcall == row->iddrcall) {
+                r = row;
+                break;
+            }
+    emit rowsChanged();
+}
+
+} // namespace tavlin

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include "core/command_reply.h"
+#include "core/dr_call_list_filters.h"
+#include "core/model_scene_arguments.h"
+#include "models/field_decoder.h"
+#include "models/json_rules.h"
+#include "models/model_call_customer.h"
+#include "models/model_dr_call_item.h"
+
+namespace tavlin {
+
+struct CallListQuery final
+{
+    QString branch;
+    QString dateBegin;
+    QString dateEnd;
+    QString state;
+    bool operator==(const CallListQuery &) const = default;
+};
+
+enum class BoardTimer { reserve, countdown, minute };
+
+// What the board's loop needs from its screen: the two commands, the clock and timers
+// (virtual in tests), and whether the board is the recorded screen. Replies are the reply
+// bytes, or nothing when none came; every callback comes at most once, and not after the
+// board ended.
+class DrCallListServices
+{
+public:
+    using Reply = std::function<void(ReplyBytes)>;
+    virtual ~DrCallListServices() = default;
+
+    virtual void requestCallList(const CallListQuery &query, Reply reply) = 0;
+    virtual void requestDrCallInfo(int iddrcall, Reply reply) = 0;
+    virtual QDateTime now() const = 0;
+    // DataHome::selectSceneId: a search runs only while it names the board.
+    virtual SceneId recordedScene() const = 0;
+    // A start replaces the running timer of that name.
+    virtual void startBoardTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire) = 0;
+    virtual void stopBoardTimer(BoardTimer timer) = 0;
+    virtual bool isBoardTimerActive(BoardTimer timer) const = 0;
+    // One event-loop turn (0 ms) or a delay, bound to the board's life.
+    virtual void runLater(int ms, std::function<void()> run) = 0;
+    virtual FieldDecoder fieldDecoder() const = 0;
+};
+
+// The call board's state and refresh loop: the search guarded to one request in flight,
+// the reply read into rows (one parser kept for the board's life), the client-side
+// filters and counts, the reserve / countdown / minute timers, pause and resume, and the
+// row selection with its loaded call.
+//
+// Decided: a reply that arrives while the board is paused starts no timer, and after a
+// failed list reply with auto refresh on the loop keeps trying every 5 s (the label then
+// says the list is stale) instead of stopping until the user toggles auto refresh.
+class DrCallListController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallListController)
+
+public:
+    static constexpr int kReserveMs = 5000;
+    static constexpr int kCountdownMs = 1000;
+    static constexpr int kMinuteMs = 60000;
+    static constexpr int kCardPaymentsDelayMs = 2000;
+    static constexpr int kDriversDelayMs = 100;
+    static constexpr int kCountdownStart = 5;
+
+    explicit DrCallListController(DrCallListServices &services, QObject *parent = nullptr);
+
+    // Start-up: buttons, dates, the callable branches ("11,12"), the first search and the
+    // delayed loads.
+    void onInitState(const QString &branchIds, int signedInIdstaff);
+    void onResumed();
+    void onPaused();
+    void onDispose();
+
+    void onSearchSelect();
+    void onCallListReceived(ReplyBytes reply);
+    void onAutoSearchToggled(bool on);
+    void onFilterChanged();
+    void onStateButtonSelected(int index);
+    void onPeriodSelected(PeriodItem item);
+
+    // Filter inputs; each runs the filter.
+    void setTelnoFilter(const QString &text);
+    void setStartFilter(const QString &text);
+    void setOrderNoFilter(const QString &text);
+    void setOnlyMine(bool on);
+    void setOnlyCardPay(bool on);
+    // The date fields as typed or picked; the next search sends their trimmed texts.
+    void setDateBeginText(const QString &text);
+    void setDateEndText(const QString &text);
+
+    // A tap on a row: selects it (loading its call when not loaded) or, tapped again,
+    // clears the selection.
+    void _onDrCallItemSelected(int iddrcall);
+    void onDrCallInfoReceived(ReplyBytes reply);
+
+    const QList<StateButtonItem> &stateButtons() const { return m_stateButtons; }
+    const QDateTime &dateBegin() const { return m_dateBegin; }
+    const QDateTime &dateEnd() const { return m_dateEnd; }
+    const QString &dateBeginText() const { return m_dateBeginText; }
+    const QString &dateEndText() const { return m_dateEndText; }
+    bool onlyMine() const { return m_filter.onlyMine; }
+    bool onlyCardPay() const { return m_filter.onlyCardPay; }
+    bool autoSearch() const { return m_autoSearch; }
+    int countdown() const { return m_countdown; }
+    bool isRequesting() const { return m_isRequesting; }
+    bool isStale() const { return m_stale; }
+    bool isPaused() const { return m_paused; }
+    QString autoRefreshText() const { return autoRefreshLabel(m_autoSearch, m_countdown, m_stale); }
+    const QString &branchIds() const { return m_branchIds; }
+    const std::vector<DrCallItemPtr> &callItems() const { return m_callItems; }
+    const std::vector<DrCallItemPtr> &filteredCallItems() const { return m_filtered; }
+    const StateCounts &stateCounts() const { return m_stateCounts; }
+    const std::vector<CallCustomer> &callCustomers() const { return m_callCustomers; }
+    int selectedId() const { return m_selectedId; }
+    // The selected row as it stands in the list, or none.
+    DrCallItemPtr selectedItem() const;
+
+signals:
+    void rowsChanged();
+    void callCustomersChanged();
+    // The refresh button's text or face changed (countdown tick, auto on/off, stale).
+    void refreshStateChanged();
+    void stateButtonsChanged();
+    void datesChanged();
+    void selectionChanged();
+    // The selected row's call was (re)loaded: the selection-bound inputs follow it.
+    void selectCallChanged(std::shared_ptr<const tavlin::DrCall> call);
+    // Due moments of the other board parts: the driver list and position 100 ms after
+    // start, the card payments not yet applied 2 s after start and each minute.
+    void driversDue();
+    void cardPaymentsDue();
+    // The one-line 1 s notice, and the alert with the server's message.
+    void notice(const QString &text);
+    void alert(const QString &text);
+
+private:
+    // Parses into the board's one document: the reply, or nothing after the notice or the
+    // alert it called for.
+    std::optional<CommandReply> readReply(ReplyBytes bytes, const char *handler);
+    void reserveSearchList();
+    void startCountdown();
+    void stopRefreshTimers();
+    void onTimer();
+    void onTimerMin();
+    void startMinuteTimer();
+    void failedListReply();
+    void replaceRow(DrCallItemPtr row);
+
+    DrCallListServices &m_services;
+    json::JsonDocument m_doc;
+    QList<StateButtonItem> m_stateButtons;
+    QDateTime m_dateBegin;
+    QDateTime m_dateEnd;
+    QString m_dateBeginText;
+    QString m_dateEndText;
+    CallFilter m_filter;
+    QString m_branchIds;
+    std::vector<DrCallItemPtr> m_callItems;
+    std::vector<DrCallItemPtr> m_filtered;
+    StateCounts m_stateCounts{};
+    std::vector<CallCustomer> m_callCustomers;
+    int m_selectedId = 0;
+    int m_countdown = 0;
+    bool m_isRequesting = false;
+    bool m_autoSearch = false;
+    bool m_stale = false;
+    bool m_paused = false;
+    bool m_disposed = false;
+};
+
+} // namespace tavlin

@@ -1,0 +1,658 @@
+#include "scenes/scene_dr_call_list.h"
+
+#include "app/colors.h"
+#include "app/flow_layout.h"
+#include "common/public.h"
+#include "core/data_home.h"
+#include "models/model_staff.h"
+#include "scenes/dr_call_list_detail.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDateEdit>
+#include <QGeoPositionInfoSource>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+namespace {
+
+constexpr int kRowHeight = 30;
+constexpr int kLongPressMs = 600;
+const QColor kSelectedFrame = QColor::fromRgba(0xFF03A9F4);
+const QColor kUnpaidPrefix = QColor::fromRgba(0xFFF44336);
+const QColor kCardPrefix = QColor::fromRgba(0xFF9C27B0);
+
+QColor rowColor(const QModelIndex &index)
+{
+    const QVariant argb = index.data(DrCallListModel::RowColorRole);
+    return argb.isValid() ? QColor::fromRgba(argb.toUInt()) : darkCircleColor;
+}
+
+// Paints a row's cells: the state colour over a translucent white card, the "상태" cell's
+// prefix in its own colour, and the frame of the selected row.
+class DrCallRowDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        const QRect r = option.rect.adjusted(0, 1, 0, -1);
+        p->fillRect(r, QColor(255, 255, 255, 200));
+        p->fillRect(r, rowColor(index));
+        const QString text = index.data().toString();
+        const QFontMetrics fm(option.font);
+        p->setFont(option.font);
+        const auto prefix = DrCallListModel::StatePrefix(index.data(DrCallListModel::StatePrefixRole).toInt());
+        if (index.column() == DrCallListModel::State && prefix != DrCallListModel::StatePrefix::none) {
+            const QString head = text.left(2);
+            const QString tail = text.mid(2);
+            const int width = fm.horizontalAdvance(text);
+            int x = r.left() + std::max(0, (r.width() - width) / 2);
+            p->setPen(prefix == DrCallListModel::StatePrefix::unpaid ? kUnpaidPrefix : kCardPrefix);
+            p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, head);
+            x += fm.horizontalAdvance(head);
+            p->setPen(primaryTextColor);
+            p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, tail);
+        } else {
+            p->setPen(primaryTextColor);
+            p->drawText(r.adjusted(3, 0, -3, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, r.width() - 6));
+        }
+        if (index.data(DrCallListModel::SelectedRole).toBool()) {
+            QPen pen(kSelectedFrame, 2);
+            p->setPen(pen);
+            p->drawLine(r.topLeft() + QPoint(0, 1), r.topRight() + QPoint(0, 1));
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+            if (index.column() == 0)
+                p->drawLine(r.topLeft() + QPoint(1, 0), r.bottomLeft() + QPoint(1, 0));
+            if (index.column() == DrCallListModel::ColumnCount - 1)
+                p->drawLine(r.topRight(), r.bottomRight());
+        }
+        p->restore();
+    }
+};
+
+// A separator that flips the hidden switch on a long press.
+class LongPressLabel final : public QLabel
+{
+public:
+    LongPressLabel(const QString &text, std::function<void()> onLongPress, QWidget *parent)
+        : QLabel(text, parent), m_onLongPress(std::move(onLongPress))
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kLongPressMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_onLongPress(); });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { m_timer.start(); }
+    void mouseReleaseEvent(QMouseEvent *) override { m_timer.stop(); }
+
+private:
+    std::function<void()> m_onLongPress;
+    QTimer m_timer;
+};
+
+QString boardStyleSheet()
+{
+    return QStringLiteral(
+               "#boardBody { background: %1; }"
+               "#boardBody QLineEdit, #boardBody QDateEdit { background: white; border: 1px solid %2;"
+               "  border-radius: 4px; min-height: 30px; max-height: 30px; font-size: 14px; }"
+               "QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 8px; border-radius: 4px;"
+               "  border: 1px solid %2; background: %3; color: %4; }"
+               "QPushButton#stateButton[selected=\"true\"] { background: %5; color: %6; border-color: %5; }"
+               "QPushButton#autoButton { border-radius: 4px; border: 1px solid %2; background: %7; color: %4; }"
+               "QPushButton#autoButton[auto=\"true\"] { background: #43A047; color: white; border-color: #43A047; }"
+               "QPushButton#autoButton[stale=\"true\"] { background: #FB8C00; border-color: #FB8C00; }"
+               "QPushButton#searchButton { background: #3F51B5; color: white; border-radius: 4px; font-size: 16px; }"
+               "QPushButton#newCallButton { background: #FFC107; color: %8; border-radius: 6px; font-size: 20px; }"
+               "QFrame#toggleBox { border-radius: 4px; background: %9; }"
+               "QFrame#toggleBox[on=\"true\"] { background: #673AB7; }"
+               "QFrame#toggleBox QCheckBox { color: %4; }"
+               "QFrame#toggleBox[on=\"true\"] QCheckBox { color: %6; }"
+               "QWidget#callerChips { background: white; }"
+               "QFrame#callerStrip { background: white; border-top: 1px solid %2; border-bottom: 1px solid %2; }"
+               "QLabel#callerChip { background: %10; color: %4; border-radius: 10px; padding: 0 10px;"
+               "  min-height: 24px; max-height: 24px; font-size: 13px; }"
+               "QTableView#callList { background: transparent; border: none; }"
+               "QTableView#callList QHeaderView::section { background: %1; border: none;"
+               "  border-bottom: 1px solid %2; font-size: 12px; font-weight: 500; color: %4; }")
+        .arg(grayBackgroundColor.name(), borderColor.name(), lightBorderColor.name(), primaryTextColor.name(),
+             secondaryBorderdColor.name(), lightTextColor.name(), lightButtonFaceColor.name(),
+             primaryButtonTextColor.name(), primaryBackgroundColor.name(), primaryButtonFaceColor.name());
+}
+
+void repolish(QWidget *w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+} // namespace
+
+MySceneState *DrCallListScene::createState() const
+{
+    return new DrCallListSceneState;
+}
+
+DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
+{
+    connect(&m_controller, &DrCallListController::rowsChanged, this, [this] { onRowsChanged(); });
+    connect(&m_controller, &DrCallListController::callCustomersChanged, this, [this] { onCallCustomersChanged(); });
+    connect(&m_controller, &DrCallListController::refreshStateChanged, this, [this] { onRefreshStateChanged(); });
+    connect(&m_controller, &DrCallListController::stateButtonsChanged, this, [this] { onStateButtonsChanged(); });
+    connect(&m_controller, &DrCallListController::datesChanged, this, [this] { onDatesChanged(); });
+    connect(&m_controller, &DrCallListController::selectionChanged, this, [this] { onSelectionChanged(); });
+    connect(&m_controller, &DrCallListController::notice, this, [this](const QString &t) { showNotice(t); });
+    connect(&m_controller, &DrCallListController::alert, this, [this](const QString &t) { showAlertDialog(t); });
+    // The driver list of the driver part loads here too, before the position.
+    connect(&m_controller, &DrCallListController::driversDue, this, [this] { _getCurrentPosition(); });
+}
+
+DrCallListSceneState::~DrCallListSceneState() = default;
+
+// ---- services of the loop ----
+
+void DrCallListSceneState::requestCallList(const CallListQuery &q, Reply reply)
+{
+    getCallList(q.branch, q.dateBegin, q.dateEnd, q.state, std::move(reply));
+}
+
+void DrCallListSceneState::requestDrCallInfo(int iddrcall, Reply reply)
+{
+    getDrCallInfo(iddrcall, std::move(reply));
+}
+
+QDateTime DrCallListSceneState::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+SceneId DrCallListSceneState::recordedScene() const
+{
+    return DataHome::selectSceneId;
+}
+
+void DrCallListSceneState::startBoardTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire)
+{
+    stopBoardTimer(timer);
+    auto *t = new QTimer(this);
+    t->setSingleShot(!repeating);
+    t->setInterval(ms);
+    connect(t, &QTimer::timeout, this, [this, timer, repeating, fire = std::move(fire)] {
+        if (!repeating)
+            stopBoardTimer(timer);
+        fire();
+    });
+    m_timers[timer] = t;
+    t->start();
+}
+
+void DrCallListSceneState::stopBoardTimer(BoardTimer timer)
+{
+    const auto it = m_timers.find(timer);
+    if (it == m_timers.end())
+        return;
+    it->second->stop();
+    it->second->deleteLater();
+    m_timers.erase(it);
+}
+
+bool DrCallListSceneState::isBoardTimerActive(BoardTimer timer) const
+{
+    return m_timers.count(timer) > 0;
+}
+
+void DrCallListSceneState::runLater(int ms, std::function<void()> run)
+{
+    QTimer::singleShot(ms, this, [this, run = std::move(run)] {
+        if (isAlive())
+            run();
+    });
+}
+
+FieldDecoder DrCallListSceneState::fieldDecoder() const
+{
+    return DataHome::fieldDecoder();
+}
+
+// ---- hooks ----
+
+void DrCallListSceneState::onInitState()
+{
+    MySceneState::onInitState();
+    printHook("onInitState");
+    QStringList ids;
+    if (DataHome::signedInStaff) {
+        m_callableBranches = DataHome::signedInStaff->getCallableBranchList();
+        for (const BranchInfoPtr &b : m_callableBranches)
+            ids << QString::number(b->idbranch);
+    }
+    m_controller.onInitState(ids.join(QLatin1Char(',')),
+                             DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0);
+}
+
+void DrCallListSceneState::onResumed()
+{
+    MySceneState::onResumed();
+    printHook("onResumed");
+    m_controller.onResumed();
+}
+
+void DrCallListSceneState::onPaused()
+{
+    printHook("onPaused");
+    m_controller.onPaused();
+    MySceneState::onPaused();
+}
+
+void DrCallListSceneState::onHidden()
+{
+    MySceneState::onHidden();
+    printHook("onHidden");
+}
+
+void DrCallListSceneState::onDispose()
+{
+    printHook("onDispose");
+    m_controller.onDispose();
+    MySceneState::onDispose();
+}
+
+// ---- view ----
+
+QWidget *DrCallListSceneState::buildBody()
+{
+    auto *body = new QFrame(this);
+    body->setObjectName(QStringLiteral("boardBody"));
+    body->setStyleSheet(boardStyleSheet());
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 8, 8, 0);
+    column->setSpacing(6);
+
+    auto *top = new QScrollArea(body);
+    top->setWidget(buildTopArea(top));
+    top->setWidgetResizable(true);
+    top->setFrameShape(QFrame::NoFrame);
+    top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    top->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    top->setFixedHeight(top->widget()->sizeHint().height() + 4);
+    top->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    top->widget()->setAutoFillBackground(false);
+    column->addWidget(top);
+
+    auto *divider = new QFrame(body);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(borderColor.name()));
+    column->addWidget(divider);
+    column->addWidget(buildListColumn(body), 1);
+
+    onStateButtonsChanged();
+    onDatesChanged();
+    onRefreshStateChanged();
+    onCallCustomersChanged();
+    onRowsChanged();
+    return body;
+}
+
+QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
+{
+    auto *top = new QWidget(parent);
+    auto *row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *left = new QWidget(top);
+    left->setFixedWidth(950);
+    auto *lines = new QVBoxLayout(left);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+
+    // First line: period and state buttons.
+    auto *first = new QHBoxLayout;
+    first->setSpacing(4);
+    const auto dateField = [&](const QString &hint) {
+        auto *field = new QDateEdit(left);
+        field->setCalendarPopup(true);
+        field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        field->setFixedWidth(110);
+        field->setAlignment(Qt::AlignCenter);
+        field->setToolTip(hint);
+        // The quick periods reach two years back; the picker opens on today.
+        field->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
+        return field;
+    };
+    m_dateBegin = dateField(QStringLiteral("이날부터"));
+    m_dateEnd = dateField(QStringLiteral("이날까지"));
+    connect(m_dateBegin, &QDateEdit::dateChanged, this,
+            [this] { m_controller.setDateBeginText(m_dateBegin->text()); });
+    connect(m_dateEnd, &QDateEdit::dateChanged, this, [this] { m_controller.setDateEndText(m_dateEnd->text()); });
+    first->addWidget(m_dateBegin);
+    first->addWidget(new QLabel(QStringLiteral("~"), left));
+    first->addWidget(m_dateEnd);
+    auto *period = new QToolButton(left);
+    period->setText(QStringLiteral("기간"));
+    period->setToolTip(QStringLiteral("빠른 날짜/기간 선택"));
+    period->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(period);
+    QFont menuFont = menu->font();
+    menuFont.setPixelSize(14);
+    menu->setFont(menuFont);
+    for (int i = 0; i < kPeriodItemCount; ++i)
+        menu->addAction(PeriodString()[std::size_t(i)], this,
+                        [this, i] { m_controller.onPeriodSelected(PeriodItem(i)); });
+    period->setMenu(menu);
+    first->addWidget(period);
+    first->addSpacing(7);
+    // The eleven buttons fit the block's fixed width on one line.
+    auto *buttons = new QWidget(left);
+    auto *flow = new QHBoxLayout(buttons);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(5);
+    const QList<StateButtonItem> &items = m_controller.stateButtons();
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QPushButton(items[i].label, buttons);
+        b->setObjectName(QStringLiteral("stateButton"));
+        connect(b, &QPushButton::clicked, this, [this, i] { m_controller.onStateButtonSelected(i); });
+        flow->addWidget(b);
+        m_stateButtons.append(b);
+    }
+    flow->addStretch(1);
+    first->addWidget(buttons, 1);
+    lines->addLayout(first);
+
+    // Second line: text filters, toggles, the hidden switch, refresh and search.
+    auto *second = new QHBoxLayout;
+    second->setSpacing(12);
+    const auto filterField = [&](const QString &hint, int width, void (DrCallListController::*set)(const QString &)) {
+        auto *field = new QLineEdit(left);
+        field->setPlaceholderText(hint);
+        field->setFixedWidth(width);
+        field->setAlignment(Qt::AlignCenter);
+        connect(field, &QLineEdit::textChanged, this, [this, set](const QString &t) { (m_controller.*set)(t); });
+        connect(field, &QLineEdit::returnPressed, this,
+                [this, set, field] { (m_controller.*set)(field->text()); });
+        second->addWidget(field);
+    };
+    filterField(QStringLiteral("전화번호"), 130, &DrCallListController::setTelnoFilter);
+    filterField(QStringLiteral("출발지"), 180, &DrCallListController::setStartFilter);
+    filterField(QStringLiteral("오더번호"), 100, &DrCallListController::setOrderNoFilter);
+    const auto toggle = [&](const QString &label, int width, bool (DrCallListController::*get)() const,
+                            void (DrCallListController::*set)(bool)) {
+        auto *box = new QFrame(left);
+        box->setObjectName(QStringLiteral("toggleBox"));
+        box->setFixedSize(width, 30);
+        auto *check = new QCheckBox(label, box);
+        auto *l = new QHBoxLayout(box);
+        l->setContentsMargins(6, 0, 4, 0);
+        l->addWidget(check);
+        connect(check, &QCheckBox::toggled, this, [this, box, set](bool on) {
+            (m_controller.*set)(on);
+            box->setProperty("on", on);
+            repolish(box);
+            for (QWidget *child : box->findChildren<QWidget *>())
+                repolish(child);
+        });
+        check->setChecked((m_controller.*get)());
+        second->addWidget(box);
+    };
+    toggle(QStringLiteral("본인콜"), 80, &DrCallListController::onlyMine, &DrCallListController::setOnlyMine);
+    toggle(QStringLiteral("카드/페이"), 100, &DrCallListController::onlyCardPay, &DrCallListController::setOnlyCardPay);
+    second->addStretch(1);
+    second->addWidget(new LongPressLabel(QStringLiteral(" | "), [this] { toggleHiddenSwitch(); }, left));
+    m_hiddenSwitch = new QCheckBox(left);
+    m_hiddenSwitch->setFixedWidth(20);
+    m_hiddenSwitch->hide();
+    connect(m_hiddenSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        forceRegType1 = on;
+        if (!on) {
+            forceRegType1Shown = false;
+            m_hiddenSwitch->hide();
+        }
+    });
+    second->addWidget(m_hiddenSwitch);
+    second->addStretch(1);
+    m_autoButton = new QPushButton(left);
+    m_autoButton->setObjectName(QStringLiteral("autoButton"));
+    m_autoButton->setFixedSize(115, 28);
+    connect(m_autoButton, &QPushButton::clicked, this,
+            [this] { m_controller.onAutoSearchToggled(!m_controller.autoSearch()); });
+    second->addWidget(m_autoButton);
+    m_searchButton = new QPushButton(QStringLiteral("검색"), left);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setFixedSize(90, 28);
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { m_controller.onSearchSelect(); });
+    second->addWidget(m_searchButton);
+    lines->addLayout(second);
+    row->addWidget(left);
+
+    // The new-call button opens an editor tab; the tabs come with the call editor.
+    row->addSpacing(12);
+    auto *newCall = new QPushButton(QStringLiteral("접수"), top);
+    newCall->setObjectName(QStringLiteral("newCallButton"));
+    newCall->setFixedSize(72, 64);
+    newCall->setEnabled(false);
+    row->addWidget(newCall, 0, Qt::AlignTop);
+    row->addStretch(1);
+    return top;
+}
+
+QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
+{
+    auto *list = new QWidget(parent);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_table = new QTableView(list);
+    m_table->setObjectName(QStringLiteral("callList"));
+    m_table->setModel(&m_model);
+    m_table->setItemDelegate(new DrCallRowDelegate(m_table));
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setCursor(Qt::PointingHandCursor);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setFixedHeight(24);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHighlightSections(false);
+    for (int c = 0; c < DrCallListModel::ColumnCount; ++c)
+        header->resizeSection(c, m_model.headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        m_controller._onDrCallItemSelected(index.data(DrCallListModel::IdRole).toInt());
+    });
+    column->addWidget(m_table, 1);
+
+    // The selected row's detail: built for that row only.
+    m_detailHost = new QWidget(list);
+    auto *detailLayout = new QVBoxLayout(m_detailHost);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailHost->hide();
+    column->addWidget(m_detailHost);
+
+    auto *strip = new QFrame(list);
+    strip->setObjectName(QStringLiteral("callerStrip"));
+    strip->setFixedHeight(36);
+    auto *stripScroll = new QScrollArea(strip);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_callerChips = new QWidget(stripScroll);
+    m_callerChips->setObjectName(QStringLiteral("callerChips"));
+    auto *chips = new FlowLayout(m_callerChips, 12, 5);
+    chips->setContentsMargins(8, 5, 8, 5);
+    m_callerEmpty = new QLabel(QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."), m_callerChips);
+    chips->addWidget(m_callerEmpty);
+    stripScroll->setWidget(m_callerChips);
+    auto *stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(stripScroll);
+    column->addWidget(strip);
+
+    auto *counts = new QWidget(list);
+    counts->setFixedHeight(28);
+    auto *countRow = new QHBoxLayout(counts);
+    countRow->setContentsMargins(12, 0, 12, 0);
+    countRow->setSpacing(10);
+    for (int i = 0; i < 11; ++i) {
+        auto *label = new QLabel(counts);
+        countRow->addWidget(label);
+        m_countLabels.append(label);
+    }
+    countRow->addStretch(1);
+    column->addWidget(counts);
+    return list;
+}
+
+void DrCallListSceneState::onRowsChanged()
+{
+    if (!m_table)
+        return;
+    m_model.setRows(m_controller.filteredCallItems());
+    m_model.setNow(now());
+    const auto texts = stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
+    for (int i = 0; i < m_countLabels.size() && i < texts.size(); ++i)
+        m_countLabels[i]->setText(texts[i]);
+    onSelectionChanged();
+}
+
+void DrCallListSceneState::onCallCustomersChanged()
+{
+    if (!m_callerChips)
+        return;
+    for (QLabel *chip : m_callerChips->findChildren<QLabel *>(QStringLiteral("callerChip")))
+        delete chip;
+    const auto &callers = m_controller.callCustomers();
+    m_callerEmpty->setVisible(callers.empty());
+    // A chip opens an editor tab for the caller once the tabs are built.
+    for (const CallCustomer &c : callers) {
+        auto *chip = new QLabel(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
+                                m_callerChips);
+        chip->setObjectName(QStringLiteral("callerChip"));
+        chip->setAlignment(Qt::AlignCenter);
+        m_callerChips->layout()->addWidget(chip);
+    }
+}
+
+void DrCallListSceneState::onRefreshStateChanged()
+{
+    if (!m_autoButton)
+        return;
+    m_autoButton->setText(m_controller.autoRefreshText());
+    const bool on = m_controller.autoSearch();
+    const bool stale = on && m_controller.isStale();
+    if (m_autoButton->property("auto").toBool() != on || m_autoButton->property("stale").toBool() != stale) {
+        m_autoButton->setProperty("auto", on);
+        m_autoButton->setProperty("stale", stale);
+        repolish(m_autoButton);
+    }
+    m_searchButton->setVisible(!on);
+}
+
+void DrCallListSceneState::onStateButtonsChanged()
+{
+    const QList<StateButtonItem> &items = m_controller.stateButtons();
+    for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i) {
+        QPushButton *b = m_stateButtons[i];
+        if (b->property("selected").toBool() == items[i].selected && b->property("selected").isValid())
+            continue;
+        b->setProperty("selected", items[i].selected);
+        repolish(b);
+    }
+}
+
+void DrCallListSceneState::onDatesChanged()
+{
+    if (!m_dateBegin)
+        return;
+    const QSignalBlocker a(m_dateBegin);
+    const QSignalBlocker b(m_dateEnd);
+    m_dateBegin->setDate(m_controller.dateBegin().date());
+    m_dateEnd->setDate(m_controller.dateEnd().date());
+}
+
+void DrCallListSceneState::onSelectionChanged()
+{
+    if (!m_detailHost)
+        return;
+    m_model.setSelectedId(m_controller.selectedId());
+    const DrCallItemPtr item = m_controller.selectedItem();
+    const DrCallItemPtr shown = item && item->drCall ? item : nullptr;
+    // A refresh brings new row objects; unchanged values keep the widgets.
+    const bool same = shown && m_detailItem ? *shown == *m_detailItem : shown == m_detailItem;
+    if (same) {
+        m_detailItem = shown;
+        return;
+    }
+    m_detailItem = shown;
+    delete m_detail;
+    if (!shown) {
+        m_detailHost->hide();
+        return;
+    }
+    m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost);
+    connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
+    connect(m_detail, &DrCallDetailView::customerSelected, this, [this](int idbranch, const QString &telno) {
+        if (DataHome::pendingCardPaymentResultId >= 1) {
+            showAlertDialog(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+            return;
+        }
+        goToManCustomerScene(idbranch, telno);
+    });
+    m_detailHost->layout()->addWidget(m_detail);
+    m_detailHost->show();
+    const int row = m_model.rowOf(shown->iddrcall);
+    if (row >= 0)
+        m_table->scrollTo(m_model.index(row, 0));
+}
+
+void DrCallListSceneState::_getCurrentPosition()
+{
+    // A desktop offers no permission dialog or settings page: without a location source
+    // (or when it fails) the board simply has no position.
+    auto *source = QGeoPositionInfoSource::createDefaultSource(this);
+    if (!source) {
+        qDebug().noquote() << QStringLiteral("_getCurrentPosition: no location source");
+        return;
+    }
+    connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this, source](const QGeoPositionInfo &info) {
+        if (info.isValid())
+            m_currentPosition = LatLng{info.coordinate().latitude(), info.coordinate().longitude()};
+        source->deleteLater();
+    });
+    connect(source, &QGeoPositionInfoSource::errorOccurred, source, &QObject::deleteLater);
+    source->requestUpdate();
+}
+
+void DrCallListSceneState::toggleHiddenSwitch()
+{
+    // Shown or hidden, a long press ticks the switch: hiding it keeps close-only on.
+    forceRegType1Shown = !forceRegType1Shown;
+    forceRegType1 = true;
+    const QSignalBlocker block(m_hiddenSwitch);
+    m_hiddenSwitch->setChecked(forceRegType1);
+    m_hiddenSwitch->setVisible(forceRegType1Shown);
+}
+
+} // namespace tavlin
