@@ -1,13 +1,14 @@
 #include "core/call_handover.h"
 
 #include "common/public.h"
+#include "core/command_reply.h"
 #include "core/geocoding.h"
 #include "core/log_mask.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <cmath>
+#include <limits>
 #include <variant>
 
 namespace tavlin {
@@ -201,49 +202,41 @@ bool CallHandover::exportSelected(int programType, const DrCall &call)
     m_exportProgramType = programType;
     m_exportedCall = job.call;
     setRunning(true);
-    QPointer<CallHandover> self(this);
-    m_services.registExportLogBegin(call.iddrcall, programType, [self, job](std::optional<QString> reply) {
-        if (self)
-            self->onRegistExportLogBeginReceived(job, reply);
-    });
+    m_services.registExportLogBegin(call.iddrcall, programType,
+                                    {this, [this, job](ReplyBytes reply) { onRegistExportLogBeginReceived(job, reply); }});
     return true;
 }
 
-void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const std::optional<QString> &reply)
+void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes)
 {
-    if (!reply || reply->trimmed().isEmpty()) {
+    const CommandReply reply = readCommandReply(bytes);
+    if (reply.isNoReply()) {
         setRunning(false);
         m_services.alert(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
         return;
     }
-    int idexportlog = 0;
-    json::JsonDocument doc;
-    if (doc.parse(reply->toStdString()) && doc.root().is_object()) {
-        json::ObjectReader read(doc.root());
-        idexportlog = read.integer("result");
-        if (!read.ok())
-            idexportlog = 0;
-    }
+    const std::int64_t idexportlog = reply.result();
     qInfo().noquote() << "onRegistExportLogBeginReceived, idexportlog:" << idexportlog;
-    if (idexportlog <= 0) {
+    if (idexportlog <= 0 || idexportlog > std::numeric_limits<int>::max()) {
         setRunning(false);
         m_services.alert(QStringLiteral("서버기록 문제로 내보내기를 시작할 수 없습니다."));
         return;
     }
 
     m_services.showProgress();
+    const int id = static_cast<int>(idexportlog);
     const ExportWorkerMessage message{m_services.exportConf().speed, job.hasDid, job.regType, job.call};
     const bool started = m_ferrol.startExport(
-        job.programType, message, this, [this, idexportlog, job](const QString &text) {
+        job.programType, message, this, [this, id, job](const QString &text) {
             m_services.hideProgress();
             setRunning(false);
-            onExportResult(idexportlog, job.programType, job.call, text);
+            onExportResult(id, job.programType, job.call, text);
         });
     if (!started) {
         // The log is open: close it as the worker's "error" would.
         m_services.hideProgress();
         setRunning(false);
-        m_services.registExportLogEnd(idexportlog, kWorkerError, QStringLiteral("error"),
+        m_services.registExportLogEnd(id, kWorkerError, QStringLiteral("error"),
                                       QStringLiteral("busy"), QString());
         refused();
     }

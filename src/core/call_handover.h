@@ -2,6 +2,7 @@
 
 #include "bridge_client/bridge_result_json.h"
 #include "bridge_client/ferrol_link.h"
+#include "core/command_reply.h"
 #include "core/server_commands.h"
 #include "models/model_call_port_configure.h"
 #include "models/model_dr_call.h"
@@ -124,7 +125,7 @@ private:
         int regType = 2;
         DrCall call;
     };
-    void onRegistExportLogBeginReceived(const ExportJob &job, const std::optional<QString> &reply);
+    void onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes);
     struct Outcome;
     // A worker's text: the log row and message of an answer that ends the road here, or
     // the library's successful answer.

@@ -75,7 +75,7 @@ public:
     void notice(const QString &text, int) override { notices << text; }
     void openTakenInCall(const TakenInCall &call) override { opened.push_back(call); }
 
-    std::optional<QString> beginReply = QStringLiteral(R"({"result":7,"message":"","data":null})");
+    ReplyBytes beginReply = QByteArray(R"({"result":7,"message":"","data":null})");
     bool holdBegin = false;
     ReplyCallback heldBegin;
     ExportConf conf = ExportConf::initial();
@@ -133,10 +133,10 @@ class CallHandoverTest : public ::testing::Test, protected FerrolEnvironmentFixt
 protected:
     void SetUp() override { makeFerrol(Ferrol::kWorkerTimeout); }
 
-    void makeFerrol(std::chrono::milliseconds timeout)
+    void makeFerrol(std::chrono::milliseconds timeout, const QString &library = kScripted)
     {
         m_handover.reset();
-        m_ferrol = std::make_unique<Ferrol>(environment(kScripted), timeout);
+        m_ferrol = std::make_unique<Ferrol>(environment(library), timeout);
         m_handover = std::make_unique<CallHandover>(m_board, *m_ferrol);
         QObject::connect(m_handover.get(), &CallHandover::busyChanged, m_handover.get(),
                          [this](bool busy) { m_busy.push_back(busy); });
@@ -248,15 +248,15 @@ TEST_F(CallHandoverTest, TheStartLogDecidesWhetherAWorkerRuns)
 {
     const struct
     {
-        std::optional<QString> reply;
+        ReplyBytes reply;
         QString alert;
         int id; // of the end log; 0: no worker
     } cases[] = {
         {std::nullopt, "서버연결 문제로 내보내기를 시작할 수 없습니다.", 0},
-        {QString(), "서버연결 문제로 내보내기를 시작할 수 없습니다.", 0},
+        {QByteArray(), "서버연결 문제로 내보내기를 시작할 수 없습니다.", 0},
         {R"({"result":0})", "서버기록 문제로 내보내기를 시작할 수 없습니다.", 0},
         {R"({"result":-1,"message":"x"})", "서버기록 문제로 내보내기를 시작할 수 없습니다.", 0},
-        {"not json", "서버기록 문제로 내보내기를 시작할 수 없습니다.", 0},
+        {"not json", "서버연결 문제로 내보내기를 시작할 수 없습니다.", 0},
         {R"({"result":"12"})", "", 12},
     };
     for (const auto &c : cases) {
@@ -418,6 +418,26 @@ TEST_F(CallHandoverTest, TakeInLogsAndOpensEveryOrderItReads)
     EXPECT_EQ(m_board.opened.back().programType, 4);
     EXPECT_EQ(QString::fromStdString(m_board.opened.back().data), orderData);
     EXPECT_EQ(m_handover->takenInCalls().size(), 2u);
+}
+
+// The whole road: the stand-in bridge library runs the Linux corvoferrolapp, which types the
+// call into the simulated Logi D2; what Logi D2 then shows passes the board's checks.
+TEST_F(CallHandoverTest, HandsACallToTheSimulatedLogiD2AndItsChecksPass)
+{
+    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+    makeFerrol(Ferrol::kWorkerTimeout, QStringLiteral(STANDIN_FERROL_PATH));
+    m_handover->inputs().logi.did = QStringLiteral("02-1234-5678");
+    ASSERT_TRUE(m_handover->exportSelected(1, handoverCall()));
+    const bool ended = waitFor([&] { return !m_board.ends.empty(); }, 120000);
+    qunsetenv("TAVLIN_SIM_PROGRAMS");
+    ASSERT_TRUE(ended);
+    const LogRow &end = m_board.ends.back();
+    EXPECT_EQ(end.result, 0) << end;
+    EXPECT_TRUE(end.debugData.isEmpty()) << end; // no check failed
+    EXPECT_TRUE(end.data.contains(QStringLiteral("\"cid\":\"01098765432\""))) << end;
+    EXPECT_TRUE(m_board.alerts.isEmpty()) << m_board.alerts.join(u'|').toStdString();
+    EXPECT_EQ(m_board.notices, QStringList{QStringLiteral("내보내기를 완료하였습니다")});
+    EXPECT_EQ(m_board.progress, 0);
 }
 
 } // namespace
