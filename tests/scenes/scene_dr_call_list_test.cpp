@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/my_app.h"
 #include "core/app_config.h"
@@ -8,6 +9,7 @@
 #include "demo_store.h"
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_detail.h"
+#include "scenes/dr_call_list_handover.h"
 #include "scenes/scene_dr_call_list.h"
 #include "serverlink/standin_fixture.h"
 
@@ -164,6 +166,61 @@ TEST_F(DrCallListScreen, SelectedRowShowsItsParticulars)
     // Tapped again: the detail goes.
     board->controller()._onDrCallItemSelected(id);
     EXPECT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() == nullptr; }));
+}
+
+// Hand-over and take-in from the board's buttons, with no bridge library beside this test
+// program: the worker answers "error", the end log goes to the demo office and the operator
+// is told; the buttons are free again afterwards.
+TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    searchAllStates(board);
+    const auto &rows = board->controller().filteredCallItems();
+    const auto it = std::find_if(rows.begin(), rows.end(), [](const DrCallItemPtr &r) { return r->state == 1; });
+    ASSERT_NE(it, rows.end());
+    board->controller()._onDrCallItemSelected((*it)->iddrcall);
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() != nullptr; }));
+    const auto exportButtons = [board] {
+        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("exportButton"));
+    };
+    ASSERT_EQ(exportButtons().size(), 3);
+    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("importButton"));
+    ASSERT_EQ(imports.size(), 3);
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    testing::settle(100);
+    shoot("board_handover.png");
+
+    const auto alertTexts = [this] {
+        QStringList texts;
+        for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+        return texts;
+    };
+    const auto closeAlerts = [this] {
+        for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+            d->dismiss();
+    };
+    const int idbranch = (*it)->idbranch;
+    board->selectionInputs().logiDid = QStringLiteral("031-700-1234");
+    exportButtons().at(0)->click();
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_FALSE(b->isEnabled()) << "while the hand-over runs";
+    ASSERT_TRUE(waitFor([&] { return alertTexts().contains(QStringLiteral("기타 오류가 발생하였습니다.")); }))
+        << alertTexts().join('|').toStdString();
+    ASSERT_NE(DataHome::exportConf.find(idbranch), nullptr);
+    EXPECT_EQ(DataHome::exportConf.find(idbranch)->logi.did, "0317001234");
+    EXPECT_EQ(board->handover().controller().exportedCall().did, "0317001234");
+    closeAlerts();
+
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    imports.at(2)->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return alertTexts().contains(QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다.")); }));
+    closeAlerts();
 }
 
 } // namespace
