@@ -15,7 +15,8 @@ namespace tavlin {
 
 namespace {
 
-const QString kBusyText = QStringLiteral("앞의 내보내기나 가져오기가 아직 끝나지 않았습니다. 잠시 후 다시 시도해 주세요.");
+const QString kBusyText = QStringLiteral(
+    "앞의 내보내기나 가져오기가 아직 끝나지 않았습니다. 잠시 후 다시 시도해 주세요.");
 const QString kBadFormatText = QStringLiteral("올바른 결과 형식이 아닙니다");
 const QString kBadAnswerText = QStringLiteral("bad-answer");
 
@@ -33,12 +34,13 @@ QString didDigits(const QString &field)
 }
 
 // A missing place or a distance beyond the limit gives the check's line.
-std::optional<QString> placeCheck(const std::optional<Address> &place, double latitude, double longitude,
-                                  const QString &name)
+std::optional<QString> placeCheck(const std::optional<Address> &place, double latitude,
+                                  double longitude, const QString &name)
 {
     if (!place)
         return QStringLiteral("내보낸 %1를 원래 위치와 비교할 수 없습니다.").arg(name);
-    const int meters = static_cast<int>(std::trunc(getDistance(place->latitude, place->longitude, latitude, longitude)));
+    const int meters = static_cast<int>(
+        std::trunc(getDistance(place->latitude, place->longitude, latitude, longitude)));
     if (meters <= CallHandover::kMaxDistanceMeters)
         return std::nullopt;
     return QStringLiteral("내보낸 %1가 원래 위치와 %2 미터를 벗어났습니다.").arg(name).arg(meters);
@@ -60,7 +62,8 @@ namespace {
 const RoadTexts kExportTexts{"export", QStringLiteral("기타 오류가 발생하였습니다."),
                              QStringLiteral(" 주문접수프로그램을 찾을 수 없습니다."),
                              QStringLiteral("콜을 내보낼 수 없습니다. (")};
-const RoadTexts kImportTexts{"import", QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다."),
+const RoadTexts kImportTexts{"import",
+                             QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다."),
                              QStringLiteral(" 접수프로그램을 찾을 수 없습니다."),
                              QStringLiteral("콜을 가져올 수 없습니다. (")};
 
@@ -76,8 +79,8 @@ struct CallHandover::Outcome
     QString alert;
 };
 
-std::variant<CallHandover::Outcome, BridgeResultJson> CallHandover::readAnswer(const QString &answer, int programType,
-                                                                           const RoadTexts &texts)
+std::variant<CallHandover::Outcome, BridgeResultJson>
+CallHandover::readAnswer(const QString &answer, int programType, const RoadTexts &texts)
 {
     if (answer == QLatin1String("error"))
         return Outcome{kWorkerError, answer, {}, {}, texts.error};
@@ -88,12 +91,16 @@ std::variant<CallHandover::Outcome, BridgeResultJson> CallHandover::readAnswer(c
     if (!result.ok())
         return badAnswer(answer, result.error(), texts);
     if (result->result != 0)
-        return Outcome{result->result, qs(result->errMsg), qs(result->debugData), {},
+        return Outcome{result->result,
+                       qs(result->errMsg),
+                       qs(result->debugData),
+                       {},
                        texts.refusedPrefix + qs(result->errMsg) + QStringLiteral(")")};
     return std::move(result).value();
 }
 
-CallHandover::Outcome CallHandover::badAnswer(const QString &answer, const std::string &why, const RoadTexts &texts)
+CallHandover::Outcome CallHandover::badAnswer(const QString &answer, const std::string &why,
+                                              const RoadTexts &texts)
 {
     qWarning().noquote() << texts.name << "answer refused:" << qs(why);
     return Outcome{kBadAnswer, kBadAnswerText, answer, {}, kBadFormatText};
@@ -112,9 +119,7 @@ HandoverProgramInputs &HandoverInputs::of(int programType)
 }
 
 CallHandover::CallHandover(CallHandoverServices &services, Ferrol &ferrol, QObject *parent)
-    : QObject(parent)
-    , m_services(services)
-    , m_ferrol(ferrol)
+    : QObject(parent), m_services(services), m_ferrol(ferrol)
 {
     connect(&m_ferrol, &Ferrol::busyChanged, this, &CallHandover::followBusy);
 }
@@ -194,7 +199,8 @@ bool CallHandover::exportSelected(int programType, const DrCall &call)
         return false;
     }
     const HandoverProgramInputs &in = m_inputs.of(programType);
-    ExportJob job{programType, !in.did.trimmed().isEmpty(), m_inputs.forceRegType1 ? 1 : in.regType, call};
+    ExportJob job{programType, !in.did.trimmed().isEmpty(), m_inputs.forceRegType1 ? 1 : in.regType,
+                  call};
     if (const QString did = didDigits(in.did); !did.isEmpty())
         job.call.did = did.toStdString();
     storeSettings(programType, call);
@@ -202,8 +208,9 @@ bool CallHandover::exportSelected(int programType, const DrCall &call)
     m_exportProgramType = programType;
     m_exportedCall = job.call;
     setRunning(true);
-    m_services.registExportLogBegin(call.iddrcall, programType,
-                                    {this, [this, job](ReplyBytes reply) { onRegistExportLogBeginReceived(job, reply); }});
+    m_services.registExportLogBegin(
+        call.iddrcall, programType,
+        {this, [this, job](ReplyBytes reply) { onRegistExportLogBeginReceived(job, reply); }});
     return true;
 }
 
@@ -225,9 +232,10 @@ void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const Re
 
     m_services.showProgress();
     const int id = static_cast<int>(idexportlog);
-    const ExportWorkerMessage message{m_services.exportConf().speed, job.hasDid, job.regType, job.call};
-    const bool started = m_ferrol.startExport(
-        job.programType, message, this, [this, id, job](const QString &text) {
+    const ExportWorkerMessage message{m_services.exportConf().speed, job.hasDid, job.regType,
+                                      job.call};
+    const bool started =
+        m_ferrol.startExport(job.programType, message, this, [this, id, job](const QString &text) {
             m_services.hideProgress();
             setRunning(false);
             onExportResult(id, job.programType, job.call, text);
@@ -249,21 +257,25 @@ QStringList CallHandover::checkExport(const DrCall &call, const BridgeExportData
         lines << QStringLiteral("내보낸 고객 전화번호에 문제가 있습니다.");
     if (!call.payment || data.feeSum != call.payment->fee)
         lines << QStringLiteral("내보낸 요금합계에 문제가 있습니다.");
-    if (auto line = placeCheck(call.start, data.startLatitude, data.startLongitude, QStringLiteral("출발지")))
+    if (auto line = placeCheck(call.start, data.startLatitude, data.startLongitude,
+                               QStringLiteral("출발지")))
         lines << *line;
-    if (auto line = placeCheck(call.dest, data.destLatitude, data.destLongitude, QStringLiteral("도착지")))
+    if (auto line =
+            placeCheck(call.dest, data.destLatitude, data.destLongitude, QStringLiteral("도착지")))
         lines << *line;
     return lines;
 }
 
-void CallHandover::onExportResult(int idexportlog, int programType, const DrCall &call, const QString &text)
+void CallHandover::onExportResult(int idexportlog, int programType, const DrCall &call,
+                                  const QString &text)
 {
     const QString answer = text.trimmed();
     Outcome outcome;
     auto read = readAnswer(answer, programType, kExportTexts);
     if (auto *ended = std::get_if<Outcome>(&read)) {
         outcome = std::move(*ended);
-    } else if (const auto data = BridgeExportData::fromText(std::get<BridgeResultJson>(read).data); !data.ok()) {
+    } else if (const auto data = BridgeExportData::fromText(std::get<BridgeResultJson>(read).data);
+               !data.ok()) {
         outcome = badAnswer(answer, data.error(), kExportTexts);
     } else {
         const QStringList failed = checkExport(call, *data);
@@ -271,7 +283,8 @@ void CallHandover::onExportResult(int idexportlog, int programType, const DrCall
         outcome.debugData = failed.join(QLatin1Char('\n'));
         outcome.alert = outcome.debugData;
     }
-    m_services.registExportLogEnd(idexportlog, outcome.result, outcome.errMsg, outcome.debugData, outcome.data);
+    m_services.registExportLogEnd(idexportlog, outcome.result, outcome.errMsg, outcome.debugData,
+                                  outcome.data);
     if (!outcome.alert.isEmpty())
         m_services.alert(outcome.alert);
     else
@@ -286,12 +299,13 @@ bool CallHandover::importSelected(int programType)
     }
     setRunning(true);
     m_services.showProgress();
-    const bool started = m_ferrol.startImport(programType, ImportWorkerMessage{m_services.exportConf().speed}, this,
-                                              [this, programType](const QString &text) {
-                                                  m_services.hideProgress();
-                                                  setRunning(false);
-                                                  onImportResult(programType, text);
-                                              });
+    const bool started =
+        m_ferrol.startImport(programType, ImportWorkerMessage{m_services.exportConf().speed}, this,
+                             [this, programType](const QString &text) {
+                                 m_services.hideProgress();
+                                 setRunning(false);
+                                 onImportResult(programType, text);
+                             });
     if (!started) {
         m_services.hideProgress();
         setRunning(false);
@@ -318,7 +332,8 @@ void CallHandover::onImportResult(int programType, const QString &text)
         outcome.data = qs(data);
         taken = TakenInCall{programType, QStringLiteral("인입") + formatPhoneNo(qs(cid)), data};
     }
-    m_services.registerImportLog(programType, outcome.result, outcome.errMsg, outcome.debugData, outcome.data);
+    m_services.registerImportLog(programType, outcome.result, outcome.errMsg, outcome.debugData,
+                                 outcome.data);
     if (!taken) {
         m_services.alert(outcome.alert);
         return;

@@ -42,7 +42,7 @@ struct HandoverInputs final
 struct TakenInCall final
 {
     int programType = 0;
-    QString title; // "인입" + the formatted phone
+    QString title;    // "인입" + the formatted phone
     std::string data; // BridgeCallJson as compact JSON text
 };
 
@@ -129,8 +129,8 @@ private:
     struct Outcome;
     // A worker's text: the log row and message of an answer that ends the road here, or
     // the library's successful answer.
-    static std::variant<Outcome, BridgeResultJson> readAnswer(const QString &answer, int programType,
-                                                              const RoadTexts &texts);
+    static std::variant<Outcome, BridgeResultJson>
+    readAnswer(const QString &answer, int programType, const RoadTexts &texts);
     static Outcome badAnswer(const QString &answer, const std::string &why, const RoadTexts &texts);
     void onExportResult(int idexportlog, int programType, const DrCall &call, const QString &text);
     void onImportResult(int programType, const QString &text);

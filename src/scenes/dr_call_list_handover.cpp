@@ -12,11 +12,8 @@
 namespace tavlin {
 
 DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs)
-    : QObject(&board)
-    , m_board(board)
-    , m_inputs(inputs)
-    , m_ferrol(this)
-    , m_handover(*this, m_ferrol, this)
+    : QObject(&board), m_board(board), m_inputs(inputs), m_ferrol(this),
+      m_handover(*this, m_ferrol, this)
 {
     connect(&m_handover, &CallHandover::busyChanged, this, &DrCallListHandover::onBusyChanged);
 }
@@ -87,7 +84,8 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
         button->setObjectName(QStringLiteral("importButton"));
         button->setMinimumSize(110, 20);
         const int programType = p.programType;
-        connect(button, &QPushButton::clicked, this, [this, programType] { m_handover.importSelected(programType); });
+        connect(button, &QPushButton::clicked, this,
+                [this, programType] { m_handover.importSelected(programType); });
         track(button);
         column->addWidget(button);
     }
@@ -96,7 +94,8 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
 
 void DrCallListHandover::attach(DrCallDetailView *detail, const DrCallItemPtr &item)
 {
-    for (QPushButton *button : detail->findChildren<QPushButton *>(QStringLiteral("exportButton"))) {
+    for (QPushButton *button :
+         detail->findChildren<QPushButton *>(QStringLiteral("exportButton"))) {
         const int programType = button->property("programType").toInt();
         // The click carries its own row: a refresh or another selection meanwhile changes
         // nothing of this hand-over.
@@ -168,10 +167,13 @@ void DrCallListHandover::openTakenInCall(const TakenInCall &call)
             if (!element)
                 return {};
             json::ObjectReader p(*element);
-            return QString::fromStdString(p.textOrEmpty("search") + " " + p.textOrEmpty("desc")).trimmed();
+            return QString::fromStdString(p.textOrEmpty("search") + " " + p.textOrEmpty("desc"))
+                .trimmed();
         };
-        lines << QStringLiteral("출발지: ") + place("start") << QStringLiteral("도착지: ") + place("dest")
-              << QStringLiteral("요금합계: ") + QString::fromStdString(order.has("feeSum") ? order.textForm("feeSum") : "");
+        lines << QStringLiteral("출발지: ") + place("start")
+              << QStringLiteral("도착지: ") + place("dest")
+              << QStringLiteral("요금합계: ") +
+                     QString::fromStdString(order.has("feeSum") ? order.textForm("feeSum") : "");
     }
     m_board.showAlertDialog(lines.join(QLatin1Char('\n')));
 }

@@ -41,10 +41,10 @@ public:
 private:
     // CallHandoverServices
     void registExportLogBegin(int iddrcall, int programType, ReplyCallback reply) override;
-    void registExportLogEnd(int idexportlog, int result, const QString &errMsg, const QString &debugData,
-                            const QString &data) override;
-    void registerImportLog(int programType, int result, const QString &errMsg, const QString &debugData,
-                           const QString &data) override;
+    void registExportLogEnd(int idexportlog, int result, const QString &errMsg,
+                            const QString &debugData, const QString &data) override;
+    void registerImportLog(int programType, int result, const QString &errMsg,
+                           const QString &debugData, const QString &data) override;
     ExportConf &exportConf() override;
     void writeExportConf() override;
     void showProgress() override;

@@ -34,8 +34,8 @@ struct LogRow
 
 std::ostream &operator<<(std::ostream &os, const LogRow &r)
 {
-    return os << r.id << ' ' << r.result << " [" << r.errMsg.toStdString() << "] [" << r.debugData.toStdString()
-              << "] [" << r.data.toStdString() << ']';
+    return os << r.id << ' ' << r.result << " [" << r.errMsg.toStdString() << "] ["
+              << r.debugData.toStdString() << "] [" << r.data.toStdString() << ']';
 }
 
 // The board's side: the log commands as rows, the messages in the order they came.
@@ -57,8 +57,8 @@ public:
         ends.push_back({id, result, errMsg, debugData, data});
         events << QStringLiteral("end");
     }
-    void registerImportLog(int programType, int result, const QString &errMsg, const QString &debugData,
-                           const QString &data) override
+    void registerImportLog(int programType, int result, const QString &errMsg,
+                           const QString &debugData, const QString &data) override
     {
         imports.push_back({programType, result, errMsg, debugData, data});
         events << QStringLiteral("import");
@@ -102,14 +102,16 @@ struct Reported
 
     std::string data() const
     {
-        return "{\"cid\":\"" + cid + "\",\"feeSum\":\"" + feeSum + "\",\"start\":{\"latitude\":" +
-               std::to_string(startLat) + ",\"longitude\":" + std::to_string(startLng) +
-               "},\"dest\":{\"latitude\":" + std::to_string(destLat) + ",\"longitude\":" + std::to_string(destLng) +
-               "}}";
+        return "{\"cid\":\"" + cid + "\",\"feeSum\":\"" + feeSum +
+               "\",\"start\":{\"latitude\":" + std::to_string(startLat) +
+               ",\"longitude\":" + std::to_string(startLng) +
+               "},\"dest\":{\"latitude\":" + std::to_string(destLat) +
+               ",\"longitude\":" + std::to_string(destLng) + "}}";
     }
     std::u16string answer() const
     {
-        return QString::fromStdString(R"({"result":0,"errMsg":"","debugData":"","data":)" + data() + "}")
+        return QString::fromStdString(R"({"result":0,"errMsg":"","debugData":"","data":)" + data() +
+                                      "}")
             .toStdU16String();
     }
 };
@@ -120,7 +122,8 @@ std::int64_t shiftFor(const Address &place, int meters)
     const std::int64_t lat = json::toWireCoordinate(place.latitude);
     const std::int64_t lng = json::toWireCoordinate(place.longitude);
     for (std::int64_t k = 0; k < 1000; ++k) {
-        const double d = getDistance(place.latitude, place.longitude, (lat + k) / 360000.0, lng / 360000.0);
+        const double d =
+            getDistance(place.latitude, place.longitude, (lat + k) / 360000.0, lng / 360000.0);
         if (static_cast<int>(std::trunc(d)) == meters)
             return lat + k;
     }
@@ -143,8 +146,8 @@ protected:
     }
 
     // Hands the call over with the library answering `answer` and waits for the end log.
-    void handOver(int programType, std::optional<std::u16string> answer, std::set<std::string> running,
-                  const DrCall &call = handoverCall())
+    void handOver(int programType, std::optional<std::u16string> answer,
+                  std::set<std::string> running, const DrCall &call = handoverCall())
     {
         scripted_ferrol::reset({std::move(running), std::move(answer)});
         const size_t before = m_board.ends.size();
@@ -188,39 +191,107 @@ TEST_F(CallHandoverTest, TheAnswerTableEndsInOneLogAndItsMessage)
         QString alert;  // empty: none
         QString notice; // empty: none
     } cases[] = {
-        {"all four checks pass", 1, kLogiD2, ok.answer(), {7, 0, "", "", data(ok)}, "", "내보내기를 완료하였습니다"},
-        {"start 20 m away passes", 1, kLogiD2, start20.answer(), {7, 0, "", "", data(start20)}, "",
+        {"all four checks pass",
+         1,
+         kLogiD2,
+         ok.answer(),
+         {7, 0, "", "", data(ok)},
+         "",
          "내보내기를 완료하였습니다"},
-        {"start 21 m away fails", 1, kLogiD2, start21.answer(), {7, 0, "", startLine, data(start21)}, startLine, ""},
-        {"other phone", 1, kLogiD2, otherCid.answer(),
-         {7, 0, "", "내보낸 고객 전화번호에 문제가 있습니다.", data(otherCid)}, "내보낸 고객 전화번호에 문제가 있습니다.", ""},
-        {"other fee sum", 3, {"FindCManerXE4App"}, otherFee.answer(),
-         {7, 0, "", "내보낸 요금합계에 문제가 있습니다.", data(otherFee)}, "내보낸 요금합계에 문제가 있습니다.", ""},
-        {"four failures in the fixed order", 4, {"FindIcon2013App"}, several.answer(),
-         {7, 0, "",
-          "내보낸 고객 전화번호에 문제가 있습니다.\n내보낸 요금합계에 문제가 있습니다.\n" + startLine +
-              "\n내보낸 도착지가 원래 위치와 35 미터를 벗어났습니다.",
-          data(several)},
-         "내보낸 고객 전화번호에 문제가 있습니다.\n내보낸 요금합계에 문제가 있습니다.\n" + startLine +
-             "\n내보낸 도착지가 원래 위치와 35 미터를 벗어났습니다.",
+        {"start 20 m away passes",
+         1,
+         kLogiD2,
+         start20.answer(),
+         {7, 0, "", "", data(start20)},
+         "",
+         "내보내기를 완료하였습니다"},
+        {"start 21 m away fails",
+         1,
+         kLogiD2,
+         start21.answer(),
+         {7, 0, "", startLine, data(start21)},
+         startLine,
          ""},
-        {"the program refused", 1, kLogiD2, u"{\"result\":903,\"errMsg\":\"창 없음\",\"debugData\":\"dbg\",\"data\":{}}",
-         {7, 903, "창 없음", "dbg", ""}, "콜을 내보낼 수 없습니다. (창 없음)", ""},
-        {"no program runs", 3, {}, ok.answer(), {7, -2, "no-app", "", ""}, "콜마너 주문접수프로그램을 찾을 수 없습니다.", ""},
-        {"the worker failed", 1, kLogiD2, std::nullopt, {7, -1, "error", "", ""}, "기타 오류가 발생하였습니다.", ""},
-        {"not JSON", 1, kLogiD2, u"<html>busy</html>", {7, -3, "bad-answer", "<html>busy</html>", ""},
-         "올바른 결과 형식이 아닙니다", ""},
-        {"JSON null", 1, kLogiD2, u"null", {7, -3, "bad-answer", "null", ""}, "올바른 결과 형식이 아닙니다", ""},
-        {"success without data", 1, kLogiD2, u"{\"result\":0}", {7, -3, "bad-answer", "{\"result\":0}", ""},
-         "올바른 결과 형식이 아닙니다", ""},
-        {"data without a fee sum", 1, kLogiD2,
-         u"{\"result\":0,\"data\":{\"cid\":\"01098765432\",\"start\":{\"latitude\":1,\"longitude\":1},"
+        {"other phone",
+         1,
+         kLogiD2,
+         otherCid.answer(),
+         {7, 0, "", "내보낸 고객 전화번호에 문제가 있습니다.", data(otherCid)},
+         "내보낸 고객 전화번호에 문제가 있습니다.",
+         ""},
+        {"other fee sum",
+         3,
+         {"FindCManerXE4App"},
+         otherFee.answer(),
+         {7, 0, "", "내보낸 요금합계에 문제가 있습니다.", data(otherFee)},
+         "내보낸 요금합계에 문제가 있습니다.",
+         ""},
+        {"four failures in the fixed order",
+         4,
+         {"FindIcon2013App"},
+         several.answer(),
+         {7, 0, "",
+          "내보낸 고객 전화번호에 문제가 있습니다.\n내보낸 요금합계에 문제가 있습니다.\n" +
+              startLine + "\n내보낸 도착지가 원래 위치와 35 미터를 벗어났습니다.",
+          data(several)},
+         "내보낸 고객 전화번호에 문제가 있습니다.\n내보낸 요금합계에 문제가 있습니다.\n" +
+             startLine + "\n내보낸 도착지가 원래 위치와 35 미터를 벗어났습니다.",
+         ""},
+        {"the program refused",
+         1,
+         kLogiD2,
+         u"{\"result\":903,\"errMsg\":\"창 없음\",\"debugData\":\"dbg\",\"data\":{}}",
+         {7, 903, "창 없음", "dbg", ""},
+         "콜을 내보낼 수 없습니다. (창 없음)",
+         ""},
+        {"no program runs",
+         3,
+         {},
+         ok.answer(),
+         {7, -2, "no-app", "", ""},
+         "콜마너 주문접수프로그램을 찾을 수 없습니다.",
+         ""},
+        {"the worker failed",
+         1,
+         kLogiD2,
+         std::nullopt,
+         {7, -1, "error", "", ""},
+         "기타 오류가 발생하였습니다.",
+         ""},
+        {"not JSON",
+         1,
+         kLogiD2,
+         u"<html>busy</html>",
+         {7, -3, "bad-answer", "<html>busy</html>", ""},
+         "올바른 결과 형식이 아닙니다",
+         ""},
+        {"JSON null",
+         1,
+         kLogiD2,
+         u"null",
+         {7, -3, "bad-answer", "null", ""},
+         "올바른 결과 형식이 아닙니다",
+         ""},
+        {"success without data",
+         1,
+         kLogiD2,
+         u"{\"result\":0}",
+         {7, -3, "bad-answer", "{\"result\":0}", ""},
+         "올바른 결과 형식이 아닙니다",
+         ""},
+        {"data without a fee sum",
+         1,
+         kLogiD2,
+         u"{\"result\":0,\"data\":{\"cid\":\"01098765432\",\"start\":{\"latitude\":1,\"longitude\":"
+         u"1},"
          u"\"dest\":{\"latitude\":1,\"longitude\":1}}}",
          {7, -3, "bad-answer",
-          "{\"result\":0,\"data\":{\"cid\":\"01098765432\",\"start\":{\"latitude\":1,\"longitude\":1},"
+          "{\"result\":0,\"data\":{\"cid\":\"01098765432\",\"start\":{\"latitude\":1,\"longitude\":"
+          "1},"
           "\"dest\":{\"latitude\":1,\"longitude\":1}}}",
           ""},
-         "올바른 결과 형식이 아닙니다", ""},
+         "올바른 결과 형식이 아닙니다",
+         ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,8 +450,8 @@ TEST_F(CallHandoverTest, AHangIsLoggedAsAnErrorAndBlocksTheNextHandOverUntilTheC
 
 TEST_F(CallHandoverTest, TakeInLogsAndOpensEveryOrderItReads)
 {
-    const std::u16string order =
-        u"{\"result\":0,\"errMsg\":\"\",\"debugData\":\"\",\"data\":{\"cid\":\"01012345678\",\"feeSum\":\"25000\"}}";
+    const std::u16string order = u"{\"result\":0,\"errMsg\":\"\",\"debugData\":\"\",\"data\":{"
+                                 u"\"cid\":\"01012345678\",\"feeSum\":\"25000\"}}";
     const QString orderData = QStringLiteral(R"({"cid":"01012345678","feeSum":"25000"})");
     const struct
     {
@@ -392,14 +463,36 @@ TEST_F(CallHandoverTest, TakeInLogsAndOpensEveryOrderItReads)
         QString alert;
     } cases[] = {
         {"an order", 4, {"FindIcon2013App"}, order, {4, 0, "", "", orderData}, ""},
-        {"the same order again opens another", 4, {"FindIcon2013App"}, order, {4, 0, "", "", orderData}, ""},
-        {"no order open", 1, {"FindLogiD5App"}, u"{\"result\":31,\"errMsg\":\"주문 없음\",\"debugData\":\"d\"}",
-         {1, 31, "주문 없음", "d", ""}, "콜을 가져올 수 없습니다. (주문 없음)"},
-        {"no program", 4, {}, order, {4, -2, "no-app", "", ""}, "아이콘 접수프로그램을 찾을 수 없습니다."},
-        {"the worker failed", 3, {"FindCManerXE4App"}, std::nullopt, {3, -1, "error", "", ""},
+        {"the same order again opens another",
+         4,
+         {"FindIcon2013App"},
+         order,
+         {4, 0, "", "", orderData},
+         ""},
+        {"no order open",
+         1,
+         {"FindLogiD5App"},
+         u"{\"result\":31,\"errMsg\":\"주문 없음\",\"debugData\":\"d\"}",
+         {1, 31, "주문 없음", "d", ""},
+         "콜을 가져올 수 없습니다. (주문 없음)"},
+        {"no program",
+         4,
+         {},
+         order,
+         {4, -2, "no-app", "", ""},
+         "아이콘 접수프로그램을 찾을 수 없습니다."},
+        {"the worker failed",
+         3,
+         {"FindCManerXE4App"},
+         std::nullopt,
+         {3, -1, "error", "", ""},
          "가져오기 실행 중에 기타 오류가 발생하였습니다."},
-        {"no order in the answer", 3, {"FindCManerXE4App"}, u"{\"result\":0,\"data\":[]}",
-         {3, -3, "bad-answer", "{\"result\":0,\"data\":[]}", ""}, "올바른 결과 형식이 아닙니다"},
+        {"no order in the answer",
+         3,
+         {"FindCManerXE4App"},
+         u"{\"result\":0,\"data\":[]}",
+         {3, -3, "bad-answer", "{\"result\":0,\"data\":[]}", ""},
+         "올바른 결과 형식이 아닙니다"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -85,6 +85,20 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !board->controller().isRequesting(); }));
     }
 
+    // All states searched, the first row in `state` selected and its detail built.
+    DrCallItemPtr selectFirstRowIn(DrCallListSceneState *board, int state)
+    {
+        searchAllStates(board);
+        const auto &rows = board->controller().filteredCallItems();
+        const auto it = std::find_if(rows.begin(), rows.end(), [state](const DrCallItemPtr &r) { return r->state == state; });
+        if (it == rows.end())
+            return nullptr;
+        const DrCallItemPtr row = *it;
+        board->controller()._onDrCallItemSelected(row->iddrcall);
+        EXPECT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() != nullptr; }));
+        return row;
+    }
+
     // Saved for a look when TAVLIN_SHOT_DIR names a folder.
     void shoot(const char *name)
     {
@@ -175,12 +189,8 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    searchAllStates(board);
-    const auto &rows = board->controller().filteredCallItems();
-    const auto it = std::find_if(rows.begin(), rows.end(), [](const DrCallItemPtr &r) { return r->state == 1; });
-    ASSERT_NE(it, rows.end());
-    board->controller()._onDrCallItemSelected((*it)->iddrcall);
-    ASSERT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() != nullptr; }));
+    const DrCallItemPtr row = selectFirstRowIn(board, 1);
+    ASSERT_TRUE(row);
     const auto exportButtons = [board] {
         return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("exportButton"));
     };
@@ -203,7 +213,7 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
         for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
             d->dismiss();
     };
-    const int idbranch = (*it)->idbranch;
+    const int idbranch = row->idbranch;
     board->selectionInputs().logiDid = QStringLiteral("031-700-1234");
     exportButtons().at(0)->click();
     for (QPushButton *b : exportButtons() + imports)
