@@ -195,25 +195,24 @@ BENCHMARK(BM_BoardQtParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+QByteArray makeBoardReply(int generation)
+{
+    std::string s = R"({"result":0,"message":"","data":{"list":[)";
+    for (int n = 1; n <= kBoardCalls; ++n) {
+        if (n > 1)
+            s += ',';
+        s += boardRow(n, generation);
+    }
+    s += R"(],"call":[{"idbranch":15,"idcustomer":3,"name":"김","telno":"01011112222",)"
+         R"("latitude":13500000,"longitude":45720000,"address":"서울 강남구 역삼동","keyword":"",)"
+         R"("si":"서울","gu":"강남구","dong":"역삼동","regdate":"2026-12-14 09:29:00"}]}})";
+    return QByteArray::fromStdString(s);
+}
+
 const QByteArray &boardReply(int generation)
 {
-    static const std::array<QByteArray, 2> replies = [] {
-        std::array<QByteArray, 2> made;
-        for (int g = 0; g < 2; ++g) {
-            std::string s = R"({"result":0,"message":"","data":{"list":[)";
-            for (int n = 1; n <= kBoardCalls; ++n) {
-                if (n > 1)
-                    s += ',';
-                s += boardRow(n, g);
-            }
-            s += R"(],"call":[{"idbranch":15,"idcustomer":3,"name":"김","telno":"01011112222",)"
-                 R"("latitude":13500000,"longitude":45720000,"address":"서울 강남구 역삼동","keyword":"",)"
-                 R"("si":"서울","gu":"강남구","dong":"역삼동","regdate":"2026-12-14 09:29:00"}]}})";
-            made[std::size_t(g)] = QByteArray::fromStdString(s);
-        }
-        return made;
-    }();
-    return replies[generation % 2];
+    static const std::array<QByteArray, 2> replies = {makeBoardReply(0), makeBoardReply(1)};
+    return replies[std::size_t(generation % 2)];
 }
 
 } // namespace tavlin::bench

@@ -85,7 +85,8 @@ void printRatios()
     }
     if (const Measured *board = find("BM_BoardResident/iterations:3/real_time"))
         std::printf("resident memory with the 5,000-call board open: %.1f MB (budget 60 MB; map page not "
-                    "opened)\n",
+                    "opened, yet the web engine's libraries load at start with every Qt library the app "
+                    "links)\n",
                     board->counters.at("rss_kb") / 1024.0);
 
     const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");
@@ -128,7 +129,8 @@ int startBoard(int argc, char **argv)
     auto *board = dynamic_cast<DrCallListSceneState *>(window.navigator()->pushNamed(QStringLiteral("/DrCallList")));
     if (!board)
         return 3;
-    board->controller().onCallListReceived(boardReply(0));
+    // The reply's bytes go once read, as a network reply's do.
+    board->controller().onCallListReceived(makeBoardReply(0));
     if (board->model().rowCount() != kBoardCalls)
         return 4;
     return showAndReport(window);

@@ -4,6 +4,9 @@
 #include "app/screen_registry.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
+#include "scenes/scene_dr_call_list.h"
+
+#include <memory>
 
 namespace tavlin {
 
@@ -21,12 +24,48 @@ SceneArguments demoArguments()
     return a;
 }
 
-// States worth a picture of their own. A screen issue adds one entry per state:
-//     {"DrCallList-selected", "/DrCallList", {}, [](MySceneState *s) {
-//          static_cast<DrCallListSceneState *>(s)->selectRow(0); }},
+// The board with every state button on over yesterday and today, searched once the
+// opening search has answered; with `select`, then the first 접수 row selected, which loads
+// its call and opens its particulars.
+void showAllCalls(MySceneState *screen, bool select)
+{
+    auto *board = static_cast<DrCallListSceneState *>(screen);
+    DrCallListController &c = board->controller();
+    c.onStateButtonSelected(0);
+    c.onPeriodSelected(PeriodItem::last2days);
+    auto searched = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&c, &DrCallListController::rowsChanged, board, [&c, searched, connection, select] {
+        if (!*searched) {
+            *searched = true;
+            c.onSearchSelect();
+            return;
+        }
+        QObject::disconnect(*connection);
+        if (!select)
+            return;
+        for (const DrCallItemPtr &row : c.filteredCallItems()) {
+            if (row->state == 1) {
+                c._onDrCallItemSelected(row->iddrcall);
+                return;
+            }
+        }
+    });
+    if (!c.isRequesting()) {
+        *searched = true;
+        c.onSearchSelect();
+    }
+}
+
+// States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
-    return {};
+    return {
+        {QStringLiteral("DrCallList-all-states"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { showAllCalls(s, false); }, 1500},
+        {QStringLiteral("DrCallList-selected"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { showAllCalls(s, true); }, 2000},
+    };
 }
 
 } // namespace
