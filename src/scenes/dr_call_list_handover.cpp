@@ -12,8 +12,14 @@
 namespace tavlin {
 
 DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs)
-    : QObject(&board), m_board(board), m_inputs(inputs), m_ferrol(this),
-      m_handover(*this, m_ferrol, this)
+    : DrCallListHandover(board, inputs, FerrolEnvironment::fromApp())
+{
+}
+
+DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs,
+                                       FerrolEnvironment env)
+    : QObject(&board), m_board(board), m_inputs(inputs),
+      m_ferrol(std::move(env), Ferrol::kWorkerTimeout, this), m_handover(*this, m_ferrol, this)
 {
     connect(&m_handover, &CallHandover::busyChanged, this, &DrCallListHandover::onBusyChanged);
 }

@@ -28,6 +28,9 @@ class DrCallListHandover final : public QObject, private CallHandoverServices
 
 public:
     DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs);
+    // With another bridge library or registry (the end-to-end test).
+    DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs,
+                       FerrolEnvironment env);
 
     CallHandover &controller() { return m_handover; }
 

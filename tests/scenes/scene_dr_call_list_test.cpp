@@ -14,6 +14,7 @@
 #include "serverlink/standin_fixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -231,6 +232,58 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
     ASSERT_TRUE(waitFor(
         [&] { return alertTexts().contains(QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다.")); }));
     closeAlerts();
+}
+
+// The whole road from the board: its hand-over part logs the start and the end with the demo
+// office, the stand-in bridge library runs the Linux corvoferrolapp, which types the call
+// into the simulated Logi D2, and what Logi D2 shows passes the board's four checks.
+TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(selectFirstRowIn(board, 1));
+    const DrCallItemPtr row = board->controller().selectedItem(); // with its loaded call
+    ASSERT_TRUE(row && row->drCall);
+    QTemporaryDir dir;
+    FerrolEnvironment env;
+    env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
+    env.fieldKey = QByteArray(kFieldKey);
+    env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
+    env.clock = [] { return QTime::currentTime(); };
+    DrCallListHandover handover(*board, board->selectionInputs(), std::move(env));
+    // The places the simulated Logi D2 knows.
+    DrCall call = *row->drCall;
+    call.start->keyword = "역삼역";
+    call.start->latitude = 37.500627;
+    call.start->longitude = 127.036377;
+    call.dest->keyword = "판교역";
+    call.dest->latitude = 37.394761;
+    call.dest->longitude = 127.111217;
+
+    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+    std::vector<bool> busy;
+    QObject::connect(&handover.controller(), &CallHandover::busyChanged, board,
+                     [&busy](bool b) { busy.push_back(b); });
+    handover.controller().inputs().logi.did = QStringLiteral("02-1234-5678");
+    ASSERT_TRUE(handover.controller().exportSelected(1, call));
+    const bool ended = waitFor([&] { return busy.size() == 2; }, 120000);
+    qunsetenv("TAVLIN_SIM_PROGRAMS");
+    ASSERT_TRUE(ended);
+    QStringList alerts;
+    for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+        for (QLabel *l : d->findChildren<QLabel *>())
+            alerts << l->text();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    // The demo office marks the call handed out once the end log says 0.
+    EXPECT_TRUE(waitFor([&] {
+        auto &c = board->controller();
+        if (!c.isRequesting())
+            c.onSearchSelect();
+        const auto &rows = c.callItems();
+        return std::any_of(rows.begin(), rows.end(), [&](const DrCallItemPtr &r) {
+            return r->iddrcall == call.iddrcall && r->programOut == 1;
+        });
+    }));
 }
 
 } // namespace
