@@ -18,6 +18,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace tavlin {
 
 namespace {
@@ -269,6 +271,9 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             l->addLayout(left);
             auto *button = actionButton(QString::fromUtf8(p.button), p.face, f);
             button->setMinimumHeight(52);
+            // The hand-over part wires it: 1 Logi, 3 Callmaner, 4 Icon.
+            button->setObjectName(QStringLiteral("exportButton"));
+            button->setProperty("programType", std::array{1, 3, 4}[&p - programs]);
             l->addWidget(button);
         }
     }

@@ -7,6 +7,7 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_detail.h"
+#include "scenes/dr_call_list_handover.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -165,6 +166,15 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
     connect(&m_controller, &DrCallListController::alert, this, [this](const QString &t) { showAlertDialog(t); });
     // The driver list of the driver part loads here too, before the position.
     connect(&m_controller, &DrCallListController::driversDue, this, [this] { _getCurrentPosition(); });
+    // Hand-over: the selected call's branch settings fill its boxes, so the detail is built
+    // again with them.
+    m_handover = new DrCallListHandover(*this, m_inputs);
+    connect(&m_controller, &DrCallListController::selectCallChanged, this,
+            [this](const std::shared_ptr<const DrCall> &call) {
+                m_handover->applyExportConf(*call);
+                m_detailItem.reset();
+                onSelectionChanged();
+            });
 }
 
 DrCallListSceneState::~DrCallListSceneState() = default;
@@ -451,6 +461,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     newCall->setFixedSize(72, 64);
     newCall->setEnabled(false);
     row->addWidget(newCall, 0, Qt::AlignTop);
+    row->addSpacing(8);
+    row->addWidget(m_handover->buildImportButtons(top), 0, Qt::AlignTop);
     row->addStretch(1);
     return top;
 }
@@ -628,6 +640,7 @@ void DrCallListSceneState::onSelectionChanged()
         }
         goToManCustomerScene(idbranch, telno);
     });
+    m_handover->attach(m_detail, shown);
     m_detailHost->layout()->addWidget(m_detail);
     m_detailHost->show();
     const int row = m_model.rowOf(shown->iddrcall);

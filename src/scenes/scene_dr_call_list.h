@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class DrCallDetailView;
+class DrCallListHandover;
 
 // The route "/DrCallList": the call board.
 class DrCallListScene final : public MyScene
@@ -67,6 +68,7 @@ public:
     // The signed-in staff's callable branches, set at start (the call editor reads them).
     const BranchList &callableBranches() const { return m_callableBranches; }
     DrCallSelectionInputs &selectionInputs() { return m_inputs; }
+    DrCallListHandover &handover() { return *m_handover; }
     // The PC's position in degrees, taken once at start; none when the platform offers no
     // location source (the call editor's keyword search then goes without it).
     const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }
@@ -108,6 +110,7 @@ private:
     DrCallListModel m_model;
     BranchList m_callableBranches;
     DrCallSelectionInputs m_inputs;
+    DrCallListHandover *m_handover = nullptr; // child
     std::map<BoardTimer, QTimer *> m_timers;
     std::optional<LatLng> m_currentPosition;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/my_app.h"
 #include "core/app_config.h"
@@ -8,10 +9,12 @@
 #include "demo_store.h"
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_detail.h"
+#include "scenes/dr_call_list_handover.h"
 #include "scenes/scene_dr_call_list.h"
 #include "serverlink/standin_fixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -81,6 +84,20 @@ protected:
         board->controller().onPeriodSelected(PeriodItem::last2days);
         board->controller().onSearchSelect();
         ASSERT_TRUE(waitFor([&] { return !board->controller().isRequesting(); }));
+    }
+
+    // All states searched, the first row in `state` selected and its detail built.
+    DrCallItemPtr selectFirstRowIn(DrCallListSceneState *board, int state)
+    {
+        searchAllStates(board);
+        const auto &rows = board->controller().filteredCallItems();
+        const auto it = std::find_if(rows.begin(), rows.end(), [state](const DrCallItemPtr &r) { return r->state == state; });
+        if (it == rows.end())
+            return nullptr;
+        const DrCallItemPtr row = *it;
+        board->controller()._onDrCallItemSelected(row->iddrcall);
+        EXPECT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() != nullptr; }));
+        return row;
     }
 
     // Saved for a look when TAVLIN_SHOT_DIR names a folder.
@@ -164,6 +181,109 @@ TEST_F(DrCallListScreen, SelectedRowShowsItsParticulars)
     // Tapped again: the detail goes.
     board->controller()._onDrCallItemSelected(id);
     EXPECT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() == nullptr; }));
+}
+
+// Hand-over and take-in from the board's buttons, with no bridge library beside this test
+// program: the worker answers "error", the end log goes to the demo office and the operator
+// is told; the buttons are free again afterwards.
+TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const DrCallItemPtr row = selectFirstRowIn(board, 1);
+    ASSERT_TRUE(row);
+    const auto exportButtons = [board] {
+        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("exportButton"));
+    };
+    ASSERT_EQ(exportButtons().size(), 3);
+    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("importButton"));
+    ASSERT_EQ(imports.size(), 3);
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    testing::settle(100);
+    shoot("board_handover.png");
+
+    const auto alertTexts = [this] {
+        QStringList texts;
+        for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+        return texts;
+    };
+    const auto closeAlerts = [this] {
+        for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+            d->dismiss();
+    };
+    const int idbranch = row->idbranch;
+    board->selectionInputs().logiDid = QStringLiteral("031-700-1234");
+    exportButtons().at(0)->click();
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_FALSE(b->isEnabled()) << "while the hand-over runs";
+    ASSERT_TRUE(waitFor([&] { return alertTexts().contains(QStringLiteral("기타 오류가 발생하였습니다.")); }))
+        << alertTexts().join('|').toStdString();
+    ASSERT_NE(DataHome::exportConf.find(idbranch), nullptr);
+    EXPECT_EQ(DataHome::exportConf.find(idbranch)->logi.did, "0317001234");
+    EXPECT_EQ(board->handover().controller().exportedCall().did, "0317001234");
+    closeAlerts();
+
+    for (QPushButton *b : exportButtons() + imports)
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    imports.at(2)->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return alertTexts().contains(QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다.")); }));
+    closeAlerts();
+}
+
+// The whole road from the board: its hand-over part logs the start and the end with the demo
+// office, the stand-in bridge library runs the Linux corvoferrolapp, which types the call
+// into the simulated Logi D2, and what Logi D2 shows passes the board's four checks.
+TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(selectFirstRowIn(board, 1));
+    const DrCallItemPtr row = board->controller().selectedItem(); // with its loaded call
+    ASSERT_TRUE(row && row->drCall);
+    QTemporaryDir dir;
+    FerrolEnvironment env;
+    env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
+    env.fieldKey = QByteArray(kFieldKey);
+    env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
+    env.clock = [] { return QTime::currentTime(); };
+    DrCallListHandover handover(*board, board->selectionInputs(), std::move(env));
+    // The places the simulated Logi D2 knows.
+    DrCall call = *row->drCall;
+    call.start->keyword = "역삼역";
+    call.start->latitude = 37.500627;
+    call.start->longitude = 127.036377;
+    call.dest->keyword = "판교역";
+    call.dest->latitude = 37.394761;
+    call.dest->longitude = 127.111217;
+
+    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+    std::vector<bool> busy;
+    QObject::connect(&handover.controller(), &CallHandover::busyChanged, board,
+                     [&busy](bool b) { busy.push_back(b); });
+    handover.controller().inputs().logi.did = QStringLiteral("02-1234-5678");
+    ASSERT_TRUE(handover.controller().exportSelected(1, call));
+    const bool ended = waitFor([&] { return busy.size() == 2; }, 120000);
+    qunsetenv("TAVLIN_SIM_PROGRAMS");
+    ASSERT_TRUE(ended);
+    QStringList alerts;
+    for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+        for (QLabel *l : d->findChildren<QLabel *>())
+            alerts << l->text();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    // The demo office marks the call handed out once the end log says 0.
+    EXPECT_TRUE(waitFor([&] {
+        auto &c = board->controller();
+        if (!c.isRequesting())
+            c.onSearchSelect();
+        const auto &rows = c.callItems();
+        return std::any_of(rows.begin(), rows.end(), [&](const DrCallItemPtr &r) {
+            return r->iddrcall == call.iddrcall && r->programOut == 1;
+        });
+    }));
 }
 
 } // namespace

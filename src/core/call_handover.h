@@ -1,0 +1,152 @@
+#pragma once
+
+#include "bridge_client/bridge_result_json.h"
+#include "bridge_client/ferrol_link.h"
+#include "core/command_reply.h"
+#include "core/server_commands.h"
+#include "models/model_call_port_configure.h"
+#include "models/model_dr_call.h"
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavlin {
+
+struct RoadTexts;
+
+// What the board's selected row shows of one program's hand-over box.
+struct HandoverProgramInputs final
+{
+    bool use = true;
+    QString did; // as typed or shown (may carry dashes)
+    int regType = 2;
+};
+
+// The hand-over boxes: one set for the board, shown in the selected row.
+struct HandoverInputs final
+{
+    HandoverProgramInputs logi;
+    HandoverProgramInputs cmaner;
+    HandoverProgramInputs icon;
+    bool forceRegType1 = false;
+
+    // 4 Icon, 3 Callmaner, anything else Logi.
+    HandoverProgramInputs &of(int programType);
+};
+
+// The order taken in from another program, kept until the call editor takes it over.
+struct TakenInCall final
+{
+    int programType = 0;
+    QString title;    // "인입" + the formatted phone
+    std::string data; // BridgeCallJson as compact JSON text
+};
+
+// What the hand-over needs from its screen: the three log commands, the stored settings,
+// the wait overlay and the messages. Replies of the end logs are ignored.
+class CallHandoverServices
+{
+public:
+    virtual ~CallHandoverServices() = default;
+
+    virtual void registExportLogBegin(int iddrcall, int programType, ReplyCallback reply) = 0;
+    virtual void registExportLogEnd(int idexportlog, int result, const QString &errMsg,
+                                    const QString &debugData, const QString &data) = 0;
+    virtual void registerImportLog(int programType, int result, const QString &errMsg,
+                                   const QString &debugData, const QString &data) = 0;
+    virtual ExportConf &exportConf() = 0;
+    virtual void writeExportConf() = 0;
+    virtual void showProgress() = 0;
+    virtual void hideProgress() = 0;
+    virtual void alert(const QString &text) = 0;
+    virtual void notice(const QString &text, int ms) = 0;
+    virtual void openTakenInCall(const TakenInCall &call) = 0;
+};
+
+// Manual hand-over and take-in from the call board: the log at the start, one Ferrol
+// worker at a time, the four checks of what the other program reports, the log at the end.
+//
+// Decided: every worker answer that reaches the board ends in "EXPLOGREGEND" (or
+// "IMPLOGREG"), logged before its alert is shown; an answer that is not JSON, lacks
+// "result", or (on success) lacks "data", a position or a fee sum is logged with
+// kBadAnswer and the raw text. A call without a start or destination fails that check.
+class CallHandover final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallHandover)
+
+public:
+    static constexpr int kWorkerError = -1;
+    static constexpr int kNoApp = -2;
+    static constexpr int kBadAnswer = -3;
+    static constexpr int kMaxDistanceMeters = 20;
+    static constexpr int kDoneNoticeMs = 1000;
+
+    CallHandover(CallHandoverServices &services, Ferrol &ferrol, QObject *parent = nullptr);
+
+    HandoverInputs &inputs() { return m_inputs; }
+    const HandoverInputs &inputs() const { return m_inputs; }
+
+    // Shows the settings of the call's branch (else of branch 0) in the inputs.
+    void applyExportConf(const DrCall &call);
+    // The hand-over buttons (1 Logi, 3 Callmaner, 4 Icon). Returns false, sending
+    // nothing, while a hand-over or take-in runs.
+    bool exportSelected(int programType, const DrCall &call);
+    // The take-in buttons.
+    bool importSelected(int programType);
+
+    // A hand-over or take-in runs (from its first log to its answer), or a timed-out
+    // library call has not returned yet. The buttons follow busyChanged.
+    bool isBusy() const;
+    // The call the last hand-over sent (with the DID of its program's box).
+    const DrCall &exportedCall() const { return m_exportedCall; }
+    int exportProgramType() const { return m_exportProgramType; }
+    const std::vector<TakenInCall> &takenInCalls() const { return m_takenIn; }
+
+    // The program's name in messages: 1 "로지", 3 "콜마너", anything else "아이콘".
+    static QString programLabel(int programType);
+    // The message lines of the failed checks, in their fixed order; empty when all pass.
+    static QStringList checkExport(const DrCall &call, const BridgeExportData &data);
+
+signals:
+    void inputsChanged();
+    void busyChanged(bool busy);
+
+private:
+    // What a hand-over was started with, carried through its log and worker.
+    struct ExportJob
+    {
+        int programType = 0;
+        bool hasDid = false;
+        int regType = 2;
+        DrCall call;
+    };
+    void onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes);
+    struct Outcome;
+    // A worker's text: the log row and message of an answer that ends the road here, or
+    // the library's successful answer.
+    static std::variant<Outcome, BridgeResultJson>
+    readAnswer(const QString &answer, int programType, const RoadTexts &texts);
+    static Outcome badAnswer(const QString &answer, const std::string &why, const RoadTexts &texts);
+    void onExportResult(int idexportlog, int programType, const DrCall &call, const QString &text);
+    void onImportResult(int programType, const QString &text);
+    void storeSettings(int programType, const DrCall &call);
+    void setRunning(bool running);
+    void followBusy();
+    void refused();
+
+    CallHandoverServices &m_services;
+    Ferrol &m_ferrol;
+    HandoverInputs m_inputs;
+    DrCall m_exportedCall;
+    int m_exportProgramType = 0;
+    std::vector<TakenInCall> m_takenIn;
+    bool m_running = false;
+    bool m_busyShown = false;
+};
+
+} // namespace tavlin

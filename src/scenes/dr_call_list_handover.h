@@ -1,0 +1,72 @@
+#pragma once
+
+#include "bridge_client/ferrol_link.h"
+#include "core/call_handover.h"
+#include "models/model_dr_call_item.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QPushButton;
+class QWidget;
+
+namespace tavlin {
+
+class DrCallDetailView;
+class DrCallListSceneState;
+struct DrCallSelectionInputs;
+
+// The board's manual hand-over and take-in: CallHandover over the board's Ferrol, log
+// commands and dialogs. The hand-over boxes stay in the board's selection inputs; they are
+// handed to the controller when a button is pressed and filled from it when a call is
+// selected. Every hand-over and take-in button is disabled while one runs.
+class DrCallListHandover final : public QObject, private CallHandoverServices
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallListHandover)
+
+public:
+    DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs);
+    // With another bridge library or registry (the end-to-end test).
+    DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs,
+                       FerrolEnvironment env);
+
+    CallHandover &controller() { return m_handover; }
+
+    // Shows the settings of the selected call's branch in the hand-over boxes.
+    void applyExportConf(const DrCall &call);
+    // "로지 가져오기", "콜마너 가져오기", "아이콘 가져오기", each when its take-in is on.
+    QWidget *buildImportButtons(QWidget *parent);
+    // The hand-over buttons of a detail view now hand over the row's call.
+    void attach(DrCallDetailView *detail, const DrCallItemPtr &item);
+
+private:
+    // CallHandoverServices
+    void registExportLogBegin(int iddrcall, int programType, ReplyCallback reply) override;
+    void registExportLogEnd(int idexportlog, int result, const QString &errMsg,
+                            const QString &debugData, const QString &data) override;
+    void registerImportLog(int programType, int result, const QString &errMsg,
+                           const QString &debugData, const QString &data) override;
+    ExportConf &exportConf() override;
+    void writeExportConf() override;
+    void showProgress() override;
+    void hideProgress() override;
+    void alert(const QString &text) override;
+    void notice(const QString &text, int ms) override;
+    void openTakenInCall(const TakenInCall &call) override;
+
+    void track(QPushButton *button);
+    // The boxes as the board shows them, into the controller, and back.
+    void takeInputs();
+    void showInputs();
+    void onBusyChanged(bool busy);
+
+    DrCallListSceneState &m_board;
+    DrCallSelectionInputs &m_inputs;
+    Ferrol m_ferrol;
+    CallHandover m_handover;
+    QList<QPointer<QPushButton>> m_buttons;
+};
+
+} // namespace tavlin
