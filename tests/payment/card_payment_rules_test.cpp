@@ -201,7 +201,8 @@ TEST(CardPaymentRules, TheGatewaysAnswerDecidesWhetherTheCardWasCharged)
         {{-4, QStringLiteral("미정의 오류")}, Kind::failed, QStringLiteral("미정의 오류"), nullptr},
         {{-4, unknownText, true}, Kind::unknown, unknownText, nullptr},
         {{0, QStringLiteral("<html/>")}, Kind::unknown, unknownText, nullptr},
-        {{0, QStringLiteral(R"({"resCd":"0000","cash":0})")}, Kind::unknown, unknownText, nullptr},
+        // A field the app only carries never hides a charge, whatever its type.
+        {{0, QStringLiteral(R"({"resCd":"0000","authno":"7","cash":0})")}, Kind::approved, {}, "20300102"},
     };
     for (const auto &c : cases) {
         const std::string label = c.answer.content.toStdString();

@@ -126,7 +126,7 @@ TEST_F(PaymentCancelTest, OnlyAnExactConfirmationCancelsAtTheServer)
         {false, {-4, QStringLiteral("시간 초과"), true}, false, Outcome::unknown, unknownText},
         {false, answered("<html>busy</html>"), false, Outcome::unknown, unknownText},
         {false, answered(R"(["0000"])"), false, Outcome::unknown, unknownText},
-        {false, answered(R"({"resCd":"0000","cash":0})"), false, Outcome::unknown, unknownText},
+        {false, answered(R"({"resCd":"0000","cash":0})"), true, Outcome::cancelled, QStringLiteral("결제를 취소하였습니다.")},
         {true, answered(R"({"resCd":"0000","message":"ok","amount":"22000"})"), true, Outcome::cancelled, QStringLiteral("결제를 취소하였습니다.")},
         {true, answered(R"({"resCd":"0000 ","message":"한도","amount":0})"), false, Outcome::refused, refusedText},
         {true, answered(R"({"resCd":"0000","message":"ok"})"), false, Outcome::unknown, unknownText},

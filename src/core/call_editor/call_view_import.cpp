@@ -21,9 +21,16 @@ void skip(std::string_view key, std::string_view why)
                          << "skipped," << QString::fromUtf8(why.data(), qsizetype(why.size()));
 }
 
-// The value's text form; nothing (with a console line) for a value that has none.
+// The value's text form; nothing (with a console line) for an object or list, which no
+// field of a taken-in order holds.
 std::optional<std::string> textOf(json::Element object, std::string_view key)
 {
+    simdjson::dom::element value;
+    if (object.is_object() && !object.get_object().value()[key].get(value)
+        && (value.is_object() || value.is_array())) {
+        skip(key, "not a text");
+        return std::nullopt;
+    }
     json::ObjectReader in(object, std::string(key));
     std::string text = in.textForm(key);
     if (!in.ok()) {
