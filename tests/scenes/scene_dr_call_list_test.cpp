@@ -38,6 +38,7 @@ protected:
         m_demo.install(m_server);
         AppConfig config;
         config.serverRoot = QString::fromStdString(m_server.serverRoot());
+        config.updateHost = config.serverRoot.section(u'/', 0, 0); // the home screen's version check
         config.caFile = QString::fromStdString(m_server.caFile().string());
         config.fieldKey = QByteArray(kFieldKey);
         DataHome::setConfig(config);
