@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class DrCallDetailView;
+class DrCallListActions;
 
 // The route "/DrCallList": the call board.
 class DrCallListScene final : public MyScene
@@ -124,6 +125,8 @@ private:
     QPointer<QWidget> m_callerChips;
     QPointer<QLabel> m_callerEmpty;
     QList<QLabel *> m_countLabels;
+    // Per-call actions and driver assignment of the selected row.
+    DrCallListActions *m_actions = nullptr;
 };
 
 } // namespace tavlin

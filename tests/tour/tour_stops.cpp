@@ -4,6 +4,10 @@
 #include "app/screen_registry.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
+#include "qt_test_helpers.h"
+#include "scenes/scene_dr_call_list.h"
+
+#include <QPushButton>
 
 namespace tavlin {
 
@@ -21,12 +25,44 @@ SceneArguments demoArguments()
     return a;
 }
 
+// Waits for the board's first list, then selects its first row that passes.
+DrCallListSceneState *selectFirstRow(MySceneState *s, bool (DrCallItem::*passes)() const)
+{
+    auto *board = static_cast<DrCallListSceneState *>(s);
+    testing::settle(800);
+    for (const DrCallItemPtr &row : board->controller().filteredCallItems())
+        if (((*row).*passes)()) {
+            board->controller()._onDrCallItemSelected(row->iddrcall);
+            break;
+        }
+    return board;
+}
+
 // States worth a picture of their own. A screen issue adds one entry per state:
 //     {"DrCallList-selected", "/DrCallList", {}, [](MySceneState *s) {
 //          static_cast<DrCallListSceneState *>(s)->selectRow(0); }},
 QList<TourStop> extraStops()
 {
-    return {};
+    QList<TourStop> stops;
+    // The first row that still needs a driver, selected: its driver line and external line.
+    stops << TourStop{QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {},
+                      [](MySceneState *s) { selectFirstRow(s, &DrCallItem::isBaechaButtonVisible); },
+                      1200};
+    // A 수정 tab of the first row that offers it, then two new calls.
+    stops << TourStop{QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {},
+                      [](MySceneState *s) {
+                          auto *board = selectFirstRow(s, &DrCallItem::isDoneButtonVisible);
+                          testing::settle(600);
+                          for (QPushButton *b : board->findChildren<QPushButton *>())
+                              if (b->text() == QStringLiteral("수정") && b->isVisible()) {
+                                  b->click();
+                                  break;
+                              }
+                          for (int i = 0; i < 2; ++i)
+                              board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+                      },
+                      1000};
+    return stops;
 }
 
 } // namespace
