@@ -60,8 +60,8 @@ public:
 // How a screen talks to the server (every callback ends with its receiver, this screen
 // unless it names another, e.g. an editor tab; the wait overlay is released in every case):
 //
-//     getNoticeList(idbranch, replyTo(kNoReplyText, &Notice::listFromJson,
-//                                     [this](NoticeList list) { m_model.patch(list); }));
+//     getDrCallInfo(id, replyTo(kNoReplyText, &DrCall::fromJsonNoDecode,
+//                               [this](DrCall call) { m_model.patchRow(...); }));
 //     modifyDrCall(call, replyTo(kNoReplyText, {tab, [tab](const CommandReply &reply) {...}}));
 //
 // replyTo shows the 1 s notice for no reply (and for data its reader refuses) and the
@@ -153,12 +153,12 @@ public:
     // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
     // always under the wait overlay.
     void requestToQvrServer(const QString &path, const json::JsonOut &body,
-                            std::function<void(QvrResult)> callback);
+                            Callback<QvrResult> callback);
     void httpQvrRequest(const QString &path, const QByteArray &json,
                         std::function<void(QvrResult)> done);
     // The address at a point, or the "위도/경도" fallback; never absent.
     void getAddressByPosition(bool showProgress, AddressType type, double latitude,
-                              double longitude, std::function<void(Address)> done);
+                              double longitude, Callback<Address> done);
     static double getDistance(double lat1, double lng1, double lat2, double lng2);
 
     // The window-close guard: true when the window may close; otherwise shows the

@@ -18,18 +18,17 @@ namespace {
 
 const QString kCardAuthPath = QStringLiteral("/card_auth.php");
 
-// Releases the overlay the request took, then calls back while the screen lives.
+// Releases the overlay the request took, then calls back (the callback comes from
+// whileAlive, so it runs only while the screen and its receiver live).
 template <class Value>
 auto finishing(MySceneState *screen, bool heldProgress, const char *where,
                std::function<void(Value)> callback)
 {
     return [self = QPointer<MySceneState>(screen), heldProgress, where,
             callback = std::move(callback)](Value value) {
-        if (!self)
-            return;
-        if (heldProgress)
+        if (self && heldProgress)
             self->hideProgress();
-        if (self->isAlive() && callback)
+        if (callback)
             runGuarded(where, [&] { callback(std::move(value)); });
     };
 }
@@ -41,16 +40,10 @@ void MySceneState::requestToServer(bool showProgress, const QString &command,
 {
     if (showProgress)
         this->showProgress();
+    // The overlay goes even when the reply has nobody left to hear it.
     httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command,
                 QByteArray::fromStdString(json::dump(body)),
-                [self = QPointer<MySceneState>(this), showProgress,
-                 answer = whileAlive(std::move(callback))](ReplyBytes reply) {
-                    // The overlay goes even when the reply has nobody left to hear it.
-                    if (self && showProgress)
-                        self->hideProgress();
-                    if (answer)
-                        runGuarded("requestToServer", [&] { answer(std::move(reply)); });
-                });
+                finishing(this, showProgress, "requestToServer", whileAlive(std::move(callback))));
 }
 
 void MySceneState::httpRequest(const QString &url, const QByteArray &json, ReplyCallback done)
@@ -98,11 +91,11 @@ void MySceneState::logUnreadable(const std::string &why) const
 }
 
 void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &body,
-                                      std::function<void(QvrResult)> callback)
+                                      Callback<QvrResult> callback)
 {
     showProgress();
     httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
-                   finishing(this, true, "requestToQvrServer", std::move(callback)));
+                   finishing(this, true, "requestToQvrServer", whileAlive(std::move(callback))));
 }
 
 void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,
@@ -118,7 +111,7 @@ void MySceneState::httpQvrRequest(const QString &path, const QByteArray &json,
 }
 
 void MySceneState::getAddressByPosition(bool showProgress, AddressType type, double latitude,
-                                        double longitude, std::function<void(Address)> done)
+                                        double longitude, Callback<Address> done)
 {
     const AppConfig &config = DataHome::config();
     const std::string key =
@@ -129,7 +122,7 @@ void MySceneState::getAddressByPosition(bool showProgress, AddressType type, dou
         this->showProgress();
     requestAddressByPosition(
         DataHome::transport(), config.addressHost, authorization, type, latitude, longitude,
-        finishing(this, showProgress, "getAddressByPosition", std::move(done)));
+        finishing(this, showProgress, "getAddressByPosition", whileAlive(std::move(done))));
 }
 
 double MySceneState::getDistance(double lat1, double lng1, double lat2, double lng2)

@@ -18,8 +18,8 @@ using ReplyBytes = std::optional<QByteArray>;
 // A command reply, read once for every screen. Screens normally take it from
 // MySceneState::replyTo, which has already shown the notice or the alert:
 //
-//     getNoticeList(idbranch, replyTo(kRetryLater, [this](const CommandReply &reply) {
-//         auto list = Notice::listFromJson(reply.data());   // the screen's record reader
+//     getNoticeList(idbranch, replyTo(kNoReplyText, [this](const CommandReply &reply) {
+//         auto notices = readNotices(reply.data());   // the screen's record reader
 //         ...
 //     }));
 class CommandReply final

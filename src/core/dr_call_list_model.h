@@ -2,18 +2,17 @@
 
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 
+#include "core/keyed_table_model.h"
 #include "models/model_dr_call_item.h"
 
 namespace tavlin {
 
-// The rows the board shows, keyed by iddrcall and patched from a diff: a new list removes
-// the rows that are gone, inserts the new ones and marks the changed ones, so the view
-// keeps its scroll position and repaints only what changed. Cell texts are made when the
-// view asks for them.
-class DrCallListModel final : public QAbstractTableModel
+// The rows the board shows, keyed by iddrcall and patched from a diff, so the view keeps
+// its scroll position and repaints only what changed. Cell texts are made when the view
+// asks for them.
+class DrCallListModel final : public KeyedTableModel<DrCallItemPtr, int>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallListModel)
@@ -49,16 +48,8 @@ public:
 
     explicit DrCallListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-    void setRows(std::vector<DrCallItemPtr> rows);
-    const std::vector<DrCallItemPtr> &rows() const { return m_rows; }
-    DrCallItemPtr rowAt(int row) const;
-    int rowOf(int iddrcall) const;
 
     // The selected row is drawn framed, with its arrow up once its call is loaded.
     void setSelectedId(int iddrcall);
@@ -69,11 +60,18 @@ public:
                             bool selected);
     static StatePrefix statePrefix(const DrCallItem &item);
 
-private:
-    void resetRows(std::vector<DrCallItemPtr> rows);
-    void emitRowsChanged(const std::vector<int> &sortedRows);
+protected:
+    int keyOf(const DrCallItemPtr &row) const override { return row->iddrcall; }
+    QVariant cell(const DrCallItemPtr &row, int column, int role) const override;
+    // A new reply brings new row objects: only changed values count.
+    bool rowChanged(const DrCallItemPtr &before, const DrCallItemPtr &after) const override
+    {
+        return *before != *after;
+    }
 
-    std::vector<DrCallItemPtr> m_rows;
+private:
+    void rowsTouched(std::vector<int> rows);
+
     int m_selectedId = 0;
     QDateTime m_now;
 };

@@ -5,7 +5,7 @@
 #include "scenes/scene_dr_call_list.h"
 #include "views/widget_driver_assignment.h"
 
-#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace tavlin {
@@ -132,16 +132,15 @@ void DrCallListActions::attach(DrCallDetailView *detail, const DrCallItemPtr &ro
         button->setEnabled(true);
     }
 
-    // The driver line takes the place of the board's empty driver box.
+    // The driver line fills the board's driver box in place of its waiting fields.
     QWidget *box = detail->findChild<QWidget *>(QStringLiteral("driverBox"));
-    if (!box || !box->parentWidget())
+    if (!box)
         return;
-    auto *layout = qobject_cast<QBoxLayout *>(box->parentWidget()->layout());
-    if (!layout)
-        return;
-    const int at = layout->indexOf(box);
-    layout->insertWidget(at, new DriverAssignmentView(m_drivers, row->idbranch, id, box->parentWidget()));
-    delete box;
+    qDeleteAll(box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    delete box->layout();
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new DriverAssignmentView(m_drivers, row->idbranch, id, box));
 }
 
 } // namespace tavlin

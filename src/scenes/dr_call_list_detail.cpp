@@ -1,6 +1,7 @@
 #include "scenes/dr_call_list_detail.h"
 
 #include "app/colors.h"
+#include "app/flow_layout.h"
 #include "common/public.h"
 #include "core/dr_call_list_filters.h"
 #include "scenes/scene_dr_call_list.h"
@@ -89,7 +90,7 @@ DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs
     row->addWidget(buildParticulars(item), 1);
     row->addWidget(buildButtons(item, driversLoaded), 0, Qt::AlignTop);
     column->addLayout(row);
-    column->addWidget(buildBoxes(item, driversLoaded), 0, Qt::AlignRight);
+    column->addWidget(buildBoxes(item, driversLoaded));
 }
 
 QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
@@ -187,10 +188,10 @@ QWidget *DrCallDetailView::buildButtons(const DrCallItem &item, bool driversLoad
 QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded)
 {
     const DetailVisibility v = detailVisibility(item, driversLoaded);
+    // The boxes wrap onto a second line rather than squeeze their fields.
     auto *box = new QWidget(this);
-    auto *row = new QHBoxLayout(box);
+    auto *row = new FlowLayout(box, 12, 6);
     row->setContentsMargins(0, 6, 0, 0);
-    row->setSpacing(12);
     const auto frame = [&](const QString &name) {
         auto *f = new QFrame(box);
         f->setObjectName(name);

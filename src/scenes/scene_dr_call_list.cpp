@@ -2,6 +2,7 @@
 
 #include "app/colors.h"
 #include "app/flow_layout.h"
+#include "app/list_view.h"
 #include "common/public.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
@@ -73,7 +74,7 @@ public:
             p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, tail);
         } else {
             p->setPen(primaryTextColor);
-            p->drawText(r.adjusted(3, 0, -3, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, r.width() - 6));
+            p->drawText(r.adjusted(1, 0, -1, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, r.width() - 2));
         }
         if (index.data(DrCallListModel::SelectedRole).toBool()) {
             QPen pen(kSelectedFrame, 2);
@@ -483,8 +484,15 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     header->setFixedHeight(24);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
+    QFont rowFont = m_table->font();
+    rowFont.setPixelSize(12);
+    m_table->setFont(rowFont);
     for (int c = 0; c < DrCallListModel::ColumnCount; ++c)
         header->resizeSection(c, m_model.headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+    // The longest state text with its prefix must not be cut.
+    const int stateWidth = QFontMetrics(rowFont).horizontalAdvance(QStringLiteral("카/취소접수")) + 6;
+    header->resizeSection(DrCallListModel::State, std::max(header->sectionSize(DrCallListModel::State), stateWidth));
+    enableDragScrolling(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_controller._onDrCallItemSelected(index.data(DrCallListModel::IdRole).toInt());
     });

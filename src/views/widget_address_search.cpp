@@ -68,8 +68,19 @@ AddressSearchWidget::AddressSearchWidget(AddressSearch *search, QString googleMa
     });
     layout->addWidget(m_more);
 
-    connect(search, &AddressSearch::changed, this, &AddressSearchWidget::redraw);
-    redraw(true);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { insertCards(first, last); });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { removeCards(first, last); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { showRows(from.row(), to.row()); });
+    connect(search, &AddressSearch::changed, this, [this] {
+        if (m_search)
+            m_model.follow(*m_search);
+        m_more->setVisible(m_search && m_search->hasMoreResults());
+    });
+    m_model.follow(*search);
+    m_more->setVisible(search->hasMoreResults());
 }
 
 AddressHitCard *AddressSearchWidget::card(int index) const
@@ -77,27 +88,32 @@ AddressHitCard *AddressSearchWidget::card(int index) const
     return index >= 0 && size_t(index) < m_cards.size() ? m_cards[size_t(index)] : nullptr;
 }
 
-void AddressSearchWidget::redraw(bool listReplaced)
+// Hits are keyed by their place, so rows come and go at the end of the list.
+void AddressSearchWidget::insertCards(int first, int last)
 {
-    if (!m_search)
-        return;
-    const auto &items = m_search->addressItems();
-    if (listReplaced || items.size() < m_cards.size()) {
-        for (AddressHitCard *card : m_cards) {
-            card->hide();
-            card->deleteLater();
-        }
-        m_cards.clear();
+    for (int i = first; i <= last; ++i) {
+        auto *card = new AddressHitCard(this, i, this);
+        m_list->insertWidget(i, card);
+        m_cards.insert(m_cards.begin() + i, card);
     }
-    while (m_cards.size() < items.size()) {
-        auto *card = new AddressHitCard(this, int(m_cards.size()), this);
-        m_list->addWidget(card);
-        m_cards.push_back(card);
+    showRows(first, last);
+}
+
+void AddressSearchWidget::removeCards(int first, int last)
+{
+    for (int i = first; i <= last; ++i) {
+        m_cards[size_t(i)]->hide();
+        m_cards[size_t(i)]->deleteLater();
     }
-    const auto selected = m_search->selectedIndex();
-    for (size_t i = 0; i < items.size(); ++i)
-        m_cards[i]->showItem(items[i], selected && size_t(*selected) == i, m_googleMapKey);
-    m_more->setVisible(m_search->hasMoreResults());
+    m_cards.erase(m_cards.begin() + first, m_cards.begin() + last + 1);
+}
+
+void AddressSearchWidget::showRows(int first, int last)
+{
+    for (int i = first; i <= last; ++i) {
+        const AddressHitRow &row = m_model.rowAt(i);
+        m_cards[size_t(i)]->showItem(row.item, row.selected, m_googleMapKey);
+    }
 }
 
 WindowsMap *AddressSearchWidget::showStartMap(const Address &address, const QString &googleMapKey, QWidget *parent)

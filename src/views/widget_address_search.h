@@ -10,6 +10,7 @@
 
 #include "map/google_map_windows.h"
 #include "models/model_address.h"
+#include "views/address_hit_model.h"
 #include "views/address_search.h"
 
 class QLabel;
@@ -22,7 +23,9 @@ class AddressHitCard;
 
 // The call editor's result region: "검색 결과 닫기", one card per hit (its address, "여기",
 // "선택" and, while open, its map) and "더 보기". All decisions are the AddressSearch's;
-// this draws them. Hit maps are made when a hit opens and dropped when it closes.
+// this draws its hit model, card by card as rows come, change and go (a hit can hold a
+// live map, so a hit is a card rather than a painted row). Hit maps are made when a hit
+// opens and dropped when it closes.
 class AddressSearchWidget final : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,7 @@ public:
     AddressSearch *search() const { return m_search; }
     QPushButton *moreButton() const { return m_more; }
     AddressHitCard *card(int index) const;
+    const AddressHitModel &model() const { return m_model; }
 
 signals:
     // "검색 결과 닫기"
@@ -45,9 +49,12 @@ signals:
     void formScrollLocked(bool locked);
 
 private:
-    void redraw(bool listReplaced);
+    void insertCards(int first, int last);
+    void removeCards(int first, int last);
+    void showRows(int first, int last);
 
     QPointer<AddressSearch> m_search;
+    AddressHitModel m_model;
     QString m_googleMapKey;
     QVBoxLayout *m_list;
     QPushButton *m_more;

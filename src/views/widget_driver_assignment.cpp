@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace tavlin {
 
 namespace {
@@ -37,9 +39,7 @@ DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int cal
                                            QWidget *parent)
     : QFrame(parent), m_assignment(assignment)
 {
-    setObjectName(QStringLiteral("driverBox"));
-    setStyleSheet(QStringLiteral("#driverBox { border: 1px solid %1; border-radius: 4px; background: white; }")
-                      .arg(borderColor.name()));
+    setObjectName(QStringLiteral("driverAssignment"));
     auto *grid = new QGridLayout(this);
     grid->setHorizontalSpacing(6);
 
@@ -76,7 +76,6 @@ DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int cal
     m_menu->setItemDelegate(new DriverEntryDelegate(m_menu));
     m_menu->setUniformItemSizes(true);
     m_menu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_menu->setFixedHeight(170);
     connect(m_menu, &QListView::clicked, this, [this](const QModelIndex &index) {
         auto &proxy = m_assignment.filteredDrivers();
         m_assignment.onDriverSelected(m_assignment.drivers().driverAt(proxy.mapToSource(index).row()));
@@ -103,7 +102,11 @@ void DriverAssignmentView::follow()
     m_pick->setCursorPosition(0);
     if (m_search->text() != m_assignment.searchText())
         m_search->setText(m_assignment.searchText());
-    m_menu->setVisible(m_assignment.isMenuOpen());
+    // The menu is as tall as its first six entries.
+    const int rows = std::min(6, m_menu->model()->rowCount());
+    if (rows > 0)
+        m_menu->setFixedHeight(rows * m_menu->sizeHintForRow(0) + 2 * m_menu->frameWidth());
+    m_menu->setVisible(m_assignment.isMenuOpen() && rows > 0);
 }
 
 } // namespace tavlin

@@ -7,7 +7,10 @@
 #include "qt_test_helpers.h"
 #include "scenes/scene_dr_call_list.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
+
+#include <memory>
 
 namespace tavlin {
 
@@ -25,44 +28,76 @@ SceneArguments demoArguments()
     return a;
 }
 
-// Waits for the board's first list, then selects its first row that passes.
-DrCallListSceneState *selectFirstRow(MySceneState *s, bool (DrCallItem::*passes)() const)
+// The board with every state button on over yesterday and today, searched once the
+// opening search has answered; with `select`, then the first 접수 row selected, which loads
+// its call and opens its particulars.
+void showAllCalls(MySceneState *screen, bool select)
 {
-    auto *board = static_cast<DrCallListSceneState *>(s);
-    testing::settle(800);
-    for (const DrCallItemPtr &row : board->controller().filteredCallItems())
-        if (((*row).*passes)()) {
-            board->controller()._onDrCallItemSelected(row->iddrcall);
-            break;
+    auto *board = static_cast<DrCallListSceneState *>(screen);
+    DrCallListController &c = board->controller();
+    c.onStateButtonSelected(0);
+    c.onPeriodSelected(PeriodItem::last2days);
+    auto searched = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&c, &DrCallListController::rowsChanged, board, [&c, searched, connection, select] {
+        if (!*searched) {
+            *searched = true;
+            c.onSearchSelect();
+            return;
         }
-    return board;
+        QObject::disconnect(*connection);
+        if (!select)
+            return;
+        for (const DrCallItemPtr &row : c.filteredCallItems()) {
+            if (row->state == 1) {
+                c._onDrCallItemSelected(row->iddrcall);
+                return;
+            }
+        }
+    });
+    if (!c.isRequesting()) {
+        *searched = true;
+        c.onSearchSelect();
+    }
 }
 
-// States worth a picture of their own. A screen issue adds one entry per state:
-//     {"DrCallList-selected", "/DrCallList", {}, [](MySceneState *s) {
-//          static_cast<DrCallListSceneState *>(s)->selectRow(0); }},
+// The selected 접수 row of "DrCallList-selected" with its driver menu open.
+void openDriverMenu(MySceneState *s)
+{
+    showAllCalls(s, true);
+    testing::settle(1500);
+    if (QWidget *pick = s->findChild<QWidget *>(QStringLiteral("driverPick"))) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), pick->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pick, &press);
+    }
+}
+
+// The same row open in a 수정 tab, then two new calls.
+void openEditorTabs(MySceneState *s)
+{
+    showAllCalls(s, true);
+    testing::settle(1500);
+    for (QPushButton *b : s->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("수정") && b->isVisible()) {
+            b->click();
+            break;
+        }
+    for (int i = 0; i < 2; ++i)
+        s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+}
+
+// States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
-    QList<TourStop> stops;
-    // The first row that still needs a driver, selected: its driver line and external line.
-    stops << TourStop{QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {},
-                      [](MySceneState *s) { selectFirstRow(s, &DrCallItem::isBaechaButtonVisible); },
-                      1200};
-    // A 수정 tab of the first row that offers it, then two new calls.
-    stops << TourStop{QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {},
-                      [](MySceneState *s) {
-                          auto *board = selectFirstRow(s, &DrCallItem::isDoneButtonVisible);
-                          testing::settle(600);
-                          for (QPushButton *b : board->findChildren<QPushButton *>())
-                              if (b->text() == QStringLiteral("수정") && b->isVisible()) {
-                                  b->click();
-                                  break;
-                              }
-                          for (int i = 0; i < 2; ++i)
-                              board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
-                      },
-                      1000};
-    return stops;
+    return {
+        {QStringLiteral("DrCallList-all-states"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { showAllCalls(s, false); }, 1500},
+        {QStringLiteral("DrCallList-selected"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { showAllCalls(s, true); }, 2000},
+        {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu, 600},
+        {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs, 800},
+    };
 }
 
 } // namespace

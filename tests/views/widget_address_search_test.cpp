@@ -78,6 +78,24 @@ TEST_F(AddressSearchWidgetTest, HitsAreListedWithMoreWhileThereIsMore)
     EXPECT_TRUE(view->moreButton()->isHidden());
 }
 
+TEST_F(AddressSearchWidgetTest, TheHitListIsAModelPatchedRowByRow)
+{
+    listTwoHits(true);
+    QPointer<AddressHitCard> untouched = view->card(0);
+    QList<int> changedRows;
+    QObject::connect(&view->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         for (int r = from.row(); r <= to.row(); ++r)
+                             changedRows << r;
+                     });
+    search->toggleAddressItem(1);
+    EXPECT_EQ(changedRows, QList<int>{1}) << "only the opened hit is redrawn";
+    EXPECT_EQ(view->model().index(1, 0).data(Qt::ForegroundRole).value<QColor>(), accentButtonTextColor);
+    EXPECT_EQ(view->model().rowCount(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->card(0), untouched.data()) << "the other card stays as it was";
+}
+
 TEST_F(AddressSearchWidgetTest, HitMapIsMadeWhenOpenedAndDroppedWhenClosed)
 {
     listTwoHits(false);
