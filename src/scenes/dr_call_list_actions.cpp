@@ -6,6 +6,7 @@
 #include "views/widget_driver_assignment.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tavlin {
@@ -19,6 +20,10 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
             [this](std::shared_ptr<const DrCall> call) {
                 m_board.selectionInputs().extDriverName.clear();
                 m_board.selectionInputs().extDriverTelno.clear();
+                // The detail may already show the fields of the row before.
+                if (QWidget *box = m_detail ? m_detail->findChild<QWidget *>(QStringLiteral("externalDriverBox")) : nullptr)
+                    for (QLineEdit *field : box->findChildren<QLineEdit *>())
+                        field->clear();
                 m_drivers.onSelectCallChanged(call->idbranch);
             });
     connect(&m_drivers, &DriverAssignment::externalDriverSaved, this, &DrCallListActions::onExternalDriverSaved);
