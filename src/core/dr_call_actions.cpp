@@ -8,12 +8,6 @@
 
 namespace tavlin {
 
-namespace {
-
-const QString kNoReplyLaterText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요");
-
-} // namespace
-
 DrCallActions::DrCallActions(BoardActionHost &host, QObject *parent) : QObject(parent), m_host(host) {}
 
 ReplyCallback DrCallActions::onResult(int iddrcall, const char *handler, const QString &successNotice)

@@ -13,9 +13,6 @@ namespace tavlin {
 
 namespace {
 
-const QString kNoReplyText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
-const QString kNoReplyLaterText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요");
-
 BranchList staffBranches()
 {
     return DataHome::signedInStaff ? DataHome::signedInStaff->branch : BranchList{};
