@@ -29,12 +29,6 @@ class AppNavigator;
 class WaitOverlay;
 class MySceneState;
 
-// The no-reply notices: most screens, some per-call actions, sign-in.
-inline const QString kNoReplyText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
-inline const QString kNoReplyLaterText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요");
-inline const QString kNoReplySignInText =
-    QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요");
-
 // A route's screen: its id, its arguments (fields of the derived screen) and the state it
 // makes. The state owns its scene for as long as the page is on the stack.
 class MyScene

@@ -316,6 +316,10 @@ void DrCallListController::onPeriodSelected(PeriodItem item)
 void DrCallListController::_onDrCallItemSelected(int iddrcall)
 {
     if (m_selectedId != 0 && m_selectedId == iddrcall) {
+        if (m_isCallOpen && m_isCallOpen(iddrcall)) {
+            emit notice(QStringLiteral("수정중인 호출입니다"));
+            return;
+        }
         m_selectedId = 0;
         emit selectionChanged();
         return;
@@ -367,6 +371,17 @@ void DrCallListController::onDrCallInfoReceived(ReplyBytes reply)
     replaceRow(std::make_shared<const DrCallItem>(std::move(row)));
     if (m_selectedId == loaded->iddrcall)
         emit selectCallChanged(loaded);
+}
+
+void DrCallListController::patchLoadedCall(std::shared_ptr<const DrCall> call)
+{
+    const auto it = std::find_if(m_callItems.begin(), m_callItems.end(),
+                                 [&](const DrCallItemPtr &r) { return r->iddrcall == call->iddrcall; });
+    if (it == m_callItems.end() || !(*it)->drCall)
+        return;
+    DrCallItem row = **it;
+    row.drCall = std::move(call);
+    replaceRow(std::make_shared<const DrCallItem>(std::move(row)));
 }
 
 void DrCallListController::replaceRow(DrCallItemPtr row)

@@ -105,7 +105,12 @@ public:
     // A tap on a row: selects it (loading its call when not loaded) or, tapped again,
     // clears the selection.
     void _onDrCallItemSelected(int iddrcall);
+    // Whether a call is open in an editor tab: tapping its selected row keeps it selected.
+    void setOpenCallCheck(std::function<bool(int)> isOpen) { m_isCallOpen = std::move(isOpen); }
     void onDrCallInfoReceived(ReplyBytes reply);
+    // Puts a changed copy of a row's loaded call in place (an external driver saved); a
+    // call whose row is gone or not loaded changes nothing.
+    void patchLoadedCall(std::shared_ptr<const DrCall> call);
 
     const QList<StateButtonItem> &stateButtons() const { return m_stateButtons; }
     const QDateTime &dateBegin() const { return m_dateBegin; }
@@ -180,6 +185,7 @@ private:
     bool m_stale = false;
     bool m_paused = false;
     bool m_disposed = false;
+    std::function<bool(int)> m_isCallOpen;
 };
 
 } // namespace tavlin

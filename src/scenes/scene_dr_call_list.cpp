@@ -6,6 +6,7 @@
 #include "common/public.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
+#include "scenes/dr_call_list_actions.h"
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_handover.h"
 
@@ -175,6 +176,7 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
                 m_detailItem.reset();
                 onSelectionChanged();
             });
+    m_actions = new DrCallListActions(*this);
 }
 
 DrCallListSceneState::~DrCallListSceneState() = default;
@@ -313,7 +315,11 @@ QWidget *DrCallListSceneState::buildBody()
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(borderColor.name()));
     column->addWidget(divider);
-    column->addWidget(buildListColumn(body), 1);
+    // The list at the left, the editor tabs at the right while any is open.
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(buildListColumn(body), 3);
+    lower->addWidget(m_actions->buildTabArea(body), 2);
+    column->addLayout(lower, 1);
 
     onStateButtonsChanged();
     onDatesChanged();
@@ -631,7 +637,8 @@ void DrCallListSceneState::onSelectionChanged()
         m_detailHost->hide();
         return;
     }
-    m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost);
+    m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost, m_actions->driversLoaded());
+    m_actions->attach(m_detail, shown);
     connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
     connect(m_detail, &DrCallDetailView::customerSelected, this, [this](int idbranch, const QString &telno) {
         if (DataHome::pendingCardPaymentResultId >= 1) {

@@ -24,6 +24,7 @@ namespace tavlin {
 
 class DrCallDetailView;
 class DrCallListHandover;
+class DrCallListActions;
 
 // The route "/DrCallList": the call board.
 class DrCallListScene final : public MyScene
@@ -127,6 +128,8 @@ private:
     QPointer<QWidget> m_callerChips;
     QPointer<QLabel> m_callerEmpty;
     QList<QLabel *> m_countLabels;
+    // Per-call actions and driver assignment of the selected row.
+    DrCallListActions *m_actions = nullptr;
 };
 
 } // namespace tavlin

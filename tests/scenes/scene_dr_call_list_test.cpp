@@ -11,6 +11,7 @@
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_handover.h"
 #include "scenes/scene_dr_call_list.h"
+#include "views/widget_driver_assignment.h"
 #include "serverlink/standin_fixture.h"
 
 #include <QDir>
@@ -285,6 +286,27 @@ TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
             return r->iddrcall == call.iddrcall && r->programOut == 1;
         });
     }));
+
+TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    searchAllStates(board);
+    const auto &rows = board->controller().filteredCallItems();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [](const DrCallItemPtr &r) { return r->state == 1 && r->iddriver == 0; });
+    ASSERT_NE(it, rows.end());
+    const int id = (*it)->iddrcall;
+    board->controller()._onDrCallItemSelected(id);
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    QPushButton *toWait = nullptr;
+    for (QPushButton *b : board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("대기로 변경"))
+            toWait = b;
+    ASSERT_TRUE(toWait && toWait->isEnabled());
+    toWait->click();
+    // The server changes the call; the board fetches it again and patches its row.
+    EXPECT_TRUE(waitFor([&] { return board->controller().selectedItem() && board->controller().selectedItem()->state == 8; }));
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 #include "app/screen_registry.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
+#include "qt_test_helpers.h"
 #include "scenes/scene_dr_call_list.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <memory>
 
@@ -57,6 +61,32 @@ void showAllCalls(MySceneState *screen, bool select)
     }
 }
 
+// The selected 접수 row of "DrCallList-selected" with its driver menu open.
+void openDriverMenu(MySceneState *s)
+{
+    showAllCalls(s, true);
+    testing::settle(1500);
+    if (QWidget *pick = s->findChild<QWidget *>(QStringLiteral("driverPick"))) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), pick->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pick, &press);
+    }
+}
+
+// The same row open in a 수정 tab, then two new calls.
+void openEditorTabs(MySceneState *s)
+{
+    showAllCalls(s, true);
+    testing::settle(1500);
+    for (QPushButton *b : s->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("수정") && b->isVisible()) {
+            b->click();
+            break;
+        }
+    for (int i = 0; i < 2; ++i)
+        s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -65,6 +95,8 @@ QList<TourStop> extraStops()
          [](MySceneState *s) { showAllCalls(s, false); }, 1500},
         {QStringLiteral("DrCallList-selected"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { showAllCalls(s, true); }, 2000},
+        {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu, 600},
+        {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs, 800},
     };
 }
 

@@ -1,0 +1,122 @@
+#include "core/dr_call_actions.h"
+
+#include "core/data_home.h"
+#include "core/server_commands.h"
+#include "models/model_staff.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+DrCallActions::DrCallActions(BoardActionHost &host, QObject *parent) : QObject(parent), m_host(host) {}
+
+ReplyCallback DrCallActions::onResult(int iddrcall, const char *handler, const QString &successNotice)
+{
+    return {this, [this, iddrcall, handler, successNotice](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                if (reply.isNoReply()) {
+                    m_host.showNotice(kNoReplyLaterText);
+                    return;
+                }
+                qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", iddrcall: ") +
+                                          QString::number(reply.result());
+                if (reply.isRefused()) {
+                    m_host.showAlert(reply.message());
+                    return;
+                }
+                if (!successNotice.isEmpty())
+                    m_host.showNotice(successNotice);
+                // The server names the call concerned; a bare 0 means the one we sent.
+                m_host.refetchCall(reply.result() > 0 ? int(reply.result()) : iddrcall);
+            }};
+}
+
+void DrCallActions::sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice)
+{
+    (m_host.commands().*send)(iddrcall, onResult(iddrcall, handler, successNotice));
+}
+
+void DrCallActions::onToNormalStateSelected(int iddrcall)
+{
+    sendSimple(&ServerCommands::toNormalStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onToWaitStateSelected(int iddrcall)
+{
+    sendSimple(&ServerCommands::toWaitStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onToInquiryStateSelected(int iddrcall)
+{
+    sendSimple(&ServerCommands::toInquiryStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onCallDoneSelected(int iddrcall, int unpaidCard)
+{
+    const QString question = unpaidCard >= 1
+                                 ? QStringLiteral("미결제 카드/페이 금액이 있습니다. 그래도 완료 처리하시겠습니까?")
+                                 : QStringLiteral("완료 처리하시겠습니까?");
+    m_host.askYesNo(question, [this, iddrcall] {
+        sendSimple(&ServerCommands::doneDrCall, iddrcall, "onDoneDrCallReceived", QStringLiteral("완료하였습니다"));
+    });
+}
+
+void DrCallActions::onCallExportSelected(int iddrcall)
+{
+    m_host.askYesNo(QStringLiteral("이관 처리하시겠습니까?"), [this, iddrcall] {
+        m_host.commands().exportDrCall(true, iddrcall,
+                                       onResult(iddrcall, "onExportDrCallReceived", QStringLiteral("이관하였습니다")));
+    });
+}
+
+void DrCallActions::onCallBaechaCancelSelected(int iddrcall)
+{
+    m_host.askYesNo(QStringLiteral("배차취소 처리하시겠습니까?"), [this, iddrcall] {
+        sendSimple(&ServerCommands::cancelBaechDrCall, iddrcall, "onSimpleResultReceived", {});
+    });
+}
+
+DrCall DrCallActions::reApplyCopy(const DrCall &call)
+{
+    // A plain copy: the phone numbers stay as they stand.
+    DrCall copy = call;
+    copy.iddrcall = 0;
+    copy.state = 1;
+    copy.programIn = 0;
+    copy.programOut = 0;
+    copy.receptType = 1;
+    if (DataHome::signedInStaff) {
+        copy.idstaff = DataHome::signedInStaff->idstaff;
+        copy.staffname = DataHome::signedInStaff->name;
+    }
+    copy.driver.reset();
+    copy.payment.reset();
+    return copy;
+}
+
+DrCall DrCallActions::reApplyRegistration(const DrCall &call)
+{
+    DrCall registration = reApplyCopy(call);
+    Payment payment;
+    payment.payType = 1;
+    payment.fee = call.payment ? call.payment->fee : 0;
+    payment.cash = payment.fee;
+    registration.payment = payment;
+    return registration;
+}
+
+void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
+{
+    if (!yes) {
+        emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
+        return;
+    }
+    m_host.commands().registerDrCall(reApplyRegistration(call), onResult(call.iddrcall, "onSimpleResultReceived", {}));
+}
+
+void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)
+{
+    emit callViewRequested(std::move(call));
+}
+
+} // namespace tavlin

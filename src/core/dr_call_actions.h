@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+#include "core/board_action_host.h"
+#include "core/server_commands.h"
+#include "models/model_dr_call.h"
+
+namespace tavlin {
+
+// The per-call actions of the board's selected row: state changes, 완료, 이관, 배차 취소,
+// 재접수 and 수정. Each action keeps the call id it was pressed for; its reply fetches that
+// call again, and the row patch decides whether a row still shows it.
+//
+// Decided: 재접수 "예" registers the same normalised copy that "아니오" opens in an editor
+// (id 0, state 1, this staff, no driver) with a fresh cash payment of the old fee, so the
+// server never gets the old call's id and driver as a new registration.
+class DrCallActions final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallActions)
+
+public:
+    explicit DrCallActions(BoardActionHost &host, QObject *parent = nullptr);
+
+    void onToNormalStateSelected(int iddrcall);
+    void onToWaitStateSelected(int iddrcall);
+    void onToInquiryStateSelected(int iddrcall);
+    // unpaidCard of the row: 1 or more asks the unpaid-amount question.
+    void onCallDoneSelected(int iddrcall, int unpaidCard);
+    void onCallExportSelected(int iddrcall);
+    void onCallBaechaCancelSelected(int iddrcall);
+    // yes: register at once; no: open the copy in a new editor tab.
+    void onReApplyCallSelected(bool yes, const DrCall &call);
+    // Opens the row's call itself in an editor tab.
+    void onModifyCallSelected(std::shared_ptr<const DrCall> call);
+
+    // The copy a past call is registered again from: id 0, state 1, received by this
+    // staff member, no program, no driver, no payment.
+    static DrCall reApplyCopy(const DrCall &call);
+    // What 재접수 "예" sends: the copy with a cash payment of the old fee.
+    static DrCall reApplyRegistration(const DrCall &call);
+
+signals:
+    // An editor tab is to open with this call (the row's own for 수정, a copy for 재접수).
+    void callViewRequested(std::shared_ptr<const DrCall> call);
+
+private:
+    using Send = void (ServerCommands::*)(int, ReplyCallback);
+    void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
+    ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
+
+    BoardActionHost &m_host;
+};
+
+} // namespace tavlin

@@ -1,0 +1,292 @@
+#include "core/driver_assignment.h"
+
+#include "common/public.h"
+#include "core/data_home.h"
+#include "core/server_commands.h"
+#include "models/model_staff.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace tavlin {
+
+namespace {
+
+BranchList staffBranches()
+{
+    return DataHome::signedInStaff ? DataHome::signedInStaff->branch : BranchList{};
+}
+
+QString digitsOnly(const QString &telno)
+{
+    QString out = telno;
+    out.remove(QLatin1Char('-'));
+    return out;
+}
+
+} // namespace
+
+bool isAffiliateDriver(int driverBranch, int callBranch, const BranchList &staffBranches)
+{
+    if (driverBranch == callBranch || driverBranch == 1)
+        return true;
+    for (const BranchInfoPtr &b : staffBranches) {
+        if (b->idbranch != callBranch)
+            continue;
+        return driverBranch == b->g2 || driverBranch == b->g3 || driverBranch == b->g4 ||
+               driverBranch == b->g5;
+    }
+    return false;
+}
+
+QString getFaceName(const Driver2 &driver)
+{
+    return QString::fromStdString(driver.name) + QStringLiteral(" / ") +
+           formatPhoneNo(QString::fromStdString(driver.telno)) + QStringLiteral(" / ") +
+           QString::number(driver.idbranch);
+}
+
+QString driverListBranches(const BranchList &staffBranches)
+{
+    QStringList ids;
+    for (const BranchInfoPtr &b : staffBranches)
+        ids << QString::number(b->idbranch);
+    return ids.join(QLatin1Char(','));
+}
+
+// ---- list model ----
+
+int DriverListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant DriverListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row &r = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return r.face;
+    case IdRole:
+        return r.driver.iddriver;
+    case SelectedRole:
+        return r.driver.iddriver == m_selectedId;
+    default:
+        return {};
+    }
+}
+
+void DriverListModel::setDrivers(std::vector<Driver2> drivers)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(drivers.size());
+    for (Driver2 &d : drivers) {
+        const QString face = getFaceName(d);
+        const QString lowerName = QString::fromStdString(d.name).toLower();
+        const QString telno = QString::fromStdString(d.telno);
+        m_rows.push_back({std::move(d), lowerName, telno, face});
+    }
+    endResetModel();
+}
+
+bool DriverListModel::matches(int row, const QString &lowerKeyword) const
+{
+    const Row &r = m_rows[std::size_t(row)];
+    return r.lowerName.contains(lowerKeyword) || r.telno.contains(lowerKeyword);
+}
+
+void DriverListModel::setSelectedId(int iddriver)
+{
+    if (iddriver == m_selectedId)
+        return;
+    m_selectedId = iddriver;
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {SelectedRole});
+}
+
+// ---- filter ----
+
+DriverFilterProxy::DriverFilterProxy(DriverListModel &drivers, QObject *parent)
+    : QSortFilterProxyModel(parent), m_drivers(drivers)
+{
+    setSourceModel(&drivers);
+}
+
+void DriverFilterProxy::setFilter(int callBranch, const QString &keyword, BranchList staffBranches)
+{
+    m_callBranch = callBranch;
+    m_keyword = keyword.toLower();
+    m_staffBranches = std::move(staffBranches);
+    invalidateRowsFilter();
+}
+
+bool DriverFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return isAffiliateDriver(m_drivers.driverAt(sourceRow).idbranch, m_callBranch, m_staffBranches) &&
+           m_drivers.matches(sourceRow, m_keyword);
+}
+
+// ---- assignment ----
+
+DriverAssignment::DriverAssignment(BoardActionHost &host, QObject *parent)
+    : QObject(parent), m_host(host), m_filtered(m_drivers)
+{
+}
+
+QString DriverAssignment::selectText() const
+{
+    return m_selected ? getFaceName(*m_selected) + QStringLiteral(" ▼") : QStringLiteral("선택할 기사없음");
+}
+
+void DriverAssignment::setMenuOpen(bool open)
+{
+    if (open == m_menuOpen)
+        return;
+    m_menuOpen = open;
+    emit changed();
+}
+
+std::optional<CommandReply> DriverAssignment::readReply(ReplyBytes bytes, const char *handler,
+                                                        const QString &noReply)
+{
+    CommandReply reply = readCommandReply(bytes);
+    if (reply.isNoReply()) {
+        qDebug().noquote() << QString::fromLatin1(handler) << "no reply:" << QString::fromStdString(reply.error());
+        m_host.showNotice(noReply);
+        return std::nullopt;
+    }
+    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ") + QString::number(reply.result());
+    if (reply.isRefused()) {
+        m_host.showAlert(reply.message());
+        return std::nullopt;
+    }
+    return reply;
+}
+
+void DriverAssignment::loadDrivers()
+{
+    m_host.commands().getDriverListMutiple(driverListBranches(staffBranches()),
+                                           {this, [this](ReplyBytes r) { onGetDriverListMutipleReceived(std::move(r)); }});
+}
+
+void DriverAssignment::onGetDriverListMutipleReceived(ReplyBytes bytes)
+{
+    const auto reply = readReply(std::move(bytes), "onGetDriverListMutipleReceived", kNoReplyText);
+    if (!reply)
+        return;
+    std::vector<Driver2> list;
+    json::Array rows;
+    if (reply->data().get_array().get(rows) == simdjson::SUCCESS) {
+        for (json::Element e : rows) {
+            auto driver = Driver2::fromJson2(e);
+            if (!driver.ok()) {
+                // A list that does not read is no list: keep the one we have.
+                qDebug().noquote() << "onGetDriverListMutipleReceived:" << QString::fromStdString(driver.error());
+                m_host.showNotice(kNoReplyText);
+                return;
+            }
+            list.push_back(std::move(driver).value());
+        }
+    } else if (!reply->data().is_null()) {
+        m_host.showNotice(kNoReplyText);
+        return;
+    }
+    m_drivers.setDrivers(std::move(list));
+    if (m_drivers.rowCount() > 0) {
+        filterDriver(DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0, QString());
+        onDirverListChanged();
+    }
+    emit changed();
+}
+
+void DriverAssignment::filterDriver(int callBranch, const QString &keyword)
+{
+    m_filtered.setFilter(callBranch, keyword, staffBranches());
+}
+
+void DriverAssignment::onDirverListChanged()
+{
+    if (m_filtered.rowCount() > 0)
+        m_selected = m_drivers.driverAt(m_filtered.mapToSource(m_filtered.index(0, 0)).row());
+    else
+        m_selected.reset();
+    m_drivers.setSelectedId(m_selected ? m_selected->iddriver : 0);
+    emit changed();
+}
+
+void DriverAssignment::onDriverSelected(const Driver2 &driver)
+{
+    m_selected = driver;
+    m_drivers.setSelectedId(driver.iddriver);
+    emit changed();
+}
+
+void DriverAssignment::driverFilter(int callBranch, const QString &text, bool submitted)
+{
+    m_searchText = text;
+    filterDriver(callBranch, text);
+    onDirverListChanged();
+    m_menuOpen = m_filtered.rowCount() > 0;
+    if (submitted && m_filtered.rowCount() > 0) {
+        m_menuOpen = false;
+        m_searchText.clear();
+        // The first match stays picked while the menu lists every allowed driver again.
+        filterDriver(callBranch, QString());
+    }
+    emit changed();
+}
+
+void DriverAssignment::onSelectCallChanged(int callBranch)
+{
+    m_searchText.clear();
+    m_menuOpen = false;
+    filterDriver(callBranch, QString());
+    onDirverListChanged();
+}
+
+void DriverAssignment::onCallBechaSelected(int iddrcall)
+{
+    m_host.askYesNo(QStringLiteral("배차 처리하시겠습니까?"), [this, iddrcall] {
+        if (!m_selected)
+            return;
+        m_host.commands().baechaDrCall(iddrcall, m_selected->iddriver, {this, [this](ReplyBytes r) {
+            const auto reply = readReply(std::move(r), "onBaechaDrCallReceived", kNoReplyLaterText);
+            if (!reply)
+                return;
+            m_host.showNotice(QStringLiteral("배차하였습니다"));
+            m_host.refetchCall(int(reply->result()));
+        }});
+    });
+}
+
+void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &name, const QString &telno)
+{
+    const QString n = name.trimmed();
+    const QString t = digitsOnly(telno.trimmed());
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (n.isEmpty() || t.size() < kMinExtTelnoDigits || !digits.match(t).hasMatch()) {
+        m_host.showAlert(QStringLiteral("외부배차 기사의 이름과 전화번호(7자리 이상)를 입력하세요."));
+        return;
+    }
+    m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), [this, iddrcall, n, t] {
+        m_host.commands().baechaDrCallExternal(iddrcall, n, t, {this, [this, n, t](ReplyBytes r) {
+            const auto reply = readReply(std::move(r), "onBaechaDrCallExternalReceived", kNoReplyLaterText);
+            if (!reply)
+                return;
+            json::ObjectReader data(reply->data(), "CALLBAECHAEXT data");
+            const int saved = data.integer("iddrcall");
+            if (data.ok()) {
+                const std::string savedName = data.textOrEmpty("name");
+                const std::string savedTelno = data.textOrEmpty("telno");
+                emit externalDriverSaved(saved, QString::fromStdString(savedName), QString::fromStdString(savedTelno));
+            }
+            m_host.showNotice(QStringLiteral("외부배차 자료를 저장하였습니다"));
+        }});
+    });
+}
+
+} // namespace tavlin

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QSortFilterProxyModel>
+
+#include "core/board_action_host.h"
+#include "core/command_reply.h"
+#include "models/model_branch.h"
+#include "models/model_driver2.h"
+
+namespace tavlin {
+
+// The driver may serve calls of callBranch: its own branch, branch 1, or an upper level
+// ("g2" to "g5") of the call's branch as the staff's branch list knows it.
+bool isAffiliateDriver(int driverBranch, int callBranch, const BranchList &staffBranches);
+// "name / 010-1234-5678 / 11".
+QString getFaceName(const Driver2 &driver);
+// The "branches" of "DRVLISTMLT": every branch id of the list, in order, "11,12".
+QString driverListBranches(const BranchList &staffBranches);
+
+// Every driver loaded with "DRVLISTMLT"; a head office lists thousands.
+class DriverListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverListModel)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void setDrivers(std::vector<Driver2> drivers);
+    const Driver2 &driverAt(int row) const { return m_rows[std::size_t(row)].driver; }
+    // The keyword test of the search: the lower-cased name contains it, or the phone as
+    // stored does.
+    bool matches(int row, const QString &lowerKeyword) const;
+    void setSelectedId(int iddriver);
+
+private:
+    struct Row
+    {
+        Driver2 driver;
+        QString lowerName;
+        QString telno;
+        QString face;
+    };
+    std::vector<Row> m_rows;
+    int m_selectedId = 0;
+};
+
+// The drivers of the list allowed for one call branch that match the search, in list order.
+class DriverFilterProxy final : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverFilterProxy)
+
+public:
+    explicit DriverFilterProxy(DriverListModel &drivers, QObject *parent = nullptr);
+    void setFilter(int callBranch, const QString &keyword, BranchList staffBranches);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    DriverListModel &m_drivers;
+    int m_callBranch = 0;
+    QString m_keyword;
+    BranchList m_staffBranches;
+};
+
+// The driver picker of the selected row and the two assignments: 배차 of a registered
+// driver and 외부배차 of a driver from outside the register.
+//
+// Decided: 외부배차 needs a name and a phone of at least 7 digits; an empty entry is not
+// sent as a driver record.
+class DriverAssignment final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverAssignment)
+
+public:
+    static constexpr int kMinExtTelnoDigits = 7;
+
+    explicit DriverAssignment(BoardActionHost &host, QObject *parent = nullptr);
+
+    DriverListModel &drivers() { return m_drivers; }
+    DriverFilterProxy &filteredDrivers() { return m_filtered; }
+    const std::optional<Driver2> &selectedDriver() const { return m_selected; }
+    // The "기사 선택" field: the selected driver's label and " ▼", or "선택할 기사없음".
+    QString selectText() const;
+    const QString &searchText() const { return m_searchText; }
+    bool isMenuOpen() const { return m_menuOpen; }
+    void setMenuOpen(bool open);
+
+    void loadDrivers();
+    void onGetDriverListMutipleReceived(ReplyBytes reply);
+    void filterDriver(int callBranch, const QString &keyword);
+    void onDirverListChanged();
+    void onDriverSelected(const Driver2 &driver);
+    void driverFilter(int callBranch, const QString &text, bool submitted);
+    // A row's call was selected or patched: the search starts over for its branch.
+    void onSelectCallChanged(int callBranch);
+
+    void onCallBechaSelected(int iddrcall);
+    // name and telno as typed; the phone goes without "-".
+    void onCallExternalBechaSelected(int iddrcall, const QString &name, const QString &telno);
+
+signals:
+    void changed();
+    // A successful 외부배차 of a call: its row's loaded call takes the name and phone.
+    void externalDriverSaved(int iddrcall, const QString &name, const QString &telno);
+
+private:
+    std::optional<CommandReply> readReply(ReplyBytes reply, const char *handler, const QString &noReply);
+
+    BoardActionHost &m_host;
+    DriverListModel m_drivers;
+    DriverFilterProxy m_filtered;
+    std::optional<Driver2> m_selected;
+    QString m_searchText;
+    bool m_menuOpen = false;
+};
+
+} // namespace tavlin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "core/board_action_host.h"
+#include "core/dr_call_actions.h"
+#include "core/dr_call_tabs.h"
+#include "core/driver_assignment.h"
+#include "models/model_dr_call_item.h"
+
+namespace tavlin {
+
+class DrCallDetailView;
+class DrCallListSceneState;
+
+// The board's per-call actions and driver assignment, wired to the selected row's detail
+// area: the board's dialogs, notices and commands serve both cores.
+class DrCallListActions final : public QObject, public BoardActionHost
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallListActions)
+
+public:
+    explicit DrCallListActions(DrCallListSceneState &board);
+
+    DriverAssignment &driverAssignment() { return m_drivers; }
+    DrCallActions &actions() { return m_actions; }
+    DrCallTabs &callTabs() { return m_tabs; }
+    bool driversLoaded() { return m_drivers.drivers().rowCount() > 0; }
+    // Wires the buttons of the detail area built for row, and puts the driver line in.
+    void attach(DrCallDetailView *detail, const DrCallItemPtr &row);
+    // The editor tab area; wires the board's "접수" button found in body.
+    QWidget *buildTabArea(QWidget *body);
+
+    // BoardActionHost
+    ServerCommands &commands() override;
+    void askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo) override;
+    void showNotice(const QString &text) override;
+    void showAlert(const QString &text) override;
+    void refetchCall(int iddrcall) override;
+
+private:
+    void onExternalDriverSaved(int iddrcall, const QString &name, const QString &telno);
+    // The detail area is hidden while its call is open in an editor tab.
+    void followOpenCalls();
+
+    DrCallListSceneState &m_board;
+    DriverAssignment m_drivers;
+    DrCallActions m_actions;
+    DrCallTabs m_tabs;
+    QPointer<DrCallDetailView> m_detail;
+    int m_detailId = 0;
+};
+
+} // namespace tavlin

@@ -1,0 +1,112 @@
+#include "views/widget_driver_assignment.h"
+
+#include "app/colors.h"
+#include "core/driver_assignment.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace tavlin {
+
+namespace {
+
+// The picked driver's entry is blue with white text; the others white with black text.
+class DriverEntryDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool picked = index.data(DriverListModel::SelectedRole).toBool();
+        option->backgroundBrush = picked ? QColor::fromRgba(0xFF2196F3) : QColor(Qt::white);
+        option->palette.setColor(QPalette::Text, picked ? QColor(Qt::white) : QColor(Qt::black));
+        option->font.setPointSize(14);
+    }
+};
+
+} // namespace
+
+DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int callBranch, int iddrcall,
+                                           QWidget *parent)
+    : QFrame(parent), m_assignment(assignment)
+{
+    setObjectName(QStringLiteral("driverAssignment"));
+    auto *grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(6);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("driverSearch"));
+    m_search->setPlaceholderText(QStringLiteral("이름/전화번호 검색"));
+    m_search->setFixedWidth(150);
+    connect(m_search, &QLineEdit::textEdited, this,
+            [this, callBranch](const QString &t) { m_assignment.driverFilter(callBranch, t, false); });
+    connect(m_search, &QLineEdit::returnPressed, this,
+            [this, callBranch] { m_assignment.driverFilter(callBranch, m_search->text(), true); });
+    grid->addWidget(m_search, 0, 0);
+
+    m_pick = new QLineEdit(this);
+    m_pick->setObjectName(QStringLiteral("driverPick"));
+    m_pick->setPlaceholderText(QStringLiteral("기사 선택"));
+    m_pick->setReadOnly(true);
+    m_pick->setMinimumWidth(260);
+    m_pick->setCursor(Qt::PointingHandCursor);
+    m_pick->installEventFilter(this);
+    grid->addWidget(m_pick, 0, 1);
+
+    m_baecha = new QPushButton(QStringLiteral("배차"), this);
+    m_baecha->setObjectName(QStringLiteral("baechaButton"));
+    m_baecha->setMinimumSize(72, 30);
+    m_baecha->setStyleSheet(QStringLiteral("QPushButton { background: #5C6BC0; color: %1; border-radius: 4px; }")
+                                .arg(lightTextColor.name()));
+    connect(m_baecha, &QPushButton::clicked, this, [this, iddrcall] { m_assignment.onCallBechaSelected(iddrcall); });
+    grid->addWidget(m_baecha, 0, 2);
+
+    m_menu = new QListView(this);
+    m_menu->setObjectName(QStringLiteral("driverMenu"));
+    m_menu->setModel(&m_assignment.filteredDrivers());
+    m_menu->setItemDelegate(new DriverEntryDelegate(m_menu));
+    m_menu->setUniformItemSizes(true);
+    m_menu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_menu, &QListView::clicked, this, [this](const QModelIndex &index) {
+        auto &proxy = m_assignment.filteredDrivers();
+        m_assignment.onDriverSelected(m_assignment.drivers().driverAt(proxy.mapToSource(index).row()));
+        m_assignment.setMenuOpen(false);
+    });
+    grid->addWidget(m_menu, 1, 1);
+
+    connect(&m_assignment, &DriverAssignment::changed, this, &DriverAssignmentView::follow);
+    follow();
+}
+
+bool DriverAssignmentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pick && event->type() == QEvent::MouseButtonPress) {
+        m_assignment.setMenuOpen(!m_assignment.isMenuOpen());
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void DriverAssignmentView::follow()
+{
+    m_pick->setText(m_assignment.selectText());
+    m_pick->setCursorPosition(0);
+    if (m_search->text() != m_assignment.searchText())
+        m_search->setText(m_assignment.searchText());
+    // The menu is as tall as its first six entries.
+    const int rows = std::min(6, m_menu->model()->rowCount());
+    if (rows > 0)
+        m_menu->setFixedHeight(rows * m_menu->sizeHintForRow(0) + 2 * m_menu->frameWidth());
+    m_menu->setVisible(m_assignment.isMenuOpen() && rows > 0);
+}
+
+} // namespace tavlin
