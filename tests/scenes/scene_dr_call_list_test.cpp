@@ -286,6 +286,7 @@ TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
             return r->iddrcall == call.iddrcall && r->programOut == 1;
         });
     }));
+}
 
 TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
 {
