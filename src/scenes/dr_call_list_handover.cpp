@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/data_home.h"
 #include "models/json_rules.h"
+#include "scenes/dr_call_list_actions.h"
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/scene_dr_call_list.h"
 
@@ -162,26 +163,13 @@ void DrCallListHandover::notice(const QString &text, int)
 
 void DrCallListHandover::openTakenInCall(const TakenInCall &call)
 {
-    // Until the board has its call-editor tabs the taken-in order is shown, and kept in
-    // the controller for the editor.
-    QStringList lines{call.title};
-    json::JsonDocument doc;
-    if (doc.parse(call.data)) {
-        json::ObjectReader order(doc.root());
-        const auto place = [&order](const char *key) -> QString {
-            const auto element = order.optionalObject(key);
-            if (!element)
-                return {};
-            json::ObjectReader p(*element);
-            return QString::fromStdString(p.textOrEmpty("search") + " " + p.textOrEmpty("desc"))
-                .trimmed();
-        };
-        lines << QStringLiteral("출발지: ") + place("start")
-              << QStringLiteral("도착지: ") + place("dest")
-              << QStringLiteral("요금합계: ") +
-                     QString::fromStdString(order.has("feeSum") ? order.textForm("feeSum") : "");
+    // The order taken in opens as an "인입" tab beside the list.
+    auto data = json::JsonOut::parse(call.data, nullptr, false);
+    if (data.is_discarded()) {
+        m_board.showAlertDialog(QStringLiteral("올바른 결과 형식이 아닙니다"));
+        return;
     }
-    m_board.showAlertDialog(lines.join(QLatin1Char('\n')));
+    m_board.callTabs().addCallView(false, nullptr, std::move(data));
 }
 
 } // namespace tavlin

@@ -11,6 +11,41 @@
 
 namespace tavlin {
 
+namespace {
+
+QString placeText(const json::JsonOut &data, const char *key)
+{
+    const auto place = data.find(key);
+    if (place == data.end() || !place->is_object())
+        return {};
+    const auto search = place->find("search");
+    return search != place->end() && search->is_string()
+               ? QString::fromStdString(search->get<std::string>())
+               : QString();
+}
+
+// What the tab shows until the call editor takes its place; a taken-in order shows what
+// the other program held.
+QString standInText(const CallTab &tab)
+{
+    QStringList lines{tab.title};
+    if (tab.importData) {
+        const json::JsonOut &data = *tab.importData;
+        const auto fee = data.find("feeSum");
+        lines << QStringLiteral("출발지: ") + placeText(data, "start")
+              << QStringLiteral("도착지: ") + placeText(data, "dest")
+              << QStringLiteral("요금합계: ") +
+                     (fee == data.end()
+                          ? QString()
+                          : QString::fromStdString(fee->is_string() ? fee->get<std::string>()
+                                                                    : fee->dump()));
+    }
+    lines << QStringLiteral("호출 편집기가 이 자리에 열립니다.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 DrCallTabsView::DrCallTabsView(DrCallTabs &tabs, QWidget *parent) : QWidget(parent), m_tabs(tabs)
 {
     setObjectName(QStringLiteral("callTabs"));
@@ -31,9 +66,10 @@ QWidget *DrCallTabsView::makeTitle(int tabId, const QString &text)
 {
     auto *title = new QFrame;
     title->setObjectName(QStringLiteral("callTabTitle"));
-    title->setStyleSheet(QStringLiteral("#callTabTitle { background: white; border: 1px solid %1;"
-                                        " border-top-left-radius: 10px; border-top-right-radius: 10px; }")
-                             .arg(borderColor.name()));
+    title->setStyleSheet(
+        QStringLiteral("#callTabTitle { background: white; border: 1px solid %1;"
+                       " border-top-left-radius: 10px; border-top-right-radius: 10px; }")
+            .arg(borderColor.name()));
     auto *row = new QHBoxLayout(title);
     row->setContentsMargins(10, 4, 6, 2);
     row->setSpacing(7);
@@ -62,7 +98,7 @@ void DrCallTabsView::follow()
             w = it->second;
         } else {
             w.title = makeTitle(tab.id, tab.title);
-            auto *standIn = new QLabel(tab.title + QStringLiteral("\n호출 편집기가 이 자리에 열립니다."));
+            auto *standIn = new QLabel(standInText(tab));
             standIn->setObjectName(QStringLiteral("callEditorStandIn"));
             standIn->setAlignment(Qt::AlignCenter);
             w.content = standIn;

@@ -179,6 +179,11 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
     m_actions = new DrCallListActions(*this);
 }
 
+DrCallTabs &DrCallListSceneState::callTabs()
+{
+    return m_actions->callTabs();
+}
+
 DrCallListSceneState::~DrCallListSceneState() = default;
 
 // ---- services of the loop ----

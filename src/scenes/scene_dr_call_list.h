@@ -24,6 +24,7 @@ namespace tavlin {
 
 class DrCallDetailView;
 class DrCallListHandover;
+class DrCallTabs;
 class DrCallListActions;
 
 // The route "/DrCallList": the call board.
@@ -70,6 +71,8 @@ public:
     const BranchList &callableBranches() const { return m_callableBranches; }
     DrCallSelectionInputs &selectionInputs() { return m_inputs; }
     DrCallListHandover &handover() { return *m_handover; }
+    // The call-editor tabs beside the list.
+    DrCallTabs &callTabs();
     // The PC's position in degrees, taken once at start; none when the platform offers no
     // location source (the call editor's keyword search then goes without it).
     const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }

@@ -5,6 +5,7 @@
 #include "app/my_app.h"
 #include "core/app_config.h"
 #include "core/data_home.h"
+#include "core/dr_call_tabs.h"
 #include "core/route_observer.h"
 #include "demo_store.h"
 #include "models/model_staff.h"
@@ -286,6 +287,35 @@ TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
             return r->iddrcall == call.iddrcall && r->programOut == 1;
         });
     }));
+}
+
+// Taking in the order open in the simulated Icon 2013, through the stand-in bridge library
+// and the Linux corvoferrolapp, opens an "인입" tab beside the list.
+TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    QTemporaryDir dir;
+    FerrolEnvironment env;
+    env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
+    env.fieldKey = QByteArray(kFieldKey);
+    env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
+    env.clock = [] { return QTime::currentTime(); };
+    DrCallListHandover handover(*board, board->selectionInputs(), std::move(env));
+    std::vector<bool> busy;
+    QObject::connect(&handover.controller(), &CallHandover::busyChanged, board,
+                     [&busy](bool b) { busy.push_back(b); });
+    qputenv("TAVLIN_SIM_PROGRAMS", "icon2013_open_order");
+    ASSERT_TRUE(handover.controller().importSelected(4));
+    const bool ended = waitFor([&] { return busy.size() == 2; }, 120000);
+    qunsetenv("TAVLIN_SIM_PROGRAMS");
+    ASSERT_TRUE(ended);
+    const auto &tabs = board->callTabs().callTabs();
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_TRUE(tabs[0].title.startsWith(QStringLiteral("인입"))) << tabs[0].title.toStdString();
+    EXPECT_FALSE(tabs[0].call);
+    ASSERT_TRUE(tabs[0].importData);
+    EXPECT_TRUE(tabs[0].importData->contains("start"));
 }
 
 TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
