@@ -58,6 +58,17 @@ protected:
         DataHome::isSignedIn = false;
     }
 
+    // The stand-in bridge library beside the app, with a registry file in `dir`.
+    static FerrolEnvironment standinFerrol(const QTemporaryDir &dir)
+    {
+        FerrolEnvironment env;
+        env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
+        env.fieldKey = QByteArray(kFieldKey);
+        env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
+        env.clock = [] { return QTime::currentTime(); };
+        return env;
+    }
+
     void signIn()
     {
         std::optional<ReplyBytes> reply;
@@ -248,12 +259,7 @@ TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
     const DrCallItemPtr row = board->controller().selectedItem(); // with its loaded call
     ASSERT_TRUE(row && row->drCall);
     QTemporaryDir dir;
-    FerrolEnvironment env;
-    env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
-    env.fieldKey = QByteArray(kFieldKey);
-    env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
-    env.clock = [] { return QTime::currentTime(); };
-    DrCallListHandover handover(*board, board->selectionInputs(), std::move(env));
+    DrCallListHandover handover(*board, board->selectionInputs(), standinFerrol(dir));
     // The places the simulated Logi D2 knows.
     DrCall call = *row->drCall;
     call.start->keyword = "역삼역";
@@ -296,12 +302,7 @@ TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QTemporaryDir dir;
-    FerrolEnvironment env;
-    env.libraryPath = QStringLiteral(STANDIN_FERROL_PATH);
-    env.fieldKey = QByteArray(kFieldKey);
-    env.registry = UserRegistry::iniFile(dir.filePath(QStringLiteral("hkcu.ini")));
-    env.clock = [] { return QTime::currentTime(); };
-    DrCallListHandover handover(*board, board->selectionInputs(), std::move(env));
+    DrCallListHandover handover(*board, board->selectionInputs(), standinFerrol(dir));
     std::vector<bool> busy;
     QObject::connect(&handover.controller(), &CallHandover::busyChanged, board,
                      [&busy](bool b) { busy.push_back(b); });
