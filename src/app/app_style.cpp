@@ -1,6 +1,7 @@
 #include "app/app_style.h"
 
 #include "app/colors.h"
+#include "models/model_dr_call_item.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -49,7 +50,68 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
 #homeDivider { color: $border; }
 #versionLine { font-weight: bold; color: $primaryText; }
 #versionLine[outdated="true"] { color: $redText; }
+
+#boardBody { background: $grayBackground; }
+#boardBody QLineEdit, #boardBody QDateEdit { background: $primaryBackground; border: 1px solid $border;
+    border-radius: 4px; min-height: 30px; max-height: 30px; font-size: 14px; }
+QScrollArea#boardTop { background: transparent; }
+#boardDivider { color: $border; }
+QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 8px; border-radius: 4px;
+    border: 1px solid $border; background: $lightBorder; color: $primaryText; }
+QPushButton#stateButton[selected="true"] { background: $secondaryBorder; color: $lightText;
+    border-color: $secondaryBorder; }
+QPushButton#autoButton { border-radius: 4px; border: 1px solid $border; background: $lightButtonFace;
+    color: $primaryText; }
+QPushButton#autoButton[auto="true"] { background: $doneButtonFace; color: $primaryBackground;
+    border-color: $doneButtonFace; }
+QPushButton#autoButton[stale="true"] { background: $staleFace; border-color: $staleFace; }
+QPushButton#searchButton { background: $searchButtonFace; color: $primaryBackground; border-radius: 4px;
+    font-size: 16px; }
+QPushButton#newCallButton { background: $newCallButtonFace; color: $primaryButtonText; border-radius: 6px;
+    font-size: 20px; }
+QFrame#toggleBox { border-radius: 4px; background: $primaryBackground; }
+QFrame#toggleBox[on="true"] { background: $seed; }
+QFrame#toggleBox QCheckBox { color: $primaryText; }
+QFrame#toggleBox[on="true"] QCheckBox { color: $lightText; }
+QWidget#callerChips { background: $primaryBackground; }
+QFrame#callerStrip { background: $primaryBackground; border-top: 1px solid $border;
+    border-bottom: 1px solid $border; }
+QLabel#callerChip { background: $primaryButtonFace; color: $primaryText; border-radius: 10px; padding: 0 10px;
+    min-height: 24px; max-height: 24px; font-size: 13px; }
+QTableView#callList { background: transparent; border: none; }
+QTableView#callList QHeaderView::section { background: $grayBackground; border: none;
+    border-bottom: 1px solid $border; font-size: 12px; font-weight: 500; color: $primaryText; }
+
+#callTabTitle { background: $primaryBackground; border: 1px solid $border;
+    border-top-left-radius: 10px; border-top-right-radius: 10px; }
+
+#callDetail { background: $lightGrayBackground; border: 2px solid $selectedCallBorder; border-top: none; }
+#stateBadge { background: $darkCircle; border-radius: 24px; color: $primaryText; font-size: 12px; }
+#paymentDue { color: $accentSubTitleText; }
+#driverBox, #externalDriverBox, #logiBox, #cmanerBox, #iconBox { border: 1px solid $border;
+    border-radius: 4px; background: $primaryBackground; }
+QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; border-radius: 4px; }
 )");
+    // The call board's action buttons: one face each, paler while the button waits.
+    const std::pair<const char *, QColor> actionFaces[] = {
+        {"own", actionButtonFaceColor},       {"done", doneButtonFaceColor},
+        {"cancel", cancelButtonFaceColor},    {"receipt", receiptButtonFaceColor},
+        {"cmaner", cmanerButtonFaceColor},    {"icon", accentButtonTextColor},
+    };
+    for (const auto &[face, color] : actionFaces) {
+        QColor waiting = color;
+        waiting.setAlpha(110);
+        css += QStringLiteral("QPushButton[actionFace=\"%1\"] { background: %2; color: $lightText; border-radius: 4px;"
+                              " padding: 0 8px; }\n"
+                              "QPushButton[actionFace=\"%1\"]:disabled { background: %3; }\n")
+                   .arg(QLatin1String(face), rgba(color), rgba(waiting));
+    }
+    // The selected call's badge takes its row's colour.
+    for (int state = 0; state < 10; ++state)
+        if (const auto argb = DrCallItem::stateColor(state))
+            css += QStringLiteral("#stateBadge[callState=\"%1\"] { background: %2; }\n")
+                       .arg(state)
+                       .arg(rgba(QColor::fromRgba(*argb)));
     const std::pair<const char *, QColor> colors[] = {
         {"$lightBorder", lightBorderColor},
         {"$primaryText", primaryTextColor},
@@ -66,6 +128,17 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
         {"$primaryButtonText", primaryButtonTextColor},
         {"$grayText", grayTextColor},
         {"$redText", redTextColor},
+        {"$lightButtonFace", lightButtonFaceColor},
+        {"$doneButtonFace", doneButtonFaceColor},
+        {"$staleFace", staleFaceColor},
+        {"$searchButtonFace", searchButtonFaceColor},
+        {"$newCallButtonFace", newCallButtonFaceColor},
+        {"$seed", seedColor},
+        {"$lightGrayBackground", lightGrayBackgroundColor},
+        {"$selectedCallBorder", selectedCallBorderColor},
+        {"$darkCircle", darkCircleColor},
+        {"$accentSubTitleText", accentSubTitleTextColor},
+        {"$actionButtonFace", actionButtonFaceColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

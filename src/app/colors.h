@@ -36,4 +36,13 @@ inline const QColor focusFaceColor = QColor::fromRgba(0xFFEEEEEE);
 // The bottom notice's face.
 inline const QColor noticeFaceColor = QColor::fromRgba(0xE6323232);
 
+// The call board: its own action faces and the selected call's frame.
+inline const QColor actionButtonFaceColor = QColor::fromRgba(0xFF5C6BC0);
+inline const QColor receiptButtonFaceColor = QColor::fromRgba(0xFF78909C);
+inline const QColor cmanerButtonFaceColor = QColor::fromRgba(0xFF7C4DFF);
+inline const QColor searchButtonFaceColor = QColor::fromRgba(0xFF3F51B5);
+inline const QColor newCallButtonFaceColor = QColor::fromRgba(0xFFFFC107);
+inline const QColor staleFaceColor = QColor::fromRgba(0xFFFB8C00);
+inline const QColor selectedCallBorderColor = QColor::fromRgba(0xFF03A9F4);
+
 } // namespace tavlin

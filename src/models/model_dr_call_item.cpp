@@ -252,6 +252,11 @@ QString DrCallItem::getElepsedTime(const QDateTime &now) const
 
 std::optional<std::uint32_t> DrCallItem::getColor() const
 {
+    return stateColor(state);
+}
+
+std::optional<std::uint32_t> DrCallItem::stateColor(int state)
+{
     switch (state) {
     case 1: return 0x5069F0AE;
     case 2: return 0x4003A9F4;

@@ -69,6 +69,7 @@ struct DrCallItem final
     QString getElepsedTime(const QDateTime &now = QDateTime::currentDateTime()) const;
     // ARGB of the row by state; none for the states drawn in the theme's darkCircleColor.
     std::optional<std::uint32_t> getColor() const;
+    static std::optional<std::uint32_t> stateColor(int state);
 
     // Same values and the same loaded call object.
     bool operator==(const DrCallItem &) const = default;

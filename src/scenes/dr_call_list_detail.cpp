@@ -1,6 +1,5 @@
 #include "scenes/dr_call_list_detail.h"
 
-#include "app/colors.h"
 #include "app/flow_layout.h"
 #include "common/public.h"
 #include "core/dr_call_list_filters.h"
@@ -53,15 +52,12 @@ private:
     QString &m_store;
 };
 
-QPushButton *actionButton(const QString &label, const QColor &face, QWidget *parent)
+// face: one of the action faces of the app style sheet (own, done, cancel, receipt, cmaner, icon).
+QPushButton *actionButton(const QString &label, const char *face, QWidget *parent)
 {
     auto *b = new QPushButton(label, parent);
     b->setMinimumSize(96, 30);
-    QColor waiting = face;
-    waiting.setAlpha(110);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; padding: 0 8px; }"
-                                    "QPushButton:disabled { background: %3; }")
-                         .arg(face.name(QColor::HexArgb), lightTextColor.name(), waiting.name(QColor::HexArgb)));
+    b->setProperty("actionFace", QLatin1String(face));
     // Wired by the board part that owns the action.
     b->setEnabled(false);
     return b;
@@ -74,8 +70,6 @@ DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs
     : QFrame(parent), m_inputs(inputs)
 {
     setObjectName(QStringLiteral("callDetail"));
-    setStyleSheet(QStringLiteral("#callDetail { background: %1; border: 2px solid #03A9F4; border-top: none; }")
-                      .arg(lightGrayBackgroundColor.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     auto *row = new QHBoxLayout;
@@ -85,9 +79,7 @@ DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs
     badge->setObjectName(QStringLiteral("stateBadge"));
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
-    const QColor colour = item.getColor() ? QColor::fromRgba(*item.getColor()) : darkCircleColor;
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px; color: %2; font-size: 12px;")
-                             .arg(colour.name(QColor::HexArgb), primaryTextColor.name()));
+    badge->setProperty("callState", item.state);
     row->addWidget(badge, 0, Qt::AlignTop);
     row->addWidget(buildParticulars(item), 1);
     row->addWidget(buildButtons(item, driversLoaded), 0, Qt::AlignTop);
@@ -135,12 +127,12 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
         const int unpaid = call.payment->card - call.payment->paidCard;
         if (item.isPayableCall() && unpaid > 0) {
             auto *due = new QLabel(QStringLiteral(" / 미결제(카드/페이): ") + formatNumber(0, unpaid) + QStringLiteral("원"), box);
-            due->setStyleSheet(QStringLiteral("color: %1;").arg(accentSubTitleTextColor.name()));
+            due->setObjectName(QStringLiteral("paymentDue"));
             payment->addWidget(due);
-            payment->addWidget(actionButton(QStringLiteral("결제"), QColor::fromRgba(0xFF5C6BC0), box));
+            payment->addWidget(actionButton(QStringLiteral("결제"), "own", box));
         }
         if (call.payment->idpaymentresult != 0 && call.payment->paidCard > 0)
-            payment->addWidget(actionButton(QStringLiteral("영수증"), QColor::fromRgba(0xFF78909C), box));
+            payment->addWidget(actionButton(QStringLiteral("영수증"), "receipt", box));
     }
     payment->addStretch(1);
     lines->addLayout(payment);
@@ -166,10 +158,10 @@ QWidget *DrCallDetailView::buildButtons(const DrCallItem &item, bool driversLoad
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
-    const QColor own = QColor::fromRgba(0xFF5C6BC0);
+    const char *own = "own";
     int first = 0;
     int second = 0;
-    const auto add = [&](bool shown, int column, const QString &label, const QColor &face) {
+    const auto add = [&](bool shown, int column, const QString &label, const char *face) {
         if (!shown)
             return;
         grid->addWidget(actionButton(label, face, box), column == 0 ? first++ : second++, column);
@@ -179,11 +171,11 @@ QWidget *DrCallDetailView::buildButtons(const DrCallItem &item, bool driversLoad
     add(v.toInquiry, 0, QStringLiteral("문의로 변경"), own);
     add(v.done, 0, QStringLiteral("수정"), own);
     add(v.reApply, 1, QStringLiteral("재접수"), own);
-    add(v.done, 1, QStringLiteral("완료"), doneButtonFaceColor);
+    add(v.done, 1, QStringLiteral("완료"), "done");
     add(v.done, 1, QStringLiteral("이관"), own);
     add(v.baechaCancel, 1, QStringLiteral("배차 취소"), own);
-    add(v.done, 1, QStringLiteral("취소"), cancelButtonFaceColor);
-    add(v.refund, 1, QStringLiteral("환불"), cancelButtonFaceColor);
+    add(v.done, 1, QStringLiteral("취소"), "cancel");
+    add(v.refund, 1, QStringLiteral("환불"), "cancel");
     return box;
 }
 
@@ -197,8 +189,6 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
     const auto frame = [&](const QString &name) {
         auto *f = new QFrame(box);
         f->setObjectName(name);
-        f->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 4px; background: white; }")
-                             .arg(name, borderColor.name()));
         row->addWidget(f);
         return f;
     };
@@ -213,7 +203,7 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
         pick->setPlaceholderText(QStringLiteral("기사 선택"));
         pick->setReadOnly(true);
         l->addWidget(pick);
-        l->addWidget(actionButton(QStringLiteral("배차"), QColor::fromRgba(0xFF5C6BC0), f));
+        l->addWidget(actionButton(QStringLiteral("배차"), "own", f));
     }
     if (v.externalDriverBox) {
         auto *f = frame(QStringLiteral("externalDriverBox"));
@@ -227,7 +217,7 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
         connect(name, &QLineEdit::returnPressed, phone, qOverload<>(&QWidget::setFocus));
         l->addWidget(name);
         l->addWidget(phone);
-        l->addWidget(actionButton(QStringLiteral("외부배차 자료저장"), QColor::fromRgba(0xFF5C6BC0), f));
+        l->addWidget(actionButton(QStringLiteral("외부배차 자료저장"), "own", f));
     }
     if (v.done) {
         struct Program
@@ -238,15 +228,15 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             int *regType;
             const char *hint;
             const char *button;
-            QColor face;
+            const char *face;
         };
         const Program programs[] = {
             {"logiBox", m_inputs.logiUse, &m_inputs.logiDid, &m_inputs.logiRegType, "로지 지사 전화번호",
-             "로지\n내보내기", doneButtonFaceColor},
+             "로지\n내보내기", "done"},
             {"cmanerBox", m_inputs.cmanerUse, &m_inputs.cmanerDid, &m_inputs.cmanerRegType, "콜마너 지사 전화번호",
-             "콜마너\n내보내기", QColor::fromRgba(0xFF7C4DFF)},
+             "콜마너\n내보내기", "cmaner"},
             {"iconBox", m_inputs.iconUse, &m_inputs.iconDid, &m_inputs.iconRegType, "아이콘 지사 전화번호",
-             "아이콘\n내보내기", accentButtonTextColor},
+             "아이콘\n내보내기", "icon"},
         };
         for (const Program &p : programs) {
             if (!p.use)

@@ -66,10 +66,6 @@ QWidget *DrCallTabsView::makeTitle(int tabId, const QString &text)
 {
     auto *title = new QFrame;
     title->setObjectName(QStringLiteral("callTabTitle"));
-    title->setStyleSheet(
-        QStringLiteral("#callTabTitle { background: white; border: 1px solid %1;"
-                       " border-top-left-radius: 10px; border-top-right-radius: 10px; }")
-            .arg(borderColor.name()));
     auto *row = new QHBoxLayout(title);
     row->setContentsMargins(10, 4, 6, 2);
     row->setSpacing(7);

@@ -112,36 +112,6 @@ private:
     QTimer m_timer;
 };
 
-QString boardStyleSheet()
-{
-    return QStringLiteral(
-               "#boardBody { background: %1; }"
-               "#boardBody QLineEdit, #boardBody QDateEdit { background: white; border: 1px solid %2;"
-               "  border-radius: 4px; min-height: 30px; max-height: 30px; font-size: 14px; }"
-               "QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 8px; border-radius: 4px;"
-               "  border: 1px solid %2; background: %3; color: %4; }"
-               "QPushButton#stateButton[selected=\"true\"] { background: %5; color: %6; border-color: %5; }"
-               "QPushButton#autoButton { border-radius: 4px; border: 1px solid %2; background: %7; color: %4; }"
-               "QPushButton#autoButton[auto=\"true\"] { background: #43A047; color: white; border-color: #43A047; }"
-               "QPushButton#autoButton[stale=\"true\"] { background: #FB8C00; border-color: #FB8C00; }"
-               "QPushButton#searchButton { background: #3F51B5; color: white; border-radius: 4px; font-size: 16px; }"
-               "QPushButton#newCallButton { background: #FFC107; color: %8; border-radius: 6px; font-size: 20px; }"
-               "QFrame#toggleBox { border-radius: 4px; background: %9; }"
-               "QFrame#toggleBox[on=\"true\"] { background: #673AB7; }"
-               "QFrame#toggleBox QCheckBox { color: %4; }"
-               "QFrame#toggleBox[on=\"true\"] QCheckBox { color: %6; }"
-               "QWidget#callerChips { background: white; }"
-               "QFrame#callerStrip { background: white; border-top: 1px solid %2; border-bottom: 1px solid %2; }"
-               "QLabel#callerChip { background: %10; color: %4; border-radius: 10px; padding: 0 10px;"
-               "  min-height: 24px; max-height: 24px; font-size: 13px; }"
-               "QTableView#callList { background: transparent; border: none; }"
-               "QTableView#callList QHeaderView::section { background: %1; border: none;"
-               "  border-bottom: 1px solid %2; font-size: 12px; font-weight: 500; color: %4; }")
-        .arg(grayBackgroundColor.name(), borderColor.name(), lightBorderColor.name(), primaryTextColor.name(),
-             secondaryBorderdColor.name(), lightTextColor.name(), lightButtonFaceColor.name(),
-             primaryButtonTextColor.name(), primaryBackgroundColor.name(), primaryButtonFaceColor.name());
-}
-
 void repolish(QWidget *w)
 {
     w->style()->unpolish(w);
@@ -300,25 +270,24 @@ QWidget *DrCallListSceneState::buildBody()
 {
     auto *body = new QFrame(this);
     body->setObjectName(QStringLiteral("boardBody"));
-    body->setStyleSheet(boardStyleSheet());
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
 
     auto *top = new QScrollArea(body);
+    top->setObjectName(QStringLiteral("boardTop"));
     top->setWidget(buildTopArea(top));
     top->setWidgetResizable(true);
     top->setFrameShape(QFrame::NoFrame);
     top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     top->setFixedHeight(top->widget()->sizeHint().height() + 4);
-    top->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     top->widget()->setAutoFillBackground(false);
     column->addWidget(top);
 
     auto *divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(borderColor.name()));
+    divider->setObjectName(QStringLiteral("boardDivider"));
     column->addWidget(divider);
     // The list at the left, the editor tabs at the right while any is open.
     auto *lower = new QHBoxLayout;

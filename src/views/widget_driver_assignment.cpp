@@ -1,6 +1,5 @@
 #include "views/widget_driver_assignment.h"
 
-#include "app/colors.h"
 #include "core/driver_assignment.h"
 
 #include <QEvent>
@@ -65,8 +64,6 @@ DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int cal
     m_baecha = new QPushButton(QStringLiteral("배차"), this);
     m_baecha->setObjectName(QStringLiteral("baechaButton"));
     m_baecha->setMinimumSize(72, 30);
-    m_baecha->setStyleSheet(QStringLiteral("QPushButton { background: #5C6BC0; color: %1; border-radius: 4px; }")
-                                .arg(lightTextColor.name()));
     connect(m_baecha, &QPushButton::clicked, this, [this, iddrcall] { m_assignment.onCallBechaSelected(iddrcall); });
     grid->addWidget(m_baecha, 0, 2);
 

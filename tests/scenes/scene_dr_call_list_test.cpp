@@ -29,6 +29,13 @@ using testing::waitFor;
 
 // The board on the real navigator against the demo office over verified HTTPS, signed in
 // as the demo staff member.
+// The board's look comes from the app style sheet alone, its selected call and driver line too.
+void expectNoOwnStyleSheet(QWidget *board)
+{
+    for (QWidget *w : board->findChildren<QWidget *>())
+        EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+}
+
 class DrCallListScreen : public StandinFixture
 {
 protected:
@@ -187,6 +194,7 @@ TEST_F(DrCallListScreen, SelectedRowShowsItsParticulars)
     for (const char *hidden : {"접수로 변경", "재접수", "환불"})
         EXPECT_FALSE(buttons.contains(QString::fromUtf8(hidden))) << hidden;
     shoot("board_selected_row.png");
+    expectNoOwnStyleSheet(board);
 
     // A refresh keeps the detail widgets when the row did not change.
     board->controller().onSearchSelect();
@@ -331,6 +339,7 @@ TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
     const int id = (*it)->iddrcall;
     board->controller()._onDrCallItemSelected(id);
     ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    expectNoOwnStyleSheet(board);
     QPushButton *toWait = nullptr;
     for (QPushButton *b : board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("대기로 변경"))
