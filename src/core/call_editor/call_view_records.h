@@ -6,6 +6,7 @@
 #include "models/field_decoder.h"
 #include "models/json_rules.h"
 #include "models/model_call2.h"
+#include "models/model_call_customer.h"
 
 namespace tavlin::call_editor {
 
@@ -25,27 +26,6 @@ struct Customer final
     static Expected<Customer> fromJson(json::Element element, const FieldDecoder &decode);
 
     bool operator==(const Customer &) const = default;
-};
-
-// A customer who asked for a call through the customer app's call button in the last
-// minute: a row of "CALLBYPHONELIST", and of the "call" list of "CALLLISTGET".
-struct CallCustomer final
-{
-    int idbranch = 0;
-    std::string telno;
-    // Degrees.
-    double latitude = 0.0;
-    double longitude = 0.0;
-    std::string address;
-    std::string keyword;
-    std::string si;
-    std::string gu;
-    std::string dong;
-
-    // Every key is required; "idcustomer", "name" and "regdate" are checked, not kept.
-    static Expected<CallCustomer> fromJson(json::Element element);
-
-    bool operator==(const CallCustomer &) const = default;
 };
 
 // One row of the editor's call history.
