@@ -15,20 +15,33 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
     : QObject(&board), m_board(board), m_drivers(*this), m_actions(*this)
 {
     DrCallListController &controller = board.controller();
-    connect(&controller, &DrCallListController::driversDue, this, [this] { m_drivers.loadDrivers(); });
+    connect(&controller, &DrCallListController::driversDue, this,
+            [this] { m_drivers.loadDrivers(); });
     connect(&controller, &DrCallListController::selectCallChanged, this,
             [this](std::shared_ptr<const DrCall> call) {
                 m_board.selectionInputs().extDriverName.clear();
                 m_board.selectionInputs().extDriverTelno.clear();
                 // The detail may already show the fields of the row before.
-                if (QWidget *box = m_detail ? m_detail->findChild<QWidget *>(QStringLiteral("externalDriverBox")) : nullptr)
+                if (QWidget *box = m_detail ? m_detail->findChild<QWidget *>(
+                                                  QStringLiteral("externalDriverBox"))
+                                            : nullptr)
                     for (QLineEdit *field : box->findChildren<QLineEdit *>())
                         field->clear();
                 m_drivers.onSelectCallChanged(call->idbranch);
             });
-    connect(&m_drivers, &DriverAssignment::externalDriverSaved, this, &DrCallListActions::onExternalDriverSaved);
-    connect(&m_actions, &DrCallActions::callViewRequested, this,
-            [this](std::shared_ptr<const DrCall> call) { m_tabs.addCallView(false, std::move(call)); });
+    // The driver box is built with the detail: a list that arrives after a row was
+    // selected builds that detail again so the box shows.
+    connect(&m_drivers, &DriverAssignment::changed, this, [this] {
+        const bool loaded = driversLoaded();
+        if (loaded && !m_driversShown && m_detail)
+            m_board.rebuildDetail();
+        m_driversShown = loaded;
+    });
+    connect(&m_drivers, &DriverAssignment::externalDriverSaved, this,
+            &DrCallListActions::onExternalDriverSaved);
+    connect(
+        &m_actions, &DrCallActions::callViewRequested, this,
+        [this](std::shared_ptr<const DrCall> call) { m_tabs.addCallView(false, std::move(call)); });
     controller.setOpenCallCheck([this](int iddrcall) { return m_tabs.isOpen(iddrcall); });
     connect(&m_tabs, &DrCallTabs::tabsChanged, this, &DrCallListActions::followOpenCalls);
     connect(&m_tabs, &DrCallTabs::refetchDue, this, &DrCallListActions::refetchCall);
@@ -38,8 +51,9 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
 QWidget *DrCallListActions::buildTabArea(QWidget *body)
 {
     auto *view = new DrCallTabsView(m_tabs, body);
-    connect(view, &DrCallTabsView::closeRefused, this,
-            [this] { showAlert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.")); });
+    connect(view, &DrCallTabsView::closeRefused, this, [this] {
+        showAlert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+    });
     if (auto *newCall = body->findChild<QPushButton *>(QStringLiteral("newCallButton"))) {
         connect(newCall, &QPushButton::clicked, &m_tabs, &DrCallTabs::onRegisterSelect);
         newCall->setEnabled(true);
@@ -58,12 +72,15 @@ ServerCommands &DrCallListActions::commands()
     return m_board;
 }
 
-void DrCallListActions::askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo)
+void DrCallListActions::askYesNo(const QString &question, std::function<void()> onYes,
+                                 std::function<void()> onNo)
 {
-    m_board.showAlertDialogYesOrNo(question, {this, [onNo] {
-                                                   if (onNo)
-                                                       onNo();
-                                               }},
+    m_board.showAlertDialogYesOrNo(question,
+                                   {this,
+                                    [onNo] {
+                                        if (onNo)
+                                            onNo();
+                                    }},
                                    {this, [onYes] { onYes(); }});
 }
 
@@ -85,7 +102,8 @@ void DrCallListActions::refetchCall(int iddrcall)
                                      }});
 }
 
-void DrCallListActions::onExternalDriverSaved(int iddrcall, const QString &name, const QString &telno)
+void DrCallListActions::onExternalDriverSaved(int iddrcall, const QString &name,
+                                              const QString &telno)
 {
     for (const DrCallItemPtr &row : m_board.controller().callItems()) {
         if (row->iddrcall != iddrcall)
@@ -113,13 +131,15 @@ void DrCallListActions::attach(DrCallDetailView *detail, const DrCallItemPtr &ro
         {QStringLiteral("접수로 변경"), [this, id] { m_actions.onToNormalStateSelected(id); }},
         {QStringLiteral("대기로 변경"), [this, id] { m_actions.onToWaitStateSelected(id); }},
         {QStringLiteral("문의로 변경"), [this, id] { m_actions.onToInquiryStateSelected(id); }},
-        {QStringLiteral("완료"), [this, id, unpaidCard] { m_actions.onCallDoneSelected(id, unpaidCard); }},
+        {QStringLiteral("완료"),
+         [this, id, unpaidCard] { m_actions.onCallDoneSelected(id, unpaidCard); }},
         {QStringLiteral("이관"), [this, id] { m_actions.onCallExportSelected(id); }},
         {QStringLiteral("배차 취소"), [this, id] { m_actions.onCallBaechaCancelSelected(id); }},
         {QStringLiteral("재접수"),
          [this, call] {
              askYesNo(
-                 QStringLiteral("즉시 접수등록하시겠습니까?"), [this, call] { m_actions.onReApplyCallSelected(true, *call); },
+                 QStringLiteral("즉시 접수등록하시겠습니까?"),
+                 [this, call] { m_actions.onReApplyCallSelected(true, *call); },
                  [this, call] { m_actions.onReApplyCallSelected(false, *call); });
          }},
         {QStringLiteral("수정"), [this, call] { m_actions.onModifyCallSelected(call); }},

@@ -50,6 +50,7 @@ private:
     DrCallActions m_actions;
     DrCallTabs m_tabs;
     QPointer<DrCallDetailView> m_detail;
+    bool m_driversShown = false;
     int m_detailId = 0;
 };
 

@@ -11,10 +11,10 @@
 #include "scenes/dr_call_list_handover.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QDateEdit>
-#include <QGeoPositionInfoSource>
+#include <QDebug>
 #include <QFrame>
+#include <QGeoPositionInfoSource>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,7 +53,8 @@ class DrCallRowDelegate final : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         p->save();
         const QRect r = option.rect.adjusted(0, 1, 0, -1);
@@ -62,20 +63,25 @@ public:
         const QString text = index.data().toString();
         const QFontMetrics fm(option.font);
         p->setFont(option.font);
-        const auto prefix = DrCallListModel::StatePrefix(index.data(DrCallListModel::StatePrefixRole).toInt());
-        if (index.column() == DrCallListModel::State && prefix != DrCallListModel::StatePrefix::none) {
+        const auto prefix =
+            DrCallListModel::StatePrefix(index.data(DrCallListModel::StatePrefixRole).toInt());
+        if (index.column() == DrCallListModel::State &&
+            prefix != DrCallListModel::StatePrefix::none) {
             const QString head = text.left(2);
             const QString tail = text.mid(2);
             const int width = fm.horizontalAdvance(text);
             int x = r.left() + std::max(0, (r.width() - width) / 2);
             p->setPen(prefix == DrCallListModel::StatePrefix::unpaid ? kUnpaidPrefix : kCardPrefix);
-            p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, head);
+            p->drawText(QRect(x, r.top(), r.right() - x, r.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, head);
             x += fm.horizontalAdvance(head);
             p->setPen(primaryTextColor);
-            p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, tail);
+            p->drawText(QRect(x, r.top(), r.right() - x, r.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, tail);
         } else {
             p->setPen(primaryTextColor);
-            p->drawText(r.adjusted(1, 0, -1, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, r.width() - 2));
+            p->drawText(r.adjusted(1, 0, -1, 0), Qt::AlignCenter,
+                        fm.elidedText(text, Qt::ElideRight, r.width() - 2));
         }
         if (index.data(DrCallListModel::SelectedRole).toBool()) {
             QPen pen(kSelectedFrame, 2);
@@ -128,23 +134,29 @@ MySceneState *DrCallListScene::createState() const
 DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
 {
     connect(&m_controller, &DrCallListController::rowsChanged, this, [this] { onRowsChanged(); });
-    connect(&m_controller, &DrCallListController::callCustomersChanged, this, [this] { onCallCustomersChanged(); });
-    connect(&m_controller, &DrCallListController::refreshStateChanged, this, [this] { onRefreshStateChanged(); });
-    connect(&m_controller, &DrCallListController::stateButtonsChanged, this, [this] { onStateButtonsChanged(); });
+    connect(&m_controller, &DrCallListController::callCustomersChanged, this,
+            [this] { onCallCustomersChanged(); });
+    connect(&m_controller, &DrCallListController::refreshStateChanged, this,
+            [this] { onRefreshStateChanged(); });
+    connect(&m_controller, &DrCallListController::stateButtonsChanged, this,
+            [this] { onStateButtonsChanged(); });
     connect(&m_controller, &DrCallListController::datesChanged, this, [this] { onDatesChanged(); });
-    connect(&m_controller, &DrCallListController::selectionChanged, this, [this] { onSelectionChanged(); });
-    connect(&m_controller, &DrCallListController::notice, this, [this](const QString &t) { showNotice(t); });
-    connect(&m_controller, &DrCallListController::alert, this, [this](const QString &t) { showAlertDialog(t); });
+    connect(&m_controller, &DrCallListController::selectionChanged, this,
+            [this] { onSelectionChanged(); });
+    connect(&m_controller, &DrCallListController::notice, this,
+            [this](const QString &t) { showNotice(t); });
+    connect(&m_controller, &DrCallListController::alert, this,
+            [this](const QString &t) { showAlertDialog(t); });
     // The driver list of the driver part loads here too, before the position.
-    connect(&m_controller, &DrCallListController::driversDue, this, [this] { _getCurrentPosition(); });
+    connect(&m_controller, &DrCallListController::driversDue, this,
+            [this] { _getCurrentPosition(); });
     // Hand-over: the selected call's branch settings fill its boxes, so the detail is built
     // again with them.
     m_handover = new DrCallListHandover(*this, m_inputs);
     connect(&m_controller, &DrCallListController::selectCallChanged, this,
             [this](const std::shared_ptr<const DrCall> &call) {
                 m_handover->applyExportConf(*call);
-                m_detailItem.reset();
-                onSelectionChanged();
+                rebuildDetail();
             });
     m_actions = new DrCallListActions(*this);
 }
@@ -152,6 +164,12 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
 DrCallTabs &DrCallListSceneState::callTabs()
 {
     return m_actions->callTabs();
+}
+
+void DrCallListSceneState::rebuildDetail()
+{
+    m_detailItem.reset();
+    onSelectionChanged();
 }
 
 DrCallListSceneState::~DrCallListSceneState() = default;
@@ -178,7 +196,8 @@ SceneId DrCallListSceneState::recordedScene() const
     return DataHome::selectSceneId;
 }
 
-void DrCallListSceneState::startBoardTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire)
+void DrCallListSceneState::startBoardTimer(BoardTimer timer, int ms, bool repeating,
+                                           std::function<void()> fire)
 {
     stopBoardTimer(timer);
     auto *t = new QTimer(this);
@@ -334,7 +353,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     m_dateEnd = dateField(QStringLiteral("이날까지"));
     connect(m_dateBegin, &QDateEdit::dateChanged, this,
             [this] { m_controller.setDateBeginText(m_dateBegin->text()); });
-    connect(m_dateEnd, &QDateEdit::dateChanged, this, [this] { m_controller.setDateEndText(m_dateEnd->text()); });
+    connect(m_dateEnd, &QDateEdit::dateChanged, this,
+            [this] { m_controller.setDateEndText(m_dateEnd->text()); });
     first->addWidget(m_dateBegin);
     first->addWidget(new QLabel(QStringLiteral("~"), left));
     first->addWidget(m_dateEnd);
@@ -361,7 +381,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QPushButton(items[i].label, buttons);
         b->setObjectName(QStringLiteral("stateButton"));
-        connect(b, &QPushButton::clicked, this, [this, i] { m_controller.onStateButtonSelected(i); });
+        connect(b, &QPushButton::clicked, this,
+                [this, i] { m_controller.onStateButtonSelected(i); });
         flow->addWidget(b);
         m_stateButtons.append(b);
     }
@@ -372,12 +393,14 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     // Second line: text filters, toggles, the hidden switch, refresh and search.
     auto *second = new QHBoxLayout;
     second->setSpacing(12);
-    const auto filterField = [&](const QString &hint, int width, void (DrCallListController::*set)(const QString &)) {
+    const auto filterField = [&](const QString &hint, int width,
+                                 void (DrCallListController::*set)(const QString &)) {
         auto *field = new QLineEdit(left);
         field->setPlaceholderText(hint);
         field->setFixedWidth(width);
         field->setAlignment(Qt::AlignCenter);
-        connect(field, &QLineEdit::textChanged, this, [this, set](const QString &t) { (m_controller.*set)(t); });
+        connect(field, &QLineEdit::textChanged, this,
+                [this, set](const QString &t) { (m_controller.*set)(t); });
         connect(field, &QLineEdit::returnPressed, this,
                 [this, set, field] { (m_controller.*set)(field->text()); });
         second->addWidget(field);
@@ -385,7 +408,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     filterField(QStringLiteral("전화번호"), 130, &DrCallListController::setTelnoFilter);
     filterField(QStringLiteral("출발지"), 180, &DrCallListController::setStartFilter);
     filterField(QStringLiteral("오더번호"), 100, &DrCallListController::setOrderNoFilter);
-    const auto toggle = [&](const QString &label, int width, bool (DrCallListController::*get)() const,
+    const auto toggle = [&](const QString &label, int width,
+                            bool (DrCallListController::*get)() const,
                             void (DrCallListController::*set)(bool)) {
         auto *box = new QFrame(left);
         box->setObjectName(QStringLiteral("toggleBox"));
@@ -404,10 +428,13 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
         check->setChecked((m_controller.*get)());
         second->addWidget(box);
     };
-    toggle(QStringLiteral("본인콜"), 80, &DrCallListController::onlyMine, &DrCallListController::setOnlyMine);
-    toggle(QStringLiteral("카드/페이"), 100, &DrCallListController::onlyCardPay, &DrCallListController::setOnlyCardPay);
+    toggle(QStringLiteral("본인콜"), 80, &DrCallListController::onlyMine,
+           &DrCallListController::setOnlyMine);
+    toggle(QStringLiteral("카드/페이"), 100, &DrCallListController::onlyCardPay,
+           &DrCallListController::setOnlyCardPay);
     second->addStretch(1);
-    second->addWidget(new LongPressLabel(QStringLiteral(" | "), [this] { toggleHiddenSwitch(); }, left));
+    second->addWidget(new LongPressLabel(
+        QStringLiteral(" | "), [this] { toggleHiddenSwitch(); }, left));
     m_hiddenSwitch = new QCheckBox(left);
     m_hiddenSwitch->setFixedWidth(20);
     m_hiddenSwitch->hide();
@@ -474,10 +501,13 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     rowFont.setPixelSize(12);
     m_table->setFont(rowFont);
     for (int c = 0; c < DrCallListModel::ColumnCount; ++c)
-        header->resizeSection(c, m_model.headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
+        header->resizeSection(
+            c, m_model.headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize().width());
     // The longest state text with its prefix must not be cut.
-    const int stateWidth = QFontMetrics(rowFont).horizontalAdvance(QStringLiteral("카/취소접수")) + 6;
-    header->resizeSection(DrCallListModel::State, std::max(header->sectionSize(DrCallListModel::State), stateWidth));
+    const int stateWidth =
+        QFontMetrics(rowFont).horizontalAdvance(QStringLiteral("카/취소접수")) + 6;
+    header->resizeSection(DrCallListModel::State,
+                          std::max(header->sectionSize(DrCallListModel::State), stateWidth));
     enableDragScrolling(m_table);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_controller._onDrCallItemSelected(index.data(DrCallListModel::IdRole).toInt());
@@ -502,7 +532,9 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     m_callerChips->setObjectName(QStringLiteral("callerChips"));
     auto *chips = new FlowLayout(m_callerChips, 12, 5);
     chips->setContentsMargins(8, 5, 8, 5);
-    m_callerEmpty = new QLabel(QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."), m_callerChips);
+    m_callerEmpty =
+        new QLabel(QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."),
+                   m_callerChips);
     chips->addWidget(m_callerEmpty);
     stripScroll->setWidget(m_callerChips);
     auto *stripLayout = new QVBoxLayout(strip);
@@ -531,7 +563,8 @@ void DrCallListSceneState::onRowsChanged()
         return;
     m_model.setRows(m_controller.filteredCallItems());
     m_model.setNow(now());
-    const auto texts = stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
+    const auto texts =
+        stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
     for (int i = 0; i < m_countLabels.size() && i < texts.size(); ++i)
         m_countLabels[i]->setText(texts[i]);
     onSelectionChanged();
@@ -547,8 +580,9 @@ void DrCallListSceneState::onCallCustomersChanged()
     m_callerEmpty->setVisible(callers.empty());
     // A chip opens an editor tab for the caller once the tabs are built.
     for (const CallCustomer &c : callers) {
-        auto *chip = new QLabel(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
-                                m_callerChips);
+        auto *chip =
+            new QLabel(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
+                       m_callerChips);
         chip->setObjectName(QStringLiteral("callerChip"));
         chip->setAlignment(Qt::AlignCenter);
         m_callerChips->layout()->addWidget(chip);
@@ -562,7 +596,8 @@ void DrCallListSceneState::onRefreshStateChanged()
     m_autoButton->setText(m_controller.autoRefreshText());
     const bool on = m_controller.autoSearch();
     const bool stale = on && m_controller.isStale();
-    if (m_autoButton->property("auto").toBool() != on || m_autoButton->property("stale").toBool() != stale) {
+    if (m_autoButton->property("auto").toBool() != on ||
+        m_autoButton->property("stale").toBool() != stale) {
         m_autoButton->setProperty("auto", on);
         m_autoButton->setProperty("stale", stale);
         repolish(m_autoButton);
@@ -575,7 +610,8 @@ void DrCallListSceneState::onStateButtonsChanged()
     const QList<StateButtonItem> &items = m_controller.stateButtons();
     for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i) {
         QPushButton *b = m_stateButtons[i];
-        if (b->property("selected").toBool() == items[i].selected && b->property("selected").isValid())
+        if (b->property("selected").toBool() == items[i].selected &&
+            b->property("selected").isValid())
             continue;
         b->setProperty("selected", items[i].selected);
         repolish(b);
@@ -614,13 +650,15 @@ void DrCallListSceneState::onSelectionChanged()
     m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost, m_actions->driversLoaded());
     m_actions->attach(m_detail, shown);
     connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
-    connect(m_detail, &DrCallDetailView::customerSelected, this, [this](int idbranch, const QString &telno) {
-        if (DataHome::pendingCardPaymentResultId >= 1) {
-            showAlertDialog(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
-            return;
-        }
-        goToManCustomerScene(idbranch, telno);
-    });
+    connect(m_detail, &DrCallDetailView::customerSelected, this,
+            [this](int idbranch, const QString &telno) {
+                if (DataHome::pendingCardPaymentResultId >= 1) {
+                    showAlertDialog(
+                        QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+                    return;
+                }
+                goToManCustomerScene(idbranch, telno);
+            });
     m_handover->attach(m_detail, shown);
     m_detailHost->layout()->addWidget(m_detail);
     m_detailHost->show();
@@ -638,11 +676,13 @@ void DrCallListSceneState::_getCurrentPosition()
         qDebug().noquote() << QStringLiteral("_getCurrentPosition: no location source");
         return;
     }
-    connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this, source](const QGeoPositionInfo &info) {
-        if (info.isValid())
-            m_currentPosition = LatLng{info.coordinate().latitude(), info.coordinate().longitude()};
-        source->deleteLater();
-    });
+    connect(source, &QGeoPositionInfoSource::positionUpdated, this,
+            [this, source](const QGeoPositionInfo &info) {
+                if (info.isValid())
+                    m_currentPosition =
+                        LatLng{info.coordinate().latitude(), info.coordinate().longitude()};
+                source->deleteLater();
+            });
     connect(source, &QGeoPositionInfoSource::errorOccurred, source, &QObject::deleteLater);
     source->requestUpdate();
 }

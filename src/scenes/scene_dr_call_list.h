@@ -73,6 +73,8 @@ public:
     DrCallListHandover &handover() { return *m_handover; }
     // The call-editor tabs beside the list.
     DrCallTabs &callTabs();
+    // Builds the selected row's detail again (its boxes depend on data that can come later).
+    void rebuildDetail();
     // The PC's position in degrees, taken once at start; none when the platform offers no
     // location source (the call editor's keyword search then goes without it).
     const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }

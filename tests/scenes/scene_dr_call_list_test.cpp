@@ -180,7 +180,8 @@ TEST_F(DrCallListScreen, SelectedRowShowsItsParticulars)
     ASSERT_NE(it, rows.end());
     const int id = (*it)->iddrcall;
     board->controller()._onDrCallItemSelected(id);
-    ASSERT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() != nullptr; }));
+    // The detail is complete once the driver list is in (it may arrive after the selection).
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
     auto *detail = board->findChild<DrCallDetailView *>();
     QStringList texts;
     for (QLabel *l : detail->findChildren<QLabel *>())
