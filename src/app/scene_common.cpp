@@ -229,7 +229,7 @@ QList<MenuItem> MySceneState::getMainMenuItems() const
 
 void MySceneState::onMenuSelected(const MenuItem &item)
 {
-    const MenuChoice choice = decideMenuChoice(item.sceneId, DataHome::pendingCardPaymentResultId,
+    const MenuChoice choice = decideMenuChoice(item.sceneId, DataHome::hasPendingCardPayment(),
                                                signedInRights(), signedInCallableBranchExists());
     switch (choice.action) {
     case MenuChoice::Action::alert:
@@ -489,7 +489,7 @@ bool MySceneState::windowCloseGuard()
         showAlertDialog(gatewayInFlightText());
         return false;
     }
-    if (windowMayClose(DataHome::pendingCardPaymentResultId))
+    if (!DataHome::hasPendingCardPayment())
         return true;
     showAlertDialog(pendingCardPaymentText());
     return false;

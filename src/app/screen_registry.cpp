@@ -137,11 +137,11 @@ QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch)
     return items;
 }
 
-MenuChoice decideMenuChoice(SceneId id, int pendingCardPaymentResultId, const StaffRights &rights,
+MenuChoice decideMenuChoice(SceneId id, bool cardPaymentPending, const StaffRights &rights,
                             bool callableBranchExists)
 {
     const ScreenRow *route = screenRowFor(id);
-    return decideMenuChoice(id, route ? route->menuRule : MenuRule{}, pendingCardPaymentResultId,
+    return decideMenuChoice(id, route ? route->menuRule : MenuRule{}, cardPaymentPending,
                             rights, callableBranchExists);
 }
 

@@ -75,7 +75,7 @@ const QList<MenuItem> &allMenuItems();
 QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch);
 
 // A press on the entry of id, by its row's rule (see decideMenuChoice in menu_rules.h).
-MenuChoice decideMenuChoice(SceneId id, int pendingCardPaymentResultId, const StaffRights &rights,
+MenuChoice decideMenuChoice(SceneId id, bool cardPaymentPending, const StaffRights &rights,
                             bool callableBranchExists);
 
 } // namespace tavlin

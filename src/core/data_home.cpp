@@ -342,13 +342,33 @@ DataHomeEvents &dataHomeEvents()
     return *events;
 }
 
+quint64 DataHome::newPaymentHolder()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+void DataHome::holdCardPayment(quint64 holder, PendingCardPayment payment)
+{
+    auto held = pendingCardPayments.value();
+    held[holder] = std::move(payment);
+    pendingCardPayments = std::move(held);
+}
+
+void DataHome::releaseCardPayment(quint64 holder)
+{
+    auto held = pendingCardPayments.value();
+    if (held.erase(holder) > 0)
+        pendingCardPayments = std::move(held);
+}
+
 void DataHome::reset()
 {
     signedInStaff.reset();
     rootBranch.reset();
     isSignedIn = false;
     selectSceneId = SceneId::home;
-    pendingCardPaymentResultId = 0;
+    pendingCardPayments.reset();
     premiumFeeUsing = false;
     installmentMinimum = 50000;
     importConf = ImportConf();

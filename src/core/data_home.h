@@ -108,10 +108,23 @@ public:
 
     // The screen that started (or became top again) last.
     static inline SceneId selectSceneId = SceneId::home;
-    // Id of a card payment taken in a call editor and not yet applied to a saved call;
-    // 1 or more blocks the window's closing and every menu choice.
-    static inline Followed<int, &DataHomeEvents::pendingCardPaymentChanged>
-        pendingCardPaymentResultId;
+    // A card payment taken (or approved at the gateway) and not yet applied to a saved call
+    // nor confirmed cancelled. While any is held the window does not close, the menu changes
+    // no screen and the board closes no editor tab.
+    struct PendingCardPayment
+    {
+        int idpaymentresult = 0; // 0 while the server has no record of it
+        QString authno;          // for the operator's alert
+    };
+    // One entry per holder (an editor or a payment in progress): each releases only its own.
+    static inline Followed<std::map<quint64, PendingCardPayment>,
+                           &DataHomeEvents::pendingCardPaymentChanged>
+        pendingCardPayments;
+    // A key no other holder has.
+    static quint64 newPaymentHolder();
+    static void holdCardPayment(quint64 holder, PendingCardPayment payment);
+    static void releaseCardPayment(quint64 holder);
+    static bool hasPendingCardPayment() { return !pendingCardPayments.value().empty(); }
 
     // A card-gateway answer that came after its screen had ended, kept without card data
     // so the office can look the payment up at the gateway.

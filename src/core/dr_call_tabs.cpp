@@ -59,7 +59,7 @@ void DrCallTabs::removeCallView(int tabId, std::shared_ptr<const DrCall> call)
 
 bool DrCallTabs::closeRequested(int tabId)
 {
-    if (DataHome::pendingCardPaymentResultId >= 1)
+    if (DataHome::hasPendingCardPayment())
         return false;
     removeCallView(tabId);
     return true;

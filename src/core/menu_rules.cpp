@@ -74,10 +74,10 @@ bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &o
     return true;
 }
 
-MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, int pendingCardPaymentResultId,
+MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
                             const StaffRights &rights, bool callableBranchExists)
 {
-    if (!windowMayClose(pendingCardPaymentResultId))
+    if (cardPaymentPending)
         return alert(pendingCardPaymentText());
     if (id == SceneId::none)
         return {};
@@ -86,11 +86,6 @@ MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, int pendingCardPay
     if (rule.needsCallableBranch && !callableBranchExists)
         return alert(QStringLiteral("관리가능한 지사가 없습니다"));
     return {MenuChoice::Action::navigate, {}};
-}
-
-bool windowMayClose(int pendingCardPaymentResultId)
-{
-    return pendingCardPaymentResultId < 1;
 }
 
 std::optional<BranchSwitches> signedInOwnBranchSwitches()

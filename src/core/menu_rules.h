@@ -68,11 +68,8 @@ bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &o
 
 // A press on the entry of id with its rule: the pending card payment blocks everything,
 // then the right, then the branch condition (a callable branch for the call screens).
-MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, int pendingCardPaymentResultId,
+MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
                             const StaffRights &rights, bool callableBranchExists);
-
-// The window may close unless a card payment is pending.
-bool windowMayClose(int pendingCardPaymentResultId);
 
 // The same inputs read from the signed-in staff member and the branch tree in DataHome.
 std::optional<BranchSwitches> signedInOwnBranchSwitches();

@@ -652,9 +652,8 @@ void DrCallListSceneState::onSelectionChanged()
     connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
     connect(m_detail, &DrCallDetailView::customerSelected, this,
             [this](int idbranch, const QString &telno) {
-                if (DataHome::pendingCardPaymentResultId >= 1) {
-                    showAlertDialog(
-                        QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+                if (DataHome::hasPendingCardPayment()) {
+                    showAlertDialog(pendingCardPaymentText());
                     return;
                 }
                 goToManCustomerScene(idbranch, telno);

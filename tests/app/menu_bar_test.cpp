@@ -29,7 +29,7 @@ struct MenuFixture : ::testing::Test
         DataHome::signedInStaff = staff;
         DataHome::rootBranch = own;
         DataHome::isSignedIn = true;
-        DataHome::pendingCardPaymentResultId = 0;
+        DataHome::pendingCardPayments.reset();
         nav = std::make_unique<ProbeNavigator>();
     }
     void TearDown() override
@@ -39,7 +39,7 @@ struct MenuFixture : ::testing::Test
         DataHome::signedInStaff.reset();
         DataHome::rootBranch.reset();
         DataHome::isSignedIn = false;
-        DataHome::pendingCardPaymentResultId = 0;
+        DataHome::pendingCardPayments.reset();
     }
 
     static QPushButton *button(QWidget *screen, const QString &label)
@@ -122,14 +122,14 @@ TEST_F(MenuFixture, RefusalsKeepTheScreen)
     EXPECT_EQ(alerts(), QStringList{"관리가능한 지사가 없습니다"});
     EXPECT_EQ(nav->navigator.top(), screen);
 
-    DataHome::pendingCardPaymentResultId = 3;
+    DataHome::holdCardPayment(1, {3, {}});
     button(screen, QStringLiteral("홈"))->click();
     EXPECT_EQ(alerts(), QStringList{"먼저 접수에 적용하지않은 카드결제를 취소하세요."});
     EXPECT_EQ(nav->navigator.top(), screen);
     EXPECT_FALSE(nav->navigator.mayCloseWindow());
     EXPECT_EQ(alerts(), QStringList{"먼저 접수에 적용하지않은 카드결제를 취소하세요."});
 
-    DataHome::pendingCardPaymentResultId = 0;
+    DataHome::pendingCardPayments.reset();
     DataHome::rootBranch = staff->branch.front();
     button(screen, QStringLiteral("접수"))->click();
     EXPECT_TRUE(alerts().isEmpty());

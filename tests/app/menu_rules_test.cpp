@@ -76,20 +76,16 @@ TEST(MenuRules, PressChecksRightThenBranch)
         {SceneId::none, all, true, MenuChoice{}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(tavlin::decideMenuChoice(c.id, 0, c.rights, c.callable), c.expected)
+        EXPECT_EQ(tavlin::decideMenuChoice(c.id, false, c.rights, c.callable), c.expected)
             << tavlin::sceneIdText(c.id).toStdString();
 }
 
-TEST(MenuRules, PendingCardPaymentBlocksEveryEntryAndTheWindow)
+TEST(MenuRules, PendingCardPaymentBlocksEveryEntry)
 {
     const StaffRights all{true, true, true, true};
     for (const auto &item : tavlin::allMenuItems())
-        EXPECT_EQ(tavlin::decideMenuChoice(item.sceneId, 1, all, true),
+        EXPECT_EQ(tavlin::decideMenuChoice(item.sceneId, true, all, true),
                   alert("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
-    EXPECT_FALSE(tavlin::windowMayClose(1));
-    EXPECT_FALSE(tavlin::windowMayClose(884));
-    EXPECT_TRUE(tavlin::windowMayClose(0));
-    EXPECT_TRUE(tavlin::windowMayClose(-1));
 }
 
 namespace {

@@ -62,7 +62,7 @@ TEST(MyApp, WindowStaysOpenWhileACardPaymentIsPending)
 {
     tavlin::MyApp app;
     app.show();
-    DataHome::pendingCardPaymentResultId = 31;
+    DataHome::holdCardPayment(7, {31, {}});
     EXPECT_FALSE(app.close());
     EXPECT_TRUE(app.isVisible());
     QList<tavlin::AlertDialog *> alerts = openAlerts(&app);
@@ -77,7 +77,7 @@ TEST(MyApp, WindowStaysOpenWhileACardPaymentIsPending)
     EXPECT_FALSE(app.close());
     EXPECT_EQ(openAlerts(&app).size(), 1);
 
-    DataHome::pendingCardPaymentResultId = 0;
+    DataHome::releaseCardPayment(7);
     EXPECT_TRUE(app.close());
     EXPECT_FALSE(app.isVisible());
 }

@@ -24,7 +24,7 @@ json::JsonOut importData(json::JsonOut cid)
 class DrCallTabsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { DataHome::pendingCardPaymentResultId = 0; }
+    void TearDown() override { DataHome::pendingCardPayments.reset(); }
     DrCallTabs tabs;
 };
 
@@ -69,11 +69,11 @@ TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileACardPaymentIsPending
     const int fresh = tabs.onRegisterSelect();
     const int modify = tabs.addCallView(false, call(501));
     tabs.addCallView(false, call(501)); // a second tab of the same call replaces the entry
-    DataHome::pendingCardPaymentResultId = 12;
+    DataHome::holdCardPayment(2, {12, {}});
     EXPECT_FALSE(tabs.closeRequested(fresh));
     EXPECT_FALSE(tabs.closeRequested(modify));
     EXPECT_EQ(tabs.callTabs().size(), 3u);
-    DataHome::pendingCardPaymentResultId = 0;
+    DataHome::releaseCardPayment(2);
     EXPECT_TRUE(tabs.closeRequested(fresh));
     EXPECT_TRUE(tabs.isOpen(501));
     EXPECT_TRUE(tabs.closeRequested(modify));

@@ -192,13 +192,15 @@ TEST_F(DataHomeStoreTest, SharedStateAnnouncesItsChanges)
     DataHome::putFeeCalcData(40, FeeCalcData());
     DataHome::exportConf.speed = 2; // changed in place, announced by the write
     DataHome::writeExportConf();
-    DataHome::pendingCardPaymentResultId = 884;
+    DataHome::holdCardPayment(5, {884, QStringLiteral("30001234")});
 
     const std::map<std::string, int> expected = {
         {"staff", 2}, {"branches", 1}, {"fees", 1}, {"handOver", 1}, {"pending", 1}};
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(DataHome::mapFeeCalcData.value().count(40), 1u);
-    EXPECT_EQ(DataHome::pendingCardPaymentResultId, 884);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().count(5), 1u);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(5).idpaymentresult, 884);
+    EXPECT_TRUE(DataHome::hasPendingCardPayment());
     EXPECT_TRUE(DataHome::isSignedIn);
 }
 
@@ -208,7 +210,7 @@ TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
     DataHome::rootBranch = std::make_shared<BranchInfo>();
     DataHome::isSignedIn = true;
     DataHome::selectSceneId = SceneId::callList;
-    DataHome::pendingCardPaymentResultId = 12;
+    DataHome::holdCardPayment(1, {12, {}});
     DataHome::putFeeCalcData(3, FeeCalcData());
     DataHome::importConf.icon = ImportConfItem{false, 9};
     DataHome::premiumFeeUsing = true;
@@ -223,7 +225,7 @@ TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
     EXPECT_FALSE(DataHome::rootBranch);
     EXPECT_FALSE(DataHome::isSignedIn);
     EXPECT_EQ(DataHome::selectSceneId, SceneId::home);
-    EXPECT_EQ(DataHome::pendingCardPaymentResultId, 0);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
     EXPECT_TRUE(DataHome::mapFeeCalcData.value().empty());
     EXPECT_EQ(DataHome::importConf, ImportConf());
     EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
@@ -304,6 +306,23 @@ TEST(DataHomeSignIn, TitleNamesTheOwnBranchAndATreeIsKeptOnlyForBranches)
             EXPECT_EQ(DataHome::rootBranch->childs.size(), 1u) << c.what;
     }
     DataHome::reset();
+}
+
+TEST_F(DataHomeStoreTest, EachHolderReleasesOnlyItsOwnPendingPayment)
+{
+    const quint64 first = DataHome::newPaymentHolder();
+    const quint64 second = DataHome::newPaymentHolder();
+    ASSERT_NE(first, second);
+    DataHome::holdCardPayment(first, {41, QStringLiteral("11110000")});
+    DataHome::holdCardPayment(second, {0, QStringLiteral("22220000")});
+
+    DataHome::releaseCardPayment(first);
+    DataHome::releaseCardPayment(first); // a second release changes nothing
+    EXPECT_TRUE(DataHome::hasPendingCardPayment());
+    EXPECT_EQ(DataHome::pendingCardPayments.value().count(second), 1u);
+
+    DataHome::releaseCardPayment(second);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
 }
 
 } // namespace
