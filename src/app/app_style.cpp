@@ -91,6 +91,36 @@ QTableView#callList QHeaderView::section { background: $grayBackground; border: 
 #driverBox, #externalDriverBox, #logiBox, #cmanerBox, #iconBox { border: 1px solid $border;
     border-radius: 4px; background: $primaryBackground; }
 QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; border-radius: 4px; }
+
+#callViewForm { background: $primaryBackground; }
+#callView QLineEdit, #callView QPlainTextEdit { background: $primaryBackground; border: 1px solid $border;
+    border-radius: 4px; font-size: 13px; }
+#callView QLineEdit { min-height: 26px; }
+#callView QLineEdit[readOnly="true"] { background: $lightGrayBackground; }
+#callView QLabel#rowLabel { font-size: 13px; font-weight: bold; color: $primaryText; }
+#callView QLabel#fieldLabel { font-size: 13px; color: $primaryText; }
+#callView QPushButton#callViewButton { background: $lightGrayBackground; border: 1px solid $border;
+    border-radius: 4px; padding: 4px 8px; font-size: 13px; color: $primaryText; }
+#callView QPushButton#callViewButton:disabled { color: $grayText; }
+#callView QPushButton#callViewButton[face="register"] { background: $actionButtonFace; color: $lightText;
+    border: none; font-size: 15px; font-weight: bold; }
+#callView QPushButton#callViewButton[face="pay"] { background: $doneButtonFace; color: $lightText; border: none; }
+#callView QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color: $lightText; border: none; }
+#startBlock { background: $startPlace; border-radius: 6px; }
+#viaBlock { background: $viaPlace; border-radius: 6px; }
+#destBlock { background: $destPlace; border-radius: 6px; }
+#differenceBadge { border-radius: 4px; padding: 2px 6px; font-weight: bold; background: $darkCircle; }
+#differenceBadge[tone="missing"] { background: $badgeMissing; }
+#differenceBadge[tone="over"] { background: $badgeOver; }
+#policyLine, #mileageDesc { background: $lightGrayBackground; border: 1px solid $border; border-radius: 4px;
+    padding: 4px; font-size: 12px; color: $primaryText; }
+#paymentNote { color: $redText; font-size: 13px; }
+#branchMenu, #callerMenu { border: 1px solid $border; font-size: 13px; }
+#overlayShade { background: rgba(0, 0, 0, 204); }
+#overlayBox { background: $primaryBackground; border-radius: 8px; }
+#overlayTitle { font-size: 15px; font-weight: bold; color: $primaryText; }
+#overlayRule { color: $border; }
+#historyRow { border-bottom: 1px solid $border; }
 )");
     // The call board's action buttons: one face each, paler while the button waits.
     const std::pair<const char *, QColor> actionFaces[] = {
@@ -139,6 +169,12 @@ QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; bor
         {"$darkCircle", darkCircleColor},
         {"$accentSubTitleText", accentSubTitleTextColor},
         {"$actionButtonFace", actionButtonFaceColor},
+        {"$cancelButtonFace", cancelButtonFaceColor},
+        {"$startPlace", startPlaceColor},
+        {"$viaPlace", viaPlaceColor},
+        {"$destPlace", destPlaceColor},
+        {"$badgeMissing", badgeMissingColor},
+        {"$badgeOver", badgeOverColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

@@ -45,4 +45,11 @@ inline const QColor newCallButtonFaceColor = QColor::fromRgba(0xFFFFC107);
 inline const QColor staleFaceColor = QColor::fromRgba(0xFFFB8C00);
 inline const QColor selectedCallBorderColor = QColor::fromRgba(0xFF03A9F4);
 
+// The call editor: the kind of each place block and the difference badge's tints.
+inline const QColor startPlaceColor = QColor::fromRgba(0xFFF3E5F5);
+inline const QColor viaPlaceColor = QColor::fromRgba(0xFFE0F2F1);
+inline const QColor destPlaceColor = QColor::fromRgba(0xFFF9FBE7);
+inline const QColor badgeMissingColor = QColor::fromRgba(0xFFFFCDD2);
+inline const QColor badgeOverColor = QColor::fromRgba(0xFFBBDEFB);
+
 } // namespace tavlin

@@ -50,7 +50,7 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
 
 QWidget *DrCallListActions::buildTabArea(QWidget *body)
 {
-    auto *view = new DrCallTabsView(m_tabs, body);
+    auto *view = new DrCallTabsView(m_tabs, m_board, body);
     connect(view, &DrCallTabsView::closeRefused, this, [this] {
         showAlert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
     });

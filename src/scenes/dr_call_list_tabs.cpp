@@ -2,7 +2,15 @@
 
 #include "app/colors.h"
 #include "app/dynamic_tabbar.h"
+#include "core/call_editor/call_view_controller.h"
+#include "core/data_home.h"
 #include "core/dr_call_tabs.h"
+#include "core/named_timers.h"
+#include "scenes/scene_dr_call_list.h"
+#include "views/widget_call_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,40 +21,77 @@ namespace tavlin {
 
 namespace {
 
-QString placeText(const json::JsonOut &data, const char *key)
+// One tab's editor: its requests through the board, its own timers, the controller and the
+// panel. The panel goes first, the requests' road last.
+class CallEditorTab final : public QWidget
 {
-    const auto place = data.find(key);
-    if (place == data.end() || !place->is_object())
-        return {};
-    const auto search = place->find("search");
-    return search != place->end() && search->is_string()
-               ? QString::fromStdString(search->get<std::string>())
-               : QString();
-}
+public:
+    CallEditorTab(DrCallListSceneState &board, DrCallTabs &tabs, const CallTab &tab, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("callEditorTab"));
+        QPointer<DrCallListSceneState> host(&board);
+        m_server = std::make_unique<call_editor::CommandsCallViewServer>(
+            board, [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
+                if (host)
+                    host->getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
+            });
+        m_timers = new QtNamedTimers(this);
+        std::optional<QByteArray> importData;
+        if (tab.importData)
+            importData = QByteArray::fromStdString(tab.importData->dump());
+        call_editor::DrCallViewController::Services services;
+        services.server = m_server.get();
+        services.timers = m_timers;
+        m_controller = std::make_unique<call_editor::DrCallViewController>(
+            std::move(services), board.callableBranches(), tab.call ? *tab.call : DrCall(), std::move(importData),
+            tab.id);
 
-// What the tab shows until the call editor takes its place; a taken-in order shows what
-// the other program held.
-QString standInText(const CallTab &tab)
-{
-    QStringList lines{tab.title};
-    if (tab.importData) {
-        const json::JsonOut &data = *tab.importData;
-        const auto fee = data.find("feeSum");
-        lines << QStringLiteral("출발지: ") + placeText(data, "start")
-              << QStringLiteral("도착지: ") + placeText(data, "dest")
-              << QStringLiteral("요금합계: ") +
-                     (fee == data.end()
-                          ? QString()
-                          : QString::fromStdString(fee->is_string() ? fee->get<std::string>()
-                                                                    : fee->dump()));
+        AddressSearchServices search = AddressSearchServices::overTransport(
+            DataHome::transport(), DataHome::config(), m_controller->kakaoRestApiKey());
+        search.currentPosition = [host] { return host ? host->currentPosition() : std::nullopt; };
+        search.addressAt = [this, host](const LatLng &at, std::function<void(const Address &)> done) {
+            if (host)
+                host->getAddressByPosition(true, AddressType::general, at.lat, at.lng,
+                                           {this, [done = std::move(done)](Address a) { done(a); }});
+        };
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new DrCallView(*m_controller, std::move(search), &board, this);
+        layout->addWidget(m_view);
+
+        auto *c = m_controller.get();
+        connect(c, &call_editor::DrCallViewController::alertRequested, this,
+                [host](const QString &m) { if (host) host->showAlertDialog(m); });
+        connect(m_view, &DrCallView::alertRequested, this,
+                [host](const QString &m) { if (host) host->showAlertDialog(m); });
+        connect(c, &call_editor::DrCallViewController::noticeRequested, this,
+                [host](const QString &m) { if (host) host->showNotice(m); });
+        connect(c, &call_editor::DrCallViewController::copyRequested, this,
+                [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+        Q_UNUSED(tabs);
+        m_controller->start();
     }
-    lines << QStringLiteral("호출 편집기가 이 자리에 열립니다.");
-    return lines.join(QLatin1Char('\n'));
-}
+
+    ~CallEditorTab() override
+    {
+        delete m_view;
+        m_controller.reset();
+    }
+
+    call_editor::DrCallViewController &controller() { return *m_controller; }
+
+private:
+    std::unique_ptr<call_editor::CommandsCallViewServer> m_server;
+    QtNamedTimers *m_timers;
+    std::unique_ptr<call_editor::DrCallViewController> m_controller;
+    DrCallView *m_view;
+};
 
 } // namespace
 
-DrCallTabsView::DrCallTabsView(DrCallTabs &tabs, QWidget *parent) : QWidget(parent), m_tabs(tabs)
+DrCallTabsView::DrCallTabsView(DrCallTabs &tabs, DrCallListSceneState &board, QWidget *parent)
+    : QWidget(parent), m_tabs(tabs), m_board(board)
 {
     setObjectName(QStringLiteral("callTabs"));
     auto *column = new QVBoxLayout(this);
@@ -94,10 +139,7 @@ void DrCallTabsView::follow()
             w = it->second;
         } else {
             w.title = makeTitle(tab.id, tab.title);
-            auto *standIn = new QLabel(standInText(tab));
-            standIn->setObjectName(QStringLiteral("callEditorStandIn"));
-            standIn->setAlignment(Qt::AlignCenter);
-            w.content = standIn;
+            w.content = new CallEditorTab(m_board, m_tabs, tab);
         }
         items << TabData{tab.id, w.title, w.content};
         kept[tab.id] = w;

@@ -7,21 +7,21 @@
 
 namespace tavlin {
 
+class DrCallListSceneState;
 class DrCallTabs;
 class DynamicTabBarWidget;
 
 // The board's editor tab area: one tab per DrCallTabs entry, hidden when there is none.
-// Each tab's header closes it unless a card payment is still to be applied.
-//
-// The call editor itself is not here yet: each tab shows a plain stand-in naming its call
-// until the editor panel takes its place.
+// Each tab holds a call editor (DrCallView over its DrCallViewController) that sends its
+// requests and shows its dialogs through the board, and hands a saved call back to the
+// board's tabs. Each tab's header closes it unless a card payment is still to be applied.
 class DrCallTabsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallTabsView)
 
 public:
-    DrCallTabsView(DrCallTabs &tabs, QWidget *parent = nullptr);
+    DrCallTabsView(DrCallTabs &tabs, DrCallListSceneState &board, QWidget *parent = nullptr);
 
 signals:
     // A close the pending card payment refused.
@@ -37,6 +37,7 @@ private:
     QWidget *makeTitle(int tabId, const QString &text);
 
     DrCallTabs &m_tabs;
+    DrCallListSceneState &m_board;
     DynamicTabBarWidget *m_bar;
     std::map<int, TabWidgets> m_widgets;
 };

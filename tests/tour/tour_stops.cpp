@@ -5,10 +5,17 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "qt_test_helpers.h"
+#include "core/call_editor/call_view_controller.h"
+#include "core/dr_call_tabs.h"
 #include "scenes/scene_dr_call_list.h"
+#include "views/widget_address_search.h"
+#include "views/widget_call_view.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <memory>
 
@@ -73,8 +80,42 @@ void openDriverMenu(MySceneState *s)
     }
 }
 
-// The same row open in a 수정 tab, then two new calls.
-void openEditorTabs(MySceneState *s)
+// Keys typed into a field, as the operator types them.
+void typeInto(QWidget *field, const QString &text)
+{
+    // Focus moves reach the fields only in the active window.
+    field->window()->activateWindow();
+    QApplication::setActiveWindow(field->window());
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+// The editor of the tab on show.
+DrCallView *shownEditor(MySceneState *s)
+{
+    for (DrCallView *view : s->findChildren<DrCallView *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// A new call whose phone finds a regular customer of the demo office: the customer's
+// buttons, private memo and usable mileage show.
+void newCallWithCustomer(MySceneState *s)
+{
+    s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    testing::settle(800);
+    if (DrCallView *view = shownEditor(s)) {
+        typeInto(view->phoneField(), QStringLiteral("01055551001"));
+        view->phone2Field()->setFocus();
+    }
+}
+
+// The first 접수 row open in a 수정 tab.
+void savedCallInEditor(MySceneState *s)
 {
     showAllCalls(s, true);
     testing::settle(1500);
@@ -83,8 +124,28 @@ void openEditorTabs(MySceneState *s)
             b->click();
             break;
         }
+}
+
+// The same row open in a 수정 tab, then two new calls.
+void openEditorTabs(MySceneState *s)
+{
+    savedCallInEditor(s);
     for (int i = 0; i < 2; ++i)
         s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+}
+
+// A new call searching its start: the demo address service's hits, the first with its map.
+void addressSearchWithHitMap(MySceneState *s)
+{
+    s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    testing::settle(800);
+    DrCallView *view = shownEditor(s);
+    if (!view)
+        return;
+    QLineEdit *search = view->slot(0).search;
+    typeInto(search, QStringLiteral("강남"));
+    testing::settle(1500);
+    view->addressSearch().toggleAddressItem(0);
 }
 
 // States worth a picture of their own, one entry per state.
@@ -97,6 +158,9 @@ QList<TourStop> extraStops()
          [](MySceneState *s) { showAllCalls(s, true); }, 2000},
         {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu, 600},
         {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs, 800},
+        {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer, 1500},
+        {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
+        {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
     };
 }
 

@@ -127,6 +127,13 @@ public:
     // The memo field's selection; -1 when the field never had one.
     void copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd);
 
+    // The phone fields as the operator uses them (call_view_controller_phone.cpp): an edit
+    // drops the customer; Enter and leaving the field look the number up by their rules.
+    void onCidEdited(const QString &text);
+    void onCidEntered();
+    void onCidFocusLost();
+    void onCid2FocusLost();
+
     // Texts the operator edits.
     void setCidText(const QString &text) { m_cidText = text; }
     void setCid2Text(const QString &text) { m_cid2Text = text; }

@@ -1,0 +1,64 @@
+// The phone fields' rules: what an edit, Enter and leaving the field do to the customer,
+// the mileage and the lookup.
+#include "core/call_editor/call_view_controller.h"
+
+#include "common/public.h"
+#include "core/call_editor/call_view_layout.h"
+
+namespace tavlin::call_editor {
+
+namespace {
+
+std::optional<KnownCustomer> knownCustomer(const std::optional<Customer> &customer)
+{
+    if (!customer)
+        return std::nullopt;
+    return KnownCustomer{customer->idcustomer, QString::fromStdString(customer->telno)};
+}
+
+} // namespace
+
+void DrCallViewController::onCidEdited(const QString &text)
+{
+    m_cidText = text;
+    m_customer.reset();
+    emit changed();
+}
+
+void DrCallViewController::onCidEntered()
+{
+    const auto lookup = phoneEnterLookup(m_cidText, knownCustomer(m_customer));
+    if (!lookup)
+        return;
+    m_amountTexts[mileageIndex] = QStringLiteral("0");
+    m_mileageDesc.clear();
+    m_mileageUnavailable = true;
+    m_customer.reset();
+    emit changed();
+    requestCustomerInfo(*lookup);
+}
+
+void DrCallViewController::onCidFocusLost()
+{
+    const PhoneFocusLost rule = phoneFocusLost(m_cidText, knownCustomer(m_customer));
+    if (!rule.shown.isEmpty())
+        m_cidText = rule.shown;
+    if (rule.resetMileage) {
+        m_amountTexts[mileageIndex] = QStringLiteral("0");
+        m_mileageDesc.clear();
+        m_mileageUnavailable = true;
+    }
+    emit changed();
+    if (rule.lookup)
+        requestCustomerInfo(*rule.lookup);
+}
+
+void DrCallViewController::onCid2FocusLost()
+{
+    const QString text = m_cid2Text.trimmed();
+    if (!text.isEmpty())
+        m_cid2Text = formatPhoneNo(text);
+    emit changed();
+}
+
+} // namespace tavlin::call_editor

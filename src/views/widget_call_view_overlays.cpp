@@ -1,0 +1,167 @@
+// The call editor panel: the call history and the card payment laid over the form.
+#include "views/widget_call_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/public.h"
+#include "core/call_editor/call_view_controller.h"
+#include "models/model_dr_call.h"
+
+namespace tavlin {
+
+using namespace call_editor;
+
+namespace {
+
+// A black layer over the whole panel that takes every click, with a box on it: a header
+// with its title centred and an X at the right, a thin line, then the body.
+QWidget *overlay(QWidget *panel, const QString &title, QWidget **box, QVBoxLayout **body, QToolButton **close)
+{
+    auto *shade = new QWidget(panel);
+    shade->setObjectName(QStringLiteral("overlayShade"));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    *box = new QWidget(shade);
+    (*box)->setObjectName(QStringLiteral("overlayBox"));
+    (*box)->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(*box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(*box);
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(8, 6, 8, 6);
+    auto *heading = new QLabel(title, header);
+    heading->setObjectName(QStringLiteral("overlayTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    *close = new QToolButton(header);
+    (*close)->setObjectName(QStringLiteral("overlayClose"));
+    (*close)->setText(QStringLiteral("✕"));
+    (*close)->setAutoRaise(true);
+    line->addSpacing(24);
+    line->addWidget(heading, 1);
+    line->addWidget(*close);
+    column->addWidget(header);
+    auto *rule = new QFrame(*box);
+    rule->setObjectName(QStringLiteral("overlayRule"));
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    *body = new QVBoxLayout;
+    (*body)->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(*body, 1);
+    shade->hide();
+    return shade;
+}
+
+QString callTypeName(int callType)
+{
+    const auto &names = DrCall::callTypeString;
+    const std::string_view name = callType >= 0 && size_t(callType) < names.size() ? names[size_t(callType)] : "";
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+} // namespace
+
+void DrCallView::buildOverlays()
+{
+    QWidget *historyBox = nullptr;
+    QVBoxLayout *historyBody = nullptr;
+    QToolButton *historyClose = nullptr;
+    m_historyOverlay = overlay(this, QStringLiteral("과거 이력보기"), &historyBox, &historyBody, &historyClose);
+    auto *scroll = new QScrollArea(historyBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *rows = new QWidget;
+    m_historyList = new QVBoxLayout(rows);
+    m_historyList->setContentsMargins(8, 4, 8, 4);
+    scroll->setWidget(rows);
+    historyBody->addWidget(scroll);
+    connect(historyClose, &QToolButton::clicked, this, [this] {
+        m_controller.setCallHistoryVisible(false);
+        follow();
+    });
+
+    QToolButton *paymentClose = nullptr;
+    m_paymentOverlay = overlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
+    m_paymentBox->setFixedWidth(kPaymentBoxWidth);
+    m_paymentCloseButton = paymentClose;
+}
+
+bool DrCallView::paymentOverlayShown() const
+{
+    return m_paymentOverlay->isVisibleTo(this);
+}
+
+void DrCallView::followHistory()
+{
+    const DrCallViewController &c = m_controller;
+    const bool visible = c.callHistoryVisible();
+    m_historyOverlay->setVisible(visible);
+    if (!visible)
+        return;
+    m_historyOverlay->raise();
+    placeOverlays();
+    // The list is loaded once per editor.
+    const auto &history = c.callHistory();
+    if (m_historyShownFor == int(history.size()))
+        return;
+    m_historyShownFor = int(history.size());
+    while (QLayoutItem *item = m_historyList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (size_t i = 0; i < history.size(); ++i) {
+        const Call2 &call = history[i].call;
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("historyRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 6, 4, 6);
+        QStringList lines{QString::fromStdString(call.regdate) + QStringLiteral("  ")
+                          + formatNumber(0, double(call.fee)) + QStringLiteral("원  ") + callTypeName(call.callType)};
+        lines << QStringLiteral("출발: ") + QString::fromStdString(call.start);
+        const std::string *vias[] = {&call.via1, &call.via2, &call.via3};
+        for (int k = 0; k < 3; ++k)
+            if (!vias[k]->empty())
+                lines << QStringLiteral("경유%1: ").arg(k + 1) + QString::fromStdString(*vias[k]);
+        lines << QStringLiteral("도착: ") + QString::fromStdString(call.dest);
+        auto *text = new QLabel(lines.join(u'\n'), row);
+        text->setWordWrap(true);
+        auto *use = new QPushButton(QStringLiteral("사용"), row);
+        use->setObjectName(QStringLiteral("callViewButton"));
+        connect(use, &QPushButton::clicked, this, [this, i] {
+            const auto &items = m_controller.callHistory();
+            if (i < items.size())
+                m_controller.onReuseCallSelected(items[i]);
+        });
+        line->addWidget(text, 1);
+        line->addWidget(use, 0, Qt::AlignVCenter);
+        m_historyList->addWidget(row);
+    }
+    m_historyList->addStretch();
+}
+
+void DrCallView::followPayment()
+{
+    m_paymentOverlay->setVisible(false);
+}
+
+void DrCallView::placeOverlays()
+{
+    m_historyOverlay->setGeometry(rect());
+    if (QWidget *box = m_historyOverlay->findChild<QWidget *>(QStringLiteral("overlayBox"), Qt::FindDirectChildrenOnly))
+        box->setGeometry(rect().adjusted(16, 32, -16, -32));
+    m_paymentOverlay->setGeometry(rect());
+    const QSize size = m_paymentBox->size();
+    m_paymentBox->move((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2));
+}
+
+void DrCallView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+} // namespace tavlin
