@@ -532,5 +532,254 @@ TEST_F(CallViewSaveTest, LoweringByOneWonStillCancelsTheOldPaymentAfterTheChange
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 1);
 }
 
+TEST_F(CallViewSaveTest, PaymentStartChecksInOrder)
+{
+    const struct
+    {
+        const char *name;
+        int idpaymcomp;
+        bool payments;
+        std::function<std::unique_ptr<DrCallViewController>()> editor;
+        const char *alert; // nullptr: none
+        bool overlay;
+    } cases[] = {
+        {"fee data not yet the branch's", 1, true,
+         [this] { return make(appCaller()); }, // not started: the default policy
+         "처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다.", false},
+        {"no customer", 1, true,
+         [this] {
+             auto ctl = make(appCaller());
+             load(*ctl);
+             ctl->onPayTypeSelect(cardIndex);
+             return ctl;
+         },
+         "전화번호를 등록하여야 결제가 가능합니다.", false},
+        {"no card amount", 1, true, [this] { return newCall(); }, "결제할 신요카드/페이 금액이 없습니다.", false},
+        {"parts above the fee", 1, true,
+         [this] {
+             auto ctl = cardCall();
+             setAmount(*ctl, cardIndex, "16,000");
+             return ctl;
+         },
+         "요금이 합계에 비해 1,000원이 많습니다.", false},
+        {"branch without card payments", 1, false, [this] { return cardCall(); },
+         "지사의 카드/페이결제를 설정하시기 바랍니다.", false},
+        {"another payment company", 2, true, [this] { return cardCall(); }, nullptr, false},
+        {"payment company 1", 1, true, [this] { return cardCall(); }, nullptr, true},
+        {"paid already in this editor", 1, true, [this] { return paidCall(); },
+         "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
+        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 24200, 2200)); },
+         "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cardPolicy(false, c.idpaymcomp, c.payments);
+        auto ctl = c.editor();
+        m_alerts.clear();
+        ctl->cardPaymentClicked();
+        EXPECT_EQ(m_alerts, c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
+        EXPECT_EQ(ctl->paymentOverlayVisible(), c.overlay);
+    }
+}
+
+TEST_F(CallViewSaveTest, ThePaymentViewGetsTheCallAndItsResultComesBack)
+{
+    auto ctl = cardCall();
+    ctl->setPrivateNoteText(QStringLiteral(" 현관 앞 "));
+    ctl->cardPaymentClicked();
+    ASSERT_TRUE(ctl->paymentOverlayVisible());
+    const QvrPaymentArgs args = ctl->paymentViewArgs();
+    EXPECT_EQ(args.amount, 15000) << "before VAT";
+    EXPECT_EQ(args.idbranch, kMain);
+    EXPECT_EQ(args.idcustomer, 41);
+    EXPECT_EQ(args.phone, QStringLiteral("01012345678"));
+    EXPECT_EQ(args.idpayment, 0);
+    EXPECT_EQ(args.conf.idpaymcomp, 1);
+    EXPECT_EQ(args.memo, QStringLiteral("현관 앞"));
+
+    // Closed without paying: a memo the view saved is taken, none leaves the field.
+    ctl->onPaymentOverlayClosed(std::nullopt);
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral(" 현관 앞 "));
+    ctl->cardPaymentClicked();
+    ctl->onPaymentOverlayClosed(QStringLiteral("현관 앞 대기"));
+    EXPECT_FALSE(ctl->paymentOverlayVisible());
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞 대기"));
+    EXPECT_EQ(ctl->customer()->privateNote, "현관 앞 대기");
+
+    // A customer-direct payment started: only its id.
+    ctl->cardPaymentClicked();
+    ctl->onPaymentResult(std::nullopt, std::nullopt, 9);
+    EXPECT_EQ(ctl->payment().idpaymweb, 9);
+    EXPECT_FALSE(ctl->isPaid());
+    EXPECT_FALSE(holds(*ctl));
+    EXPECT_EQ(ctl->paymentViewArgs().idpaymweb, 9);
+
+    ctl->cardPaymentClicked();
+    ctl->onPaymentResult(approval(), QStringLiteral("현관 앞"), 0);
+    EXPECT_FALSE(ctl->paymentOverlayVisible());
+    EXPECT_TRUE(ctl->isPaid());
+    EXPECT_EQ(ctl->payment().state, 1);
+    EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
+    EXPECT_EQ(ctl->payment().paidCard, 16500) << "what the card was charged";
+    EXPECT_EQ(ctl->payment().paidVat, 1500);
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞"));
+    ASSERT_TRUE(holds(*ctl));
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kPaidId);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).authno, QStringLiteral("30001234"));
+
+    // Two editors hold their own.
+    auto other = paidCall();
+    EXPECT_NE(other->paymentHolder(), ctl->paymentHolder());
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 2u);
+}
+
+TEST_F(CallViewSaveTest, CancellingThePaymentTakenHere)
+{
+    auto unpaid = cardCall();
+    unpaid->cardCancelPaymentClicked();
+    EXPECT_EQ(m_alerts, QStringList{QStringLiteral("취소할 결제정보가 없습니다.")});
+    EXPECT_TRUE(m_questions.empty());
+
+    auto ctl = paidCall();
+    ctl->cardCancelPaymentClicked();
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0].first, QStringLiteral("결제를 취소하시겠습니까?"));
+    answerQuestion(false);
+    m_timers.advance(10);
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+
+    ctl->cardCancelPaymentClicked();
+    answerQuestion(true);
+    EXPECT_EQ(m_server.count(kCardCancel), 0) << "after the question has closed";
+    m_timers.advance(0);
+    ASSERT_EQ(m_server.count(kCardCancel), 1);
+    EXPECT_EQ(m_server.last(kCardCancel).args.toStdString(), json::dump(cardCancelBody(approval())));
+
+    // Refused: the payment stands and stays held.
+    m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "이미 정산됨"));
+    EXPECT_EQ(m_alerts.back(), QStringLiteral("결제를 취소할 수 없습니다.[이미 정산됨]\n승인번호: 30001234"));
+    EXPECT_TRUE(ctl->isPaid());
+    EXPECT_TRUE(holds(*ctl));
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+
+    ctl->cardCancelPaymentClicked();
+    answerQuestion(true);
+    m_timers.advance(0);
+    m_server.answerGateway(kCardCancel, gatewayAnswer("0000", "취소 완료"));
+    EXPECT_TRUE(ctl->requestPending()) << "while the server is told";
+    m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+    EXPECT_FALSE(ctl->isPaid());
+    EXPECT_FALSE(ctl->paymentResult());
+    EXPECT_FALSE(holds(*ctl));
+    EXPECT_EQ(ctl->payment().idpaymentresult, 0);
+    EXPECT_EQ(ctl->payment().state, 0);
+    EXPECT_EQ(ctl->payment().paidCard, 0);
+    EXPECT_EQ(ctl->payment().paidVat, 0);
+    EXPECT_EQ(ctl->amountText(cardIndex), QStringLiteral("15,000")) << "the card amount stays";
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral("결제를 취소하였습니다")});
+    EXPECT_TRUE(m_modified.empty() && m_registered.empty());
+}
+
+// Where reading the steps literally would lose money or charge twice.
+TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
+{
+    SCOPED_TRACE("VAT: a memo-only change keeps the saved card payment and its VAT");
+    {
+        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        EXPECT_TRUE(ctl->keepsPaidCard()) << "22,000 before VAT is what 24,200 with 2,200 VAT paid";
+        ctl->setMemo2Text(QStringLiteral("메모만"));
+        ctl->onModifySelect();
+        EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
+        const auto payment = sentBody(QStringLiteral("DRCALLMOD"))["payment"];
+        EXPECT_EQ(payment["idpaymentresult"], kOldId);
+        EXPECT_EQ(payment["paid_card"], 24200);
+        EXPECT_EQ(payment["paid_vat"], 2200);
+        m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+        EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+        EXPECT_EQ(m_modified.size(), 1u);
+    }
+    SCOPED_TRACE("a cancelled payment is not sent with the next registration");
+    {
+        m_server.sent.clear();
+        cardPolicy(true);
+        auto ctl = paidCall();
+        ctl->cardCancelPaymentClicked();
+        answerQuestion(true);
+        m_timers.advance(0);
+        m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+        ctl->onRegisterSelect(1);
+        answerQuestion(true);
+        const auto payment = sentBody(QStringLiteral("DRCALLREG"))["payment"];
+        EXPECT_EQ(payment["idpaymentresult"], 0);
+        EXPECT_EQ(payment["paid_card"], 0);
+        EXPECT_EQ(payment["paid_vat"], 0);
+        EXPECT_EQ(payment["state"], 0);
+        cardPolicy();
+    }
+    SCOPED_TRACE("a late customer reply, a new pay-type choice or a re-used call keep the payment");
+    {
+        m_server.sent.clear();
+        auto ctl = paidCall();
+        ctl->requestCustomerInfo(QStringLiteral("01012345678"));
+        m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(50000, 0)));
+        ctl->onPayTypeSelect(cardIndex);
+        EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
+        EXPECT_EQ(ctl->payment().paidCard, 16500);
+        EXPECT_EQ(ctl->payment().paidVat, 1500);
+        EXPECT_EQ(ctl->payment().state, 1);
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], kPaidId);
+    }
+    SCOPED_TRACE("a failed save keeps the payment held until its cancellation is confirmed");
+    {
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_alerts.clear();
+        auto ctl = paidCall();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        EXPECT_TRUE(holds(*ctl));
+        closeAlert();
+        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true});
+        EXPECT_TRUE(holds(*ctl));
+        ASSERT_FALSE(m_alerts.isEmpty());
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다")))
+            << "an unknown outcome is said as such";
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("30001234")));
+        EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+    }
+    SCOPED_TRACE("a change paid anew: the refused old cancellation keeps the tab and names both payments");
+    {
+        m_server.sent.clear();
+        m_modified.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        setAmount(*ctl, feeIndex, "30,000");
+        ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+        PaymentResult fresh = approval(kPaidId, 33000, 3000);
+        ctl->onModifySelect();
+        EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], kPaidId);
+        m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+        EXPECT_FALSE(holds(*ctl)) << "the new payment is saved with the call";
+        PaymentResult old = approval(kOldId, 24200, 2200);
+        old.authno = "10009999";
+        m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(old));
+        EXPECT_EQ(m_server.last(kCardCancel).args.toStdString(), json::dump(cardCancelBody(old)));
+        m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "기간경과"));
+        EXPECT_EQ(closeAlert(), QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]\n원래 결제 승인번호: "
+                                               "10009999\n새 결제 승인번호: ")
+                                    + QString::fromStdString(fresh.authno));
+        EXPECT_TRUE(m_modified.empty()) << "the tab stays open";
+        ASSERT_TRUE(answerQuestion(true));
+        m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kOldId}});
+        EXPECT_EQ(m_server.last(QStringLiteral("QVRPAYMCNCL")).args, QString::number(kOldId));
+        ASSERT_EQ(m_modified.size(), 1u);
+        EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
+    }
+}
+
 } // namespace
 } // namespace tavlin::call_editor
