@@ -48,8 +48,10 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
       m_drCall(std::move(drCall)),
       m_feeCalcData(defaultFeeCalcData()),
       // A saved call stays a saved call even when its branch's policy never arrives.
-      m_isExistingCall(m_drCall.iddrcall >= 1)
+      m_isExistingCall(m_drCall.iddrcall >= 1),
+      m_holder(DataHome::newPaymentHolder())
 {
+    m_cancel = new PaymentCancel(m_server.cancelLink(), this);
     if (importData)
         m_importCall = ImportCall::read(std::string_view(importData->constData(), size_t(importData->size())));
     if (const auto &staff = DataHome::signedInStaff) {
@@ -320,6 +322,7 @@ void DrCallViewController::takePayment(const Payment &from, bool reusingPastCall
     p.idpaymweb = reusingPastCall ? m_payment.idpaymweb : from.idpaymweb;
     p.regDate = from.regDate;
     p.memo = from.memo;
+    carryPaidCard(p);
     m_payment = p;
     m_payType = p.payType;
     showAmount(feeIndex, p.fee);
@@ -358,15 +361,7 @@ void DrCallViewController::initByImportData(const ImportCall &data)
     m_receptType = 2;
     m_programType = data.programType;
 
-    const ImportConf &conf = DataHome::importConf;
-    const ImportConfItem *item = nullptr;
-    switch (data.programType) {
-    case 1:
-    case 2: item = &conf.logi; break;
-    case 3: item = &conf.cmaner; break;
-    case 4: item = &conf.icon; break;
-    default: break;
-    }
+    const ImportConfItem *item = importConfItemFor(DataHome::importConf, data.programType);
     if (item && item->idbranch > 0)
         selectBranchOfCall(item->idbranch, QString());
     else if (!data.did.isEmpty())

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,11 +14,14 @@
 #include "core/call_editor/call_view_import.h"
 #include "core/call_editor/call_view_records.h"
 #include "core/call_editor/call_view_server.h"
+#include "core/payment_cancel.h"
+#include "core/qvr_payment_args.h"
 #include "models/field_decoder.h"
 #include "models/model_branch.h"
 #include "models/model_dr_call.h"
 #include "models/model_fee_calc_data.h"
 #include "models/model_payment.h"
+#include "models/model_payment_result.h"
 
 namespace tavlin {
 class NamedTimers;
@@ -194,6 +198,43 @@ public:
     bool keepsPaidCard() const { return m_keepsPaidCard; }
     bool isStartPending() const;
 
+    // Saving (call_view_controller_save.cpp): a new call registered in state 1 "접수",
+    // 8 "대기" or 7 "문의", or the change of a saved call. Each checks the fare and the card
+    // payment, sends once, and hands the call back through callRegistered / callModified.
+    void onRegisterSelect(int state);
+    void onDrCallRegisterReceived(ReplyBytes reply);
+    void onModifySelect();
+    void onModifyDrCallReceived(ReplyBytes reply);
+    // The saved call's card payment, fetched when a change no longer matches it.
+    void onGetPaymentResultReceived(ReplyBytes reply);
+    // Cancels paymentResult when it is a completed payment of payment company 1.
+    void checkCancelPayment();
+    // A save, or a cancellation, is in flight, or the call was saved already: no save,
+    // payment or cancellation starts.
+    bool requestPending() const;
+    // The call last sent with DRCALLREG or DRCALLMOD.
+    const std::optional<DrCall> &sentCall() const { return m_sentCall; }
+
+    // Card payment in the editor (call_view_controller_payment.cpp).
+    void cardPaymentClicked();
+    void cardCancelPaymentClicked();
+    bool paymentOverlayVisible() const { return m_paymentOverlayVisible; }
+    // The payment last received from the payment view; in the change path the saved call's
+    // old payment being cancelled.
+    const std::optional<PaymentResult> &paymentResult() const { return m_paymentResult; }
+    // A payment registered on the server is held by this editor: the amounts are locked.
+    bool isPaid() const;
+    // The cancellation under way is the saved call's old payment, after the change was saved.
+    bool cancelsSavedPayment() const { return m_cancelsSavedPayment; }
+    // What the overlay's payment view gets.
+    QvrPaymentArgs paymentViewArgs() const;
+    // The payment view's result callback.
+    void onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb);
+    // The overlay's own close control; `memo` as the view last saved it.
+    void onPaymentOverlayClosed(std::optional<QString> memo);
+    // This editor's key in DataHome::pendingCardPayments.
+    quint64 paymentHolder() const { return m_holder; }
+
 signals:
     // Redraw while on screen.
     void changed();
@@ -202,6 +243,13 @@ signals:
     // The one-second notice at the foot of the window.
     void noticeRequested(const QString &message);
     void copyRequested(const QString &text);
+    // A yes/no question; `answer` continues the flow.
+    void questionRequested(const QString &message, const std::function<void(bool yes)> &answer);
+    // An alert whose closing continues the flow with `then`.
+    void alertAwaited(const QString &message, const std::function<void()> &then);
+    // The board's onCallRegister / onCallModify: the tab is done, with the call as sent.
+    void callRegistered(int tabId, const tavlin::DrCall &sent);
+    void callModified(int tabId, const tavlin::DrCall &sent);
 
 private:
     // A reply callback that reaches `handler` only while this editor lives.
@@ -283,6 +331,48 @@ private:
 
     // The latest customer lookup; an earlier one's reply is dropped.
     quint64 m_customerLookupSeq = 0;
+
+    // "<handler>, result: <n>", or the no-reply line.
+    static void printResult(const char *handler, const CommandReply &reply);
+
+    // Saving.
+    bool fareCheck();
+    // The card check on the payment to send; `proceed` runs when it may be sent.
+    void checkCard(const Payment &p, std::function<void()> proceed);
+    void sendRegistration(int state);
+    void sendModification(const Payment &p);
+    // What both saves take from the fields: distance, memos, second phone, payment, staff
+    // and places.
+    void putEditedInto(DrCall &call, const Payment &p) const;
+    // Keywords from their fields, via points as far as they follow each other.
+    void putPlacesInto(DrCall &call) const;
+    // A DRCALLREG or DRCALLMOD reply: its result on success; on failure the alert, then the
+    // payment taken here is cancelled.
+    std::optional<std::int64_t> takeSaveReply(const char *handler, ReplyBytes bytes, const QString &noReplyText);
+    void handBackModified();
+    // `fn` runs only while this editor lives and has not ended.
+    std::function<void()> guarded(std::function<void()> fn);
+
+    // Card payment.
+    void cancelQvrPayment();
+    void onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result);
+    void offerSavedPaymentRetry(const QString &why, bool retry);
+    // A memo the payment view saved becomes the customer's and the field's.
+    void takeMemo(const std::optional<QString> &memo);
+    // A new split keeps the payment this editor took.
+    void carryPaidCard(Payment &next) const;
+
+    bool m_paymentOverlayVisible = false;
+    std::optional<PaymentResult> m_paymentResult;
+    bool m_cancelsSavedPayment = false;
+    std::optional<DrCall> m_sentCall;
+    bool m_requestPending = false;
+    // A save was answered with success: the tab is being handed back.
+    bool m_saved = false;
+    // The change path: the approval number of the payment taken here and saved with the call.
+    QString m_newPaymentAuthno;
+    const quint64 m_holder;
+    PaymentCancel *m_cancel = nullptr;
 };
 
 } // namespace tavlin::call_editor

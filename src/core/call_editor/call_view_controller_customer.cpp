@@ -25,14 +25,6 @@ bool isPlace(const std::optional<Address> &address)
     return address && !(address->addr1.empty() && address->latitude == 0 && address->longitude == 0);
 }
 
-void printResult(const char *handler, const CommandReply &reply)
-{
-    if (reply.isNoReply())
-        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(": 통신 상태가 원할하지 않습니다");
-    else
-        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result:") << reply.result();
-}
-
 } // namespace
 
 void DrCallViewController::scheduleCustomerLookup(const QString &phone)

@@ -60,7 +60,7 @@ std::int64_t DrCallViewController::calcValidMileage(std::int64_t wanted) const
 bool DrCallViewController::computeKeepsPaidCard() const
 {
     return m_drCall.payment && m_drCall.payment->idpaymentresult != 0
-           && m_drCall.payment->paidCard == m_payment.card;
+           && paidCardBase(*m_drCall.payment) == m_payment.card;
 }
 
 std::int64_t *DrCallViewController::paymentPart(int index)
@@ -117,8 +117,20 @@ void DrCallViewController::onFeeEditChanged(int index)
     recomputeSplit();
 }
 
+void DrCallViewController::carryPaidCard(Payment &next) const
+{
+    if (m_payment.idpaymentresult == 0)
+        return;
+    next.idpaymentresult = m_payment.idpaymentresult;
+    next.paidCard = m_payment.paidCard;
+    next.paidVat = m_payment.paidVat;
+    next.state = paidCardState(next);
+}
+
 void DrCallViewController::recomputeSplit()
 {
+    if (m_payment.idpaymentresult != 0)
+        m_payment.state = paidCardState(m_payment);
     m_payType = m_payment.updatePaymentType();
     m_keepsPaidCard = computeKeepsPaidCard();
     m_feeDifference = paymentDifference(m_payment);
@@ -146,11 +158,17 @@ void DrCallViewController::onPayTypeSelect(int payType)
     p.idpayment = m_payment.idpayment;
     p.idpaymweb = m_payment.idpaymweb;
     p.payType = m_payType;
-    m_payment = p;
-    for (int i = 0; i < kAmountCount; ++i) {
-        *paymentPart(i) = amounts[size_t(i)];
+    for (int i = 0; i < kAmountCount; ++i)
         showAmount(i, amounts[size_t(i)]);
-    }
+    p.fee = amounts[feeIndex];
+    p.cash = amounts[cashIndex];
+    p.card = amounts[cardIndex];
+    p.postpaid = amounts[postpaidIndex];
+    p.mileage = amounts[mileageIndex];
+    p.subsidy = amounts[subsidyIndex];
+    // A payment taken in this editor survives any new split.
+    carryPaidCard(p);
+    m_payment = p;
     m_keepsPaidCard = computeKeepsPaidCard();
     emit changed();
 }

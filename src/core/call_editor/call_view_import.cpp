@@ -7,6 +7,7 @@
 
 #include "core/call_editor/call_view_fare.h"
 #include "models/json_rules.h"
+#include "models/model_call_port_configure.h"
 
 namespace tavlin::call_editor {
 
@@ -132,6 +133,17 @@ ImportCall ImportCall::read(std::string_view json)
     for (size_t i = 0; i < call.places.size(); ++i)
         call.places[i] = placeOf(data, placeKeys[i]);
     return call;
+}
+
+ImportConfItem *importConfItemFor(ImportConf &conf, int programType)
+{
+    switch (programType) {
+    case 1:
+    case 2: return &conf.logi;
+    case 3: return &conf.cmaner;
+    case 4: return &conf.icon;
+    default: return nullptr;
+    }
 }
 
 } // namespace tavlin::call_editor

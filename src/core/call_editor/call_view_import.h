@@ -7,6 +7,11 @@
 #include <optional>
 #include <string_view>
 
+namespace tavlin {
+struct ImportConf;
+struct ImportConfItem;
+} // namespace tavlin
+
 namespace tavlin::call_editor {
 
 // A place of a taken-in call: its search word and, when both coordinates were given and
@@ -45,5 +50,8 @@ struct ImportCall final
     // Never fails: unreadable data gives an empty call, a bad value an absent one.
     static ImportCall read(std::string_view json);
 };
+
+// The take-in setting of a program type: 1 and 2 Logi, 3 Callmaner, 4 Icon; none else.
+ImportConfItem *importConfItemFor(ImportConf &conf, int programType);
 
 } // namespace tavlin::call_editor

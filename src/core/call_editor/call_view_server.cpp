@@ -1,5 +1,7 @@
 #include "core/call_editor/call_view_server.h"
 
+#include <QDebug>
+
 #include "core/geocoding.h"
 #include "core/server_commands.h"
 
@@ -43,6 +45,35 @@ void CommandsCallViewServer::getAddressByPosition(AddressType type, double latit
         m_addressAt(type, latitude, longitude, std::move(done));
     else
         done(addressFromCoord2Address(type, latitude, longitude, 0, {}));
+}
+
+void CommandsCallViewServer::registerDrCall(const DrCall &call, Reply reply)
+{
+    m_commands.registerDrCall(call, std::move(reply));
+}
+
+void CommandsCallViewServer::modifyDrCall(const DrCall &call, Reply reply)
+{
+    m_commands.modifyDrCall(call, std::move(reply));
+}
+
+void CommandsCallViewServer::getPaymentResult(int idpaymentresult, Reply reply)
+{
+    m_commands.getPaymentResult(idpaymentresult, std::move(reply));
+}
+
+PaymentCancelLink CommandsCallViewServer::cancelLink()
+{
+    Gateway gateway = m_gateway;
+    if (!gateway) {
+        gateway = [](const QString &path, const json::JsonOut &, Callback<QvrResult> done) {
+            qWarning().noquote() << "no gateway link for" << path;
+            done(QvrResult{-1, QStringLiteral("미정의 오류")});
+        };
+    }
+    return {std::move(gateway), [this](int idpaymentresult, ReplyCallback done) {
+                m_commands.registerQvrCardCancelPayment(idpaymentresult, std::move(done));
+            }};
 }
 
 } // namespace tavlin::call_editor

@@ -17,7 +17,11 @@ protected:
     void SetUp() override
     {
         DemoOfficeFixture::SetUp();
-        m_calls = std::make_unique<CommandsCallViewServer>(*m_screen, CommandsCallViewServer::AddressAt());
+        m_calls = std::make_unique<CommandsCallViewServer>(
+            *m_screen, CommandsCallViewServer::AddressAt(),
+            [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                m_screen->requestToQvrServer(path, body, std::move(done));
+            });
         signIn();
     }
 

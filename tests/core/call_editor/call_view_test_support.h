@@ -14,6 +14,7 @@
 #include "core/call_editor/call_view_server.h"
 #include "core/named_timers.h"
 #include "models/json_rules.h"
+#include "models/model_dr_call.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -78,13 +79,14 @@ class RecordingServer final : public CallViewServer
 public:
     struct Sent
     {
-        QString command; // the server command, or "ADDRESS" for a position lookup
-        QString args;
+        QString command; // the server command, "ADDRESS" for a position lookup, or the gateway path
+        QString args;    // for DRCALLREG / DRCALLMOD and the gateway: the JSON body
         bool showProgress = false;
         bool answered = false;
         qint64 at = 0;
         Reply reply;
         std::function<void(Address)> addressDone;
+        Callback<QvrResult> gatewayDone;
     };
 
     explicit RecordingServer(const VirtualTimers *clock = nullptr) : m_clock(clock) {}
@@ -122,6 +124,14 @@ public:
     void answer(const QString &command, std::optional<json::JsonOut> reply)
     {
         answer(last(command), std::move(reply));
+    }
+    // Answers the latest gateway request of that path.
+    void answerGateway(const QString &path, QvrResult result)
+    {
+        Sent &s = last(path);
+        s.answered = true;
+        const Callback<QvrResult> done = s.gatewayDone;
+        done(std::move(result));
     }
     static void answer(Sent &s, std::optional<json::JsonOut> reply)
     {
@@ -163,15 +173,39 @@ public:
     {
         Sent s{QStringLiteral("ADDRESS"),
                QStringLiteral("%1 %2 %3").arg(int(type)).arg(latitude, 0, 'f', 4).arg(longitude, 0, 'f', 4),
-               false, false, m_clock ? m_clock->now() : 0, {}, std::move(done)};
+               false, false, m_clock ? m_clock->now() : 0, {}, std::move(done), {}};
         sent.push_back(std::move(s));
+    }
+
+    void registerDrCall(const DrCall &call, Reply reply) override
+    {
+        record("DRCALLREG", QString::fromStdString(json::dump(*call.toJson())), true, std::move(reply));
+    }
+    void modifyDrCall(const DrCall &call, Reply reply) override
+    {
+        record("DRCALLMOD", QString::fromStdString(json::dump(*call.toJson())), true, std::move(reply));
+    }
+    void getPaymentResult(int idpaymentresult, Reply reply) override
+    {
+        record("QVRPAYMGET", QString::number(idpaymentresult), true, std::move(reply));
+    }
+    PaymentCancelLink cancelLink() override
+    {
+        return {[this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                    Sent s{path, QString::fromStdString(json::dump(body)), true, false,
+                           m_clock ? m_clock->now() : 0, {}, {}, std::move(done)};
+                    sent.push_back(std::move(s));
+                },
+                [this](int idpaymentresult, ReplyCallback done) {
+                    record("QVRPAYMCNCL", QString::number(idpaymentresult), true, std::move(done));
+                }};
     }
 
 private:
     void record(const char *command, QString args, bool showProgress, Reply reply)
     {
         sent.push_back(Sent{QString::fromLatin1(command), std::move(args), showProgress, false,
-                            m_clock ? m_clock->now() : 0, std::move(reply), {}});
+                            m_clock ? m_clock->now() : 0, std::move(reply), {}, {}});
     }
     const VirtualTimers *m_clock;
 };

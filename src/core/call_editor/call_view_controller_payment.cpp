@@ -1,0 +1,211 @@
+// Card payment in the editor: starting it, taking its result, and cancelling either the
+// payment taken here or, after a change was saved, the saved call's old one.
+#include "core/call_editor/call_view_controller.h"
+
+#include <QDebug>
+
+#include "core/data_home.h"
+#include "core/named_timers.h"
+
+namespace tavlin::call_editor {
+
+namespace {
+
+const QString kCancelPauseTimer = QStringLiteral("cancelPause");
+const QString kSavedPrefix = QStringLiteral("원래 접수의 ");
+// The start of the gateway's refusal text (a transport failure reads otherwise).
+const QString kRefusalText = QStringLiteral("결제를 취소할 수 없습니다.");
+
+} // namespace
+
+bool DrCallViewController::isPaid() const
+{
+    return m_paymentResult && m_paymentResult->idpaymentresult != 0;
+}
+
+void DrCallViewController::cardPaymentClicked()
+{
+    if (m_disposed || requestPending())
+        return;
+    // A second payment would charge the card again and leave the first one detached.
+    if (m_payment.idpaymentresult != 0 || m_keepsPaidCard) {
+        emit alertRequested(QStringLiteral("이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요."));
+        return;
+    }
+    if (!m_selectedBranch || m_feeCalcData.idbranch != m_selectedBranch->idbranch) {
+        emit alertRequested(QStringLiteral("처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다."));
+        return;
+    }
+    if (!m_customer || m_customer->idcustomer == 0) {
+        emit alertRequested(QStringLiteral("전화번호를 등록하여야 결제가 가능합니다."));
+        return;
+    }
+    if (m_payment.card <= 0) {
+        emit alertRequested(QStringLiteral("결제할 신요카드/페이 금액이 없습니다."));
+        return;
+    }
+    if (!fareCheck())
+        return;
+    if (m_feeCalcData.paymConf.empty()) {
+        emit alertRequested(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+        return;
+    }
+    if (m_feeCalcData.getPaymentMethodConf(m_callType)->idpaymcomp == 1)
+        m_paymentOverlayVisible = true;
+    emit changed();
+}
+
+QvrPaymentArgs DrCallViewController::paymentViewArgs() const
+{
+    QvrPaymentArgs args;
+    args.amount = int(m_payment.card);
+    args.idbranch = m_selectedBranch ? m_selectedBranch->idbranch : 0;
+    if (m_customer) {
+        args.idcustomer = m_customer->idcustomer;
+        args.phone = QString::fromStdString(m_customer->telno);
+    }
+    args.idpayment = m_payment.idpayment;
+    args.idpaymweb = m_payment.idpaymweb;
+    if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
+        args.conf = *conf;
+    args.memo = m_privateNoteText.trimmed();
+    return args;
+}
+
+void DrCallViewController::takeMemo(const std::optional<QString> &memo)
+{
+    if (!memo || !m_customer || memo->toStdString() == m_customer->privateNote)
+        return;
+    m_customer->privateNote = memo->toStdString();
+    m_privateNoteText = *memo;
+}
+
+void DrCallViewController::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo,
+                                           int idpaymweb)
+{
+    // The record holds approval data: only its id and amounts are printed.
+    qDebug().noquote() << "onPaymentResult," << (result ? result->idpaymentresult : 0)
+                       << (result ? result->amount : 0) << ", private_note:" << (memo ? memo->size() : -1);
+    if (result && result->idpaymentresult != 0) {
+        m_payment.idpaymentresult = result->idpaymentresult;
+        m_payment.paidCard = result->amount;
+        m_payment.paidVat = result->vat;
+        m_payment.state = paidCardState(m_payment);
+        DataHome::holdCardPayment(m_holder, {result->idpaymentresult, QString::fromStdString(result->authno)});
+        takeMemo(memo);
+    } else if (idpaymweb != 0) {
+        m_payment.idpaymweb = idpaymweb;
+    }
+    m_paymentOverlayVisible = false;
+    m_paymentResult = std::move(result);
+    emit changed();
+}
+
+void DrCallViewController::onPaymentOverlayClosed(std::optional<QString> memo)
+{
+    takeMemo(memo);
+    m_paymentOverlayVisible = false;
+    emit changed();
+}
+
+void DrCallViewController::cardCancelPaymentClicked()
+{
+    if (m_disposed || requestPending())
+        return;
+    if (!isPaid()) {
+        emit alertRequested(QStringLiteral("취소할 결제정보가 없습니다."));
+        return;
+    }
+    // The question closes before the cancellation's wait dialog opens.
+    emit questionRequested(QStringLiteral("결제를 취소하시겠습니까?"),
+                           [go = guarded([this] {
+                                m_timers.start(kCancelPauseTimer, 0, [this] { checkCancelPayment(); });
+                            })](bool yes) {
+                               if (yes)
+                                   go();
+                           });
+}
+
+void DrCallViewController::checkCancelPayment()
+{
+    if (m_paymentResult && m_paymentResult->state == 1 && m_paymentResult->idpaymcomp == 1)
+        cancelQvrPayment();
+}
+
+void DrCallViewController::cancelQvrPayment()
+{
+    const PaymentResult cancelled = *m_paymentResult;
+    m_cancel->cancel(cancelled, {this, [this, cancelled](PaymentCancel::Result result) {
+                                     onPaymentCancelled(cancelled, result);
+                                 }});
+}
+
+void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result)
+{
+    using Outcome = PaymentCancel::Outcome;
+    const bool savedOne = m_cancelsSavedPayment;
+    if (result.outcome == Outcome::refused || result.outcome == Outcome::unknown) {
+        if (savedOne) {
+            const bool refusal = result.message.startsWith(kRefusalText);
+            offerSavedPaymentRetry((refusal ? kSavedPrefix : QString()) + result.message,
+                                   result.outcome == Outcome::refused);
+            return;
+        }
+        // The payment may still stand: it stays held, with its number for the gateway.
+        emit alertRequested(result.message + QStringLiteral("\n승인번호: ")
+                            + QString::fromStdString(cancelled.authno));
+        return;
+    }
+
+    m_paymentResult.reset();
+    if (m_payment.idpaymentresult == cancelled.idpaymentresult) {
+        m_payment.idpaymentresult = 0;
+        m_payment.state = 0;
+        m_payment.paidCard = 0;
+        m_payment.paidVat = 0;
+    }
+    m_keepsPaidCard = computeKeepsPaidCard();
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (const auto own = held.find(m_holder);
+        own != held.end() && own->second.idpaymentresult == cancelled.idpaymentresult)
+        DataHome::releaseCardPayment(m_holder);
+    emit changed();
+    if (!savedOne)
+        emit noticeRequested(QStringLiteral("결제를 취소하였습니다"));
+
+    if (result.outcome == Outcome::cancelledNotStored) {
+        emit alertAwaited((savedOne ? kSavedPrefix : QString()) + result.message,
+                          guarded([this, savedOne] {
+                              if (savedOne)
+                                  handBackModified();
+                          }));
+        return;
+    }
+    if (savedOne)
+        handBackModified();
+}
+
+void DrCallViewController::offerSavedPaymentRetry(const QString &why, bool retry)
+{
+    // The change is saved; the old payment still stands next to the one saved with it.
+    QString message = why + QStringLiteral("\n원래 결제 승인번호: ")
+                      + QString::fromStdString(m_paymentResult ? m_paymentResult->authno : std::string());
+    if (!m_newPaymentAuthno.isEmpty())
+        message += QStringLiteral("\n새 결제 승인번호: ") + m_newPaymentAuthno;
+    if (!retry) {
+        emit alertAwaited(message, guarded([this] { handBackModified(); }));
+        return;
+    }
+    emit alertAwaited(message, guarded([this] {
+                          emit questionRequested(QStringLiteral("원래 접수의 결제 취소를 다시 시도하시겠습니까?"),
+                                                 [go = guarded([this] { cancelQvrPayment(); }),
+                                                  done = guarded([this] { handBackModified(); })](bool yes) {
+                                                     if (yes)
+                                                         go();
+                                                     else
+                                                         done();
+                                                 });
+                      }));
+}
+
+} // namespace tavlin::call_editor

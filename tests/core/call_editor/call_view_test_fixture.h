@@ -1,0 +1,227 @@
+#pragma once
+
+// The call editor's test fixture on a recording server and a virtual clock, with a small
+// demo office: two branches that take calls, their fee policy, a customer.
+
+#include <QObject>
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "call_view_test_support.h"
+#include "core/call_editor/call_view_controller.h"
+#include "core/data_home.h"
+
+namespace tavlin::call_editor::test {
+
+constexpr int kMain = 11;
+constexpr int kGangnam = 12;
+
+inline BranchInfoPtr branch(int id, const char *name, const char *telno, int grade = 1)
+{
+    auto b = std::make_shared<BranchInfo>();
+    b->idbranch = id;
+    b->name = name;
+    b->telno = telno;
+    b->grade = grade;
+    return b;
+}
+
+// Base 15000 up to 5 km, 1000 per further km, premium 3000; mileage 1000 to 20000 in
+// steps of 100; card payments up to 500,000.
+inline FeeCalcData policy(int idbranch)
+{
+    FeeConf fee;
+    fee.baseFee = 15000;
+    fee.baseFeeDistance = 5.0;
+    fee.surchargeFee = 1000;
+    fee.suchargeDistance = 1.0;
+    fee.feePremium = 3000;
+    PaymentMethodConf pay;
+    pay.state = 1;
+    pay.paymLimit1 = 500000;
+    FeeCalcData d({fee}, {pay});
+    d.idbranch = idbranch;
+    d.useMin = 1000;
+    d.useMax = 20000;
+    d.useUnit = 100;
+    return d;
+}
+
+// The policy as the server writes it: its switches as 1 or 0.
+inline json::JsonOut policyJson(int idbranch)
+{
+    json::JsonOut data = policy(idbranch).toJson();
+    for (const char *list : {"fee_conf", "paym_conf"}) {
+        for (auto &rule : data[list]) {
+            for (auto &[key, value] : rule.items()) {
+                if (value.is_boolean())
+                    value = value.get<bool>() ? 1 : 0;
+            }
+        }
+    }
+    return data;
+}
+
+inline json::JsonOut ok(json::JsonOut data)
+{
+    return json::JsonOut{{"result", 0}, {"message", ""}, {"data", std::move(data)}};
+}
+
+inline json::JsonOut refused(const char *message)
+{
+    return json::JsonOut{{"result", -1}, {"message", message}};
+}
+
+inline json::JsonOut customerJson(int mileage, int reserved, const char *note = "")
+{
+    const std::string enc = *note ? std::string("ENC(") + note + ")" : std::string();
+    return json::JsonOut{{"idcustomer", 41}, {"telno", "01012345678"}, {"mileage", mileage},
+                         {"reserved", reserved}, {"private_note", enc}, {"email", ""}};
+}
+
+inline Address place(AddressType type, double lat, double lng, const char *addr1, const char *keyword = "")
+{
+    Address a;
+    a.addressType = type;
+    a.latitude = lat;
+    a.longitude = lng;
+    a.addr1 = addr1;
+    a.keyword = keyword;
+    return a;
+}
+
+// 12.7 km due north of the start.
+constexpr double kStartLat = 37.0;
+const double kNorth127 = kStartLat + 12.7 / 6378.137 * 180.0 / std::numbers::pi;
+
+inline Payment paid(int fee, int cash, int card, int mileage = 0)
+{
+    Payment p;
+    p.idpayment = 501;
+    p.payType = 0;
+    p.fee = fee;
+    p.cash = cash;
+    p.card = card;
+    p.mileage = mileage;
+    p.updatePaymentType();
+    return p;
+}
+
+class CallViewControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetShared(); }
+    void TearDown() override { resetShared(); }
+    static void resetShared() { DataHome::reset(); }
+
+    BranchList branches() const
+    {
+        return {branch(1, "본사", "0200000000", 0), branch(kMain, "본점", "0211112222"),
+                branch(5, "서울그룹", "0255556666", 2), branch(kGangnam, "강남지점", "0233334444")};
+    }
+
+    std::unique_ptr<DrCallViewController> make(DrCall call, std::optional<QByteArray> importData = {})
+    {
+        DrCallViewController::Services services;
+        services.server = &m_server;
+        services.timers = &m_timers;
+        services.decode = [](std::string_view text) -> Expected<std::string> {
+            std::string s(text);
+            if (s.rfind("ENC(", 0) == 0 && s.back() == ')')
+                return s.substr(4, s.size() - 5);
+            return s;
+        };
+        services.encode = [this](const QString &plain) {
+            return m_encodeFails ? QString() : QStringLiteral("ENC(") + plain + u')';
+        };
+        auto ctl = std::make_unique<DrCallViewController>(std::move(services), branches(), std::move(call),
+                                                          std::move(importData), 7);
+        QObject::connect(ctl.get(), &DrCallViewController::alertRequested,
+                         [this](const QString &m) { m_alerts << m; });
+        QObject::connect(ctl.get(), &DrCallViewController::noticeRequested,
+                         [this](const QString &m) { m_notices << m; });
+        QObject::connect(ctl.get(), &DrCallViewController::copyRequested,
+                         [this](const QString &m) { m_copied << m; });
+        QObject::connect(ctl.get(), &DrCallViewController::questionRequested,
+                         [this](const QString &m, const std::function<void(bool)> &answer) {
+                             m_questions.push_back({m, answer});
+                         });
+        QObject::connect(ctl.get(), &DrCallViewController::alertAwaited,
+                         [this](const QString &m, const std::function<void()> &then) {
+                             m_awaited.push_back({m, then});
+                         });
+        QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
+                         [this](int tab, const DrCall &sent) { m_registered.push_back({tab, sent}); });
+        QObject::connect(ctl.get(), &DrCallViewController::callModified,
+                         [this](int tab, const DrCall &sent) { m_modified.push_back({tab, sent}); });
+        return ctl;
+    }
+
+    // Starts the editor and answers every fee-data request with the branch's policy at once.
+    void load(DrCallViewController &ctl)
+    {
+        ctl.start();
+        m_timers.advance(DrCallViewController::kStartDelayMs);
+        answerFeeData();
+    }
+    void answerFeeData()
+    {
+        for (size_t i = 0; i < m_server.sent.size(); ++i) {
+            auto &s = m_server.sent[i];
+            if (s.command == QLatin1String("FEECALDAT") && !s.answered)
+                RecordingServer::answer(s, ok(policyJson(s.args.toInt())));
+        }
+    }
+    void cache(int idbranch) { DataHome::putFeeCalcData(idbranch, policy(idbranch)); }
+
+    // A customer lookup sent and answered.
+    void findCustomer(int mileage, int reserved, const char *note = "")
+    {
+        m_timers.advance(DrCallViewController::kLookupDelayMs);
+        m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(mileage, reserved, note)));
+    }
+
+    static DrCall appCaller()
+    {
+        DrCall call;
+        call.cid = "01012345678";
+        return call;
+    }
+
+    // Answers the oldest open question; false when none is open.
+    bool answerQuestion(bool yes)
+    {
+        if (m_questions.empty())
+            return false;
+        auto q = m_questions.front();
+        m_questions.erase(m_questions.begin());
+        q.second(yes);
+        return true;
+    }
+    // Closes the oldest open awaited alert and returns its text ("" when none is open).
+    QString closeAlert()
+    {
+        if (m_awaited.empty())
+            return {};
+        auto a = m_awaited.front();
+        m_awaited.erase(m_awaited.begin());
+        a.second();
+        return a.first;
+    }
+
+    VirtualTimers m_timers;
+    RecordingServer m_server{&m_timers};
+    std::vector<std::pair<QString, std::function<void(bool)>>> m_questions;
+    std::vector<std::pair<QString, std::function<void()>>> m_awaited;
+    std::vector<std::pair<int, DrCall>> m_registered;
+    std::vector<std::pair<int, DrCall>> m_modified;
+    QStringList m_alerts;
+    QStringList m_notices;
+    QStringList m_copied;
+    bool m_encodeFails = false;
+};
+
+} // namespace tavlin::call_editor::test
