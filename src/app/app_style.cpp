@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QWidget>
 
 namespace tavlin {
 
@@ -91,6 +93,26 @@ QTableView#callList QHeaderView::section { background: $grayBackground; border: 
 #driverBox, #externalDriverBox, #logiBox, #cmanerBox, #iconBox { border: 1px solid $border;
     border-radius: 4px; background: $primaryBackground; }
 QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; border-radius: 4px; }
+
+#qvrPayment, #qvrColumn { background: $primaryBackground; }
+#qvrAmount { font-size: 16px; font-weight: bold; color: $primaryText; padding: 6px 0; }
+#qvrSectionTitle { font-size: 14px; font-weight: bold; color: $primaryText; }
+#qvrWarning { color: $redText; font-size: 12px; }
+#qvrRowLabel { min-width: 60px; color: $primaryText; }
+QPushButton#qvrInstallment { min-height: 28px; padding: 0 10px; border-radius: 4px;
+    border: 1px solid $border; background: $lightButtonFace; color: $primaryText; }
+QPushButton#qvrInstallment[selected="true"] { background: $primaryButtonFace; border-color: $accentBorder;
+    font-weight: bold; }
+QLineEdit[cardBox="true"] { min-height: 30px; border: 1px solid $border; border-radius: 4px;
+    padding: 0 6px; font-size: 14px; background: $primaryBackground; }
+QLineEdit[pasteBox="true"] { background: $pasteBox; }
+QPushButton#qvrPay { min-height: 36px; border-radius: 4px; background: $primaryButtonFace;
+    color: $primaryButtonText; font-weight: bold; font-size: 15px; }
+QPushButton#qvrResolve { min-height: 32px; border-radius: 4px; background: $cancelButtonFace; color: $lightText; }
+QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave, QPushButton#qvrClose {
+    min-height: 28px; padding: 0 12px; border-radius: 4px; border: 1px solid $border;
+    background: $lightButtonFace; color: $primaryText; }
+#qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
 )");
     // The call board's action buttons: one face each, paler while the button waits.
     const std::pair<const char *, QColor> actionFaces[] = {
@@ -139,6 +161,9 @@ QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; bor
         {"$darkCircle", darkCircleColor},
         {"$accentSubTitleText", accentSubTitleTextColor},
         {"$actionButtonFace", actionButtonFaceColor},
+        {"$accentBorder", accentBorderColor},
+        {"$cancelButtonFace", cancelButtonFaceColor},
+        {"$pasteBox", pasteBoxColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));
@@ -152,6 +177,15 @@ void applyAppStyle(QApplication &app)
     palette.setColor(QPalette::Link, seedColor);
     app.setPalette(palette);
     app.setStyleSheet(appStyleSheet());
+}
+
+void setStyleProperty(QWidget *widget, const char *name, bool on)
+{
+    if (widget->property(name).isValid() && widget->property(name).toBool() == on)
+        return;
+    widget->setProperty(name, on);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace tavlin

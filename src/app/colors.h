@@ -45,4 +45,7 @@ inline const QColor newCallButtonFaceColor = QColor::fromRgba(0xFFFFC107);
 inline const QColor staleFaceColor = QColor::fromRgba(0xFFFB8C00);
 inline const QColor selectedCallBorderColor = QColor::fromRgba(0xFF03A9F4);
 
+// The card payment panel's box that takes a pasted card number.
+inline const QColor pasteBoxColor = QColor::fromRgba(0xFFC8E6C9);
+
 } // namespace tavlin
