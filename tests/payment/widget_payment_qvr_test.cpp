@@ -1,11 +1,13 @@
 #include "payment/qvr_payment_fixture.h"
 
 #include "app/alert_dialog.h"
+#include "app/app_style.h"
 #include "views/widget_payment_qvr.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,7 @@ TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight
 
 TEST_F(QvrPaymentViewTest, RendersReadably)
 {
+    qApp->setStyleSheet(appStyleSheet()); // judged in the app's own look
     QvrPaymentView *view = makeView();
     view->resize(460, 700);
     box(view, "cardNo1")->insert(QStringLiteral("4111"));
@@ -147,6 +150,7 @@ TEST_F(QvrPaymentViewTest, RendersReadably)
     if (!out.isEmpty())
         view->grab().save(out + QStringLiteral("/payment_qvr.png"));
     delete view;
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace
