@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QWidget>
 
 namespace tavlin {
 
@@ -93,19 +95,19 @@ QTableView#callList QHeaderView::section { background: $grayBackground; border: 
 QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; border-radius: 4px; }
 
 #callViewForm { background: $primaryBackground; }
-#callView QLineEdit, #callView QPlainTextEdit { background: $primaryBackground; border: 1px solid $border;
+#callViewForm QLineEdit, #callViewForm QPlainTextEdit { background: $primaryBackground; border: 1px solid $border;
     border-radius: 4px; font-size: 13px; }
-#callView QLineEdit { min-height: 26px; }
-#callView QLineEdit[readOnly="true"] { background: $lightGrayBackground; }
-#callView QLabel#rowLabel { font-size: 13px; font-weight: bold; color: $primaryText; }
-#callView QLabel#fieldLabel { font-size: 13px; color: $primaryText; }
-#callView QPushButton#callViewButton { background: $lightGrayBackground; border: 1px solid $border;
+#callViewForm QLineEdit { min-height: 26px; }
+#callViewForm QLineEdit[readOnly="true"] { background: $lightGrayBackground; }
+#callViewForm QLabel#rowLabel { font-size: 13px; font-weight: bold; color: $primaryText; }
+#callViewForm QLabel#fieldLabel { font-size: 13px; color: $primaryText; }
+QPushButton#callViewButton { background: $lightGrayBackground; border: 1px solid $border;
     border-radius: 4px; padding: 4px 8px; font-size: 13px; color: $primaryText; }
-#callView QPushButton#callViewButton:disabled { color: $grayText; }
-#callView QPushButton#callViewButton[face="register"] { background: $actionButtonFace; color: $lightText;
+QPushButton#callViewButton:disabled { color: $grayText; }
+QPushButton#callViewButton[face="register"] { background: $actionButtonFace; color: $lightText;
     border: none; font-size: 15px; font-weight: bold; }
-#callView QPushButton#callViewButton[face="pay"] { background: $doneButtonFace; color: $lightText; border: none; }
-#callView QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color: $lightText; border: none; }
+QPushButton#callViewButton[face="pay"] { background: $doneButtonFace; color: $lightText; border: none; }
+QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color: $lightText; border: none; }
 #startBlock { background: $startPlace; border-radius: 6px; }
 #viaBlock { background: $viaPlace; border-radius: 6px; }
 #destBlock { background: $destPlace; border-radius: 6px; }
@@ -121,6 +123,25 @@ QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; bor
 #overlayTitle { font-size: 15px; font-weight: bold; color: $primaryText; }
 #overlayRule { color: $border; }
 #historyRow { border-bottom: 1px solid $border; }
+#qvrPayment, #qvrColumn { background: $primaryBackground; }
+#qvrAmount { font-size: 16px; font-weight: bold; color: $primaryText; padding: 6px 0; }
+#qvrSectionTitle { font-size: 14px; font-weight: bold; color: $primaryText; }
+#qvrWarning { color: $redText; font-size: 12px; }
+#qvrRowLabel { min-width: 60px; color: $primaryText; }
+QPushButton#qvrInstallment { min-height: 28px; padding: 0 10px; border-radius: 4px;
+    border: 1px solid $border; background: $lightButtonFace; color: $primaryText; }
+QPushButton#qvrInstallment[selected="true"] { background: $primaryButtonFace; border-color: $accentBorder;
+    font-weight: bold; }
+QLineEdit[cardBox="true"] { min-height: 30px; border: 1px solid $border; border-radius: 4px;
+    padding: 0 6px; font-size: 14px; background: $primaryBackground; }
+QLineEdit[pasteBox="true"] { background: $pasteBox; }
+QPushButton#qvrPay { min-height: 36px; border-radius: 4px; background: $primaryButtonFace;
+    color: $primaryButtonText; font-weight: bold; font-size: 15px; }
+QPushButton#qvrResolve { min-height: 32px; border-radius: 4px; background: $cancelButtonFace; color: $lightText; }
+QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave, QPushButton#qvrClose {
+    min-height: 28px; padding: 0 12px; border-radius: 4px; border: 1px solid $border;
+    background: $lightButtonFace; color: $primaryText; }
+#qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
 )");
     // The call board's action buttons: one face each, paler while the button waits.
     const std::pair<const char *, QColor> actionFaces[] = {
@@ -175,6 +196,8 @@ QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; bor
         {"$destPlace", destPlaceColor},
         {"$badgeMissing", badgeMissingColor},
         {"$badgeOver", badgeOverColor},
+        {"$accentBorder", accentBorderColor},
+        {"$pasteBox", pasteBoxColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));
@@ -188,6 +211,15 @@ void applyAppStyle(QApplication &app)
     palette.setColor(QPalette::Link, seedColor);
     app.setPalette(palette);
     app.setStyleSheet(appStyleSheet());
+}
+
+void setStyleProperty(QWidget *widget, const char *name, bool on)
+{
+    if (widget->property(name).isValid() && widget->property(name).toBool() == on)
+        return;
+    widget->setProperty(name, on);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace tavlin

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace tavlin {
 
@@ -13,5 +14,8 @@ QString appStyleSheet();
 
 // Palette and style sheet for the whole application (start-up).
 void applyAppStyle(QApplication &app);
+
+// Sets a look property and lets the style sheet take the new value at once.
+void setStyleProperty(QWidget *widget, const char *name, bool on);
 
 } // namespace tavlin

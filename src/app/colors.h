@@ -51,5 +51,7 @@ inline const QColor viaPlaceColor = QColor::fromRgba(0xFFE0F2F1);
 inline const QColor destPlaceColor = QColor::fromRgba(0xFFF9FBE7);
 inline const QColor badgeMissingColor = QColor::fromRgba(0xFFFFCDD2);
 inline const QColor badgeOverColor = QColor::fromRgba(0xFFBBDEFB);
+// The card payment panel's box that takes a pasted card number.
+inline const QColor pasteBoxColor = QColor::fromRgba(0xFFC8E6C9);
 
 } // namespace tavlin

@@ -35,6 +35,10 @@ public:
             board, [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
                 if (host)
                     host->getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
+            },
+            [this, host](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                if (host)
+                    host->requestToQvrServer(path, body, std::move(done));
             });
         m_timers = new QtNamedTimers(this);
         std::optional<QByteArray> importData;
@@ -69,7 +73,31 @@ public:
                 [host](const QString &m) { if (host) host->showNotice(m); });
         connect(c, &call_editor::DrCallViewController::copyRequested, this,
                 [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-        Q_UNUSED(tabs);
+        connect(c, &call_editor::DrCallViewController::questionRequested, this,
+                [this, host](const QString &m, const std::function<void(bool)> &answer) {
+                    if (host)
+                        host->showAlertDialogYesOrNo(m, {this, [answer] { answer(false); }},
+                                                     {this, [answer] { answer(true); }});
+                });
+        connect(c, &call_editor::DrCallViewController::alertAwaited, this,
+                [this, host](const QString &m, const std::function<void()> &then) {
+                    if (host)
+                        host->showAlertDialog(m, {this, [then](bool) { then(); }});
+                });
+        // The board closes the tab and reloads; the editor is released once its flow returns.
+        QPointer<DrCallTabs> callTabs(&tabs);
+        connect(c, &call_editor::DrCallViewController::callRegistered, this,
+                [callTabs, host](int tabId, const DrCall &sent) {
+                    if (callTabs && host)
+                        callTabs->onCallRegister(tabId, std::make_shared<const DrCall>(sent),
+                                              host->controller().autoSearch());
+                });
+        connect(c, &call_editor::DrCallViewController::callModified, this,
+                [callTabs, host](int tabId, const DrCall &sent) {
+                    if (callTabs && host)
+                        callTabs->onCallModify(tabId, std::make_shared<const DrCall>(sent),
+                                            host->controller().autoSearch());
+                });
         m_controller->start();
     }
 

@@ -121,6 +121,8 @@ private:
     void buildOverlays();
     void followHistory();
     void followPayment();
+    // The overlay's X or the payment view's own close control.
+    void closePaymentOverlay();
     void placeOverlays();
 
     call_editor::DrCallViewController &m_controller;
@@ -180,7 +182,6 @@ private:
     QWidget *m_paymentOverlay = nullptr;
     QWidget *m_paymentBox = nullptr;
     QVBoxLayout *m_paymentBody = nullptr;
-    QWidget *m_paymentCloseButton = nullptr;
     QPointer<QWidget> m_paymentView;
 };
 

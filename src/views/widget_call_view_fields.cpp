@@ -156,6 +156,13 @@ void DrCallView::wireFields()
         m_controller.onPremiumChanged();
     });
 
+    connect(m_pay, &QPushButton::clicked, this, [this] { m_controller.cardPaymentClicked(); });
+    connect(m_cancelPayment, &QPushButton::clicked, this, [this] { m_controller.cardCancelPaymentClicked(); });
+    static constexpr int states[] = {1, 8, 7};
+    for (size_t i = 0; i < m_register.size(); ++i)
+        connect(m_register[i], &QPushButton::clicked, this, [this, i] { m_controller.onRegisterSelect(states[i]); });
+    connect(m_modify, &QPushButton::clicked, this, [this] { m_controller.onModifySelect(); });
+
     connect(m_memo1, &QPlainTextEdit::textChanged, this, [this] { m_controller.setMemo1Text(m_memo1->toPlainText()); });
     connect(m_memo2, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller.setMemo2Text(text); });
     connect(m_memo2, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });

@@ -77,7 +77,7 @@ CallViewSituation DrCallView::situation() const
     const DrCallViewController &c = m_controller;
     CallViewSituation s;
     s.existingCall = c.isExistingCall();
-    s.paid = false;
+    s.paid = c.isPaid();
     s.customerKnown = c.customer().has_value();
     s.privateNoteVisible = c.privateNoteVisible();
     s.searchPanelVisible = m_searchPanelVisible;
@@ -136,6 +136,8 @@ void DrCallView::follow()
     if (m_rows.earlierPayment)
         m_earlierPayment->setText(earlierPaymentText(c.drCall().payment->paidCard));
     m_paidRow->setVisible(m_rows.paidNote);
+    if (m_rows.paidNote && c.paymentResult())
+        m_paidText->setText(paidText(c.paymentResult()->amount, c.paymentResult()->vat));
 
     showText(m_memo1, c.memo1Text());
     showText(m_memo2, c.memo2Text());

@@ -1,8 +1,11 @@
 // The call editor panel: the call history and the card payment laid over the form.
 #include "views/widget_call_view.h"
 
+#include "app/scene_common.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -10,7 +13,9 @@
 
 #include "common/public.h"
 #include "core/call_editor/call_view_controller.h"
+#include "core/data_home.h"
 #include "models/model_dr_call.h"
+#include "views/widget_payment_qvr.h"
 
 namespace tavlin {
 
@@ -87,7 +92,7 @@ void DrCallView::buildOverlays()
     QToolButton *paymentClose = nullptr;
     m_paymentOverlay = overlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
     m_paymentBox->setFixedWidth(kPaymentBoxWidth);
-    m_paymentCloseButton = paymentClose;
+    connect(paymentClose, &QToolButton::clicked, this, &DrCallView::closePaymentOverlay);
 }
 
 bool DrCallView::paymentOverlayShown() const
@@ -145,7 +150,43 @@ void DrCallView::followHistory()
 
 void DrCallView::followPayment()
 {
-    m_paymentOverlay->setVisible(false);
+    const DrCallViewController &c = m_controller;
+    if (!c.paymentOverlayVisible()) {
+        if (m_paymentView)
+            m_paymentView->deleteLater();
+        m_paymentView = nullptr;
+        m_paymentOverlay->hide();
+        return;
+    }
+    m_paymentBox->setFixedHeight(paymentBoxHeight(c.payment().card, DataHome::installmentMinimum));
+    // A branch without payment rules gets the header and its X only.
+    if (!m_paymentView && m_host && !c.feeCalcData().paymConf.empty()) {
+        auto *view = new QvrPaymentView(
+            *m_host, c.paymentViewArgs(),
+            [self = QPointer<DrCallView>(this)](std::optional<PaymentResult> result, std::optional<QString> memo,
+                                                int idpaymweb) {
+                if (self)
+                    self->m_controller.onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+            },
+            m_paymentBox);
+        connect(view, &QvrPaymentView::closeRequested, this, &DrCallView::closePaymentOverlay);
+        m_paymentBody->addWidget(view);
+        m_paymentView = view;
+    }
+    m_paymentOverlay->show();
+    m_paymentOverlay->raise();
+    // The history is drawn above the payment.
+    if (m_historyOverlay->isVisibleTo(this))
+        m_historyOverlay->raise();
+    placeOverlays();
+}
+
+void DrCallView::closePaymentOverlay()
+{
+    std::optional<QString> memo;
+    if (auto *view = qobject_cast<QvrPaymentView *>(m_paymentView.data()))
+        memo = view->memo();
+    m_controller.onPaymentOverlayClosed(std::move(memo));
 }
 
 void DrCallView::placeOverlays()

@@ -42,6 +42,7 @@ void DemoStore::install(StandinServer &server)
     installStaffCommands(server);
     installNoticeCommands(server);
     installConfigCommands(server);
+    installGateway(server);
 }
 
 void DemoStore::installUpdateServer(StandinServer &server)

@@ -66,6 +66,19 @@ public:
 
     const DemoCredentials &credentials() const { return m_credentials; }
 
+    // Fault switches of the demo gateway and of payment registration (tests; the demo's
+    // test cards give the gateway faults by hand).
+    struct GatewayFaults
+    {
+        bool refuseAuth = false;         // "/card_auth.php" refuses every card
+        bool loseAuthAnswer = false;     // approves, then the answer never comes
+        bool refuseCancel = false;       // both cancellations refuse
+        bool refuseRegistration = false; // "QVRPAYMREG" answers a negative result
+    };
+    void setGatewayFaults(GatewayFaults faults);
+    // Approvals the gateway has given, cancelled or still standing.
+    int gatewayApprovals(bool cancelled);
+
 private:
     // One command's handler: reads the request's "data" object and answers.
     using Action = std::function<Reply(json::ObjectReader &in)>;
@@ -139,6 +152,7 @@ private:
     void installStaffCommands(StandinServer &server);
     void installNoticeCommands(StandinServer &server);
     void installConfigCommands(StandinServer &server);
+    void installGateway(StandinServer &server);
 
     void seed();
     void seedOffice();
@@ -199,6 +213,17 @@ private:
     std::vector<NoticeEntry> m_notices;
     std::vector<Suggestion> m_suggestions;
     std::vector<Seller> m_sellers;
+
+    struct Approval
+    {
+        std::string orderNo;
+        std::string authno;
+        std::string date; // YYMMDD
+        int amount = 0;
+        bool cancelled = false;
+    };
+    std::vector<Approval> m_approvals;
+    GatewayFaults m_faults;
 };
 
 } // namespace tavlin::standin

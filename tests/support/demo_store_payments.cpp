@@ -95,6 +95,8 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         const auto result = in.record("result", PaymentResult::fromJson);
         if (!in.ok())
             return demo::badRequest(in);
+        if (m_faults.refuseRegistration)
+            return demo::refused("결제 정보를 저장할 수 없습니다.");
         if (!isCallableBranch(idbranch) || !customer(idcustomer))
             return demo::refused(customer(idcustomer) ? "지점 정보를 찾을 수 없습니다." : "고객 정보를 찾을 수 없습니다.");
         PaymentEntry e;

@@ -1,0 +1,403 @@
+#include "core/qvr_payment_state.h"
+
+#include "core/command_reply.h"
+#include "core/data_home.h"
+#include "core/named_timers.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+const QString kCopiedText = QStringLiteral("복사하였습니다.");
+const QString kClipboardTimer = QStringLiteral("clearClipboard");
+
+// The clipboard text is compared by hash, so the state never keeps the card number.
+QByteArray hashOf(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
+                                         QvrPaymentResultFn onResult, QObject *parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_args(std::move(args)),
+      m_onResult(std::move(onResult)),
+      m_cancel(PaymentCancelLink{
+                   [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                       m_services.host->requestToQvrServer(path, body, std::move(done));
+                   },
+                   [this](int id, ReplyCallback done) {
+                       m_services.host->commands().registerQvrCardCancelPayment(id, std::move(done));
+                   }},
+               this),
+      m_guard(m_services.payGuardMs, this),
+      m_holder(DataHome::newPaymentHolder()),
+      m_installments(installmentItems())
+{
+    if (m_services.timers) {
+        m_timers = m_services.timers;
+    } else {
+        auto *own = new QtNamedTimers();
+        m_ownTimers.reset(own);
+        m_timers = own;
+    }
+    m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
+}
+
+QvrPaymentViewState::~QvrPaymentViewState()
+{
+    // The host screen itself ends: the card number must not outlive us on the clipboard.
+    if (m_timers->isActive(kClipboardTimer))
+        clearClipboardIfOurs();
+    m_timers->stop(kClipboardTimer);
+}
+
+void QvrPaymentViewState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_services.host->commands().getPaymentCompanyState(
+        m_args.conf.idpaymcomp,
+        {this, [this](ReplyBytes reply) { onGetPaymentCompanyStateReceived(reply); }});
+}
+
+void QvrPaymentViewState::setPanel(QObject *panel)
+{
+    connect(panel, &QObject::destroyed, this, [this] {
+        m_panelGone = true;
+        // Nothing typed stays in memory once the panel is gone.
+        m_card = {};
+        deleteWhenDone();
+    });
+}
+
+QString QvrPaymentViewState::amountText() const
+{
+    return amountLine(amount(), m_vat);
+}
+
+bool QvrPaymentViewState::showsInstallments() const
+{
+    return tavlin::showsInstallments(m_args.conf, m_args.amount, DataHome::installmentMinimum);
+}
+
+QString QvrPaymentViewState::selectedInstallment() const
+{
+    for (const auto &item : m_installments)
+        if (item.selected)
+            return item.installment;
+    return QStringLiteral("00");
+}
+
+void QvrPaymentViewState::selectInstallment(int index)
+{
+    if (index < 0 || index >= int(m_installments.size()))
+        return;
+    for (int i = 0; i < int(m_installments.size()); ++i)
+        m_installments[std::size_t(i)].selected = i == index;
+    emit changed();
+}
+
+QString QvrPaymentViewState::unresolvedApproval() const
+{
+    return m_stage == Stage::cancelFailed && m_pendingResult
+               ? QString::fromStdString(m_pendingResult->authno)
+               : QString();
+}
+
+void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (read.isNoReply()) {
+        qDebug().noquote() << "onGetPaymentCompanyStateReceived: 통신 상태가 원할하지 않습니다";
+        return;
+    }
+    m_companyState = int(read.result());
+    if (read.hasData() && read.data().is_object()) {
+        json::ObjectReader data(read.data(), "PAYMCMPSTATE");
+        const int minimum = data.integer("inst_min");
+        if (data.ok())
+            DataHome::installmentMinimum = minimum;
+        else
+            qWarning().noquote() << "PAYMCMPSTATE without a usable inst_min:"
+                                 << QString::fromStdString(data.error());
+    }
+    qDebug().noquote() << "onGetPaymentCompanyStateReceived:" << m_companyState;
+    emit changed();
+
+    if (!m_args.memo) {
+        m_services.host->commands().getCustomerPrivateMemo(
+            m_args.idcustomer,
+            {this, [this](ReplyBytes reply) { onGetCustomerPrivateMemoReceived(reply); }});
+        return;
+    }
+    m_memoText = *m_args.memo;
+    emit memoTextLoaded(m_memoText);
+}
+
+void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (read.isNoReply()) {
+        m_services.host->showAlert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."));
+        return;
+    }
+    if (read.isRefused()) {
+        m_services.host->showAlert(
+            QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(read.message()));
+        return;
+    }
+    const QString encrypted = read.message().trimmed();
+    if (encrypted.isEmpty()) {
+        m_memoText.clear();
+    } else {
+        const auto plain = DataHome::decode(encrypted);
+        if (!plain.ok()) {
+            // An unreadable memo must not turn into an empty one the operator then saves.
+            m_services.host->showAlert(
+                QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(QStringLiteral("복호화 실패")));
+            return;
+        }
+        m_memoText = plain.value();
+    }
+    emit memoTextLoaded(m_memoText);
+}
+
+std::optional<CardBox> QvrPaymentViewState::editCardBox(CardBox box, const QString &text)
+{
+    if (box == CardBox::none)
+        return std::nullopt;
+    const CardEntry before = m_card;
+    m_card[box] = text;
+    const std::optional<CardBox> focus = afterCardBoxEdit(m_card, box);
+    for (std::size_t i = 0; i < m_card.boxes.size(); ++i) {
+        if (CardBox(i) != box && m_card.boxes[i] != before.boxes[i]) {
+            emit cardEntryChanged();
+            break;
+        }
+    }
+    // Spreading rewrites the edited box too (cleaned).
+    if (m_card[box] != text)
+        emit cardEntryChanged();
+    return focus;
+}
+
+void QvrPaymentViewState::copyCardNumbers()
+{
+    const QString text = cardCopyText(m_card);
+    m_services.clipboard->setText(text);
+    m_copiedHash = hashOf(text);
+    m_services.host->showNotice(kCopiedText);
+    m_timers->start(kClipboardTimer, kClipboardClearMs, [this] {
+        clearClipboardIfOurs();
+        deleteWhenDone();
+    });
+}
+
+void QvrPaymentViewState::clearClipboardIfOurs()
+{
+    if (!m_copiedHash.isEmpty() && hashOf(m_services.clipboard->text()) == m_copiedHash)
+        m_services.clipboard->setText(QString());
+    m_copiedHash.clear();
+}
+
+void QvrPaymentViewState::onCardPaymentPressed()
+{
+    // An approval that is neither registered nor cancelled blocks every new payment, here
+    // and in any other panel, until it is resolved.
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
+        if (held.idpaymentresult != 0)
+            continue;
+        const QString what = held.authno.isEmpty()
+                                 ? QStringLiteral("결과를 확인할 수 없는 결제")
+                                 : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
+        m_services.host->showAlert(
+            QStringLiteral("%1가 아직 처리되지 않았습니다. 먼저 처리한 후 결제하세요.").arg(what));
+        return;
+    }
+    if (const auto refusal = payRefusal(m_companyState, m_args.conf, amount())) {
+        m_services.host->showAlert(*refusal);
+        return;
+    }
+    if (!m_guard.tryBegin())
+        return;
+
+    if (const auto problem = checkCardEntry(m_card)) {
+        m_guard.end();
+        m_services.host->showAlert(problem->message);
+        emit focusRequested(problem->box);
+        return;
+    }
+    m_attempt = CardAuthRequest::make(m_args.phone, m_args.conf, m_card, amount(), m_vat,
+                                      selectedInstallment(), m_services.orderNumber());
+    setStage(Stage::authorising);
+    m_services.host->requestToQvrServer(kCardAuthPath, m_attempt->body(),
+                                        {this, [this](QvrResult answer) { onPayWithCardReceived(answer); }});
+}
+
+void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
+{
+    if (!m_attempt)
+        return;
+    const CardAuthOutcome outcome = readCardAuthAnswer(*m_attempt, answer, m_services.today());
+    const QString orderNo = m_attempt->orderNo;
+    m_attempt.reset();
+    clearCard();
+    qDebug().noquote() << "onPayWithCardReceived:" << answer.statusCode << int(outcome.kind);
+
+    switch (outcome.kind) {
+    case CardAuthOutcome::Kind::failed:
+        m_services.host->showAlert(outcome.message);
+        endPayment();
+        return;
+    case CardAuthOutcome::Kind::unknown:
+        // The card may have been charged: nothing to cancel by, so no new payment until the
+        // operator has looked this order up at the gateway.
+        m_unknownOrderNo = orderNo;
+        DataHome::holdCardPayment(m_holder, {0, QString()});
+        setStage(Stage::outcomeUnknown);
+        m_services.host->showAlert(QStringLiteral("%1\n(주문번호: %2)")
+                                       .arg(QvrResult::outcomeUnknownText(), orderNo));
+        return;
+    case CardAuthOutcome::Kind::approved:
+        break;
+    }
+    m_pendingResult = outcome.payment;
+    DataHome::holdCardPayment(m_holder, {0, QString::fromStdString(m_pendingResult->authno)});
+    setStage(Stage::registering);
+    m_services.host->commands().registerQvrCardPaymentResult(
+        m_args.idbranch, m_args.idcustomer, *m_pendingResult,
+        {this, [this](ReplyBytes reply) { onRegisterQvrCardPaymentResultReceived(reply); }});
+}
+
+void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:" << read.result();
+    if (read.isNoReply() || read.isRefused()) {
+        setStage(Stage::cancelling);
+        m_services.host->showAlert(read.isNoReply()
+                                       ? QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")
+                                       : QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다."),
+                                   {this, [this] { cancelPayment(); }});
+        return;
+    }
+    m_pendingResult->idpaymentresult = int(read.result());
+    const PaymentResult registered = *m_pendingResult;
+    m_pendingResult.reset();
+    // The host takes the payment (and holds it) before this state lets it go.
+    if (m_onResult)
+        m_onResult(registered, m_savedMemo, m_args.idpaymweb);
+    endPayment();
+}
+
+void QvrPaymentViewState::cancelPayment()
+{
+    if (!m_pendingResult)
+        return;
+    setStage(Stage::cancelling);
+    m_cancel.cancel(*m_pendingResult, {this, [this](PaymentCancel::Result r) { onCancelled(r); }});
+}
+
+void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
+{
+    using Outcome = PaymentCancel::Outcome;
+    if (result.outcome == Outcome::cancelled || result.outcome == Outcome::cancelledNotStored) {
+        m_pendingResult.reset();
+        m_services.host->showAlert(result.message);
+        endPayment();
+        return;
+    }
+    // Still charged: the payment stays held and blocks new ones until a cancel goes through.
+    setStage(Stage::cancelFailed);
+    const QString authno = QString::fromStdString(m_pendingResult->authno);
+    m_services.host->askYesNo(
+        QStringLiteral("%1\n승인번호 %2의 결제가 취소되지 않았습니다.\n결제취소를 다시 시도하시겠습니까?")
+            .arg(result.message, authno),
+        {this, [this] { retryCancel(); }});
+}
+
+void QvrPaymentViewState::retryCancel()
+{
+    if (m_stage == Stage::cancelFailed)
+        cancelPayment();
+}
+
+void QvrPaymentViewState::confirmUnknownOutcome()
+{
+    if (m_stage != Stage::outcomeUnknown)
+        return;
+    m_unknownOrderNo.clear();
+    endPayment();
+}
+
+void QvrPaymentViewState::copyMemoSelection(int start, int end)
+{
+    if (start < 0 || end < 0 || end < start || end > m_memoText.size())
+        return;
+    m_services.clipboard->setText(m_memoText.mid(start, end - start));
+    m_services.host->showNotice(kCopiedText);
+}
+
+void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
+{
+    const QString text = m_memoText.trimmed();
+    QString encoded;
+    if (!text.isEmpty()) {
+        encoded = DataHome::encode(text);
+        // Without a usable key the memo would be wiped on the server.
+        if (encoded.isEmpty()) {
+            m_services.host->showAlert(QStringLiteral("저장할 수 없습니다.(암호화 설정 오류)"));
+            return;
+        }
+    }
+    m_services.host->commands().updateCustomerPrivateMemo(
+        m_args.idcustomer, encoded, {this, [this, text](ReplyBytes reply) {
+            const CommandReply read = readCommandReply(reply);
+            if (read.isNoReply()) {
+                m_services.host->showAlert(QStringLiteral("통신문제로 저장할 수 없습니다."));
+                return;
+            }
+            if (read.isRefused()) {
+                m_services.host->showAlert(QStringLiteral("저장할 수 없습니다.(%1)").arg(read.message()));
+                return;
+            }
+            m_savedMemo = text;
+            m_services.host->showNotice(QStringLiteral("저장하였습니다."));
+        }});
+}
+
+void QvrPaymentViewState::clearCard()
+{
+    m_card = {};
+    emit cardEntryChanged();
+}
+
+void QvrPaymentViewState::setStage(Stage stage)
+{
+    m_stage = stage;
+    emit changed();
+}
+
+void QvrPaymentViewState::endPayment()
+{
+    m_guard.end();
+    DataHome::releaseCardPayment(m_holder);
+    setStage(Stage::idle);
+    deleteWhenDone();
+}
+
+void QvrPaymentViewState::deleteWhenDone()
+{
+    if (m_panelGone && m_stage == Stage::idle && !m_timers->isActive(kClipboardTimer))
+        deleteLater();
+}
+
+} // namespace tavlin

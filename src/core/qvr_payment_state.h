@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/callback.h"
+#include "core/card_payment_rules.h"
+#include "core/payment_cancel.h"
+#include "core/qvr_payment_args.h"
+#include "core/qvr_result.h"
+#include "core/server_commands.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavlin {
+
+class NamedTimers;
+
+// What the card payment view needs of the screen it is shown in: the server link, the
+// gateway and the dialogs. Answers come later, and not once the screen has ended.
+class QvrPaymentHost
+{
+public:
+    virtual ~QvrPaymentHost() = default;
+
+    virtual ServerCommands &commands() = 0;
+    // Under the wait overlay.
+    virtual void requestToQvrServer(const QString &path, const json::JsonOut &body,
+                                    Callback<QvrResult> done) = 0;
+    // `closed` runs once the operator has closed the alert.
+    virtual void showAlert(const QString &message, Callback<> closed = {}) = 0;
+    virtual void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) = 0;
+    virtual void showNotice(const QString &text) = 0;
+};
+
+// The system clipboard. Usable while the host screen ends.
+class QvrClipboard
+{
+public:
+    virtual ~QvrClipboard() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+};
+
+// The card payment of one call, without widgets: the amount with VAT, the installments,
+// the card boxes, the gateway authorisation, its registration on the server and the
+// automatic cancellation when the server cannot store it, and the customer's private memo.
+//
+// It is parented to the host screen, not to the panel: a payment approved at the gateway is
+// registered or cancelled even when the panel goes meanwhile. From approval until it is
+// registered or its cancellation is confirmed the payment is held in
+// DataHome::pendingCardPayments under this state's own key, so the window and the editor
+// tabs stay open. Once the panel is gone and nothing is left to finish, the state deletes
+// itself.
+class QvrPaymentViewState final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QvrPaymentViewState)
+
+public:
+    static constexpr int kPayGuardMs = 2000;
+    static constexpr int kClipboardClearMs = 30000;
+
+    struct Services
+    {
+        std::unique_ptr<QvrPaymentHost> host;
+        std::unique_ptr<QvrClipboard> clipboard;
+        // Its own on the event loop when not given.
+        NamedTimers *timers = nullptr;
+        int payGuardMs = kPayGuardMs;
+        // A fresh one per authorisation attempt.
+        std::function<QString()> orderNumber = &newOrderNumber;
+        std::function<QDate()> today = &QDate::currentDate;
+    };
+
+    // Where the payment is: nothing under way, at the gateway, being registered, being
+    // cancelled, or approved and neither registered nor cancelled (the operator must act).
+    enum class Stage { idle, authorising, registering, cancelling, cancelFailed, outcomeUnknown };
+
+    QvrPaymentViewState(Services services, QvrPaymentArgs args, QvrPaymentResultFn onResult,
+                        QObject *parent);
+    ~QvrPaymentViewState() override;
+
+    // The opening steps, once, when the panel is first shown.
+    void start();
+    // The panel that shows this state; when it is destroyed the state finishes what it
+    // must and then deletes itself.
+    void setPanel(QObject *panel);
+
+    // What the panel draws.
+    int baseAmount() const { return m_args.amount; }
+    int vat() const { return m_vat; }
+    int amount() const { return m_args.amount + m_vat; }
+    QString amountText() const;
+    int companyState() const { return m_companyState; }
+    bool showsInstallments() const;
+    const std::vector<InstallmentItem> &installments() const { return m_installments; }
+    QString selectedInstallment() const;
+    void selectInstallment(int index);
+    Stage stage() const { return m_stage; }
+    // The panel may close: nothing is at the gateway, being registered or left to cancel.
+    bool mayClose() const { return m_stage == Stage::idle; }
+    // The approval number of a payment whose cancellation failed.
+    QString unresolvedApproval() const;
+
+    // Card boxes. An edit may spread a paste over the other boxes; the result is the box
+    // to take the focus (CardBox::none: none), or nothing to stay.
+    const CardEntry &cardEntry() const { return m_card; }
+    std::optional<CardBox> editCardBox(CardBox box, const QString &text);
+    // "카드번호 복사"; the clipboard is cleared after 30 s if it still holds the number.
+    void copyCardNumbers();
+    // "결제하기".
+    void onCardPaymentPressed();
+    bool payBusy() const { return m_guard.held(); }
+    // Sends the failed cancellation again.
+    void retryCancel();
+    // The operator has checked at the gateway a payment of unknown outcome: new payments
+    // may start again.
+    void confirmUnknownOutcome();
+
+    // Private memo.
+    const QString &memoText() const { return m_memoText; }
+    void setMemoText(const QString &text) { m_memoText = text; }
+    // "선택복사" of [start, end) of the memo box.
+    void copyMemoSelection(int start, int end);
+    // "메모저장".
+    void updateCustomerPrivateMemoSelected();
+    // The memo as last saved here; none while untouched.
+    const std::optional<QString> &memo() const { return m_savedMemo; }
+
+signals:
+    // Redraw from the state.
+    void changed();
+    // The memo box gets a new text from outside (loaded).
+    void memoTextLoaded(const QString &text);
+    // The card boxes were rewritten (spread or cleared).
+    void cardEntryChanged();
+    void focusRequested(tavlin::CardBox box);
+
+private:
+    void onGetPaymentCompanyStateReceived(const ReplyBytes &reply);
+    void onGetCustomerPrivateMemoReceived(const ReplyBytes &reply);
+    void onPayWithCardReceived(const QvrResult &answer);
+    void onRegisterQvrCardPaymentResultReceived(const ReplyBytes &reply);
+    void cancelPayment();
+    void onCancelled(const PaymentCancel::Result &result);
+    void clearCard();
+    void clearClipboardIfOurs();
+    void setStage(Stage stage);
+    // Ends the payment in hand: frees the guard and the hold, and the state itself when
+    // its panel is gone.
+    void endPayment();
+    void deleteWhenDone();
+
+    Services m_services;
+    QvrPaymentArgs m_args;
+    QvrPaymentResultFn m_onResult;
+    std::unique_ptr<NamedTimers> m_ownTimers;
+    NamedTimers *m_timers = nullptr;
+    PaymentCancel m_cancel;
+    PayGuard m_guard;
+    const quint64 m_holder;
+
+    bool m_started = false;
+    bool m_panelGone = false;
+    int m_vat = 0;
+    int m_companyState = 0;
+    std::vector<InstallmentItem> m_installments;
+    CardEntry m_card;
+    Stage m_stage = Stage::idle;
+    // The authorisation in flight; it holds the card number until its answer.
+    std::optional<CardAuthRequest> m_attempt;
+    QString m_unknownOrderNo;
+    std::optional<PaymentResult> m_pendingResult;
+    QByteArray m_copiedHash;
+    QString m_memoText;
+    std::optional<QString> m_savedMemo;
+};
+
+} // namespace tavlin

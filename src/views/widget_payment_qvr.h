@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/qvr_payment_args.h"
+#include "core/qvr_payment_state.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace tavlin {
+
+class MySceneState;
+
+// The card payment panel of one call, laid by its host over itself: the amount with VAT,
+// the installments, the six card boxes, "결제하기", "카드번호 복사" and the customer's
+// private memo. Its state lives with the host screen, so a payment approved at the gateway
+// is still registered or cancelled when the panel goes. The panel never closes itself: its
+// close control asks the host through closeRequested(), and a registered payment reaches
+// the host through onResult.
+class QvrPaymentView final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QvrPaymentView)
+
+public:
+    QvrPaymentView(MySceneState &host, QvrPaymentArgs args, QvrPaymentResultFn onResult,
+                   QWidget *parent = nullptr);
+    ~QvrPaymentView() override;
+
+    // The memo as last saved here; none while untouched.
+    std::optional<QString> memo() const;
+    QvrPaymentViewState *state() const { return m_state; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildInstallments();
+    QWidget *buildCard();
+    QWidget *buildMemo();
+    void redraw();
+    void showCardEntry();
+    void onCloseClicked();
+
+    QPointer<MySceneState> m_host;
+    QPointer<QvrPaymentViewState> m_state;
+    QLabel *m_amount = nullptr;
+    QWidget *m_installmentBox = nullptr;
+    std::vector<QPushButton *> m_installmentButtons;
+    std::array<QLineEdit *, 6> m_cardBoxes{};
+    QPushButton *m_pay = nullptr;
+    QPushButton *m_resolve = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+};
+
+} // namespace tavlin

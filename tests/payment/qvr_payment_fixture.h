@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/demo_office_fixture.h"
+#include "core/qvr_payment_state.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tavlin {
+
+// The payment view's host over a real screen and the demo office, with its dialogs
+// recorded: an alert closes at once, a question waits for the test's answer.
+class RecordingPaymentHost final : public QvrPaymentHost
+{
+public:
+    struct Question
+    {
+        QString text;
+        Callback<> yes;
+        Callback<> no;
+    };
+
+    explicit RecordingPaymentHost(MySceneState &screen) : m_screen(screen) {}
+
+    ServerCommands &commands() override { return m_screen; }
+    void requestToQvrServer(const QString &path, const json::JsonOut &body, Callback<QvrResult> done) override
+    {
+        m_screen.requestToQvrServer(path, body, std::move(done));
+    }
+    void showAlert(const QString &message, Callback<> closed) override
+    {
+        alerts << message;
+        closed();
+    }
+    void askYesNo(const QString &question, Callback<> yes, Callback<> no) override
+    {
+        questions.push_back({question, std::move(yes), std::move(no)});
+    }
+    void showNotice(const QString &text) override { notices << text; }
+
+    QStringList alerts;
+    QStringList notices;
+    std::vector<Question> questions;
+
+private:
+    MySceneState &m_screen;
+};
+
+class FakeClipboard final : public QvrClipboard
+{
+public:
+    explicit FakeClipboard(QString *text) : m_text(text) {}
+    QString text() const override { return *m_text; }
+    void setText(const QString &text) override { *m_text = text; }
+
+private:
+    QString *m_text;
+};
+
+// A signed-in demo office and a payment state for one call of branch 11, customer 301.
+class QvrPaymentFixture : public DemoOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        DemoOfficeFixture::SetUp();
+        AppConfig config = DataHome::config();
+        config.gatewayHost = QString::fromStdString(m_server.host());
+        config.gatewayAuthTimeoutMs = 1500;
+        DataHome::setConfig(config);
+        signIn();
+    }
+
+    static PaymentMethodConf demoConf()
+    {
+        PaymentMethodConf conf;
+        conf.callType = 0;
+        conf.state = 1;
+        conf.installmentEn = true;
+        conf.idpaymcomp = 1;
+        conf.sellerNo = "DEMO0001";
+        conf.priceRate = 100;
+        conf.paymLimit1 = 500000;
+        return conf;
+    }
+
+    static QvrPaymentArgs demoArgs(int amount = 60000)
+    {
+        QvrPaymentArgs args;
+        args.amount = amount;
+        args.idbranch = 11;
+        args.idcustomer = 301;
+        args.conf = demoConf();
+        args.phone = QStringLiteral("01055551234");
+        args.memo = QString();
+        return args;
+    }
+
+    // A state on the screen, started; the company state has arrived.
+    QvrPaymentViewState *open(QvrPaymentArgs args = demoArgs(), NamedTimers *timers = nullptr)
+    {
+        auto host = std::make_unique<RecordingPaymentHost>(*m_screen);
+        m_host = host.get();
+        QvrPaymentViewState::Services services;
+        services.host = std::move(host);
+        services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
+        services.timers = timers;
+        services.payGuardMs = 300;
+        services.orderNumber = [this] { return QStringLiteral("ORDER-%1").arg(++m_orders); };
+        auto *state = new QvrPaymentViewState(
+            std::move(services), std::move(args),
+            [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+                m_results.push_back({std::move(result), std::move(memo), idpaymweb});
+            },
+            m_screen);
+        state->start();
+        EXPECT_TRUE(testing::waitFor([&] { return state->companyState() == 1; }));
+        return state;
+    }
+
+    void enterCard(QvrPaymentViewState &state, const QString &pasted)
+    {
+        state.editCardBox(CardBox::cardNo1, pasted);
+    }
+
+    std::vector<standin::Request> sentTo(const std::string &target) const
+    {
+        std::vector<standin::Request> found;
+        for (const auto &r : m_server.requests())
+            if (r.target == target || r.command == target)
+                found.push_back(r);
+        return found;
+    }
+
+    struct Result
+    {
+        std::optional<PaymentResult> payment;
+        std::optional<QString> memo;
+        int idpaymweb = 0;
+    };
+
+    RecordingPaymentHost *m_host = nullptr;
+    QString m_clipboard;
+    int m_orders = 0;
+    std::vector<Result> m_results;
+};
+
+} // namespace tavlin

@@ -1,0 +1,157 @@
+#include "payment/qvr_payment_fixture.h"
+
+#include "app/alert_dialog.h"
+#include "app/app_style.h"
+#include "views/widget_payment_qvr.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace tavlin {
+namespace {
+
+using Stage = QvrPaymentViewState::Stage;
+using testing::waitFor;
+
+class QvrPaymentViewTest : public QvrPaymentFixture
+{
+protected:
+    QvrPaymentView *makeView(QvrPaymentArgs args = demoArgs())
+    {
+        auto *view = new QvrPaymentView(
+            *m_screen, std::move(args),
+            Callback<std::optional<PaymentResult>, std::optional<QString>, int>(
+                m_screen, [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+                    m_results.push_back({std::move(result), std::move(memo), idpaymweb});
+                }),
+            m_screen);
+        view->resize(460, 640);
+        view->show();
+        EXPECT_TRUE(waitFor([&] { return view->state()->companyState() == 1; }));
+        return view;
+    }
+
+    // Closes every open alert or question as "아니오" would.
+    void dismissDialogs()
+    {
+        for (AlertDialog *d : m_nav.navigator.findChildren<AlertDialog *>())
+            if (d->isVisible())
+                d->dismiss();
+    }
+
+    static QLineEdit *box(QvrPaymentView *view, const char *name)
+    {
+        return view->findChild<QLineEdit *>(QLatin1String(name));
+    }
+    static QPushButton *button(QvrPaymentView *view, const char *name)
+    {
+        return view->findChild<QPushButton *>(QLatin1String(name));
+    }
+};
+
+TEST_F(QvrPaymentViewTest, PastedCardFillsTheBoxesAndEnterWalksThem)
+{
+    QvrPaymentView *view = makeView();
+    QLineEdit *first = box(view, "cardNo1");
+    first->setFocus();
+    first->insert(QStringLiteral("4111-2222-3333-4444 09/29"));
+    EXPECT_EQ(first->text(), QStringLiteral("4111"));
+    EXPECT_EQ(box(view, "cardNo4")->text(), QStringLiteral("4444"));
+    EXPECT_EQ(box(view, "expiryMonth")->text(), QStringLiteral("09"));
+    EXPECT_EQ(box(view, "expiryYear")->text(), QStringLiteral("29"));
+
+    box(view, "cardNo2")->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box(view, "cardNo2"), &enter);
+    EXPECT_EQ(view->window()->focusWidget(), box(view, "cardNo3"));
+
+    // Installments show for 60,000 won; the pressed one is the only one selected.
+    const auto buttons = view->findChildren<QPushButton *>(QStringLiteral("qvrInstallment"));
+    ASSERT_EQ(buttons.size(), 12);
+    EXPECT_TRUE(buttons[0]->isVisible());
+    buttons[5]->click();
+    EXPECT_EQ(view->state()->selectedInstallment(), QStringLiteral("06"));
+    EXPECT_TRUE(buttons[5]->property("selected").toBool());
+    EXPECT_FALSE(buttons[0]->property("selected").toBool());
+    delete view;
+}
+
+TEST_F(QvrPaymentViewTest, CloseControlAsksTheHostOnlyWhenNothingIsUnderWay)
+{
+    m_demo.setGatewayFaults({.refuseCancel = true, .refuseRegistration = true});
+    QvrPaymentView *view = makeView();
+    int closing = 0;
+    QObject::connect(view, &QvrPaymentView::closeRequested, [&] { ++closing; });
+    box(view, "cardNo1")->insert(QStringLiteral("4111222233334444 0929"));
+    button(view, "qvrPay")->click();
+    // The alerts and the retry question are real dialogs here: close each as it comes.
+    ASSERT_TRUE(waitFor([&] {
+        dismissDialogs();
+        return view->state()->stage() == Stage::cancelFailed;
+    }));
+    QPushButton *resolve = button(view, "qvrResolve");
+    EXPECT_TRUE(resolve->isVisible());
+    EXPECT_TRUE(resolve->text().contains(view->state()->unresolvedApproval()));
+
+    view->findChild<QPushButton *>(QStringLiteral("qvrClose"))->click();
+    EXPECT_EQ(closing, 0);
+
+    m_demo.setGatewayFaults({});
+    resolve->click();
+    ASSERT_TRUE(waitFor([&] {
+        dismissDialogs();
+        return view->state()->stage() == Stage::idle;
+    }));
+    EXPECT_FALSE(resolve->isVisible());
+    view->findChild<QPushButton *>(QStringLiteral("qvrClose"))->click();
+    EXPECT_EQ(closing, 1);
+    delete view;
+}
+
+TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight)
+{
+    QvrPaymentView *view = makeView();
+    QPointer<QvrPaymentViewState> state = view->state();
+    box(view, "cardNo1")->insert(QStringLiteral("4111222233334444 0929"));
+    button(view, "qvrPay")->click();
+    ASSERT_EQ(state->stage(), Stage::authorising);
+    delete view;
+
+    ASSERT_TRUE(waitFor([&] { return !m_results.empty(); }));
+    EXPECT_GT(m_results[0].payment->idpaymentresult, 0);
+    EXPECT_EQ(sentTo("QVRPAYMREG").size(), 1u);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    EXPECT_TRUE(waitFor([&] { return state.isNull(); })) << "done and without a panel: gone";
+}
+
+TEST_F(QvrPaymentViewTest, RendersReadably)
+{
+    qApp->setStyleSheet(appStyleSheet()); // judged in the app's own look
+    QvrPaymentView *view = makeView();
+    view->resize(460, 700);
+    box(view, "cardNo1")->insert(QStringLiteral("4111"));
+    QCoreApplication::processEvents();
+    for (auto *label : view->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->wordWrap())
+            continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    for (auto *b : view->findChildren<QPushButton *>()) {
+        if (b->isVisible()) {
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        }
+    }
+    const QString out = qEnvironmentVariable("TAVLIN_SHOT_DIR");
+    if (!out.isEmpty())
+        view->grab().save(out + QStringLiteral("/payment_qvr.png"));
+    delete view;
+    qApp->setStyleSheet(QString());
+}
+
+} // namespace
+} // namespace tavlin

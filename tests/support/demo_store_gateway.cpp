@@ -1,0 +1,144 @@
+// The card-payment gateway of the demo: authorisation, card cancellation and app-payment
+// cancellation, with a ledger of the approvals so a cancellation must name a real one.
+//
+// Test cards for trying it by hand (any expiry, any other number is approved):
+//   ... 0002  refused ("한도초과")
+//   ... 0003  approved, but the answer never comes (the app's time-out: outcome unknown)
+#include "demo_store.h"
+
+#include "demo_reply.h"
+
+#include "models/model_qvr_res_card.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavlin::standin {
+
+namespace {
+
+bool digits(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool endsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+Reply cardAnswer(const std::string &resCd, const std::string &message)
+{
+    QvrResCard answer;
+    answer.resCd = resCd;
+    answer.message = message;
+    return Reply::json(json::dump(answer.toJson()));
+}
+
+// A gateway path whose handler gets the request's flat JSON object; anything else is a 400.
+void onGateway(StandinServer &server, const std::string &path, std::function<Reply(const json::JsonOut &)> action)
+{
+    server.onPath("/api" + path, [action = std::move(action)](const Request &request) {
+        const auto body = json::JsonOut::parse(request.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
+            return Reply::make(400, R"({"message":"잘못된 요청"})");
+        return action(body);
+    });
+}
+
+std::string text(const json::JsonOut &body, const char *key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+void DemoStore::setGatewayFaults(GatewayFaults faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+
+int DemoStore::gatewayApprovals(bool cancelled)
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_approvals.begin(), m_approvals.end(),
+                             [cancelled](const Approval &a) { return a.cancelled == cancelled; }));
+}
+
+void DemoStore::installGateway(StandinServer &server)
+{
+    onGateway(server, "/card_auth.php", [this](const json::JsonOut &body) {
+        const std::string card = text(body, "cardNumber");
+        const std::string period = text(body, "period");
+        const std::string orderNo = text(body, "orderno");
+        const auto amount = body.value("amount", json::JsonOut());
+        if (!digits(card) || card.size() < 15 || card.size() > 16 || !digits(period) || period.size() != 4
+            || !amount.is_number_integer() || amount.get<int>() <= 0 || text(body, "apinumber").empty())
+            return cardAnswer("9001", "카드정보 오류");
+
+        std::lock_guard lock(m_mutex);
+        if (m_faults.refuseAuth || endsWith(card, "0002"))
+            return cardAnswer("5100", "한도초과");
+        if (!orderNo.empty()
+            && std::any_of(m_approvals.begin(), m_approvals.end(),
+                           [&](const Approval &a) { return a.orderNo == orderNo; }))
+            return cardAnswer("9002", "중복된 주문번호");
+
+        Approval a;
+        a.orderNo = orderNo;
+        a.authno = std::to_string(30000000 + newId());
+        const std::string now = demo::nowText();
+        a.date = now.substr(2, 2) + now.substr(5, 2) + now.substr(8, 2);
+        a.amount = amount.get<int>();
+        m_approvals.push_back(a);
+
+        QvrResCard answer;
+        answer.resCd = "0000";
+        answer.message = "정상승인";
+        answer.tradeSerial = "T" + a.authno;
+        answer.buyercode = "04";
+        answer.buyername = "데모카드";
+        answer.approvedAt = a.date + "120000";
+        answer.authno = a.authno;
+        answer.cardno = card.substr(0, 4) + "-****-****-****";
+        Reply reply = Reply::json(json::dump(answer.toJson()));
+        // Approved, then the answer is lost on the way back.
+        reply.hang = m_faults.loseAuthAnswer || endsWith(card, "0003");
+        return reply;
+    });
+
+    onGateway(server, "/card_cancel.php", [this](const json::JsonOut &body) {
+        const std::string authno = text(body, "org_authno");
+        const std::string authdate = text(body, "org_authdate");
+        std::lock_guard lock(m_mutex);
+        if (m_faults.refuseCancel)
+            return cardAnswer("7001", "취소 처리 불가");
+        const auto it = std::find_if(m_approvals.begin(), m_approvals.end(), [&](const Approval &a) {
+            return a.authno == authno && "20" + a.date == authdate;
+        });
+        if (it == m_approvals.end())
+            return cardAnswer("8001", "원거래 없음");
+        if (it->cancelled)
+            return cardAnswer("8002", "이미 취소된 거래");
+        it->cancelled = true;
+        return cardAnswer("0000", "취소완료");
+    });
+
+    onGateway(server, "/app_cancel.php", [this](const json::JsonOut &body) {
+        std::lock_guard lock(m_mutex);
+        json::JsonOut answer;
+        if (m_faults.refuseCancel || text(body, "controlNo").empty()) {
+            answer["resCd"] = "7001";
+            answer["message"] = "취소 처리 불가";
+        } else {
+            answer["resCd"] = "0000";
+            answer["message"] = "취소완료";
+        }
+        answer["amount"] = 0;
+        return Reply::json(json::dump(answer));
+    });
+}
+
+} // namespace tavlin::standin
