@@ -22,6 +22,9 @@ protected:
         AppConfig config = DataHome::config();
         config.gatewayHost = QString::fromStdString(m_server.host());
         DataHome::setConfig(config);
+        m_server.onPath("/api/card_cancel.php", [](const standin::Request &) {
+            return standin::Reply::json(R"({"resCd":"0000","message":"취소완료"})");
+        });
         m_calls = std::make_unique<CommandsCallViewServer>(
             *m_screen, CommandsCallViewServer::AddressAt(),
             [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
@@ -163,9 +166,6 @@ TEST_F(CallViewStandinTest, AnAppCallerIsLoadedLookedUpAndServed)
 
 TEST_F(CallViewStandinTest, ARefusedRegistrationCancelsTheCardPaymentTakenOnce)
 {
-    m_server.onPath("/api/card_cancel.php", [](const standin::Request &) {
-        return standin::Reply::json(R"({"resCd":"0000","message":"취소완료"})");
-    });
     auto ctl = regularsCall();
     ctl->onPayTypeSelect(2);
     const PaymentResult paid = registeredPayment(*ctl, "30005555");
@@ -197,9 +197,6 @@ TEST_F(CallViewStandinTest, ARefusedRegistrationCancelsTheCardPaymentTakenOnce)
 
 TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLongerMatches)
 {
-    m_server.onPath("/api/card_cancel.php", [](const standin::Request &) {
-        return standin::Reply::json(R"({"resCd":"0000","message":"취소완료"})");
-    });
     // A call registered with a card payment taken in its editor.
     auto first = regularsCall();
     first->onPayTypeSelect(2);
