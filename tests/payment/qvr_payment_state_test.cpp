@@ -136,21 +136,22 @@ TEST_F(QvrPaymentStateTest, FailedCancellationKeepsThePaymentHeldBlocksNewOnesAn
     EXPECT_TRUE(m_host->questions[0].text.contains(QStringLiteral("결제를 취소할 수 없습니다.[취소 처리 불가]")));
     EXPECT_TRUE(m_host->questions[0].text.contains(authno));
 
-    // No new payment, here or in another panel, while it stands.
+    // No new payment, here or in another panel, while it stands; the other panel offers to
+    // resolve it.
     QvrPaymentViewState *other = open();
-    m_host->alerts.clear();
     enterCard(*other, kCard);
     other->onCardPaymentPressed();
     EXPECT_EQ(other->stage(), Stage::idle);
-    ASSERT_EQ(m_host->alerts.size(), 1);
-    EXPECT_TRUE(m_host->alerts[0].contains(authno));
+    EXPECT_TRUE(m_host->alerts.isEmpty());
+    ASSERT_EQ(m_host->questions.size(), 1u);
+    EXPECT_TRUE(m_host->questions[0].text.contains(authno));
     testing::settle(50);
     EXPECT_EQ(sentTo("/api/card_auth.php").size(), 1u);
 
     // The operator retries once the gateway takes cancellations again.
     m_demo.setGatewayFaults({});
     m_server.clearRequests();
-    state->retryCancel();
+    m_host->questions[0].yes();
     ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::idle; }));
     ASSERT_EQ(sentTo("/api/card_cancel.php").size(), 1u);
     EXPECT_EQ(json::JsonOut::parse(sentTo("/api/card_cancel.php")[0].body)["org_authno"], authno.toStdString());
@@ -178,9 +179,16 @@ TEST_F(QvrPaymentStateTest, LostAnswerAfterApprovalIsAnUnknownOutcomeThatBlocksU
     enterCard(*state, kCard);
     state->onCardPaymentPressed();
     EXPECT_EQ(state->stage(), Stage::outcomeUnknown) << "blocked";
-    EXPECT_TRUE(m_host->alerts.last().contains(QStringLiteral("결과를 확인할 수 없는 결제")));
+    ASSERT_EQ(m_host->questions.size(), 1u);
+    EXPECT_TRUE(m_host->questions[0].text.contains(QStringLiteral("결과를 확인할 수 없는 결제")));
 
-    state->confirmUnknownOutcome();
+    // Resolving asks whether the order was checked at the gateway; only yes lets it go.
+    m_host->questions[0].yes();
+    ASSERT_EQ(m_host->questions.size(), 2u);
+    EXPECT_TRUE(m_host->questions[1].text.contains(QStringLiteral("주문번호 ORDER-1")));
+    m_host->questions[1].no();
+    EXPECT_EQ(state->stage(), Stage::outcomeUnknown);
+    m_host->questions[1].yes();
     EXPECT_EQ(state->stage(), Stage::idle);
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     m_demo.setGatewayFaults({});
