@@ -20,6 +20,13 @@ QByteArray hashOf(const QString &text)
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
+// Every state alive, so a payment left unresolved by one panel can be resolved from another.
+QList<QvrPaymentViewState *> &liveStates()
+{
+    static QList<QvrPaymentViewState *> states;
+    return states;
+}
+
 } // namespace
 
 QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
@@ -48,10 +55,12 @@ QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
         m_timers = own;
     }
     m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
+    liveStates().append(this);
 }
 
 QvrPaymentViewState::~QvrPaymentViewState()
 {
+    liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
     if (m_timers->isActive(kClipboardTimer))
         clearClipboardIfOurs();
@@ -218,8 +227,14 @@ void QvrPaymentViewState::onCardPaymentPressed()
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
-        m_services.host->showAlert(
-            QStringLiteral("%1가 아직 처리되지 않았습니다. 먼저 처리한 후 결제하세요.").arg(what));
+        QvrPaymentViewState *owner = holding(holder);
+        if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown)) {
+            m_services.host->showAlert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
+            return;
+        }
+        m_services.host->askYesNo(
+            QStringLiteral("%1가 아직 처리되지 않아 새로 결제할 수 없습니다.\n지금 처리하시겠습니까?").arg(what),
+            {owner, [owner] { owner->resolve(); }});
         return;
     }
     if (const auto refusal = payRefusal(m_companyState, m_args.conf, amount())) {
@@ -324,6 +339,21 @@ void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
         {this, [this] { retryCancel(); }});
 }
 
+void QvrPaymentViewState::resolve()
+{
+    if (m_stage == Stage::cancelFailed) {
+        retryCancel();
+        return;
+    }
+    if (m_stage != Stage::outcomeUnknown)
+        return;
+    m_services.host->askYesNo(
+        QStringLiteral("결제사에서 주문번호 %1의 승인 여부를 확인하셨습니까?\n"
+                       "승인되었다면 결제사에서 취소한 후 다시 결제하세요.")
+            .arg(m_unknownOrderNo),
+        {this, [this] { confirmUnknownOutcome(); }});
+}
+
 void QvrPaymentViewState::retryCancel()
 {
     if (m_stage == Stage::cancelFailed)
@@ -336,6 +366,14 @@ void QvrPaymentViewState::confirmUnknownOutcome()
         return;
     m_unknownOrderNo.clear();
     endPayment();
+}
+
+QvrPaymentViewState *QvrPaymentViewState::holding(quint64 holder)
+{
+    for (QvrPaymentViewState *state : liveStates())
+        if (state->m_holder == holder)
+            return state;
+    return nullptr;
 }
 
 void QvrPaymentViewState::copyMemoSelection(int start, int end)
