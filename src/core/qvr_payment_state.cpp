@@ -72,6 +72,12 @@ void QvrPaymentViewState::start()
     if (m_started)
         return;
     m_started = true;
+    // The host's memo is shown at once: a box left empty could be saved over the real memo.
+    if (m_args.memo) {
+        m_memoText = *m_args.memo;
+        m_memoLoaded = true;
+        emit memoTextLoaded(m_memoText);
+    }
     m_services.host->commands().getPaymentCompanyState(
         m_args.conf.idpaymcomp,
         {this, [this](ReplyBytes reply) { onGetPaymentCompanyStateReceived(reply); }});
@@ -141,14 +147,10 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &rep
     qDebug().noquote() << "onGetPaymentCompanyStateReceived:" << m_companyState;
     emit changed();
 
-    if (!m_args.memo) {
+    if (!m_args.memo)
         m_services.host->commands().getCustomerPrivateMemo(
             m_args.idcustomer,
             {this, [this](ReplyBytes reply) { onGetCustomerPrivateMemoReceived(reply); }});
-        return;
-    }
-    m_memoText = *m_args.memo;
-    emit memoTextLoaded(m_memoText);
 }
 
 void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &reply)
@@ -176,6 +178,7 @@ void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &rep
         }
         m_memoText = plain.value();
     }
+    m_memoLoaded = true;
     emit memoTextLoaded(m_memoText);
 }
 
@@ -183,17 +186,11 @@ std::optional<CardBox> QvrPaymentViewState::editCardBox(CardBox box, const QStri
 {
     if (box == CardBox::none)
         return std::nullopt;
-    const CardEntry before = m_card;
     m_card[box] = text;
+    const CardEntry typed = m_card;
     const std::optional<CardBox> focus = afterCardBoxEdit(m_card, box);
-    for (std::size_t i = 0; i < m_card.boxes.size(); ++i) {
-        if (CardBox(i) != box && m_card.boxes[i] != before.boxes[i]) {
-            emit cardEntryChanged();
-            break;
-        }
-    }
-    // Spreading rewrites the edited box too (cleaned).
-    if (m_card[box] != text)
+    // A spread paste rewrites the boxes, the edited one too (cleaned).
+    if (m_card.boxes != typed.boxes)
         emit cardEntryChanged();
     return focus;
 }
@@ -386,6 +383,10 @@ void QvrPaymentViewState::copyMemoSelection(int start, int end)
 
 void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
 {
+    if (!m_memoLoaded) {
+        m_services.host->showAlert(QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
+        return;
+    }
     const QString text = m_memoText.trimmed();
     QString encoded;
     if (!text.isEmpty()) {

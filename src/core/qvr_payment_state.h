@@ -182,6 +182,7 @@ private:
     std::optional<PaymentResult> m_pendingResult;
     QByteArray m_copiedHash;
     QString m_memoText;
+    bool m_memoLoaded = false; // the box holds the customer's memo, so saving it loses nothing
     std::optional<QString> m_savedMemo;
 };
 

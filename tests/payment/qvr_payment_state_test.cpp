@@ -256,7 +256,9 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
     QvrPaymentViewState::Services services;
     services.host = std::move(host);
     services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
-    QvrPaymentViewState closed(std::move(services), demoArgs(), {}, nullptr);
+    QvrPaymentArgs withoutMemo = demoArgs();
+    withoutMemo.memo.reset();
+    QvrPaymentViewState closed(std::move(services), withoutMemo, {}, nullptr);
     closed.start();
     ASSERT_TRUE(waitFor([&] { return sentTo("PAYMCMPSTATE").size() == 3; }));
     testing::settle();
@@ -265,6 +267,13 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
     EXPECT_EQ(recorded->alerts,
               QStringList{QStringLiteral("결제사의 결제 기능이 중지되어 결제를 진행할 수 없습니다.(1)")});
     EXPECT_TRUE(sentTo("PRVMEMOGET").empty()) << "the opening stops there";
+
+    // The memo never came, so the box may not be saved over it.
+    closed.setMemoText(QStringLiteral("새 메모"));
+    closed.updateCustomerPrivateMemoSelected();
+    EXPECT_EQ(recorded->alerts.last(), QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
+    testing::settle();
+    EXPECT_TRUE(sentTo("PRVMEMOSET").empty());
 }
 
 TEST_F(QvrPaymentStateTest, CopiedCardNumberLeavesTheClipboardAfterThirtySeconds)
