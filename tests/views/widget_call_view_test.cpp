@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/call_editor/call_view_test_fixture.h"
@@ -72,7 +73,7 @@ protected:
 
     DrCallView *open(DrCall call = {})
     {
-        cache(kMain);
+        DataHome::putFeeCalcData(kMain, m_policy);
         m_ctl = make(std::move(call));
         AddressSearchServices services;
         services.host = QStringLiteral("addr.test");
@@ -101,6 +102,7 @@ protected:
             m_window->grab().save(QDir(dir).filePath(QLatin1String(name)));
     }
 
+    FeeCalcData m_policy = policy(kMain);
     std::unique_ptr<DrCallViewController> m_ctl;
     QWidget *m_window = nullptr;
     DrCallView *m_view = nullptr;
@@ -344,6 +346,32 @@ TEST_F(CallViewPanelTest, PaidPanelLocksItsRowsButKeepsMemoRemarksAndSave)
             EXPECT_TRUE(b->isEnabledTo(m_window) && b->isVisibleTo(m_window)) << b->text().toStdString();
     }
     shoot("call_view_paid.png");
+}
+
+TEST_F(CallViewPanelTest, PaymentOverlayHeightFollowsTheInstallmentMinimumAndItsXClosesIt)
+{
+    m_policy.paymConf[0].idpaymcomp = 1; // payments through the card gateway
+    open(appCaller());
+    findCustomer(5000, 0);
+    m_ctl->onPayTypeSelect(cardIndex);
+    ASSERT_EQ(m_ctl->payment().card, 15000);
+    DataHome::installmentMinimum = 15001;
+    m_ctl->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(m_ctl->paymentOverlayVisible()) << m_alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(m_view->paymentOverlayShown());
+    EXPECT_EQ(m_view->paymentBoxHeight(), 620);
+
+    auto *close = m_view->findChildren<QToolButton *>(QStringLiteral("overlayClose")).last();
+    close->click();
+    settle();
+    EXPECT_FALSE(m_ctl->paymentOverlayVisible());
+    EXPECT_FALSE(m_view->paymentOverlayShown());
+
+    DataHome::installmentMinimum = 15000;
+    m_ctl->cardPaymentClicked();
+    settle();
+    EXPECT_EQ(m_view->paymentBoxHeight(), 740);
 }
 
 TEST_F(CallViewPanelTest, PremiumSwitchIsOneForEveryPanel)
