@@ -12,6 +12,7 @@
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_handover.h"
 #include "scenes/scene_dr_call_list.h"
+#include "app/dynamic_tabbar.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -446,6 +447,35 @@ TEST_F(DrCallListScreen, NewCallIsTakenInItsTabAndListed)
     EXPECT_EQ(added->state, 1);
     EXPECT_EQ(added->fee, fee);
     EXPECT_EQ(registrations(), 1);
+}
+
+// A tab not on show keeps its editor as it was: typed fields, the open result region.
+TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    newCall->click();
+    DrCallView *first = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        first = board->findChild<DrCallView *>();
+        return first && first->isVisible() && !first->controller().policyDesc().isEmpty();
+    }));
+    typeInto(first->phoneField(), QStringLiteral("0101234"));
+    typeInto(first->slot(call_editor::startPlace).search, QStringLiteral("강남역"));
+    ASSERT_TRUE(first->searchPanelVisible());
+
+    newCall->click();
+    ASSERT_TRUE(waitFor([&] { return !first->isVisible(); })) << "the second tab comes to the front";
+    auto *bar = board->findChild<DynamicTabBarWidget *>();
+    ASSERT_TRUE(bar);
+    bar->controller()->jumpTo(0);
+    ASSERT_TRUE(waitFor([&] { return first->isVisible(); }));
+    EXPECT_EQ(board->findChildren<DrCallView *>().size(), 2);
+    EXPECT_EQ(first->phoneField()->text(), QStringLiteral("0101234"));
+    EXPECT_EQ(first->slot(call_editor::startPlace).search->text(), QStringLiteral("강남역"));
+    EXPECT_TRUE(first->searchPanelVisible());
+    EXPECT_TRUE(waitFor([&] { return !first->addressSearch().addressItems().empty(); }));
 }
 
 } // namespace
