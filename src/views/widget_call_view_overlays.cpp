@@ -80,6 +80,8 @@ void DrCallView::buildOverlays()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("historyList"));
+    rows->setAttribute(Qt::WA_StyledBackground);
     m_historyList = new QVBoxLayout(rows);
     m_historyList->setContentsMargins(8, 4, 8, 4);
     scroll->setWidget(rows);
