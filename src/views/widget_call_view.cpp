@@ -272,7 +272,6 @@ QWidget *DrCallView::buildSlot(int place)
     second->addWidget(s.mapButton);
     column->addLayout(first);
     column->addLayout(second);
-    s.rows = box;
 
     auto *slotBox = new QWidget(this);
     auto *slotColumn = vbox(slotBox);

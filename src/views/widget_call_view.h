@@ -45,7 +45,6 @@ public:
     struct Slot
     {
         QWidget *box = nullptr; // the rows and the map
-        QWidget *rows = nullptr;
         QLineEdit *search = nullptr;
         QLineEdit *keyword = nullptr;
         QLineEdit *addressLine = nullptr;
