@@ -322,7 +322,7 @@ void DrCallViewController::takePayment(const Payment &from, bool reusingPastCall
     p.idpaymweb = reusingPastCall ? m_payment.idpaymweb : from.idpaymweb;
     p.regDate = from.regDate;
     p.memo = from.memo;
-    carryPaidCard(p);
+    carryPaidCard(m_payment, p);
     m_payment = p;
     m_payType = p.payType;
     showAmount(feeIndex, p.fee);

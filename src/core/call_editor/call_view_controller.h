@@ -359,8 +359,6 @@ private:
     void offerSavedPaymentRetry(const QString &why, bool retry);
     // A memo the payment view saved becomes the customer's and the field's.
     void takeMemo(const std::optional<QString> &memo);
-    // A new split keeps the payment this editor took.
-    void carryPaidCard(Payment &next) const;
 
     bool m_paymentOverlayVisible = false;
     std::optional<PaymentResult> m_paymentResult;

@@ -117,16 +117,6 @@ void DrCallViewController::onFeeEditChanged(int index)
     recomputeSplit();
 }
 
-void DrCallViewController::carryPaidCard(Payment &next) const
-{
-    if (m_payment.idpaymentresult == 0)
-        return;
-    next.idpaymentresult = m_payment.idpaymentresult;
-    next.paidCard = m_payment.paidCard;
-    next.paidVat = m_payment.paidVat;
-    next.state = paidCardState(next);
-}
-
 void DrCallViewController::recomputeSplit()
 {
     if (m_payment.idpaymentresult != 0)
@@ -158,17 +148,14 @@ void DrCallViewController::onPayTypeSelect(int payType)
     p.idpayment = m_payment.idpayment;
     p.idpaymweb = m_payment.idpaymweb;
     p.payType = m_payType;
-    for (int i = 0; i < kAmountCount; ++i)
-        showAmount(i, amounts[size_t(i)]);
-    p.fee = amounts[feeIndex];
-    p.cash = amounts[cashIndex];
-    p.card = amounts[cardIndex];
-    p.postpaid = amounts[postpaidIndex];
-    p.mileage = amounts[mileageIndex];
-    p.subsidy = amounts[subsidyIndex];
-    // A payment taken in this editor survives any new split.
-    carryPaidCard(p);
+    const Payment before = m_payment;
     m_payment = p;
+    for (int i = 0; i < kAmountCount; ++i) {
+        *paymentPart(i) = amounts[size_t(i)];
+        showAmount(i, amounts[size_t(i)]);
+    }
+    // A payment taken in this editor survives any new split.
+    carryPaidCard(before, m_payment);
     m_keepsPaidCard = computeKeepsPaidCard();
     emit changed();
 }

@@ -137,4 +137,14 @@ int paidCardState(const Payment &p)
     return p.idpaymentresult != 0 && paidCardBase(p) >= p.card ? 1 : 0;
 }
 
+void carryPaidCard(const Payment &from, Payment &next)
+{
+    if (from.idpaymentresult == 0)
+        return;
+    next.idpaymentresult = from.idpaymentresult;
+    next.paidCard = from.paidCard;
+    next.paidVat = from.paidVat;
+    next.state = paidCardState(next);
+}
+
 } // namespace tavlin::call_editor

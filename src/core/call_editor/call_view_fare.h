@@ -76,5 +76,8 @@ std::int64_t paymentDifference(const Payment &payment);
 std::int64_t paidCardBase(const Payment &payment);
 // 1 when a registered card payment covers the card amount, else 0.
 int paidCardState(const Payment &payment);
+// A new split of the same call keeps the card payment `from` holds, so a paid payment is
+// never detached from its call; its state follows the new card amount.
+void carryPaidCard(const Payment &from, Payment &next);
 
 } // namespace tavlin::call_editor
