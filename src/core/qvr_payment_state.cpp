@@ -20,6 +20,13 @@ QByteArray hashOf(const QString &text)
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
+// Every state alive, so a payment left unresolved by one panel can be resolved from another.
+QList<QvrPaymentViewState *> &liveStates()
+{
+    static QList<QvrPaymentViewState *> states;
+    return states;
+}
+
 } // namespace
 
 QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
@@ -48,10 +55,12 @@ QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
         m_timers = own;
     }
     m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
+    liveStates().append(this);
 }
 
 QvrPaymentViewState::~QvrPaymentViewState()
 {
+    liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
     if (m_timers->isActive(kClipboardTimer))
         clearClipboardIfOurs();
@@ -63,6 +72,12 @@ void QvrPaymentViewState::start()
     if (m_started)
         return;
     m_started = true;
+    // The host's memo is shown at once: a box left empty could be saved over the real memo.
+    if (m_args.memo) {
+        m_memoText = *m_args.memo;
+        m_memoLoaded = true;
+        emit memoTextLoaded(m_memoText);
+    }
     m_services.host->commands().getPaymentCompanyState(
         m_args.conf.idpaymcomp,
         {this, [this](ReplyBytes reply) { onGetPaymentCompanyStateReceived(reply); }});
@@ -132,14 +147,10 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &rep
     qDebug().noquote() << "onGetPaymentCompanyStateReceived:" << m_companyState;
     emit changed();
 
-    if (!m_args.memo) {
+    if (!m_args.memo)
         m_services.host->commands().getCustomerPrivateMemo(
             m_args.idcustomer,
             {this, [this](ReplyBytes reply) { onGetCustomerPrivateMemoReceived(reply); }});
-        return;
-    }
-    m_memoText = *m_args.memo;
-    emit memoTextLoaded(m_memoText);
 }
 
 void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &reply)
@@ -167,6 +178,7 @@ void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &rep
         }
         m_memoText = plain.value();
     }
+    m_memoLoaded = true;
     emit memoTextLoaded(m_memoText);
 }
 
@@ -174,17 +186,11 @@ std::optional<CardBox> QvrPaymentViewState::editCardBox(CardBox box, const QStri
 {
     if (box == CardBox::none)
         return std::nullopt;
-    const CardEntry before = m_card;
     m_card[box] = text;
+    const CardEntry typed = m_card;
     const std::optional<CardBox> focus = afterCardBoxEdit(m_card, box);
-    for (std::size_t i = 0; i < m_card.boxes.size(); ++i) {
-        if (CardBox(i) != box && m_card.boxes[i] != before.boxes[i]) {
-            emit cardEntryChanged();
-            break;
-        }
-    }
-    // Spreading rewrites the edited box too (cleaned).
-    if (m_card[box] != text)
+    // A spread paste rewrites the boxes, the edited one too (cleaned).
+    if (m_card.boxes != typed.boxes)
         emit cardEntryChanged();
     return focus;
 }
@@ -218,8 +224,14 @@ void QvrPaymentViewState::onCardPaymentPressed()
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
-        m_services.host->showAlert(
-            QStringLiteral("%1가 아직 처리되지 않았습니다. 먼저 처리한 후 결제하세요.").arg(what));
+        QvrPaymentViewState *owner = holding(holder);
+        if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown)) {
+            m_services.host->showAlert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
+            return;
+        }
+        m_services.host->askYesNo(
+            QStringLiteral("%1가 아직 처리되지 않아 새로 결제할 수 없습니다.\n지금 처리하시겠습니까?").arg(what),
+            {owner, [owner] { owner->resolve(); }});
         return;
     }
     if (const auto refusal = payRefusal(m_companyState, m_args.conf, amount())) {
@@ -324,6 +336,21 @@ void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
         {this, [this] { retryCancel(); }});
 }
 
+void QvrPaymentViewState::resolve()
+{
+    if (m_stage == Stage::cancelFailed) {
+        retryCancel();
+        return;
+    }
+    if (m_stage != Stage::outcomeUnknown)
+        return;
+    m_services.host->askYesNo(
+        QStringLiteral("결제사에서 주문번호 %1의 승인 여부를 확인하셨습니까?\n"
+                       "승인되었다면 결제사에서 취소한 후 다시 결제하세요.")
+            .arg(m_unknownOrderNo),
+        {this, [this] { confirmUnknownOutcome(); }});
+}
+
 void QvrPaymentViewState::retryCancel()
 {
     if (m_stage == Stage::cancelFailed)
@@ -338,6 +365,14 @@ void QvrPaymentViewState::confirmUnknownOutcome()
     endPayment();
 }
 
+QvrPaymentViewState *QvrPaymentViewState::holding(quint64 holder)
+{
+    for (QvrPaymentViewState *state : liveStates())
+        if (state->m_holder == holder)
+            return state;
+    return nullptr;
+}
+
 void QvrPaymentViewState::copyMemoSelection(int start, int end)
 {
     if (start < 0 || end < 0 || end < start || end > m_memoText.size())
@@ -348,6 +383,10 @@ void QvrPaymentViewState::copyMemoSelection(int start, int end)
 
 void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
 {
+    if (!m_memoLoaded) {
+        m_services.host->showAlert(QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
+        return;
+    }
     const QString text = m_memoText.trimmed();
     QString encoded;
     if (!text.isEmpty()) {

@@ -117,11 +117,10 @@ public:
     // "결제하기".
     void onCardPaymentPressed();
     bool payBusy() const { return m_guard.held(); }
-    // Sends the failed cancellation again.
-    void retryCancel();
-    // The operator has checked at the gateway a payment of unknown outcome: new payments
-    // may start again.
-    void confirmUnknownOutcome();
+    // The operator resolves an approval that is neither registered nor cancelled: a failed
+    // cancellation is sent again; a payment of unknown outcome is let go once the operator
+    // says it was checked at the gateway.
+    void resolve();
 
     // Private memo.
     const QString &memoText() const { return m_memoText; }
@@ -149,6 +148,10 @@ private:
     void onRegisterQvrCardPaymentResultReceived(const ReplyBytes &reply);
     void cancelPayment();
     void onCancelled(const PaymentCancel::Result &result);
+    void retryCancel();
+    void confirmUnknownOutcome();
+    // The live state that holds a payment under `holder`, if any.
+    static QvrPaymentViewState *holding(quint64 holder);
     void clearCard();
     void clearClipboardIfOurs();
     void setStage(Stage stage);
@@ -179,6 +182,7 @@ private:
     std::optional<PaymentResult> m_pendingResult;
     QByteArray m_copiedHash;
     QString m_memoText;
+    bool m_memoLoaded = false; // the box holds the customer's memo, so saving it loses nothing
     std::optional<QString> m_savedMemo;
 };
 

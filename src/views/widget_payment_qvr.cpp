@@ -263,19 +263,8 @@ QWidget *QvrPaymentView::buildCard()
     m_resolve = new QPushButton(box);
     m_resolve->setObjectName(QStringLiteral("qvrResolve"));
     connect(m_resolve, &QPushButton::clicked, this, [this] {
-        if (!m_state || !m_host)
-            return;
-        if (m_state->stage() == QvrPaymentViewState::Stage::cancelFailed) {
-            m_state->retryCancel();
-            return;
-        }
-        m_host->showAlertDialogYesOrNo(
-            QStringLiteral("결제사에서 이 결제의 승인 여부를 확인하셨습니까?\n"
-                           "승인되었다면 결제사에서 취소한 후 다시 결제하세요."),
-            {}, {this, [this] {
-                if (m_state)
-                    m_state->confirmUnknownOutcome();
-            }});
+        if (m_state)
+            m_state->resolve();
     });
     layout->addWidget(m_resolve);
     return box;

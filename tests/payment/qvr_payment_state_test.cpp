@@ -96,28 +96,57 @@ TEST_F(QvrPaymentStateTest, PayGuardLetsOnePressThroughAndEachAttemptHasItsOwnOr
 
 TEST_F(QvrPaymentStateTest, RegistrationFailureCancelsTheApprovalOnceWithItsNumberAndDate)
 {
-    m_demo.setGatewayFaults({.refuseRegistration = true});
-    QvrPaymentViewState *state = open();
-    pay(*state);
+    const struct
+    {
+        bool serverSilent; // else the server refuses
+        QString alert;
+    } cases[] = {
+        {false, QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다.")},
+        {true, QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")},
+    };
+    int approvals = 0;
+    for (const auto &c : cases) {
+        m_server.clearRequests();
+        if (c.serverSilent) {
+            m_server.onCommand("QVRPAYMREG", [](const standin::Request &) {
+                standin::Reply r = standin::Reply::make(500, "");
+                r.hang = true;
+                return r;
+            });
+        } else {
+            m_demo.setGatewayFaults({.refuseRegistration = true});
+        }
+        QvrPaymentViewState *state = open();
+        enterCard(*state, kCard);
+        state->onCardPaymentPressed();
+        ++approvals;
+        if (c.serverSilent) {
+            // Approved and not yet stored: held under the state's own key meanwhile.
+            ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::registering; }));
+            EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+            EXPECT_FALSE(heldAuthno().isEmpty());
+            EXPECT_FALSE(state->mayClose());
+            ASSERT_TRUE(waitFor([&] { return sentTo("QVRPAYMREG").size() == 1; }));
+            m_server.releaseHeld();
+        }
+        ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::idle; }));
 
-    EXPECT_TRUE(m_results.empty()) << "nothing handed back";
-    const auto cancels = sentTo("/api/card_cancel.php");
-    ASSERT_EQ(cancels.size(), 1u);
-    const auto body = json::JsonOut::parse(cancels[0].body);
-    const auto answer = json::JsonOut::parse(sentTo("/api/card_auth.php").at(0).body);
-    EXPECT_EQ(body["amount"], 66000);
-    EXPECT_EQ(body["installment"], "00");
-    EXPECT_EQ(body["cardNumber"], "");
-    const std::string authno = body["org_authno"];
-    EXPECT_EQ(authno.size(), 8u);
-    EXPECT_EQ(body["org_authdate"].get<std::string>().size(), 8u);
-    EXPECT_EQ(m_demo.gatewayApprovals(true), 1) << "the gateway found the original approval";
-    EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
-    EXPECT_TRUE(sentTo("QVRPAYMCNCL").empty()) << "the server never stored it";
-    EXPECT_EQ(m_host->alerts, (QStringList{QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다."),
-                                           QStringLiteral("결제를 취소하였습니다.")}));
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    EXPECT_TRUE(state->mayClose());
+        EXPECT_TRUE(m_results.empty()) << "nothing handed back";
+        const auto cancels = sentTo("/api/card_cancel.php");
+        ASSERT_EQ(cancels.size(), 1u);
+        const auto body = json::JsonOut::parse(cancels[0].body);
+        EXPECT_EQ(body["amount"], 66000);
+        EXPECT_EQ(body["installment"], "00");
+        EXPECT_EQ(body["cardNumber"], "");
+        EXPECT_EQ(body["org_authno"].get<std::string>().size(), 8u);
+        EXPECT_EQ(body["org_authdate"], QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString());
+        EXPECT_EQ(m_demo.gatewayApprovals(true), approvals) << "the gateway found the original approval";
+        EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
+        EXPECT_TRUE(sentTo("QVRPAYMCNCL").empty()) << "the server never stored it";
+        EXPECT_EQ(m_host->alerts, (QStringList{c.alert, QStringLiteral("결제를 취소하였습니다.")}));
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        EXPECT_TRUE(state->mayClose());
+    }
 }
 
 TEST_F(QvrPaymentStateTest, FailedCancellationKeepsThePaymentHeldBlocksNewOnesAndCanBeRetried)
@@ -136,21 +165,22 @@ TEST_F(QvrPaymentStateTest, FailedCancellationKeepsThePaymentHeldBlocksNewOnesAn
     EXPECT_TRUE(m_host->questions[0].text.contains(QStringLiteral("결제를 취소할 수 없습니다.[취소 처리 불가]")));
     EXPECT_TRUE(m_host->questions[0].text.contains(authno));
 
-    // No new payment, here or in another panel, while it stands.
+    // No new payment, here or in another panel, while it stands; the other panel offers to
+    // resolve it.
     QvrPaymentViewState *other = open();
-    m_host->alerts.clear();
     enterCard(*other, kCard);
     other->onCardPaymentPressed();
     EXPECT_EQ(other->stage(), Stage::idle);
-    ASSERT_EQ(m_host->alerts.size(), 1);
-    EXPECT_TRUE(m_host->alerts[0].contains(authno));
+    EXPECT_TRUE(m_host->alerts.isEmpty());
+    ASSERT_EQ(m_host->questions.size(), 1u);
+    EXPECT_TRUE(m_host->questions[0].text.contains(authno));
     testing::settle(50);
     EXPECT_EQ(sentTo("/api/card_auth.php").size(), 1u);
 
     // The operator retries once the gateway takes cancellations again.
     m_demo.setGatewayFaults({});
     m_server.clearRequests();
-    state->retryCancel();
+    m_host->questions[0].yes();
     ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::idle; }));
     ASSERT_EQ(sentTo("/api/card_cancel.php").size(), 1u);
     EXPECT_EQ(json::JsonOut::parse(sentTo("/api/card_cancel.php")[0].body)["org_authno"], authno.toStdString());
@@ -178,9 +208,16 @@ TEST_F(QvrPaymentStateTest, LostAnswerAfterApprovalIsAnUnknownOutcomeThatBlocksU
     enterCard(*state, kCard);
     state->onCardPaymentPressed();
     EXPECT_EQ(state->stage(), Stage::outcomeUnknown) << "blocked";
-    EXPECT_TRUE(m_host->alerts.last().contains(QStringLiteral("결과를 확인할 수 없는 결제")));
+    ASSERT_EQ(m_host->questions.size(), 1u);
+    EXPECT_TRUE(m_host->questions[0].text.contains(QStringLiteral("결과를 확인할 수 없는 결제")));
 
-    state->confirmUnknownOutcome();
+    // Resolving asks whether the order was checked at the gateway; only yes lets it go.
+    m_host->questions[0].yes();
+    ASSERT_EQ(m_host->questions.size(), 2u);
+    EXPECT_TRUE(m_host->questions[1].text.contains(QStringLiteral("주문번호 ORDER-1")));
+    m_host->questions[1].no();
+    EXPECT_EQ(state->stage(), Stage::outcomeUnknown);
+    m_host->questions[1].yes();
     EXPECT_EQ(state->stage(), Stage::idle);
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     m_demo.setGatewayFaults({});
@@ -219,7 +256,9 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
     QvrPaymentViewState::Services services;
     services.host = std::move(host);
     services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
-    QvrPaymentViewState closed(std::move(services), demoArgs(), {}, nullptr);
+    QvrPaymentArgs withoutMemo = demoArgs();
+    withoutMemo.memo.reset();
+    QvrPaymentViewState closed(std::move(services), withoutMemo, {}, nullptr);
     closed.start();
     ASSERT_TRUE(waitFor([&] { return sentTo("PAYMCMPSTATE").size() == 3; }));
     testing::settle();
@@ -228,6 +267,13 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
     EXPECT_EQ(recorded->alerts,
               QStringList{QStringLiteral("결제사의 결제 기능이 중지되어 결제를 진행할 수 없습니다.(1)")});
     EXPECT_TRUE(sentTo("PRVMEMOGET").empty()) << "the opening stops there";
+
+    // The memo never came, so the box may not be saved over it.
+    closed.setMemoText(QStringLiteral("새 메모"));
+    closed.updateCustomerPrivateMemoSelected();
+    EXPECT_EQ(recorded->alerts.last(), QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
+    testing::settle();
+    EXPECT_TRUE(sentTo("PRVMEMOSET").empty());
 }
 
 TEST_F(QvrPaymentStateTest, CopiedCardNumberLeavesTheClipboardAfterThirtySeconds)

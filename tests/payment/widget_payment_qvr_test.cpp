@@ -21,6 +21,24 @@ using testing::waitFor;
 class QvrPaymentViewTest : public QvrPaymentFixture
 {
 protected:
+    void SetUp() override
+    {
+        QvrPaymentFixture::SetUp();
+        qApp->setStyleSheet(appStyleSheet()); // judged in the app's own look
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        QvrPaymentFixture::TearDown();
+    }
+
+    static void saveShot(QWidget *view, const QString &name)
+    {
+        const QString out = qEnvironmentVariable("TAVLIN_SHOT_DIR");
+        if (!out.isEmpty())
+            view->grab().save(out + u'/' + name);
+    }
+
     QvrPaymentView *makeView(QvrPaymentArgs args = demoArgs())
     {
         auto *view = new QvrPaymentView(
@@ -97,6 +115,8 @@ TEST_F(QvrPaymentViewTest, CloseControlAsksTheHostOnlyWhenNothingIsUnderWay)
     QPushButton *resolve = button(view, "qvrResolve");
     EXPECT_TRUE(resolve->isVisible());
     EXPECT_TRUE(resolve->text().contains(view->state()->unresolvedApproval()));
+    EXPECT_GE(resolve->width(), resolve->fontMetrics().horizontalAdvance(resolve->text()));
+    saveShot(view, QStringLiteral("payment_qvr_unresolved.png"));
 
     view->findChild<QPushButton *>(QStringLiteral("qvrClose"))->click();
     EXPECT_EQ(closing, 0);
@@ -131,7 +151,6 @@ TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight
 
 TEST_F(QvrPaymentViewTest, RendersReadably)
 {
-    qApp->setStyleSheet(appStyleSheet()); // judged in the app's own look
     QvrPaymentView *view = makeView();
     view->resize(460, 700);
     box(view, "cardNo1")->insert(QStringLiteral("4111"));
@@ -146,11 +165,8 @@ TEST_F(QvrPaymentViewTest, RendersReadably)
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
         }
     }
-    const QString out = qEnvironmentVariable("TAVLIN_SHOT_DIR");
-    if (!out.isEmpty())
-        view->grab().save(out + QStringLiteral("/payment_qvr.png"));
+    saveShot(view, QStringLiteral("payment_qvr.png"));
     delete view;
-    qApp->setStyleSheet(QString());
 }
 
 } // namespace
