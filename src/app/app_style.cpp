@@ -122,6 +122,7 @@ QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color
 #overlayBox { background: $primaryBackground; border-radius: 8px; }
 #overlayTitle { font-size: 15px; font-weight: bold; color: $primaryText; }
 #overlayRule { color: $border; }
+#historyList { background: $primaryBackground; }
 #historyRow { border-bottom: 1px solid $border; }
 #qvrPayment, #qvrColumn { background: $primaryBackground; }
 #qvrAmount { font-size: 16px; font-weight: bold; color: $primaryText; padding: 6px 0; }

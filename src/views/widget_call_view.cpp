@@ -150,7 +150,8 @@ QWidget *DrCallView::buildForm()
     column->addWidget(m_fareBox);
     column->addWidget(buildNotes());
     column->addWidget(buildButtons());
-    column->addStretch();
+    // A panel taller than its form keeps the rows together at the top.
+    column->addStretch(1);
     return form;
 }
 
@@ -271,7 +272,6 @@ QWidget *DrCallView::buildSlot(int place)
     second->addWidget(s.mapButton);
     column->addLayout(first);
     column->addLayout(second);
-    s.rows = box;
 
     auto *slotBox = new QWidget(this);
     auto *slotColumn = vbox(slotBox);

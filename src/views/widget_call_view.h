@@ -45,7 +45,6 @@ public:
     struct Slot
     {
         QWidget *box = nullptr; // the rows and the map
-        QWidget *rows = nullptr;
         QLineEdit *search = nullptr;
         QLineEdit *keyword = nullptr;
         QLineEdit *addressLine = nullptr;
@@ -70,6 +69,8 @@ public:
     QLineEdit *phoneField() const { return m_cid; }
     QLineEdit *phone2Field() const { return m_cid2; }
     bool paymentOverlayShown() const;
+    // The payment box's height as the card amount asks for it (620 or 740).
+    int paymentBoxHeight() const { return m_paymentBoxHeight; }
 
 signals:
     // "먼저 검색하세요." and other alerts of the panel itself.
@@ -181,6 +182,7 @@ private:
     int m_historyShownFor = -1; // rows drawn for this many history entries
     QWidget *m_paymentOverlay = nullptr;
     QWidget *m_paymentBox = nullptr;
+    int m_paymentBoxHeight = 0;
     QVBoxLayout *m_paymentBody = nullptr;
     QPointer<QWidget> m_paymentView;
 };

@@ -80,6 +80,8 @@ void DrCallView::buildOverlays()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("historyList"));
+    rows->setAttribute(Qt::WA_StyledBackground);
     m_historyList = new QVBoxLayout(rows);
     m_historyList->setContentsMargins(8, 4, 8, 4);
     scroll->setWidget(rows);
@@ -158,7 +160,7 @@ void DrCallView::followPayment()
         m_paymentOverlay->hide();
         return;
     }
-    m_paymentBox->setFixedHeight(paymentBoxHeight(c.payment().card, DataHome::installmentMinimum));
+    m_paymentBoxHeight = call_editor::paymentBoxHeight(c.payment().card, DataHome::installmentMinimum);
     // A branch without payment rules gets the header and its X only.
     if (!m_paymentView && m_host && !c.feeCalcData().paymConf.empty()) {
         auto *view = new QvrPaymentView(
@@ -195,8 +197,10 @@ void DrCallView::placeOverlays()
     if (QWidget *box = m_historyOverlay->findChild<QWidget *>(QStringLiteral("overlayBox"), Qt::FindDirectChildrenOnly))
         box->setGeometry(rect().adjusted(16, 32, -16, -32));
     m_paymentOverlay->setGeometry(rect());
-    const QSize size = m_paymentBox->size();
-    m_paymentBox->move((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2));
+    // A panel lower than the box gets all of its height instead, so nothing is cut off.
+    const int boxHeight = std::min(m_paymentBoxHeight, std::max(0, height() - 8));
+    m_paymentBox->setFixedHeight(boxHeight);
+    m_paymentBox->move((width() - m_paymentBox->width()) / 2, (height() - boxHeight) / 2);
 }
 
 void DrCallView::resizeEvent(QResizeEvent *event)

@@ -12,10 +12,18 @@
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_handover.h"
 #include "scenes/scene_dr_call_list.h"
+#include "app/dynamic_tabbar.h"
+#include "views/widget_address_search.h"
+#include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
+#include "core/call_editor/call_view_controller.h"
 #include "serverlink/standin_fixture.h"
 
+#include <QApplication>
+#include <set>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +56,8 @@ protected:
         AppConfig config;
         config.serverRoot = QString::fromStdString(m_server.serverRoot());
         config.updateHost = config.serverRoot.section(u'/', 0, 0); // the home screen's version check
+        config.addressHost = config.updateHost;                      // the demo address service
+        config.mapOffline = true;
         config.caFile = QString::fromStdString(m_server.caFile().string());
         config.fieldKey = QByteArray(kFieldKey);
         DataHome::setConfig(config);
@@ -349,6 +359,123 @@ TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
     toWait->click();
     // The server changes the call; the board fetches it again and patches its row.
     EXPECT_TRUE(waitFor([&] { return board->controller().selectedItem() && board->controller().selectedItem()->state == 8; }));
+}
+
+// Keys typed into a field, as the operator types them.
+void typeInto(QWidget *field, const QString &text)
+{
+    // Focus moves reach the fields only in the active window.
+    QApplication::setActiveWindow(field->window());
+    field->setFocus(Qt::OtherFocusReason);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+// A place searched in the demo address service and its first hit chosen.
+bool pickPlace(DrCallView *view, int place, const QString &keyword)
+{
+    typeInto(view->slot(place).search, keyword);
+    auto *results = view->findChild<AddressSearchWidget *>();
+    const AddressSearch &search = view->addressSearch();
+    if (!waitFor([&] {
+            return search.searchKeyword() == keyword && !search.isSearching() && results->card(0) != nullptr
+                   && results->isVisible();
+        }))
+        return false;
+    results->card(0)->selectButton()->click();
+    return view->controller().place(place).address.has_value();
+}
+
+// The main road against the demo office: a new tab, a regular's phone, start and
+// destination from the address service, the fee, 접수 -> one DRCALLREG, the tab closes and
+// the board lists the call.
+TEST_F(DrCallListScreen, NewCallIsTakenInItsTabAndListed)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    std::set<int> before;
+    for (const DrCallItemPtr &row : board->controller().callItems())
+        before.insert(row->iddrcall);
+
+    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    DrCallView *view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = board->findChild<DrCallView *>();
+        return view && view->isVisible() && !view->controller().policyDesc().isEmpty();
+    }));
+    call_editor::DrCallViewController &editor = view->controller();
+
+    typeInto(view->phoneField(), QStringLiteral("01055551001"));
+    view->phone2Field()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return editor.customer().has_value(); }));
+    EXPECT_EQ(view->phoneField()->text(), QStringLiteral("010-5555-1001"));
+    EXPECT_TRUE(view->rows().history);
+
+    ASSERT_TRUE(pickPlace(view, call_editor::startPlace, QStringLiteral("강남역")));
+    ASSERT_TRUE(pickPlace(view, call_editor::destPlace, QStringLiteral("서울역")));
+    EXPECT_GT(editor.distanceKm(), 5.0);
+    const std::int64_t fee = editor.payment().fee;
+    EXPECT_GT(fee, 0);
+    EXPECT_EQ(editor.feeDifference(), 0);
+    shoot("new_call_before_register.png");
+
+    const auto registrations = [this] {
+        int n = 0;
+        for (const auto &r : m_server.requests())
+            n += r.command == "DRCALLREG";
+        return n;
+    };
+    QPushButton *take = nullptr;
+    for (QPushButton *b : view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("대리운전 접수"))
+            take = b;
+    ASSERT_TRUE(take && take->isVisible());
+    take->click();
+    take->click(); // a second press while the first is in flight sends nothing more
+    ASSERT_TRUE(waitFor([&] { return board->callTabs().callTabs().empty(); }));
+    EXPECT_EQ(registrations(), 1);
+
+    DrCallItemPtr added;
+    ASSERT_TRUE(waitFor([&] {
+        for (const DrCallItemPtr &row : board->controller().callItems())
+            if (!before.count(row->iddrcall))
+                added = row;
+        return added != nullptr;
+    }));
+    EXPECT_EQ(added->state, 1);
+    EXPECT_EQ(added->fee, fee);
+    EXPECT_EQ(registrations(), 1);
+}
+
+// A tab not on show keeps its editor as it was: typed fields, the open result region.
+TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    newCall->click();
+    DrCallView *first = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        first = board->findChild<DrCallView *>();
+        return first && first->isVisible() && !first->controller().policyDesc().isEmpty();
+    }));
+    typeInto(first->phoneField(), QStringLiteral("0101234"));
+    typeInto(first->slot(call_editor::startPlace).search, QStringLiteral("강남역"));
+    ASSERT_TRUE(first->searchPanelVisible());
+
+    newCall->click();
+    ASSERT_TRUE(waitFor([&] { return !first->isVisible(); })) << "the second tab comes to the front";
+    auto *bar = board->findChild<DynamicTabBarWidget *>();
+    ASSERT_TRUE(bar);
+    bar->controller()->jumpTo(0);
+    ASSERT_TRUE(waitFor([&] { return first->isVisible(); }));
+    EXPECT_EQ(board->findChildren<DrCallView *>().size(), 2);
+    EXPECT_EQ(first->phoneField()->text(), QStringLiteral("0101234"));
+    EXPECT_EQ(first->slot(call_editor::startPlace).search->text(), QStringLiteral("강남역"));
+    EXPECT_TRUE(first->searchPanelVisible());
+    EXPECT_TRUE(waitFor([&] { return !first->addressSearch().addressItems().empty(); }));
 }
 
 } // namespace

@@ -148,6 +148,22 @@ void addressSearchWithHitMap(MySceneState *s)
     view->addressSearch().toggleAddressItem(0);
 }
 
+// The new call of "CallEditor-new-call" paid by card: the payment view over the editor.
+void paymentOverEditor(MySceneState *s)
+{
+    newCallWithCustomer(s);
+    testing::settle(800);
+    DrCallView *view = shownEditor(s);
+    if (!view)
+        return;
+    view->controller().onPayTypeSelect(2); // "카/페"
+    for (QPushButton *b : view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("결제") && b->isVisible()) {
+            b->click();
+            break;
+        }
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -161,6 +177,7 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer, 1500},
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
+        {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
     };
 }
 

@@ -5,11 +5,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/app_style.h"
 #include "core/call_editor/call_view_test_fixture.h"
 #include "views/widget_call_view.h"
 
@@ -63,8 +66,15 @@ const QByteArray kHit = R"({"documents":[{"address_name":"서울 강남구 역�
 class CallViewPanelTest : public CallViewControllerTest
 {
 protected:
+    void SetUp() override
+    {
+        CallViewControllerTest::SetUp();
+        // The panel in the app's own look.
+        qApp->setStyleSheet(appStyleSheet());
+    }
     void TearDown() override
     {
+        qApp->setStyleSheet(QString());
         delete m_window;
         m_ctl.reset();
         CallViewControllerTest::TearDown();
@@ -72,7 +82,7 @@ protected:
 
     DrCallView *open(DrCall call = {})
     {
-        cache(kMain);
+        DataHome::putFeeCalcData(kMain, m_policy);
         m_ctl = make(std::move(call));
         AddressSearchServices services;
         services.host = QStringLiteral("addr.test");
@@ -101,6 +111,7 @@ protected:
             m_window->grab().save(QDir(dir).filePath(QLatin1String(name)));
     }
 
+    FeeCalcData m_policy = policy(kMain);
     std::unique_ptr<DrCallViewController> m_ctl;
     QWidget *m_window = nullptr;
     DrCallView *m_view = nullptr;
@@ -344,6 +355,84 @@ TEST_F(CallViewPanelTest, PaidPanelLocksItsRowsButKeepsMemoRemarksAndSave)
             EXPECT_TRUE(b->isEnabledTo(m_window) && b->isVisibleTo(m_window)) << b->text().toStdString();
     }
     shoot("call_view_paid.png");
+}
+
+TEST_F(CallViewPanelTest, PaymentOverlayHeightFollowsTheInstallmentMinimumAndItsXClosesIt)
+{
+    m_policy.paymConf[0].idpaymcomp = 1; // payments through the card gateway
+    open(appCaller());
+    findCustomer(5000, 0);
+    m_ctl->onPayTypeSelect(cardIndex);
+    ASSERT_EQ(m_ctl->payment().card, 15000);
+    DataHome::installmentMinimum = 15001;
+    m_ctl->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(m_ctl->paymentOverlayVisible()) << m_alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(m_view->paymentOverlayShown());
+    EXPECT_EQ(m_view->paymentBoxHeight(), 620);
+
+    for (QWidget *shade : m_view->findChildren<QWidget *>(QStringLiteral("overlayShade")))
+        if (shade->isVisible())
+            shade->findChild<QToolButton *>(QStringLiteral("overlayClose"))->click();
+    settle();
+    EXPECT_FALSE(m_ctl->paymentOverlayVisible());
+    EXPECT_FALSE(m_view->paymentOverlayShown());
+
+    DataHome::installmentMinimum = 15000;
+    m_ctl->cardPaymentClicked();
+    settle();
+    EXPECT_EQ(m_view->paymentBoxHeight(), 740);
+}
+
+// The history lies over the form until its X or a re-used call closes it.
+TEST_F(CallViewPanelTest, HistoryOverlayListsPastCallsAndReusesOne)
+{
+    open(appCaller());
+    findCustomer(5000, 0);
+    settle();
+    Call2 past;
+    past.iddrcall = 2;
+    past.regdate = "2026-12-01 10:00:00";
+    past.fee = 20000;
+    past.start = "역삼역";
+    past.via1 = "강남역";
+    past.dest = "시청";
+    for (QPushButton *b : m_view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("과거이력"))
+            b->click();
+    m_server.answer(QStringLiteral("CALLHIST"), ok(json::JsonOut::array({past.toJson()})));
+    settle();
+    QWidget *overlay = nullptr;
+    for (QWidget *shade : m_view->findChildren<QWidget *>(QStringLiteral("overlayShade")))
+        if (shade->findChild<QLabel *>(QStringLiteral("overlayTitle"))->text() == QStringLiteral("과거 이력보기"))
+            overlay = shade;
+    ASSERT_TRUE(overlay && overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), m_view->rect());
+    QLabel *row = nullptr;
+    for (QLabel *l : overlay->findChildren<QLabel *>())
+        if (l->text().contains(QStringLiteral("출발: 역삼역")))
+            row = l;
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->text().contains(QStringLiteral("20,000원")));
+    EXPECT_TRUE(row->text().contains(QStringLiteral("경유1: 강남역")));
+    EXPECT_FALSE(row->text().contains(QStringLiteral("경유2")));
+    EXPECT_TRUE(row->text().contains(QStringLiteral("도착: 시청")));
+    shoot("call_view_history.png");
+
+    overlay->findChild<QToolButton *>(QStringLiteral("overlayClose"))->click();
+    settle();
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(m_ctl->callHistoryVisible());
+
+    for (QPushButton *b : m_view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("과거이력"))
+            b->click();
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLHIST")), 1) << "loaded once";
+    ASSERT_TRUE(overlay->isVisible());
+    for (QPushButton *b : overlay->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("사용"))
+            b->click();
+    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("2"));
 }
 
 TEST_F(CallViewPanelTest, PremiumSwitchIsOneForEveryPanel)
