@@ -139,7 +139,7 @@ QLineEdit[pasteBox="true"] { background: $pasteBox; }
 QPushButton#qvrPay { min-height: 36px; border-radius: 4px; background: $primaryButtonFace;
     color: $primaryButtonText; font-weight: bold; font-size: 15px; }
 QPushButton#qvrResolve { min-height: 32px; border-radius: 4px; background: $cancelButtonFace; color: $lightText; }
-QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave, QPushButton#qvrClose {
+QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
     min-height: 28px; padding: 0 12px; border-radius: 4px; border: 1px solid $border;
     background: $lightButtonFace; color: $primaryText; }
 #qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
@@ -214,13 +214,18 @@ void applyAppStyle(QApplication &app)
     app.setStyleSheet(appStyleSheet());
 }
 
-void setStyleProperty(QWidget *widget, const char *name, bool on)
+void repolish(QWidget *widget)
 {
-    if (widget->property(name).isValid() && widget->property(name).toBool() == on)
-        return;
-    widget->setProperty(name, on);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    repolish(widget);
 }
 
 } // namespace tavlin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include <QString>
 
 class QApplication;
@@ -15,7 +17,9 @@ QString appStyleSheet();
 // Palette and style sheet for the whole application (start-up).
 void applyAppStyle(QApplication &app);
 
-// Sets a look property and lets the style sheet take the new value at once.
-void setStyleProperty(QWidget *widget, const char *name, bool on);
+// Lets the style sheet take a widget's changed look properties at once.
+void repolish(QWidget *widget);
+// Sets a look property and repolishes, when it changes.
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
 } // namespace tavlin

@@ -1,5 +1,6 @@
 #include "scenes/scene_dr_call_list.h"
 
+#include "app/app_style.h"
 #include "app/colors.h"
 #include "app/flow_layout.h"
 #include "app/list_view.h"
@@ -117,12 +118,6 @@ private:
     std::function<void()> m_onLongPress;
     QTimer m_timer;
 };
-
-void repolish(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 
 } // namespace
 
@@ -596,26 +591,16 @@ void DrCallListSceneState::onRefreshStateChanged()
     m_autoButton->setText(m_controller.autoRefreshText());
     const bool on = m_controller.autoSearch();
     const bool stale = on && m_controller.isStale();
-    if (m_autoButton->property("auto").toBool() != on ||
-        m_autoButton->property("stale").toBool() != stale) {
-        m_autoButton->setProperty("auto", on);
-        m_autoButton->setProperty("stale", stale);
-        repolish(m_autoButton);
-    }
+    setStyleProperty(m_autoButton, "auto", on);
+    setStyleProperty(m_autoButton, "stale", stale);
     m_searchButton->setVisible(!on);
 }
 
 void DrCallListSceneState::onStateButtonsChanged()
 {
     const QList<StateButtonItem> &items = m_controller.stateButtons();
-    for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i) {
-        QPushButton *b = m_stateButtons[i];
-        if (b->property("selected").toBool() == items[i].selected &&
-            b->property("selected").isValid())
-            continue;
-        b->setProperty("selected", items[i].selected);
-        repolish(b);
-    }
+    for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i)
+        setStyleProperty(m_stateButtons[i], "selected", items[i].selected);
 }
 
 void DrCallListSceneState::onDatesChanged()

@@ -1,5 +1,6 @@
 #include "scenes/scene_home.h"
 
+#include "app/app_style.h"
 #include "core/data_home.h"
 #include "core/self_update.h"
 
@@ -260,9 +261,7 @@ void HomeSceneState::redraw()
     const int verServer = m_controller->verServer();
     m_versionLine->setText(versionLineText(verLocal, verServer));
     // Red while another build should be installed.
-    m_versionLine->setProperty("outdated", verLocal != verServer);
-    m_versionLine->style()->unpolish(m_versionLine);
-    m_versionLine->style()->polish(m_versionLine);
+    setStyleProperty(m_versionLine, "outdated", verLocal != verServer);
     const bool downloaded = !m_controller->setupFilePath().isEmpty();
     m_downloadButton->setText(QStringLiteral("버전 %1 다운로드").arg(verServer));
     m_downloadButton->setEnabled(!downloaded);

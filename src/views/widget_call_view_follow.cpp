@@ -1,6 +1,8 @@
 // The call editor panel: drawing the controller's state into the rows.
 #include "views/widget_call_view.h"
 
+#include "app/app_style.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,16 +44,6 @@ void check(QButtonGroup *group, int id)
         const QSignalBlocker blocker(group);
         b->setChecked(true);
     }
-}
-
-// A property the style sheet selects on changed: polish again.
-void setLook(QWidget *w, const char *name, const QString &value)
-{
-    if (w->property(name).toString() == value)
-        return;
-    w->setProperty(name, value);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
 }
 
 // A menu list showing `texts`; rebuilt only when they changed.
@@ -209,7 +201,7 @@ void DrCallView::followAmounts()
     const DifferenceBadge badge = differenceBadge(c.feeDifference());
     m_badge->setText(badge.text);
     static const QString tones[] = {QStringLiteral("even"), QStringLiteral("missing"), QStringLiteral("over")};
-    setLook(m_badge, "tone", tones[int(badge.tone)]);
+    setStyleProperty(m_badge, "tone", tones[int(badge.tone)]);
 }
 
 void DrCallView::setPaid(bool paid)

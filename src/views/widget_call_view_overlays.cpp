@@ -94,7 +94,13 @@ void DrCallView::buildOverlays()
     QToolButton *paymentClose = nullptr;
     m_paymentOverlay = overlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
     m_paymentBox->setFixedWidth(kPaymentBoxWidth);
-    connect(paymentClose, &QToolButton::clicked, this, &DrCallView::closePaymentOverlay);
+    // The payment view decides whether it may go (a payment may still be in progress).
+    connect(paymentClose, &QToolButton::clicked, this, [this] {
+        if (auto *view = qobject_cast<QvrPaymentView *>(m_paymentView.data()))
+            view->requestClose();
+        else
+            closePaymentOverlay();
+    });
 }
 
 bool DrCallView::paymentOverlayShown() const

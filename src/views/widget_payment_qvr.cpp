@@ -96,15 +96,6 @@ QvrPaymentView::QvrPaymentView(MySceneState &host, QvrPaymentArgs args,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(12, 8, 8, 0);
-    top->addStretch();
-    auto *close = new QPushButton(QStringLiteral("닫기"), this);
-    close->setObjectName(QStringLiteral("qvrClose"));
-    connect(close, &QPushButton::clicked, this, &QvrPaymentView::onCloseClicked);
-    top->addWidget(close);
-    outer->addLayout(top);
-
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("qvrScroll"));
     scroll->setWidgetResizable(true);
@@ -354,7 +345,7 @@ bool QvrPaymentView::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-void QvrPaymentView::onCloseClicked()
+void QvrPaymentView::requestClose()
 {
     using Stage = QvrPaymentViewState::Stage;
     if (m_state && m_host && !m_state->mayClose()) {

@@ -23,8 +23,8 @@ class MySceneState;
 // The card payment panel of one call, laid by its host over itself: the amount with VAT,
 // the installments, the six card boxes, "결제하기", "카드번호 복사" and the customer's
 // private memo. Its state lives with the host screen, so a payment approved at the gateway
-// is still registered or cancelled when the panel goes. The panel never closes itself: its
-// close control asks the host through closeRequested(), and a registered payment reaches
+// is still registered or cancelled when the panel goes. The panel never closes itself: the
+// host's close control asks it through requestClose(), and a registered payment reaches
 // the host through onResult.
 class QvrPaymentView final : public QFrame
 {
@@ -38,6 +38,9 @@ public:
 
     // The memo as last saved here; none while untouched.
     std::optional<QString> memo() const;
+    // The host's close control: closeRequested() unless a payment is still in progress or
+    // unresolved, which an alert explains instead.
+    void requestClose();
     QvrPaymentViewState *state() const { return m_state; }
 
 signals:
@@ -53,7 +56,6 @@ private:
     QWidget *buildMemo();
     void redraw();
     void showCardEntry();
-    void onCloseClicked();
 
     QPointer<MySceneState> m_host;
     QPointer<QvrPaymentViewState> m_state;

@@ -118,7 +118,7 @@ TEST_F(QvrPaymentViewTest, CloseControlAsksTheHostOnlyWhenNothingIsUnderWay)
     EXPECT_GE(resolve->width(), resolve->fontMetrics().horizontalAdvance(resolve->text()));
     saveShot(view, QStringLiteral("payment_qvr_unresolved.png"));
 
-    view->findChild<QPushButton *>(QStringLiteral("qvrClose"))->click();
+    view->requestClose();
     EXPECT_EQ(closing, 0);
 
     m_demo.setGatewayFaults({});
@@ -128,7 +128,7 @@ TEST_F(QvrPaymentViewTest, CloseControlAsksTheHostOnlyWhenNothingIsUnderWay)
         return view->state()->stage() == Stage::idle;
     }));
     EXPECT_FALSE(resolve->isVisible());
-    view->findChild<QPushButton *>(QStringLiteral("qvrClose"))->click();
+    view->requestClose();
     EXPECT_EQ(closing, 1);
     delete view;
 }
