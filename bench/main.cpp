@@ -5,6 +5,7 @@
 
 #include "app/app_navigator.h"
 #include "app/my_app.h"
+#include "map/google_map_windows.h"
 #include "scenes/scene_dr_call_list.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ void printRatios()
 // The app's side of the cold start: the real main window on its home screen.
 int startApp(int argc, char **argv)
 {
+    prepareMapWebEngine();
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
     MyApp window;
@@ -123,6 +125,7 @@ int startApp(int argc, char **argv)
 // The app's window with the board open on a 5,000-call reply.
 int startBoard(int argc, char **argv)
 {
+    prepareMapWebEngine();
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
     MyApp window;

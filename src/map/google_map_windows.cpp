@@ -1,63 +1,45 @@
 #include "map/google_map_windows.h"
 
+#include "map/web_engine/map_web_view.h"
+
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QLabel>
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 namespace tavlin {
 
 namespace {
 
-// The map page may load what the map needs inside its frames, but never navigates away
-// from the page we gave it nor opens windows.
-class MapWebPage final : public QWebEnginePage
+// The web engine module, loaded once by full path: beside the program, else where the build
+// put it. Nothing (and a warning) when neither loads.
+CreateMapWebView mapWebViewFactory()
 {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-    void loadPage(const QString &html)
-    {
-        m_ownLoadPending = true;
-        setHtml(html);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (!isMainFrame)
-            return true;
-        if (m_ownLoadPending && url.scheme() == QLatin1String("data")) {
-            m_ownLoadPending = false;
-            return true;
+    static const CreateMapWebView factory = [] () -> CreateMapWebView {
+        const QStringList candidates{QCoreApplication::applicationDirPath() + QStringLiteral("/tavlin_map_web"),
+                                     QStringLiteral(TAVLIN_MAP_WEB_MODULE)};
+        for (const QString &path : candidates) {
+            QLibrary module(path);
+            if (auto f = reinterpret_cast<CreateMapWebView>(module.resolve(kCreateMapWebViewSymbol)))
+                return f; // the module stays loaded: QLibrary never unloads on destruction
         }
-        qWarning() << "map: navigation refused" << type << url.toString(QUrl::RemoveQuery);
-        return false;
-    }
-
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        qWarning() << "map: pop-up refused";
+        qWarning("map: the web engine module cannot be loaded");
         return nullptr;
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
-                                  const QString &) override
-    {
-        qDebug().noquote() << "map page:" << line << message;
-    }
-
-private:
-    bool m_ownLoadPending = false;
-};
+    }();
+    return factory;
+}
 
 } // namespace
+
+void prepareMapWebEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 WindowsMapController::WindowsMapController(QObject *parent)
     : QObject(parent), m_bridge(new MapPageBridge(this))
@@ -178,34 +160,34 @@ WindowsMap::WindowsMap(WindowsMapController *controller, const MapPageOptions &o
 void WindowsMap::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_webView)
+    if (!m_platformStarted)
         initPlatformState();
 }
 
 void WindowsMap::initPlatformState()
 {
-    m_webView = new QWebEngineView(this);
-    m_webView->installEventFilter(this);
-    auto *page = new MapWebPage(m_webView);
-    page->setBackgroundColor(Qt::transparent);
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    m_webView->setPage(page);
-    layout()->addWidget(m_webView);
-
-    if (!m_controller)
-        return;
-    auto *channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("tavlinMap"), m_controller->bridge());
-    page->setWebChannel(channel);
-
-    const MapPageBuilder builder(MapPageAssets::shipped());
-    const auto html = builder.load(m_controller->apiKey(), m_controller->offline(), m_options);
-    if (!html) {
-        qWarning("map: %s", html.error().c_str());
+    m_platformStarted = true;
+    // First the module: the page embeds the web channel's script from its libraries.
+    const CreateMapWebView create = mapWebViewFactory();
+    if (!create) {
+        layout()->addWidget(new QLabel(QStringLiteral("지도를 불러올 수 없습니다."), this));
         return;
     }
-    page->loadPage(*html);
+    QString html;
+    if (m_controller) {
+        const MapPageBuilder builder(MapPageAssets::shipped());
+        const auto page = builder.load(m_controller->apiKey(), m_controller->offline(), m_options);
+        if (page)
+            html = *page;
+        else
+            qWarning("map: %s", page.error().c_str());
+    }
+    m_webView = create(this, m_controller ? m_controller->bridge() : nullptr, html);
+    m_webView->installEventFilter(this);
+    // The surface the view made already, if any; later ones come through ChildAdded.
+    for (QWidget *child : m_webView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
+    layout()->addWidget(m_webView);
 }
 
 bool WindowsMap::eventFilter(QObject *watched, QEvent *event)

@@ -20,9 +20,11 @@
 #include "map/map_wheel_zoom.h"
 #include "models/json_rules.h"
 
-class QWebEngineView;
-
 namespace tavlin {
+
+// Before the QApplication is made: the web engine, loaded later from its module when the
+// first map is shown, needs GL contexts shared.
+void prepareMapWebEngine();
 
 // The app's handle on one map page: sends its commands, dispatches its events to the
 // caller's callbacks and keeps the markers it added. Commands given before the page is up
@@ -92,8 +94,9 @@ public:
     WindowsMap(WindowsMapController *controller, const MapPageOptions &options, QWidget *parent = nullptr);
 
     WindowsMapController *controller() const { return m_controller; }
-    // The web view, once the view has been shown.
-    QWebEngineView *webView() const { return m_webView; }
+    // The web view (a QWebEngineView), once the view has been shown and the web engine
+    // module loaded.
+    QWidget *webView() const { return m_webView; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,7 +108,8 @@ private:
 
     QPointer<WindowsMapController> m_controller;
     MapPageOptions m_options;
-    QWebEngineView *m_webView = nullptr;
+    QWidget *m_webView = nullptr;
+    bool m_platformStarted = false;
     MapWheelZoom m_wheel;
 };
 

@@ -1,4 +1,5 @@
 #include "core/data_home.h"
+#include "map/google_map_windows.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSession);

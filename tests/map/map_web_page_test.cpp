@@ -62,7 +62,7 @@ TEST_F(MapWebPageTest, OfflinePageAnswersInitZoomAndMarkers)
     view.resize(512, 300);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return initialed == 1; })) << "no mapInitialed";
-    QWebEnginePage *page = view.webView()->page();
+    QWebEnginePage *page = qobject_cast<QWebEngineView *>(view.webView())->page();
 
     std::optional<int> zoom;
     controller.getZoom([&](int z) { zoom = z; });
@@ -111,7 +111,7 @@ TEST_F(MapWebPageTest, PageRefusesNavigationPopUpsAndMalformedMessages)
     WindowsMap view(&controller, MapPageOptions{});
     view.show();
     ASSERT_TRUE(waitUntil([&] { return initialed; }));
-    QWebEnginePage *page = view.webView()->page();
+    QWebEnginePage *page = qobject_cast<QWebEngineView *>(view.webView())->page();
 
     EXPECT_EQ(evaluate(page, QStringLiteral("window.open('https://example.invalid/') === null")).toBool(), true);
     evaluate(page, QStringLiteral("window.location.href = 'https://example.invalid/'; 1"));

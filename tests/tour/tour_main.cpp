@@ -10,6 +10,7 @@
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
 #include "core/data_home.h"
+#include "map/google_map_windows.h"
 #include "qt_test_helpers.h"
 #include "scenes/scene_home.h"
 
@@ -161,6 +162,7 @@ int runTour(const QString &outDir)
 
 int main(int argc, char **argv)
 {
+    tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);
     QString outDir = QStringLiteral("build/tour");
