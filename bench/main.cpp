@@ -86,8 +86,7 @@ void printRatios()
     }
     if (const Measured *board = find("BM_BoardResident/iterations:3/real_time"))
         std::printf("resident memory with the 5,000-call board open: %.1f MB (budget 60 MB; map page not "
-                    "opened, yet the web engine's libraries load at start with every Qt library the app "
-                    "links)\n",
+                    "opened)\n",
                     board->counters.at("rss_kb") / 1024.0);
 
     const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");

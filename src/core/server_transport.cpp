@@ -180,10 +180,12 @@ struct ServerTransport::Exchange
 ServerTransport::ServerTransport(const Options &options, QObject *parent)
     : QObject(parent), m_options(options), m_ssl(QSslConfiguration::defaultConfiguration())
 {
-    // Setting the list (rather than adding to it) keeps the system roots: adding would turn
-    // off their on-demand loading.
-    m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                            options.extraCaCertificates);
+    // Without an extra root the system roots load on demand. With one, the list is set
+    // whole, system roots included (adding would turn their on-demand loading off); that
+    // reads every system root at once, so it is done only then.
+    if (!options.extraCaCertificates.isEmpty())
+        m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                options.extraCaCertificates);
     m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_network.setAutoDeleteReplies(false);
