@@ -1,6 +1,7 @@
 #include "core/dr_call_list_controller.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace tavlin {
 
@@ -139,6 +140,9 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
     if (m_disposed)
         return;
     const auto envelope = readReply(std::move(reply), "onCallListReceived");
+    // The rows copy what they keep: a whole board's parse buffers need not stay between
+    // refreshes.
+    const auto releaseDoc = qScopeGuard([this] { m_doc.release(); });
     if (!envelope)
         return failedListReply();
     // Both lists read whole before either replaces the shown one.

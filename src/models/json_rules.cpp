@@ -59,6 +59,12 @@ bool JsonDocument::parse(std::string_view text)
     return true;
 }
 
+void JsonDocument::release()
+{
+    m_parser = simdjson::dom::parser();
+    m_root = Element();
+}
+
 std::optional<std::int64_t> parseDecimalInteger(std::string_view text)
 {
     text = trimBlanks(text);

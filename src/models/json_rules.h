@@ -43,6 +43,9 @@ public:
 
     bool parse(std::string_view text);
     Element root() const { return m_root; }
+    // Gives the parser's buffers back (they stay as large as the largest text parsed);
+    // the root is gone with them.
+    void release();
     const std::string &error() const { return m_error; }
 
 private:
