@@ -454,7 +454,9 @@ TEST_F(CallViewControllerTest, SplitTransitions)
             shown[size_t(i)] = int(readAmount(ctl->amountText(i)).value_or(-1));
         EXPECT_EQ(shown, c.amounts);
         const Payment &p = ctl->payment();
-        EXPECT_EQ((std::array<int, 6>{p.fee, p.cash, p.card, p.postpaid, p.mileage, p.subsidy}), c.amounts);
+        EXPECT_EQ((std::array<int, 6>{int(p.fee), int(p.cash), int(p.card), int(p.postpaid), int(p.mileage),
+                                     int(p.subsidy)}),
+                  c.amounts);
         EXPECT_EQ(ctl->payType(), c.payType);
         EXPECT_EQ(ctl->feeDifference(), c.difference);
     }
