@@ -78,7 +78,7 @@ QFrame#toggleBox[on="true"] QCheckBox { color: $lightText; }
 QWidget#callerChips { background: $primaryBackground; }
 QFrame#callerStrip { background: $primaryBackground; border-top: 1px solid $border;
     border-bottom: 1px solid $border; }
-QLabel#callerChip { background: $primaryButtonFace; color: $primaryText; border-radius: 10px; padding: 0 10px;
+QPushButton#callerChip { background: $primaryButtonFace; color: $primaryText; border: none; border-radius: 10px; padding: 0 10px;
     min-height: 24px; max-height: 24px; font-size: 13px; }
 QTableView#callList { background: transparent; border: none; }
 QTableView#callList QHeaderView::section { background: $grayBackground; border: none;

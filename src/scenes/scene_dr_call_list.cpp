@@ -569,17 +569,18 @@ void DrCallListSceneState::onCallCustomersChanged()
 {
     if (!m_callerChips)
         return;
-    for (QLabel *chip : m_callerChips->findChildren<QLabel *>(QStringLiteral("callerChip")))
+    for (QPushButton *chip : m_callerChips->findChildren<QPushButton *>(QStringLiteral("callerChip")))
         delete chip;
     const auto &callers = m_controller.callCustomers();
     m_callerEmpty->setVisible(callers.empty());
-    // A chip opens an editor tab for the caller once the tabs are built.
+    // Each press opens a further "전화" tab with a new call for that caller.
     for (const CallCustomer &c : callers) {
         auto *chip =
-            new QLabel(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
-                       m_callerChips);
+            new QPushButton(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
+                            m_callerChips);
         chip->setObjectName(QStringLiteral("callerChip"));
-        chip->setAlignment(Qt::AlignCenter);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, caller = c] { callTabs().onCallCustomerSelected(caller); });
         m_callerChips->layout()->addWidget(chip);
     }
 }

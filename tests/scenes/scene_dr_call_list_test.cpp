@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/alert_dialog.h"
+#include "common/public.h"
 #include "app/app_navigator.h"
 #include "app/my_app.h"
 #include "core/app_config.h"
@@ -336,6 +337,29 @@ TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
     EXPECT_FALSE(tabs[0].call);
     ASSERT_TRUE(tabs[0].importData);
     EXPECT_TRUE(tabs[0].importData->contains("start"));
+}
+
+TEST_F(DrCallListScreen, AppCallerChipOpensAFurtherPhoneTabEachPress)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    ASSERT_FALSE(board->controller().callCustomers().empty()) << "the demo office has a recent app caller";
+    const CallCustomer caller = board->controller().callCustomers().front();
+    QPushButton *chip = board->findChild<QPushButton *>(QStringLiteral("callerChip"));
+    ASSERT_TRUE(chip);
+    chip->click();
+    chip->click();
+    const auto &tabs = board->callTabs().callTabs();
+    ASSERT_EQ(tabs.size(), 2u);
+    for (const auto &tab : tabs) {
+        EXPECT_EQ(tab.title, QStringLiteral("전화") + formatPhoneNo(QString::fromStdString(caller.telno)));
+        ASSERT_TRUE(tab.call);
+        EXPECT_EQ(tab.call->iddrcall, 0);
+        EXPECT_EQ(tab.call->cid, caller.telno);
+        ASSERT_TRUE(tab.call->start);
+        EXPECT_EQ(tab.call->start->keyword, caller.keyword);
+    }
+    EXPECT_NE(tabs[0].id, tabs[1].id);
 }
 
 TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
