@@ -10,7 +10,6 @@
 #include "core/slot_guard.h"
 
 #include <QDebug>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -438,49 +437,34 @@ void MySceneState::startNamedTimer(const QString &name, int ms, bool repeating,
     stopTimer(name);
     if (!isAlive())
         return;
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(!repeating);
-    m_timers[name] = timer;
-    connect(timer, &QTimer::timeout, this,
-            [this, name, timer, repeating, run = whileAlive(std::move(action))] {
-                if (!repeating) {
-                    const auto it = m_timers.find(name);
-                    if (it != m_timers.end() && it->second == timer) {
-                        m_timers.erase(it);
-                        timer->deleteLater();
-                    }
-                }
-                if (run)
-                    runGuarded("timer", run);
-            });
-    timer->start(ms);
+    auto fire = [this, run = whileAlive(std::move(action))] {
+        if (run)
+            runGuarded("timer", run);
+    };
+    if (repeating)
+        m_timers.startRepeating(name, ms, std::move(fire));
+    else
+        m_timers.start(name, ms, std::move(fire));
 }
 
 void MySceneState::stopTimer(const QString &name)
 {
-    const auto it = m_timers.find(name);
-    if (it == m_timers.end())
-        return;
-    it->second->stop();
-    // Later: the timer may be the one whose action is running now.
-    it->second->deleteLater();
-    m_timers.erase(it);
+    m_timers.stop(name);
 }
 
 void MySceneState::stopAllTimers()
 {
-    while (!m_timers.empty())
-        stopTimer(m_timers.begin()->first);
+    m_timers.stopAll();
 }
 
 bool MySceneState::isTimerRunning(const QString &name) const
 {
-    return m_timers.count(name) > 0;
+    return m_timers.isActive(name);
 }
 
 int MySceneState::runningTimerCount() const
 {
-    return int(m_timers.size());
+    return m_timers.count();
 }
 
 bool MySceneState::windowCloseGuard()

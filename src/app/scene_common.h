@@ -5,6 +5,7 @@
 #include "core/command_reply.h"
 #include "core/menu_rules.h"
 #include "core/model_scene_arguments.h"
+#include "core/named_timers.h"
 #include "core/qvr_result.h"
 #include "core/route_observer.h"
 #include "core/server_commands.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
 class QVBoxLayout;
 
 namespace tavlin {
@@ -216,7 +216,7 @@ private:
     QMetaObject::Connection m_lifecycle;
     QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
-    std::map<QString, QTimer *> m_timers;
+    QtNamedTimers m_timers{this};
     bool m_started = false;
     bool m_ended = false;
 };

@@ -75,18 +75,7 @@ int DrCallTabs::onCallCustomerSelected(const CallCustomer &caller)
     auto call = std::make_shared<DrCall>();
     call->idbranch = caller.idbranch;
     call->cid = caller.telno;
-    Address start;
-    start.addressFormat = AddressFormat::none;
-    start.addressType = AddressType::start;
-    start.addr1 = caller.address;
-    start.latitude = caller.latitude;
-    start.longitude = caller.longitude;
-    start.addrSi = caller.si;
-    start.addrGu = caller.gu;
-    start.addrDong = caller.dong;
-    start.keyword = caller.keyword;
-    start.desc = caller.keyword;
-    call->start = std::move(start);
+    call->start = caller.startAddress();
     return addCallView(true, std::move(call));
 }
 

@@ -11,14 +11,26 @@ QtNamedTimers::~QtNamedTimers()
 
 void QtNamedTimers::start(const QString &name, int ms, std::function<void()> fire)
 {
+    startTimer(name, ms, false, std::move(fire));
+}
+
+void QtNamedTimers::startRepeating(const QString &name, int ms, std::function<void()> fire)
+{
+    startTimer(name, ms, true, std::move(fire));
+}
+
+void QtNamedTimers::startTimer(const QString &name, int ms, bool repeating, std::function<void()> fire)
+{
     stop(name);
     auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
+    timer->setSingleShot(!repeating);
     m_timers[name] = timer;
-    connect(timer, &QTimer::timeout, this, [this, name, timer, fire = std::move(fire)] {
-        // Forgotten before it runs, so `fire` may start the same name again.
-        m_timers.erase(name);
-        timer->deleteLater();
+    connect(timer, &QTimer::timeout, this, [this, name, timer, repeating, fire = std::move(fire)] {
+        // A one-shot is forgotten before it runs, so `fire` may start the same name again.
+        if (!repeating) {
+            m_timers.erase(name);
+            timer->deleteLater();
+        }
         fire();
     });
     timer->start(ms);
@@ -30,6 +42,7 @@ void QtNamedTimers::stop(const QString &name)
     if (it == m_timers.end())
         return;
     it->second->stop();
+    // Later: the timer may be the one whose action is running now.
     it->second->deleteLater();
     m_timers.erase(it);
 }

@@ -38,8 +38,13 @@ public:
     void stop(const QString &name) override;
     void stopAll() override;
     bool isActive(const QString &name) const override;
+    // Runs `fire` every `ms` until stopped; replaces a timer of that name as start() does.
+    void startRepeating(const QString &name, int ms, std::function<void()> fire);
+    int count() const { return int(m_timers.size()); }
 
 private:
+    void startTimer(const QString &name, int ms, bool repeating, std::function<void()> fire);
+
     std::map<QString, QTimer *> m_timers;
 };
 

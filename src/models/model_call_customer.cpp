@@ -21,4 +21,20 @@ Expected<CallCustomer> CallCustomer::fromJson(json::Element element)
     return in.finish(std::move(c));
 }
 
+Address CallCustomer::startAddress() const
+{
+    Address start;
+    start.addressFormat = AddressFormat::none;
+    start.addressType = AddressType::start;
+    start.addr1 = address;
+    start.latitude = latitude;
+    start.longitude = longitude;
+    start.addrSi = si;
+    start.addrGu = gu;
+    start.addrDong = dong;
+    start.keyword = keyword;
+    start.desc = keyword;
+    return start;
+}
+
 } // namespace tavlin

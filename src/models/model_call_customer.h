@@ -4,6 +4,7 @@
 
 #include "common/expected.h"
 #include "models/json_rules.h"
+#include "models/model_address.h"
 
 namespace tavlin {
 
@@ -23,6 +24,8 @@ struct CallCustomer final
 
     // "idcustomer", "name" and "regdate" are checked and not kept.
     static Expected<CallCustomer> fromJson(json::Element element);
+    // Where the caller is, as the start of a new call for them.
+    Address startAddress() const;
 
     bool operator==(const CallCustomer &) const = default;
 };

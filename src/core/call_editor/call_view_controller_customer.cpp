@@ -122,21 +122,10 @@ void DrCallViewController::onCallCustomerSelected(const CallCustomer &caller)
 {
     m_callCustomerMenuOpen = false;
     m_cidText = formatPhoneNo(QString::fromStdString(caller.telno));
-    Address start;
-    start.addressFormat = AddressFormat::none;
-    start.addressType = AddressType::start;
-    start.addr1 = caller.address;
-    start.latitude = caller.latitude;
-    start.longitude = caller.longitude;
-    start.addrSi = caller.si;
-    start.addrGu = caller.gu;
-    start.addrDong = caller.dong;
-    start.keyword = caller.keyword;
-    start.desc = caller.keyword;
     PlaceFields &fields = m_places[startPlace];
     fields.addressLine = QString::fromStdString(caller.address);
     fields.keyword = QString::fromStdString(caller.keyword);
-    fields.address = std::move(start);
+    fields.address = caller.startAddress();
     emit changed();
 }
 
