@@ -67,7 +67,7 @@ TEST(BranchPicker, FiltersByNameAnyCaseOrByTheStoredPhoneText)
         picker.filter(QString::fromUtf8(c.keyword));
         EXPECT_EQ(ids(picker.filtered()), c.matches) << c.keyword;
     }
-    EXPECT_EQ(BranchPicker::faceName(*office()[1]), QStringLiteral("강남지사 (02-9999-8888)"));
+    EXPECT_EQ(BranchPicker::faceName(*office()[1]), QStringLiteral("강남지사 (029-999-8888)"));
     EXPECT_EQ(BranchPicker::faceName(*office()[2]), QStringLiteral("강북지사 ()"));
     EXPECT_EQ(picker.fieldText(), QStringLiteral("Seoul HQ (021-234-5678) ▼"));
 }
