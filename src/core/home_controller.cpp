@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "core/self_update.h"
 #include "models/model_staff.h"
 
@@ -9,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
 
 namespace tavlin {
 
@@ -55,8 +55,8 @@ HomeServices HomeServices::standard(ServerTransport &transport, const AppConfig 
     return s;
 }
 
-HomeController::HomeController(HomeServices services, HomeDialogs &dialogs, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_dialogs(dialogs)
+HomeController::HomeController(HomeServices services, ScreenHost &host, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_host(host)
 {
 }
 
@@ -86,9 +86,11 @@ void HomeController::start()
         emit self->changed();
     });
     // 100 microseconds in the original timing: the next turn of the event loop.
-    QTimer::singleShot(0, this, [this] {
-        loadNotice();
-        checkVersion();
+    m_host.timers().start(QStringLiteral("homeStart"), 0, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->loadNotice();
+        self->checkVersion();
     });
 }
 
@@ -139,14 +141,11 @@ void HomeController::onVersionTexts(const std::optional<QString> &local,
 {
     const VersionComparison versions = compareVersions(local, server);
     if (!versions.readable) {
-        m_dialogs.showAlert(QStringLiteral("버전을 확인할 수 없습니다."),
-                            [self = QPointer(this), local, server] {
-                                if (!self)
-                                    return;
-                                self->openGate();
-                                qInfo().noquote() << "===== verCli: " + orNull(local)
-                                                         + ", verServer: " + orNull(server);
-                            });
+        m_host.alert(QStringLiteral("버전을 확인할 수 없습니다."), {this, [this, local, server] {
+                         openGate();
+                         qInfo().noquote() << "===== verCli: " + orNull(local)
+                                                  + ", verServer: " + orNull(server);
+                     }});
         return;
     }
     m_verLocal = versions.verLocal;
@@ -159,23 +158,21 @@ void HomeController::onVersionTexts(const std::optional<QString> &local,
         openGate();
         return;
     }
-    m_dialogs.askYesNo(
+    m_host.askYesNo(
         QStringLiteral("서버 설정과 버전이 다릅니다. 설치프로그램을 다운로드하여 설치를 진행하시겠습니까?"),
-        [self = QPointer(this)](bool yes) {
-            if (!self)
-                return;
-            if (!yes) {
-                self->openGate();
-            } else if (!self->m_setupFilePath.isEmpty()) {
-                if (!self->launchSetupFile())
-                    self->openGate();
-            } else {
-                self->downloadSetupFile([self](bool accepted) {
-                    if (self && !(accepted && self->launchSetupFile()))
-                        self->openGate();
-                });
-            }
-        });
+        {this,
+         [this] {
+             if (!m_setupFilePath.isEmpty()) {
+                 if (!launchSetupFile())
+                     openGate();
+                 return;
+             }
+             downloadSetupFile([self = QPointer(this)](bool accepted) {
+                 if (self && !(accepted && self->launchSetupFile()))
+                     self->openGate();
+             });
+         }},
+        {this, [this] { openGate(); }});
 }
 
 void HomeController::openGate()
@@ -186,7 +183,7 @@ void HomeController::openGate()
 
 void HomeController::downloadSetupFile(std::function<void(bool)> done)
 {
-    m_dialogs.showProgress();
+    m_host.holdProgress();
     discardDownload();
     m_downloadFolder = makePrivateDownloadFolder();
     if (m_downloadFolder.isEmpty()) {
@@ -234,7 +231,7 @@ void HomeController::fetchSignature(std::function<void()> done)
 
 void HomeController::finishDownload(const QString &path, std::function<void(bool)> done)
 {
-    m_dialogs.hideProgress();
+    m_host.releaseProgress();
     qInfo().noquote() << "===== download path: " + path;
     if (!path.isEmpty()) {
         const QString refusal = m_services.verifyInstaller(path, m_setupSignature);
@@ -247,10 +244,7 @@ void HomeController::finishDownload(const QString &path, std::function<void(bool
         qWarning().noquote() << "the installer is refused:" << refusal;
     }
     discardDownload();
-    m_dialogs.showAlert(kCannotDownload, [self = QPointer(this), done = std::move(done)] {
-        if (self)
-            done(false);
-    });
+    m_host.alert(kCannotDownload, {this, [done = std::move(done)] { done(false); }});
 }
 
 bool HomeController::launchSetupFile()
@@ -263,7 +257,7 @@ bool HomeController::launchSetupFile()
         qWarning().noquote() << "the installer is refused:" << refusal;
         discardDownload();
         emit changed();
-        m_dialogs.showAlert(kCannotDownload, {});
+        m_host.alert(kCannotDownload);
         return false;
     }
     const QString error = m_services.launch(m_setupFilePath);
@@ -271,7 +265,10 @@ bool HomeController::launchSetupFile()
         qWarning().noquote() << "Error launching app: " + error;
     m_launched = true;
     // 300 microseconds in the original timing: the next turn of the event loop.
-    QTimer::singleShot(0, this, [this] { m_services.endProcess(); });
+    m_host.timers().start(QStringLiteral("homeEndProcess"), 0, [self = QPointer(this)] {
+        if (self)
+            self->m_services.endProcess();
+    });
     return true;
 }
 
@@ -289,51 +286,31 @@ void HomeController::onLoginSelect(const QString &loginIdText, const QString &pa
     const QString id = loginIdText.trimmed();
     const QString pwd = passwordText.trimmed();
     if (id.isEmpty()) {
-        m_dialogs.showAlert(QStringLiteral("로그인 ID를 입력하세요"), [self = QPointer(this)] {
-            if (self)
-                emit self->focusRequested(Field::LoginId);
-        });
+        m_host.alert(QStringLiteral("로그인 ID를 입력하세요"),
+                     {this, [this] { emit focusRequested(Field::LoginId); }});
         return;
     }
     if (pwd.isEmpty()) {
-        m_dialogs.showAlert(QStringLiteral("비밀번호를 입력하세요"), [self = QPointer(this)] {
-            if (self)
-                emit self->focusRequested(Field::Password);
-        });
+        m_host.alert(QStringLiteral("비밀번호를 입력하세요"),
+                     {this, [this] { emit focusRequested(Field::Password); }});
         return;
     }
     m_loginId = id;
     m_password = pwd;
     m_passwordTyped = true;
-    m_services.signIn(id, pwd, [self = QPointer(this)](const ReplyBytes &reply) {
-        if (self)
-            self->onLoginStaffReceived(reply);
-    });
+    // A reply without a staff record signs nobody in and shows as no reply, as every
+    // unreadable record does; nothing is stored before the record is read.
+    m_host.commands().loginStaff(id, pwd,
+                                 replyTo(m_host, kNoReplyAtSignIn, &Staff::fromJson,
+                                         Callback<Staff>{this, [this](Staff staff) {
+                                                             onLoginStaffReceived(std::move(staff));
+                                                         }}));
 }
 
-void HomeController::onLoginStaffReceived(const ReplyBytes &bytes)
+void HomeController::onLoginStaffReceived(Staff staff)
 {
-    const CommandReply reply = readCommandReply(bytes);
-    qInfo() << "onLoginStaffReceived result:" << reply.result();
-    if (reply.isNoReply()) {
-        m_dialogs.showBriefNotice(kNoReplyAtSignIn);
-        return;
-    }
-    if (reply.isRefused()) {
-        m_dialogs.showAlert(reply.message(), {});
-        return;
-    }
-    // Read before anything is stored: a reply without a staff record signs nobody in, and
-    // shows as no reply, as every unreadable record does.
-    auto staff = Staff::fromJson(reply.data());
-    if (!staff) {
-        qWarning().noquote() << "the sign-in reply holds no staff record:"
-                             << QString::fromStdString(staff.error());
-        m_dialogs.showBriefNotice(kNoReplyAtSignIn);
-        return;
-    }
     storeRemembered();
-    DataHome::setSignedInStaff(std::move(staff).value());
+    DataHome::setSignedInStaff(std::move(staff));
     onLoginOK();
 }
 
@@ -352,7 +329,7 @@ void HomeController::storeRemembered()
     DataHome::writeLoginPassword(m_password, [self = QPointer(this)](bool) {
         const QString warning = DataHome::passwordStoreWarning();
         if (self && !warning.isEmpty())
-            self->m_dialogs.showAlert(warning, {});
+            self->m_host.alert(warning);
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/command_reply.h"
 #include "core/installer_platform.h"
 #include "core/server_transport.h"
 
@@ -15,15 +14,13 @@
 namespace tavlin {
 
 struct AppConfig;
+struct Staff;
+class ScreenHost;
 
-// What the home screen needs from outside it: the app server, the update host and the
+// What the home screen needs from outside it besides its host: the update host and the
 // platform. Each asynchronous service answers exactly once.
 struct HomeServices final
 {
-    using Reply = std::function<void(const ReplyBytes &reply)>;
-
-    // "SIGNIN" under the wait dialog: the reply bytes of a 200, else nothing.
-    std::function<void(const QString &loginId, const QString &password, Reply)> signIn;
     // GET of a small text or file on the update host.
     std::function<void(const QUrl &, std::function<void(const HttpReply &)>)> get;
     // GET streamed into a new file: "" or the error.
@@ -42,20 +39,6 @@ struct HomeServices final
     static HomeServices standard(ServerTransport &transport, const AppConfig &config);
 };
 
-// The dialogs of the screen the controller serves.
-class HomeDialogs
-{
-public:
-    virtual ~HomeDialogs() = default;
-    virtual void showAlert(const QString &message, std::function<void()> closed) = 0;
-    // answered(true) only for "네"; a closed dialog is "no".
-    virtual void askYesNo(const QString &message, std::function<void(bool yes)> answered) = 0;
-    virtual void showProgress() = 0;
-    virtual void hideProgress() = 0;
-    // The one-line notice at the bottom of the window for 1 s.
-    virtual void showBriefNotice(const QString &text) = 0;
-};
-
 // The home screen's state without its widgets: the remembered credentials, the sign-in and
 // its sequence in the global store, the notice and the self-update with its version gate.
 class HomeController final : public QObject
@@ -69,7 +52,8 @@ public:
 
     enum class Field { LoginId, Password };
 
-    HomeController(HomeServices services, HomeDialogs &dialogs, QObject *parent = nullptr);
+    // Signs in through host.commands(); asks, alerts and waits through the host.
+    HomeController(HomeServices services, ScreenHost &host, QObject *parent = nullptr);
     // Removes a downloaded installer that was never started.
     ~HomeController() override;
 
@@ -115,13 +99,13 @@ private:
     void openGate();
     void fetchSignature(std::function<void()> done);
     void finishDownload(const QString &path, std::function<void(bool)> done);
-    void onLoginStaffReceived(const ReplyBytes &reply);
+    void onLoginStaffReceived(Staff staff);
     void storeRemembered();
     void onLoginOK();
     void discardDownload();
 
     HomeServices m_services;
-    HomeDialogs &m_dialogs;
+    ScreenHost &m_host;
     QString m_loginId;
     QString m_password;
     bool m_saveLoginId = false;

@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -41,9 +40,6 @@ void HomeSceneState::setServicesForTesting(std::function<void(HomeServices &)> a
 void HomeSceneState::onInitState()
 {
     HomeServices services = HomeServices::standard(DataHome::transport(), DataHome::config());
-    services.signIn = [this](const QString &id, const QString &pwd, HomeServices::Reply reply) {
-        loginStaff(id, pwd, [reply = std::move(reply)](const ReplyBytes &bytes) { reply(bytes); });
-    };
     if (servicesForTesting())
         servicesForTesting()(services);
     m_controller = new HomeController(std::move(services), *this, this);
@@ -60,7 +56,10 @@ void HomeSceneState::onInitState()
     });
     connect(&DataHome::events(), &DataHomeEvents::signedInStaffChanged, this, &HomeSceneState::redraw);
     // The fields exist once the body is built, right after this hook.
-    QTimer::singleShot(0, m_controller, &HomeController::start);
+    timers().start(QStringLiteral("homeFields"), 0, [controller = QPointer(m_controller)] {
+        if (controller)
+            controller->start();
+    });
 }
 
 void HomeSceneState::onDispose()
@@ -253,24 +252,6 @@ void HomeSceneState::redraw()
     m_installButton->setVisible(downloaded);
     if (m_notice->toPlainText() != m_controller->noticeText())
         m_notice->setPlainText(m_controller->noticeText());
-}
-
-void HomeSceneState::showAlert(const QString &message, std::function<void()> closed)
-{
-    showAlertDialog(message, [closed = std::move(closed)](bool) {
-        if (closed)
-            closed();
-    });
-}
-
-void HomeSceneState::askYesNo(const QString &message, std::function<void(bool)> answered)
-{
-    showAlertDialogYesOrNo(message, {}, {}, std::move(answered));
-}
-
-void HomeSceneState::showBriefNotice(const QString &text)
-{
-    showNotice(text);
 }
 
 } // namespace tavlin

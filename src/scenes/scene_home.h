@@ -23,7 +23,7 @@ public:
 
 // Sign-in box, suggestion button, version line with the update buttons, and the notice.
 // Its state and decisions are HomeController's; this class draws them and forwards input.
-class HomeSceneState final : public MySceneState, private HomeDialogs
+class HomeSceneState final : public MySceneState
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HomeSceneState)
@@ -43,12 +43,6 @@ protected:
     QWidget *buildBody() override;
 
 private:
-    void showAlert(const QString &message, std::function<void()> closed) override;
-    void askYesNo(const QString &message, std::function<void(bool)> answered) override;
-    void showProgress() override { MySceneState::showProgress(); }
-    void hideProgress() override { MySceneState::hideProgress(); }
-    void showBriefNotice(const QString &text) override;
-
     QWidget *buildSignInBox(QWidget *parent);
     QWidget *buildLowerPanel(QWidget *parent);
     void fillFields(bool passwordOnly);

@@ -1,4 +1,6 @@
 #include "core/home_controller.h"
+#include "core/named_timers.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
@@ -39,7 +41,7 @@ private:
 
 // The home screen's controller against the demo office and its update server, with real
 // preference files, an in-memory keychain, a real signature check and a recording launcher.
-class HomeControllerTest : public HomeFixture, public HomeDialogs
+class HomeControllerTest : public HomeFixture, public ScreenHost
 {
 protected:
     void SetUp() override
@@ -52,9 +54,6 @@ protected:
     {
         if (!m_controller) {
             HomeServices s = HomeServices::standard(m_transport, m_config);
-            s.signIn = [this](const QString &id, const QString &pwd, HomeServices::Reply reply) {
-                m_commands.loginStaff(id, pwd, [reply](const ReplyBytes &bytes) { reply(bytes); });
-            };
             s.localBuildNumber = [this] { return m_local; };
             s.launch = [this](const QString &path) {
                 m_launched << path;
@@ -100,30 +99,44 @@ protected:
     }
 
 public:
-    // HomeDialogs: alerts close and questions are answered on the next turn of the loop.
-    void showAlert(const QString &message, std::function<void()> closed) override
+    // The host: alerts close and questions are answered on the next turn of the loop,
+    // unless the test holds the question to answer it itself.
+    ServerCommands &commands() override { return m_commands; }
+    void notice(const QString &text) override { m_notices << text; }
+    void alert(const QString &message, Callback<> closed = {}) override
     {
         m_alerts << message;
-        QMetaObject::invokeMethod(qApp, [closed] { if (closed) closed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [closed] { closed(); }, Qt::QueuedConnection);
     }
-    void askYesNo(const QString &message, std::function<void(bool)> answered) override
+    void askYesNo(const QString &message, Callback<> yes, Callback<> no = {}) override
     {
         m_questions << message;
-        const bool yes = m_answerYes;
-        QMetaObject::invokeMethod(qApp, [answered, yes] { answered(yes); }, Qt::QueuedConnection);
+        if (m_holdQuestion) {
+            m_heldYes = yes;
+            return;
+        }
+        const Callback<> answer = m_answerYes ? yes : no;
+        QMetaObject::invokeMethod(qApp, [answer] { answer(); }, Qt::QueuedConnection);
     }
-    void showProgress() override { ++m_progress; }
-    void hideProgress() override { --m_progress; }
-    void showBriefNotice(const QString &text) override { m_notices << text; }
+    void holdProgress() override { ++m_progress; }
+    void releaseProgress() override { --m_progress; }
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<StaffRights> rights() const override { return std::nullopt; }
+    QObject *life() override { return &m_life; }
 
 protected:
 
+    QObject m_life;
+    QtNamedTimers m_timers;
     ServerTransport m_transport{trustingOptions()};
     TransportCommands m_commands{m_transport};
     std::unique_ptr<HomeController> m_controller;
 
     std::optional<QString> m_local = QStringLiteral("8");
     bool m_answerYes = false;
+    bool m_holdQuestion = false;
+    Callback<> m_heldYes;
     QStringList m_alerts, m_questions, m_notices, m_launched;
     std::string m_launchedBytes;
     int m_progress = 0;
@@ -427,31 +440,19 @@ TEST_F(HomeControllerTest, YesAfterTheButtonDownloadStartsThatFileWithoutDownloa
 {
     serveVersion("9");
     // The question stays open until the download from the button is done.
-    std::function<void(bool)> answer;
-    struct Held final : HomeDialogs
-    {
-        HomeControllerTest *t;
-        std::function<void(bool)> *answer;
-        void showAlert(const QString &m, std::function<void()> c) override { t->showAlert(m, c); }
-        void askYesNo(const QString &, std::function<void(bool)> a) override { *answer = a; }
-        void showProgress() override {}
-        void hideProgress() override {}
-        void showBriefNotice(const QString &) override {}
-    } held;
-    held.t = this;
-    held.answer = &answer;
+    m_holdQuestion = true;
     HomeServices s = HomeServices::standard(m_transport, m_config);
     s.localBuildNumber = [] { return QStringLiteral("8"); };
     s.launch = [this](const QString &path) { m_launched << path; return QString(); };
     s.endProcess = [this] { ++m_ended; };
-    HomeController home(std::move(s), held);
+    HomeController home(std::move(s), *this);
     home.start();
-    ASSERT_TRUE(waitFor([&] { return bool(answer); }));
+    ASSERT_TRUE(waitFor([&] { return bool(m_heldYes); }));
     std::optional<bool> accepted;
     home.downloadSetupFile([&](bool ok) { accepted = ok; });
     ASSERT_TRUE(waitFor([&] { return accepted.has_value(); }));
     ASSERT_TRUE(*accepted);
-    answer(true);
+    m_heldYes();
     ASSERT_TRUE(waitFor([&] { return m_ended > 0; }));
     EXPECT_EQ(m_launched, QStringList{home.setupFilePath()});
     EXPECT_EQ(requestsTo("/dn/tavlinsetup.exe"), 1);
