@@ -5,7 +5,7 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/data_home.h"
 #include "core/dr_call_tabs.h"
-#include "core/named_timers.h"
+#include "core/screen_host.h"
 #include "scenes/scene_dr_call_list.h"
 #include "views/widget_call_view.h"
 
@@ -21,8 +21,8 @@ namespace tavlin {
 
 namespace {
 
-// One tab's editor: its requests through the board, its own timers, the controller and the
-// panel. The panel goes first, the requests' road last.
+// One tab's editor: its requests through the board, its part of the board's timers (they end
+// with the tab), the controller and the panel. The panel goes first, the requests' road last.
 class CallEditorTab final : public QWidget
 {
 public:
@@ -40,13 +40,13 @@ public:
                 if (host)
                     host->requestToQvrServer(path, body, std::move(done));
             });
-        m_timers = new QtNamedTimers(this);
+        m_host = new ChildHost(board, this);
         std::optional<QByteArray> importData;
         if (tab.importData)
             importData = QByteArray::fromStdString(tab.importData->dump());
         call_editor::DrCallViewController::Services services;
         services.server = m_server.get();
-        services.timers = m_timers;
+        services.timers = &m_host->timers();
         m_controller = std::make_unique<call_editor::DrCallViewController>(
             std::move(services), board.callableBranches(), tab.call ? *tab.call : DrCall(), std::move(importData),
             tab.id);
@@ -66,23 +66,20 @@ public:
 
         auto *c = m_controller.get();
         connect(c, &call_editor::DrCallViewController::alertRequested, this,
-                [host](const QString &m) { if (host) host->showAlertDialog(m); });
+                [this](const QString &m) { m_host->alert(m); });
         connect(m_view, &DrCallView::alertRequested, this,
-                [host](const QString &m) { if (host) host->showAlertDialog(m); });
+                [this](const QString &m) { m_host->alert(m); });
         connect(c, &call_editor::DrCallViewController::noticeRequested, this,
-                [host](const QString &m) { if (host) host->showNotice(m); });
+                [this](const QString &m) { m_host->notice(m); });
         connect(c, &call_editor::DrCallViewController::copyRequested, this,
                 [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
         connect(c, &call_editor::DrCallViewController::questionRequested, this,
-                [this, host](const QString &m, const std::function<void(bool)> &answer) {
-                    if (host)
-                        host->showAlertDialogYesOrNo(m, {this, [answer] { answer(false); }},
-                                                     {this, [answer] { answer(true); }});
+                [this](const QString &m, const std::function<void(bool)> &answer) {
+                    m_host->askYesNo(m, [answer] { answer(true); }, [answer] { answer(false); });
                 });
         connect(c, &call_editor::DrCallViewController::alertAwaited, this,
-                [this, host](const QString &m, const std::function<void()> &then) {
-                    if (host)
-                        host->showAlertDialog(m, {this, [then](bool) { then(); }});
+                [this](const QString &m, const std::function<void()> &then) {
+                    m_host->alert(m, [then] { then(); });
                 });
         // The board closes the tab and reloads; the editor is released once its flow returns.
         QPointer<DrCallTabs> callTabs(&tabs);
@@ -111,7 +108,7 @@ public:
 
 private:
     std::unique_ptr<call_editor::CommandsCallViewServer> m_server;
-    QtNamedTimers *m_timers;
+    ChildHost *m_host;
     std::unique_ptr<call_editor::DrCallViewController> m_controller;
     DrCallView *m_view;
 };

@@ -5,6 +5,7 @@
 #include "core/input_checks.h"
 #include "qt_test_helpers.h"
 #include "recording_host.h"
+#include "test_branch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,15 +20,7 @@ namespace {
 
 using testing::RecordingHost;
 
-BranchInfoPtr branch(int id, const char *name, const char *telno, int grade = 1)
-{
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->name = name;
-    b->telno = telno;
-    b->grade = grade;
-    return b;
-}
+using testing::branch;
 
 BranchList office()
 {

@@ -13,21 +13,14 @@
 #include "call_view_test_support.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/data_home.h"
+#include "test_branch.h"
 
 namespace tavlin::call_editor::test {
 
 constexpr int kMain = 11;
 constexpr int kGangnam = 12;
 
-inline BranchInfoPtr branch(int id, const char *name, const char *telno, int grade = 1)
-{
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->name = name;
-    b->telno = telno;
-    b->grade = grade;
-    return b;
-}
+using tavlin::testing::branch;
 
 // Base 15000 up to 5 km, 1000 per further km, premium 3000; mileage 1000 to 20000 in
 // steps of 100; card payments up to 500,000.

@@ -4,9 +4,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include "core/named_timers.h"
 #include "models/json_rules.h"
 #include "models/model_dr_call.h"
+#include "virtual_timers.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -24,54 +23,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace tavlin::call_editor::test {
 
-// Named timers on a virtual clock: nothing fires until advance().
-class VirtualTimers final : public NamedTimers
-{
-public:
-    void start(const QString &name, int ms, std::function<void()> fire) override
-    {
-        m_timers[name] = Pending{m_now + ms, m_order++, std::move(fire)};
-    }
-    void stop(const QString &name) override { m_timers.erase(name); }
-    void stopAll() override { m_timers.clear(); }
-    bool isActive(const QString &name) const override { return m_timers.count(name) > 0; }
-
-    // Fires every timer due within `ms`, in time order.
-    void advance(int ms)
-    {
-        const qint64 until = m_now + ms;
-        for (;;) {
-            auto next = m_timers.end();
-            for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-                if (it->second.due <= until
-                    && (next == m_timers.end()
-                        || std::tie(it->second.due, it->second.order)
-                               < std::tie(next->second.due, next->second.order)))
-                    next = it;
-            }
-            if (next == m_timers.end())
-                break;
-            m_now = next->second.due;
-            auto fire = std::move(next->second.fire);
-            m_timers.erase(next);
-            fire();
-        }
-        m_now = until;
-    }
-    qint64 now() const { return m_now; }
-    size_t pending() const { return m_timers.size(); }
-
-private:
-    struct Pending
-    {
-        qint64 due;
-        quint64 order;
-        std::function<void()> fire;
-    };
-    std::map<QString, Pending> m_timers;
-    qint64 m_now = 0;
-    quint64 m_order = 0;
-};
+using VirtualTimers = tavlin::testing::VirtualHostTimers;
 
 // Keeps every request and its callback; the test answers them when it likes.
 class RecordingServer final : public CallViewServer
