@@ -153,7 +153,7 @@ void MySceneState::didPush()
 
 void MySceneState::didPushNext()
 {
-    stopAllTimers();
+    // Only what the screen's onPaused stops: its guard and step timers run on.
     runHook(Hook::paused);
 }
 
@@ -176,7 +176,6 @@ void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
         runHook(Hook::hidden);
         break;
     case AppLifecycleState::paused:
-        stopAllTimers();
         runHook(Hook::paused);
         break;
     case AppLifecycleState::inactive:

@@ -177,8 +177,8 @@ public:
     std::optional<StaffRights> rights() const override;
     QObject *life() override { return m_life.get(); }
 
-    // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen is
-    // paused or ends; starting a name that runs replaces it, so a hook that runs twice
+    // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen ends; a
+    // pause stops only those the screen's onPaused stops; starting a name that runs replaces it, so a hook that runs twice
     // (onResumed comes on every focus change) still leaves one. The action runs only while
     // the screen and the action's receiver are alive; a one-shot timer is gone (not
     // running) by the time its action runs.

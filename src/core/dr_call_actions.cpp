@@ -1,6 +1,7 @@
 #include "core/dr_call_actions.h"
 
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "core/server_commands.h"
 #include "models/model_staff.h"
 
@@ -8,27 +9,28 @@
 
 namespace tavlin {
 
-DrCallActions::DrCallActions(BoardActionHost &host, QObject *parent) : QObject(parent), m_host(host) {}
+DrCallActions::DrCallActions(ScreenHost &host, std::function<void(int)> refetchCall, QObject *parent)
+    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall))
+{
+}
+
+bool DrCallActions::mayWrite()
+{
+    // The server takes the staff id in the body on trust: the board's right is checked here.
+    return m_host.requireRight(StaffRight::manCall);
+}
 
 ReplyCallback DrCallActions::onResult(int iddrcall, const char *handler, const QString &successNotice)
 {
-    return {this, [this, iddrcall, handler, successNotice](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
-                if (reply.isNoReply()) {
-                    m_host.showNotice(kNoReplyLaterText);
-                    return;
-                }
-                qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", iddrcall: ") +
-                                          QString::number(reply.result());
-                if (reply.isRefused()) {
-                    m_host.showAlert(reply.message());
-                    return;
-                }
-                if (!successNotice.isEmpty())
-                    m_host.showNotice(successNotice);
-                // The server names the call concerned; a bare 0 means the one we sent.
-                m_host.refetchCall(reply.result() > 0 ? int(reply.result()) : iddrcall);
-            }};
+    return replyTo(m_host, kNoReplyLaterText,
+                   {this, [this, iddrcall, handler, successNotice](const CommandReply &reply) {
+                        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", iddrcall: ") +
+                                                  QString::number(reply.result());
+                        if (!successNotice.isEmpty())
+                            m_host.notice(successNotice);
+                        // The server names the call concerned; a bare 0 means the one we sent.
+                        m_refetchCall(reply.result() > 0 ? int(reply.result()) : iddrcall);
+                    }});
 }
 
 void DrCallActions::sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice)
@@ -38,42 +40,56 @@ void DrCallActions::sendSimple(Send send, int iddrcall, const char *handler, con
 
 void DrCallActions::onToNormalStateSelected(int iddrcall)
 {
+    if (!mayWrite())
+        return;
     sendSimple(&ServerCommands::toNormalStateDrCall, iddrcall, "onSimpleResultReceived", {});
 }
 
 void DrCallActions::onToWaitStateSelected(int iddrcall)
 {
+    if (!mayWrite())
+        return;
     sendSimple(&ServerCommands::toWaitStateDrCall, iddrcall, "onSimpleResultReceived", {});
 }
 
 void DrCallActions::onToInquiryStateSelected(int iddrcall)
 {
+    if (!mayWrite())
+        return;
     sendSimple(&ServerCommands::toInquiryStateDrCall, iddrcall, "onSimpleResultReceived", {});
 }
 
 void DrCallActions::onCallDoneSelected(int iddrcall, int unpaidCard)
 {
+    if (!mayWrite())
+        return;
     const QString question = unpaidCard >= 1
                                  ? QStringLiteral("미결제 카드/페이 금액이 있습니다. 그래도 완료 처리하시겠습니까?")
                                  : QStringLiteral("완료 처리하시겠습니까?");
-    m_host.askYesNo(question, [this, iddrcall] {
-        sendSimple(&ServerCommands::doneDrCall, iddrcall, "onDoneDrCallReceived", QStringLiteral("완료하였습니다"));
-    });
+    m_host.askYesNo(question, {this, [this, iddrcall] {
+                        sendSimple(&ServerCommands::doneDrCall, iddrcall, "onDoneDrCallReceived",
+                                   QStringLiteral("완료하였습니다"));
+                    }});
 }
 
 void DrCallActions::onCallExportSelected(int iddrcall)
 {
-    m_host.askYesNo(QStringLiteral("이관 처리하시겠습니까?"), [this, iddrcall] {
-        m_host.commands().exportDrCall(true, iddrcall,
-                                       onResult(iddrcall, "onExportDrCallReceived", QStringLiteral("이관하였습니다")));
-    });
+    if (!mayWrite())
+        return;
+    m_host.askYesNo(QStringLiteral("이관 처리하시겠습니까?"), {this, [this, iddrcall] {
+                        m_host.commands().exportDrCall(
+                            true, iddrcall,
+                            onResult(iddrcall, "onExportDrCallReceived", QStringLiteral("이관하였습니다")));
+                    }});
 }
 
 void DrCallActions::onCallBaechaCancelSelected(int iddrcall)
 {
-    m_host.askYesNo(QStringLiteral("배차취소 처리하시겠습니까?"), [this, iddrcall] {
-        sendSimple(&ServerCommands::cancelBaechDrCall, iddrcall, "onSimpleResultReceived", {});
-    });
+    if (!mayWrite())
+        return;
+    m_host.askYesNo(QStringLiteral("배차취소 처리하시겠습니까?"), {this, [this, iddrcall] {
+                        sendSimple(&ServerCommands::cancelBaechDrCall, iddrcall, "onSimpleResultReceived", {});
+                    }});
 }
 
 DrCall DrCallActions::reApplyCopy(const DrCall &call)
@@ -111,6 +127,8 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
         emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
         return;
     }
+    if (!mayWrite())
+        return;
     m_host.commands().registerDrCall(reApplyRegistration(call), onResult(call.iddrcall, "onSimpleResultReceived", {}));
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
 
-#include "core/board_action_host.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/model_dr_call.h"
 
@@ -23,7 +24,9 @@ class DrCallActions final : public QObject
     Q_DISABLE_COPY_MOVE(DrCallActions)
 
 public:
-    explicit DrCallActions(BoardActionHost &host, QObject *parent = nullptr);
+    // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
+    DrCallActions(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
+                  QObject *parent = nullptr);
 
     void onToNormalStateSelected(int iddrcall);
     void onToWaitStateSelected(int iddrcall);
@@ -48,11 +51,13 @@ signals:
     void callViewRequested(std::shared_ptr<const DrCall> call);
 
 private:
+    bool mayWrite();
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
 
-    BoardActionHost &m_host;
+    ScreenHost &m_host;
+    std::function<void(int)> m_refetchCall;
 };
 
 } // namespace tavlin

@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "core/server_commands.h"
 #include "models/model_staff.h"
 
@@ -132,8 +133,9 @@ bool DriverFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) con
 
 // ---- assignment ----
 
-DriverAssignment::DriverAssignment(BoardActionHost &host, QObject *parent)
-    : QObject(parent), m_host(host), m_filtered(m_drivers)
+DriverAssignment::DriverAssignment(ScreenHost &host, std::function<void(int)> refetchCall,
+                                   QObject *parent)
+    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall)), m_filtered(m_drivers)
 {
 }
 
@@ -150,49 +152,41 @@ void DriverAssignment::setMenuOpen(bool open)
     emit changed();
 }
 
-std::optional<CommandReply> DriverAssignment::readReply(ReplyBytes bytes, const char *handler,
-                                                        const QString &noReply)
+ReplyCallback DriverAssignment::onReply(const char *handler, const QString &noReply,
+                                        std::function<void(const CommandReply &)> use)
 {
-    CommandReply reply = readCommandReply(bytes);
-    if (reply.isNoReply()) {
-        qDebug().noquote() << QString::fromLatin1(handler) << "no reply:" << QString::fromStdString(reply.error());
-        m_host.showNotice(noReply);
-        return std::nullopt;
-    }
-    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ") + QString::number(reply.result());
-    if (reply.isRefused()) {
-        m_host.showAlert(reply.message());
-        return std::nullopt;
-    }
-    return reply;
+    return replyTo(m_host, noReply, {this, [handler, use = std::move(use)](const CommandReply &reply) {
+                                         qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ")
+                                                                   + QString::number(reply.result());
+                                         use(reply);
+                                     }});
 }
 
 void DriverAssignment::loadDrivers()
 {
-    m_host.commands().getDriverListMutiple(driverListBranches(staffBranches()),
-                                           {this, [this](ReplyBytes r) { onGetDriverListMutipleReceived(std::move(r)); }});
+    m_host.commands().getDriverListMutiple(
+        driverListBranches(staffBranches()),
+        onReply("onGetDriverListMutipleReceived", kNoReplyText,
+                [this](const CommandReply &reply) { onGetDriverListMutipleReceived(reply); }));
 }
 
-void DriverAssignment::onGetDriverListMutipleReceived(ReplyBytes bytes)
+void DriverAssignment::onGetDriverListMutipleReceived(const CommandReply &reply)
 {
-    const auto reply = readReply(std::move(bytes), "onGetDriverListMutipleReceived", kNoReplyText);
-    if (!reply)
-        return;
     std::vector<Driver2> list;
     json::Array rows;
-    if (reply->data().get_array().get(rows) == simdjson::SUCCESS) {
+    if (reply.data().get_array().get(rows) == simdjson::SUCCESS) {
         for (json::Element e : rows) {
             auto driver = Driver2::fromJson2(e);
             if (!driver.ok()) {
                 // A list that does not read is no list: keep the one we have.
                 qDebug().noquote() << "onGetDriverListMutipleReceived:" << QString::fromStdString(driver.error());
-                m_host.showNotice(kNoReplyText);
+                m_host.notice(kNoReplyText);
                 return;
             }
             list.push_back(std::move(driver).value());
         }
-    } else if (!reply->data().is_null()) {
-        m_host.showNotice(kNoReplyText);
+    } else if (!reply.data().is_null()) {
+        m_host.notice(kNoReplyText);
         return;
     }
     m_drivers.setDrivers(std::move(list));
@@ -250,43 +244,46 @@ void DriverAssignment::onSelectCallChanged(int callBranch)
 
 void DriverAssignment::onCallBechaSelected(int iddrcall)
 {
-    m_host.askYesNo(QStringLiteral("배차 처리하시겠습니까?"), [this, iddrcall] {
+    // The server takes the staff id in the body on trust: the board's right is checked here.
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    m_host.askYesNo(QStringLiteral("배차 처리하시겠습니까?"), {this, [this, iddrcall] {
         if (!m_selected)
             return;
-        m_host.commands().baechaDrCall(iddrcall, m_selected->iddriver, {this, [this](ReplyBytes r) {
-            const auto reply = readReply(std::move(r), "onBaechaDrCallReceived", kNoReplyLaterText);
-            if (!reply)
-                return;
-            m_host.showNotice(QStringLiteral("배차하였습니다"));
-            m_host.refetchCall(int(reply->result()));
-        }});
-    });
+        m_host.commands().baechaDrCall(
+            iddrcall, m_selected->iddriver,
+            onReply("onBaechaDrCallReceived", kNoReplyLaterText, [this](const CommandReply &reply) {
+                m_host.notice(QStringLiteral("배차하였습니다"));
+                m_refetchCall(int(reply.result()));
+            }));
+    }});
 }
 
 void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &name, const QString &telno)
 {
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
     const QString n = name.trimmed();
     const QString t = digitsOnly(telno.trimmed());
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (n.isEmpty() || t.size() < kMinExtTelnoDigits || !digits.match(t).hasMatch()) {
-        m_host.showAlert(QStringLiteral("외부배차 기사의 이름과 전화번호(7자리 이상)를 입력하세요."));
+        m_host.alert(QStringLiteral("외부배차 기사의 이름과 전화번호(7자리 이상)를 입력하세요."));
         return;
     }
-    m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), [this, iddrcall, n, t] {
-        m_host.commands().baechaDrCallExternal(iddrcall, n, t, {this, [this, n, t](ReplyBytes r) {
-            const auto reply = readReply(std::move(r), "onBaechaDrCallExternalReceived", kNoReplyLaterText);
-            if (!reply)
-                return;
-            json::ObjectReader data(reply->data(), "CALLBAECHAEXT data");
+    m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), {this, [this, iddrcall, n, t] {
+        m_host.commands().baechaDrCallExternal(
+            iddrcall, n, t,
+            onReply("onBaechaDrCallExternalReceived", kNoReplyLaterText, [this](const CommandReply &reply) {
+            json::ObjectReader data(reply.data(), "CALLBAECHAEXT data");
             const int saved = data.integer("iddrcall");
             if (data.ok()) {
                 const std::string savedName = data.textOrEmpty("name");
                 const std::string savedTelno = data.textOrEmpty("telno");
                 emit externalDriverSaved(saved, QString::fromStdString(savedName), QString::fromStdString(savedTelno));
             }
-            m_host.showNotice(QStringLiteral("외부배차 자료를 저장하였습니다"));
-        }});
-    });
+            m_host.notice(QStringLiteral("외부배차 자료를 저장하였습니다"));
+        }));
+    }});
 }
 
 } // namespace tavlin

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
 
-#include "core/board_action_host.h"
 #include "core/command_reply.h"
+#include "core/screen_host.h"
 #include "models/model_branch.h"
 #include "models/model_driver2.h"
 
@@ -87,7 +88,9 @@ class DriverAssignment final : public QObject
 public:
     static constexpr int kMinExtTelnoDigits = 7;
 
-    explicit DriverAssignment(BoardActionHost &host, QObject *parent = nullptr);
+    // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
+    DriverAssignment(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
+                     QObject *parent = nullptr);
 
     DriverListModel &drivers() { return m_drivers; }
     DriverFilterProxy &filteredDrivers() { return m_filtered; }
@@ -99,7 +102,7 @@ public:
     void setMenuOpen(bool open);
 
     void loadDrivers();
-    void onGetDriverListMutipleReceived(ReplyBytes reply);
+    void onGetDriverListMutipleReceived(const CommandReply &reply);
     void filterDriver(int callBranch, const QString &keyword);
     void onDirverListChanged();
     void onDriverSelected(const Driver2 &driver);
@@ -117,9 +120,12 @@ signals:
     void externalDriverSaved(int iddrcall, const QString &name, const QString &telno);
 
 private:
-    std::optional<CommandReply> readReply(ReplyBytes reply, const char *handler, const QString &noReply);
+    // The reply road with the handler's result line.
+    ReplyCallback onReply(const char *handler, const QString &noReply,
+                          std::function<void(const CommandReply &)> use);
 
-    BoardActionHost &m_host;
+    ScreenHost &m_host;
+    std::function<void(int)> m_refetchCall;
     DriverListModel m_drivers;
     DriverFilterProxy m_filtered;
     std::optional<Driver2> m_selected;

@@ -12,7 +12,9 @@
 namespace tavlin {
 
 DrCallListActions::DrCallListActions(DrCallListSceneState &board)
-    : QObject(&board), m_board(board), m_drivers(*this), m_actions(*this)
+    : QObject(&board), m_board(board),
+      m_drivers(board, [this](int iddrcall) { refetchCall(iddrcall); }),
+      m_actions(board, [this](int iddrcall) { refetchCall(iddrcall); })
 {
     DrCallListController &controller = board.controller();
     connect(&controller, &DrCallListController::driversDue, this,
@@ -52,7 +54,7 @@ QWidget *DrCallListActions::buildTabArea(QWidget *body)
 {
     auto *view = new DrCallTabsView(m_tabs, m_board, body);
     connect(view, &DrCallTabsView::closeRefused, this, [this] {
-        showAlert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+        m_board.alert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
     });
     if (auto *newCall = body->findChild<QPushButton *>(QStringLiteral("newCallButton"))) {
         connect(newCall, &QPushButton::clicked, &m_tabs, &DrCallTabs::onRegisterSelect);
@@ -65,33 +67,6 @@ void DrCallListActions::followOpenCalls()
 {
     if (m_detail)
         m_detail->setVisible(!m_tabs.isOpen(m_detailId));
-}
-
-ServerCommands &DrCallListActions::commands()
-{
-    return m_board;
-}
-
-void DrCallListActions::askYesNo(const QString &question, std::function<void()> onYes,
-                                 std::function<void()> onNo)
-{
-    m_board.showAlertDialogYesOrNo(question,
-                                   {this,
-                                    [onNo] {
-                                        if (onNo)
-                                            onNo();
-                                    }},
-                                   {this, [onYes] { onYes(); }});
-}
-
-void DrCallListActions::showNotice(const QString &text)
-{
-    m_board.showNotice(text);
-}
-
-void DrCallListActions::showAlert(const QString &text)
-{
-    m_board.showAlertDialog(text);
 }
 
 void DrCallListActions::refetchCall(int iddrcall)
@@ -137,10 +112,10 @@ void DrCallListActions::attach(DrCallDetailView *detail, const DrCallItemPtr &ro
         {QStringLiteral("배차 취소"), [this, id] { m_actions.onCallBaechaCancelSelected(id); }},
         {QStringLiteral("재접수"),
          [this, call] {
-             askYesNo(
+             m_board.askYesNo(
                  QStringLiteral("즉시 접수등록하시겠습니까?"),
-                 [this, call] { m_actions.onReApplyCallSelected(true, *call); },
-                 [this, call] { m_actions.onReApplyCallSelected(false, *call); });
+                 {this, [this, call] { m_actions.onReApplyCallSelected(true, *call); }},
+                 {this, [this, call] { m_actions.onReApplyCallSelected(false, *call); }});
          }},
         {QStringLiteral("수정"), [this, call] { m_actions.onModifyCallSelected(call); }},
         {QStringLiteral("외부배차 자료저장"),

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include "core/board_action_host.h"
 #include "core/dr_call_actions.h"
 #include "core/dr_call_tabs.h"
 #include "core/driver_assignment.h"
@@ -15,8 +14,8 @@ class DrCallDetailView;
 class DrCallListSceneState;
 
 // The board's per-call actions and driver assignment, wired to the selected row's detail
-// area: the board's dialogs, notices and commands serve both cores.
-class DrCallListActions final : public QObject, public BoardActionHost
+// area: the board is the host of both cores.
+class DrCallListActions final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallListActions)
@@ -33,12 +32,8 @@ public:
     // The editor tab area; wires the board's "접수" button found in body.
     QWidget *buildTabArea(QWidget *body);
 
-    // BoardActionHost
-    ServerCommands &commands() override;
-    void askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo) override;
-    void showNotice(const QString &text) override;
-    void showAlert(const QString &text) override;
-    void refetchCall(int iddrcall) override;
+    // "DRCALLGET"; its reply goes to the board's onDrCallInfoReceived.
+    void refetchCall(int iddrcall);
 
 private:
     void onExternalDriverSaved(int iddrcall, const QString &name, const QString &telno);

@@ -191,43 +191,46 @@ SceneId DrCallListSceneState::recordedScene() const
     return DataHome::selectSceneId;
 }
 
+namespace {
+
+QString boardTimerName(BoardTimer timer)
+{
+    switch (timer) {
+    case BoardTimer::reserve:
+        return QStringLiteral("reserveTimer");
+    case BoardTimer::countdown:
+        return QStringLiteral("countdownTimer");
+    case BoardTimer::minute:
+        break;
+    }
+    return QStringLiteral("minuteTimer");
+}
+
+} // namespace
+
 void DrCallListSceneState::startBoardTimer(BoardTimer timer, int ms, bool repeating,
                                            std::function<void()> fire)
 {
-    stopBoardTimer(timer);
-    auto *t = new QTimer(this);
-    t->setSingleShot(!repeating);
-    t->setInterval(ms);
-    connect(t, &QTimer::timeout, this, [this, timer, repeating, fire = std::move(fire)] {
-        if (!repeating)
-            stopBoardTimer(timer);
-        fire();
-    });
-    m_timers[timer] = t;
-    t->start();
+    if (repeating)
+        startRepeatingTimer(boardTimerName(timer), ms, std::move(fire));
+    else
+        startOneShotTimer(boardTimerName(timer), ms, std::move(fire));
 }
 
 void DrCallListSceneState::stopBoardTimer(BoardTimer timer)
 {
-    const auto it = m_timers.find(timer);
-    if (it == m_timers.end())
-        return;
-    it->second->stop();
-    it->second->deleteLater();
-    m_timers.erase(it);
+    stopTimer(boardTimerName(timer));
 }
 
 bool DrCallListSceneState::isBoardTimerActive(BoardTimer timer) const
 {
-    return m_timers.count(timer) > 0;
+    return isTimerRunning(boardTimerName(timer));
 }
 
 void DrCallListSceneState::runLater(int ms, std::function<void()> run)
 {
-    QTimer::singleShot(ms, this, [this, run = std::move(run)] {
-        if (isAlive())
-            run();
-    });
+    // Each its own: a later run replaces none.
+    startOneShotTimer(QStringLiteral("later%1").arg(++m_laterRuns), ms, std::move(run));
 }
 
 FieldDecoder DrCallListSceneState::fieldDecoder() const

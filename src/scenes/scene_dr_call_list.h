@@ -13,7 +13,6 @@
 class QLabel;
 class QPushButton;
 class QTableView;
-class QTimer;
 class QDateEdit;
 class QLineEdit;
 class QCheckBox;
@@ -116,7 +115,7 @@ private:
     BranchList m_callableBranches;
     DrCallSelectionInputs m_inputs;
     DrCallListHandover *m_handover = nullptr; // child
-    std::map<BoardTimer, QTimer *> m_timers;
+    quint64 m_laterRuns = 0;
     std::optional<LatLng> m_currentPosition;
 
     QPointer<QDateEdit> m_dateBegin;

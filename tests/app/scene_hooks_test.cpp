@@ -83,6 +83,8 @@ protected:
         MySceneState::onResumed();
         startRepeatingTimer(QStringLiteral("minuteTimer"), 5, [this] { ++ticks; });
     }
+    // Its timers wait while it is paused.
+    void onPaused() override { timers().stopAll(); }
 };
 
 class TickerScene final : public MyScene

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/app_config.h"
-#include "core/board_action_host.h"
 #include "core/data_home.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/model_staff.h"
+#include "virtual_timers.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,8 +16,8 @@
 namespace tavlin::board_test {
 
 // The board as the actions see it: every command recorded with its exact body, the
-// questions answered as told, notices, alerts and re-fetches kept.
-class FakeBoardHost final : public BoardActionHost, public ServerCommands
+// questions answered as told, notices, alerts and re-fetches (through refetch()) kept.
+class FakeBoardHost final : public ScreenHost, public ServerCommands
 {
 public:
     struct Sent
@@ -31,19 +32,30 @@ public:
     std::vector<QString> alerts;
     std::vector<int> refetched;
     bool answerYes = true;
+    std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
 
     ServerCommands &commands() override { return *this; }
-    void askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo) override
+    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
     {
         questions.push_back(question);
-        if (answerYes && onYes)
-            onYes();
-        else if (!answerYes && onNo)
-            onNo();
+        if (answerYes)
+            yes();
+        else
+            no();
     }
-    void showNotice(const QString &text) override { notices.push_back(text); }
-    void showAlert(const QString &text) override { alerts.push_back(text); }
-    void refetchCall(int iddrcall) override { refetched.push_back(iddrcall); }
+    void notice(const QString &text) override { notices.push_back(text); }
+    void alert(const QString &text, Callback<> = {}) override { alerts.push_back(text); }
+    void holdProgress() override {}
+    void releaseProgress() override {}
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<StaffRights> rights() const override { return signedIn; }
+    QObject *life() override { return &m_life; }
+    // The board's re-fetch of a call, as the actions are given it.
+    std::function<void(int)> refetch()
+    {
+        return [this](int iddrcall) { refetched.push_back(iddrcall); };
+    }
 
     // Answers the last request.
     void answer(const std::string &body) { sent.back().reply(QByteArray::fromStdString(body)); }
@@ -54,6 +66,10 @@ protected:
     {
         sent.push_back({command, json::dump(body), std::move(reply)});
     }
+
+private:
+    QObject m_life;
+    tavlin::testing::VirtualHostTimers m_timers;
 };
 
 // Signs in staff 3 of branch 11 with the given branch list and a field key.

@@ -2,6 +2,7 @@
 
 #include "board_action_host_fake.h"
 #include "core/dr_call_actions.h"
+#include "core/driver_assignment.h"
 
 
 namespace tavlin {
@@ -42,7 +43,7 @@ protected:
     void TearDown() override { DataHome::signedInStaff.reset(); }
 
     FakeBoardHost host;
-    DrCallActions actions{host};
+    DrCallActions actions{host, host.refetch()};
 };
 
 TEST_F(DrCallActionsTest, EachActionAsksSendsItsBodyAndFetchesTheCallAgain)
@@ -68,7 +69,7 @@ TEST_F(DrCallActionsTest, EachActionAsksSendsItsBodyAndFetchesTheCallAgain)
     };
     for (const Case &c : cases) {
         FakeBoardHost h;
-        DrCallActions a{h};
+        DrCallActions a{h, h.refetch()};
         c.press(a);
         const QString question = QString::fromUtf8(c.question);
         EXPECT_EQ(h.questions, question.isEmpty() ? std::vector<QString>{} : std::vector<QString>{question}) << c.command;
@@ -83,7 +84,7 @@ TEST_F(DrCallActionsTest, EachActionAsksSendsItsBodyAndFetchesTheCallAgain)
         // "아니오" sends nothing.
         FakeBoardHost no;
         no.answerYes = false;
-        DrCallActions b{no};
+        DrCallActions b{no, no.refetch()};
         c.press(b);
         EXPECT_EQ(no.sent.size(), question.isEmpty() ? 1u : 0u) << c.command;
     }
@@ -105,7 +106,7 @@ TEST_F(DrCallActionsTest, FailedRepliesChangeNothing)
 TEST_F(DrCallActionsTest, AReplyAfterTheBoardEndedDoesNothing)
 {
     auto board = std::make_unique<FakeBoardHost>();
-    auto gone = std::make_unique<DrCallActions>(*board);
+    auto gone = std::make_unique<DrCallActions>(*board, board->refetch());
     gone->onToNormalStateSelected(501);
     ReplyCallback reply = std::move(board->sent[0].reply);
     gone.reset();
@@ -163,6 +164,43 @@ TEST_F(DrCallActionsTest, ReApplyNoAndModifyOpenTabsAndSendNothing)
     EXPECT_EQ(copy.cid, "01012345678");
     EXPECT_EQ(opened[1], own);
     EXPECT_EQ(*own, pastCall());
+}
+
+// The server trusts the staff id in the body: without the board's right, or with nobody
+// signed in, no write is asked for or sent.
+TEST_F(DrCallActionsTest, EveryWriteNeedsTheCallRight)
+{
+    const std::function<void(DrCallActions &, DriverAssignment &)> presses[] = {
+        [](DrCallActions &a, DriverAssignment &) { a.onToNormalStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onToWaitStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onToInquiryStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallDoneSelected(501, 0); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallExportSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallBaechaCancelSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onReApplyCallSelected(true, pastCall()); },
+        [](DrCallActions &, DriverAssignment &d) { d.onCallBechaSelected(501); },
+        [](DrCallActions &, DriverAssignment &d) {
+            d.onCallExternalBechaSelected(501, QStringLiteral("홍길동"), QStringLiteral("01012345678"));
+        },
+    };
+    const struct
+    {
+        std::optional<StaffRights> rights;
+        QString alert;
+    } who[] = {{StaffRights{true, true, false, true}, QStringLiteral("콜관리 권한이 없습니다")},
+               {std::nullopt, notSignedInText()}};
+    for (const auto &w : who) {
+        for (const auto &press : presses) {
+            FakeBoardHost h;
+            h.signedIn = w.rights;
+            DrCallActions actions{h, h.refetch()};
+            DriverAssignment drivers{h, h.refetch()};
+            press(actions, drivers);
+            EXPECT_TRUE(h.questions.empty());
+            EXPECT_TRUE(h.sent.empty());
+            EXPECT_EQ(h.alerts, std::vector<QString>{w.alert});
+        }
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
     }
 
     FakeBoardHost host;
-    DriverAssignment assignment{host};
+    DriverAssignment assignment{host, host.refetch()};
 };
 
 TEST(DriverAffiliateRule, SameBranchBranchOneUpperLevelsSiblingUnknown)

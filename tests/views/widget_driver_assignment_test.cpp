@@ -68,7 +68,7 @@ protected:
     void TearDown() override { DataHome::signedInStaff.reset(); }
 
     board_test::FakeBoardHost host;
-    DriverAssignment assignment{host};
+    DriverAssignment assignment{host, host.refetch()};
 };
 
 TEST_F(DriverAssignmentViewTest, TypingPicksTheFirstMatchEnterClosesTheMenuAndBaechaSendsIt)
