@@ -87,7 +87,6 @@ protected:
     void onDispose() override;
     void onResumed() override;
     void onPaused() override;
-    void onHidden() override;
     QWidget *buildBody() override;
     void showEvent(QShowEvent *event) override;
 
