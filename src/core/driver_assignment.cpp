@@ -7,7 +7,6 @@
 #include "models/model_staff.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tavlin {
@@ -19,7 +18,7 @@ BranchList staffBranches()
     return DataHome::signedInStaff ? DataHome::signedInStaff->branch : BranchList{};
 }
 
-QString digitsOnly(const QString &telno)
+QString withoutDashes(const QString &telno)
 {
     QString out = telno;
     out.remove(QLatin1Char('-'));
@@ -153,13 +152,15 @@ void DriverAssignment::setMenuOpen(bool open)
 }
 
 ReplyCallback DriverAssignment::onReply(const char *handler, const QString &noReply,
-                                        std::function<void(const CommandReply &)> use)
+                                        std::function<void(const CommandReply &)> use, const char *resultName)
 {
-    return replyTo(m_host, noReply, {this, [handler, use = std::move(use)](const CommandReply &reply) {
-                                         qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ")
-                                                                   + QString::number(reply.result());
-                                         use(reply);
-                                     }});
+    return replyTo(m_host, noReply,
+                   {this, [handler, resultName, use = std::move(use)](const CommandReply &reply) {
+                        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", ")
+                                                  + QLatin1String(resultName) + QStringLiteral(": ")
+                                                  + QString::number(reply.result());
+                        use(reply);
+                    }});
 }
 
 void DriverAssignment::loadDrivers()
@@ -191,7 +192,9 @@ void DriverAssignment::onGetDriverListMutipleReceived(const CommandReply &reply)
     }
     m_drivers.setDrivers(std::move(list));
     if (m_drivers.rowCount() > 0) {
-        filterDriver(DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0, QString());
+        // A call selected before the list came keeps its own branch's drivers.
+        const int ownBranch = DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0;
+        filterDriver(m_callBranch.value_or(ownBranch), QString());
         onDirverListChanged();
     }
     emit changed();
@@ -236,6 +239,7 @@ void DriverAssignment::driverFilter(int callBranch, const QString &text, bool su
 
 void DriverAssignment::onSelectCallChanged(int callBranch)
 {
+    m_callBranch = callBranch;
     m_searchText.clear();
     m_menuOpen = false;
     filterDriver(callBranch, QString());
@@ -252,10 +256,13 @@ void DriverAssignment::onCallBechaSelected(int iddrcall)
             return;
         m_host.commands().baechaDrCall(
             iddrcall, m_selected->iddriver,
-            onReply("onBaechaDrCallReceived", kNoReplyLaterText, [this](const CommandReply &reply) {
-                m_host.notice(QStringLiteral("배차하였습니다"));
-                m_refetchCall(int(reply.result()));
-            }));
+            onReply(
+                "onBaechaDrCallReceived", kNoReplyLaterText,
+                [this](const CommandReply &reply) {
+                    m_host.notice(QStringLiteral("배차하였습니다"));
+                    m_refetchCall(int(reply.result()));
+                },
+                "iddrcall"));
     }});
 }
 
@@ -263,13 +270,9 @@ void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &
 {
     if (!m_host.requireRight(StaffRight::manCall))
         return;
+    // Sent as typed, empty values included: what they mean is the server's.
     const QString n = name.trimmed();
-    const QString t = digitsOnly(telno.trimmed());
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (n.isEmpty() || t.size() < kMinExtTelnoDigits || !digits.match(t).hasMatch()) {
-        m_host.alert(QStringLiteral("외부배차 기사의 이름과 전화번호(7자리 이상)를 입력하세요."));
-        return;
-    }
+    const QString t = withoutDashes(telno.trimmed());
     m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), {this, [this, iddrcall, n, t] {
         m_host.commands().baechaDrCallExternal(
             iddrcall, n, t,

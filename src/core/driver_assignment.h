@@ -77,17 +77,12 @@ private:
 
 // The driver picker of the selected row and the two assignments: 배차 of a registered
 // driver and 외부배차 of a driver from outside the register.
-//
-// Decided: 외부배차 needs a name and a phone of at least 7 digits; an empty entry is not
-// sent as a driver record.
 class DriverAssignment final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DriverAssignment)
 
 public:
-    static constexpr int kMinExtTelnoDigits = 7;
-
     // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
     DriverAssignment(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
                      QObject *parent = nullptr);
@@ -120,15 +115,18 @@ signals:
     void externalDriverSaved(int iddrcall, const QString &name, const QString &telno);
 
 private:
-    // The reply road with the handler's result line.
+    // The reply road; the console line names the result as the handler's own:
+    // "<handler>, <resultName>: 501".
     ReplyCallback onReply(const char *handler, const QString &noReply,
-                          std::function<void(const CommandReply &)> use);
+                          std::function<void(const CommandReply &)> use, const char *resultName = "result");
 
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;
     DriverListModel m_drivers;
     DriverFilterProxy m_filtered;
     std::optional<Driver2> m_selected;
+    // The branch of the last selected call; none before the first selection.
+    std::optional<int> m_callBranch;
     QString m_searchText;
     bool m_menuOpen = false;
 };

@@ -53,6 +53,7 @@ public:
 
         AddressSearchServices search = AddressSearchServices::overTransport(
             DataHome::transport(), DataHome::config(), m_controller->kakaoRestApiKey());
+        search.timers = &m_host->timers();
         search.currentPosition = [host] { return host ? host->currentPosition() : std::nullopt; };
         search.addressAt = [this, host](const LatLng &at, std::function<void(const Address &)> done) {
             if (host)
