@@ -94,7 +94,7 @@ protected:
         return ctl;
     }
 
-    // Saved call 900 of kMain, in state 2, paid by card: `card` before VAT, charged `paidCard`.
+    // Saved call 900 of kMain, in state 2, paid by card: `paidCard` without VAT, `paidVat` apart.
     static DrCall savedCall(int card, int paidCard, int paidVat)
     {
         DrCall c = appCaller();
@@ -397,7 +397,7 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
 TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChanged)
 {
     // 22,000 won charged 24,200 with VAT: the card amount still matches the payment.
-    const DrCall saved = savedCall(22000, 24200, 2200);
+    const DrCall saved = savedCall(22000, 22000, 2200);
     auto ctl = openSaved(saved);
     ASSERT_TRUE(ctl->keepsPaidCard());
     ctl->setCidText(QStringLiteral("010-5555-6666"));
@@ -427,7 +427,7 @@ TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChange
 
 TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
 {
-    auto ctl = openSaved(savedCall(22000, 24200, 2200));
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
     setAmount(*ctl, feeIndex, "21,000");
     ctl->onModifySelect();
     EXPECT_EQ(m_awaited.size(), 1u) << "the new card amount is not paid";
@@ -499,7 +499,7 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
         m_awaited.clear();
         m_questions.clear();
         m_notices.clear();
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         ctl->onPayTypeSelect(cashIndex);
         ctl->onModifySelect();
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
@@ -521,7 +521,7 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
 TEST_F(CallViewSaveTest, LoweringByOneWonStillCancelsTheOldPaymentAfterTheChange)
 {
     cardPolicy(true);
-    auto ctl = openSaved(savedCall(22000, 24200, 2200));
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
     setAmount(*ctl, feeIndex, "21,999");
     ASSERT_FALSE(ctl->keepsPaidCard());
     ctl->onModifySelect();
@@ -568,7 +568,7 @@ TEST_F(CallViewSaveTest, PaymentStartChecksInOrder)
         {"payment company 1", 1, true, [this] { return cardCall(); }, nullptr, true},
         {"paid already in this editor", 1, true, [this] { return paidCall(); },
          "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
-        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 24200, 2200)); },
+        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 22000, 2200)); },
          "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
     };
     for (const auto &c : cases) {
@@ -620,7 +620,7 @@ TEST_F(CallViewSaveTest, ThePaymentViewGetsTheCallAndItsResultComesBack)
     EXPECT_TRUE(ctl->isPaid());
     EXPECT_EQ(ctl->payment().state, 1);
     EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
-    EXPECT_EQ(ctl->payment().paidCard, 16500) << "what the card was charged";
+    EXPECT_EQ(ctl->payment().paidCard, 15000) << "the card part without VAT";
     EXPECT_EQ(ctl->payment().paidVat, 1500);
     EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞"));
     ASSERT_TRUE(holds(*ctl));
@@ -685,14 +685,14 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
 {
     SCOPED_TRACE("VAT: a memo-only change keeps the saved card payment and its VAT");
     {
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         EXPECT_TRUE(ctl->keepsPaidCard()) << "22,000 before VAT is what 24,200 with 2,200 VAT paid";
         ctl->setMemo2Text(QStringLiteral("메모만"));
         ctl->onModifySelect();
         EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
         const auto payment = sentBody(QStringLiteral("DRCALLMOD"))["payment"];
         EXPECT_EQ(payment["idpaymentresult"], kOldId);
-        EXPECT_EQ(payment["paid_card"], 24200);
+        EXPECT_EQ(payment["paid_card"], 22000);
         EXPECT_EQ(payment["paid_vat"], 2200);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
         EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
@@ -725,7 +725,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(50000, 0)));
         ctl->onPayTypeSelect(cardIndex);
         EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
-        EXPECT_EQ(ctl->payment().paidCard, 16500);
+        EXPECT_EQ(ctl->payment().paidCard, 15000);
         EXPECT_EQ(ctl->payment().paidVat, 1500);
         EXPECT_EQ(ctl->payment().state, 1);
         ctl->onRegisterSelect(1);
@@ -755,7 +755,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_modified.clear();
         m_awaited.clear();
         m_questions.clear();
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         setAmount(*ctl, feeIndex, "30,000");
         ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
         PaymentResult fresh = approval(kPaidId, 33000, 3000);
@@ -779,6 +779,23 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ASSERT_EQ(m_modified.size(), 1u);
         EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
     }
+}
+
+// The pay type stays while a payment taken here is held; the fee's own recomputation keeps
+// working.
+TEST_F(CallViewSaveTest, APayTypeChangeIsRefusedWhileAPaymentIsHeld)
+{
+    auto ctl = paidCall();
+    ASSERT_TRUE(holds(*ctl));
+    const Payment before = ctl->payment();
+    for (const int other : {1, 3, 4, 5}) {
+        ctl->onPayTypeSelect(other);
+        EXPECT_EQ(ctl->payType(), cardIndex) << other;
+        EXPECT_EQ(ctl->payment(), before) << other;
+    }
+    ctl->onPayTypeSelect(cardIndex);
+    EXPECT_EQ(ctl->payment().card, before.card);
+    EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
 }
 
 } // namespace
