@@ -219,7 +219,11 @@ void QvrPaymentViewState::onCardPaymentPressed()
     // An approval that is neither registered nor cancelled blocks every new payment, here
     // and in any other panel, until it is resolved.
     for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
-        if (held.idpaymentresult != 0)
+        // Its own payment in flight is the guard's to refuse.
+        const bool ownInFlight = holder == m_holder
+                                 && (m_stage == Stage::authorising || m_stage == Stage::registering
+                                     || m_stage == Stage::cancelling);
+        if (held.idpaymentresult != 0 || ownInFlight)
             continue;
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
@@ -315,10 +319,9 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyByte
         m_onResult(registered, m_savedMemo, m_args.idpaymweb);
     if (m_panelGone && !heldElsewhere(registered.idpaymentresult)) {
         // The panel and its call's editor are gone: no call can take it, so it is refunded.
-        setStage(Stage::cancelling);
         m_services.host->showAlert(QStringLiteral("결제창이 닫힌 뒤 승인된 결제를 취소합니다.\n승인번호: %1")
-                                       .arg(QString::fromStdString(registered.authno)),
-                                   {this, [this] { cancelPayment(); }});
+                                       .arg(QString::fromStdString(registered.authno)));
+        cancelPayment();
         return;
     }
     m_pendingResult.reset();

@@ -27,6 +27,7 @@ enum class Chain {
     newCall,   // pay by card in a new call's editor, then 접수
     ownCancel, // pay, 결제취소, then 접수 unpaid
     change,    // a saved call paid by card is changed to cash: its payment is cancelled
+    repay,     // a saved call paid by card gets a higher fare, paid anew: the old payment is cancelled
 };
 
 struct PlannedFault

@@ -41,6 +41,7 @@ const char *chainName(Chain c)
     case Chain::newCall: return "new call";
     case Chain::ownCancel: return "own cancel";
     case Chain::change: return "change to cash";
+    case Chain::repay: return "change paid anew";
     }
     return "?";
 }
@@ -90,6 +91,8 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::newCall, {"/card_auth.php", "QVRPAYMREG", "DRCALLREG", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::ownCancel, {"/card_auth.php", "QVRPAYMREG", "/card_cancel.php", "QVRPAYMCNCL", "DRCALLREG"}},
         {Chain::change, {"DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::repay,
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -370,7 +373,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
         settle();
         operatorResolves(editor.get(), view);
         break;
-    case Chain::change: {
+    case Chain::change:
+    case Chain::repay: {
         const auto saved = paidSavedCall();
         if (!saved || !saved->payment || saved->payment->idpaymentresult == 0)
             return {"no paid call to change"};
@@ -378,10 +382,20 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
         editor = openEditor(*saved);
         if (!runUntil([&] { return editor->customer().has_value(); }))
             return {"the saved call's editor did not load"};
-        editor->onPayTypeSelect(1);
+        if (scenario.chain == Chain::change) {
+            editor->onPayTypeSelect(1);
+        } else {
+            editor->setAmountText(call_editor::feeIndex,
+                                  QString::number(saved->payment->fee + 5000));
+            editor->onAmountFocusLost(call_editor::feeIndex);
+            if (editor->keepsPaidCard())
+                return {"a higher card amount still keeps the old payment"};
+            view = payByCard(*editor);
+            operatorResolves(nullptr, view);
+        }
         editor->onModifySelect();
         settle();
-        operatorResolves(editor.get(), nullptr);
+        operatorResolves(editor.get(), view);
         break;
     }
     }
@@ -526,11 +540,11 @@ std::vector<Scenario> singleFaults(Chain chain)
 std::vector<Scenario> doubleFaults(std::uint32_t seed, int count)
 {
     std::mt19937 random(seed);
-    const Chain chains[] = {Chain::newCall, Chain::ownCancel, Chain::change};
+    const Chain chains[] = {Chain::newCall, Chain::ownCancel, Chain::change, Chain::repay};
     std::vector<Scenario> all;
     for (int i = 0; i < count; ++i) {
         Scenario s;
-        s.chain = chains[random() % 3];
+        s.chain = chains[random() % 4];
         const auto &keys = chainKeys(s.chain);
         for (int k = 0; k < 2; ++k)
             s.faults.push_back({keys[random() % keys.size()], faultKinds()[random() % faultKinds().size()]});
@@ -555,6 +569,12 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfTheEditorsOwnCancelReconciles)
 TEST_F(MoneyReconcileTest, EverySingleFaultOfAChangeThatCancelsTheOldPaymentReconciles)
 {
     for (const auto &s : singleFaults(Chain::change))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAChangePaidAnewReconciles)
+{
+    for (const auto &s : singleFaults(Chain::repay))
         expectReconciles(s);
 }
 

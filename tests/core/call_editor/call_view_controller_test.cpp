@@ -471,7 +471,7 @@ TEST_F(CallViewControllerTest, ADroppedCustomerTakesItsMileageOutOfTheSplit)
         std::function<void(DrCallViewController &)> drop;
     } cases[] = {
         {"the phone corrected, Enter", [](DrCallViewController &c) {
-             c.setCidText(QStringLiteral("01099998888"));
+             c.setCidText(QStringLiteral("025551234"));
              c.onCidEntered();
          }},
         {"the phone corrected, the field left", [](DrCallViewController &c) {

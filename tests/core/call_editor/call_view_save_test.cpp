@@ -356,7 +356,6 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
     } cases[] = {
         {"registered", json::JsonOut{{"result", 901}, {"message", ""}}, 901, nullptr},
         {"registered, result as text", json::JsonOut{{"result", "902"}, {"message", ""}}, 902, nullptr},
-        {"no reply", std::nullopt, 0, "통신상태로 접수에 실패했습니다."},
         {"refused", refused("등록할 수 없는 지점입니다."), 0, "등록할 수 없는 지점입니다."},
     };
     for (const auto &c : cases) {
@@ -392,6 +391,24 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
         EXPECT_EQ(ctl->payment().idpaymentresult, 0);
         EXPECT_EQ(m_server.count(kCardCancel), 1);
     }
+}
+
+// Without a reply the call may be stored with the payment: it is looked up, not cancelled.
+TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
+{
+    auto ctl = paidCall();
+    ctl->onRegisterSelect(1);
+    m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+    EXPECT_TRUE(holds(*ctl));
+    EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
+    EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    json::JsonOut row{{"iddrcall", 905}, {"idpaymentresult", kPaidId}};
+    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array({row})}}));
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+    ASSERT_EQ(m_registered.size(), 1u);
+    EXPECT_EQ(m_registered[0].second.iddrcall, 905);
+    EXPECT_FALSE(holds(*ctl)) << "the found call holds the payment";
 }
 
 TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChanged)
@@ -433,18 +450,32 @@ TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
     EXPECT_EQ(m_awaited.size(), 1u) << "the new card amount is not paid";
     ctl->onPayTypeSelect(cashIndex);
     ctl->onModifySelect();
-    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
-    EXPECT_EQ(m_awaited.back().first, QStringLiteral("통신상태로 수정 접수에 실패했습니다."));
+    m_server.answer(QStringLiteral("DRCALLMOD"), refused("수정할 수 없습니다."));
+    EXPECT_EQ(m_awaited.back().first, QStringLiteral("수정할 수 없습니다."));
     EXPECT_TRUE(m_modified.empty());
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0) << "the old payment stays with the unchanged call";
+
+    // Without a reply the change may be stored without the old payment: the call is looked
+    // up before anything else is done with it.
+    m_awaited.clear();
+    ctl->onModifySelect();
+    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+    EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
+    closeAlert();
+    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("900"));
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+    EXPECT_TRUE(m_modified.empty());
 }
 
 // The change path: the card amount no longer matches the saved payment, the change is
-// saved, then the old payment is fetched and cancelled. Every end hands the call back once.
-TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHandsBack)
+// saved, then the old payment is fetched and cancelled. Every end hands the call back once,
+// unless the old payment may still stand: then it stays held and named until the operator
+// settles it.
+TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
 {
     using Step = std::function<void()>;
     const QString oldNo = QStringLiteral("\n원래 결제 승인번호: 30001234");
+    const QString oldId = QStringLiteral("\n결제번호: %1").arg(kOldId);
     auto got = [this](std::optional<json::JsonOut> reply) {
         return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMGET"), reply); };
     };
@@ -457,40 +488,46 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
     auto alert = [this](QString text) {
         return [this, text] { EXPECT_EQ(closeAlert(), text); };
     };
+    auto held = [this](QString text) {
+        return [this, text] { EXPECT_EQ(m_alerts.value(m_alerts.size() - 1), text); };
+    };
     auto answer = [this](bool yes) { return [this, yes] { EXPECT_TRUE(answerQuestion(yes)); }; };
     PaymentResult old = approval(kOldId, 24200, 2200);
     PaymentResult cancelled = old;
     cancelled.state = 2;
     const QvrResult unknown{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true};
     const QString refusal = QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]") + oldNo;
+    const QString named = QStringLiteral("\n승인번호: 30001234");
 
     const struct
     {
         const char *name;
         std::vector<Step> steps;
         int gatewayCalls;
+        bool handedBack;
     } cases[] = {
         {"no payment record", {got(std::nullopt),
-          alert(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n통신 상태로 인하여 결제정보를 가져올 수 없습니다."))}, 0},
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n통신 상태로 인하여 결제정보를 가져올 수 없습니다.") + oldId)}, 0, false},
         {"payment record refused", {got(refused("없는 결제")),
-          alert(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n없는 결제"))}, 0},
-        {"cancelled already", {got(paymentResultJson(cancelled))}, 0},
-        {"cancelled", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 1},
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n없는 결제") + oldId)}, 0, false},
+        {"cancelled already", {got(paymentResultJson(cancelled))}, 0, true},
+        {"cancelled", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 1, true},
         {"cancelled, not stored", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(refused("x")),
-          alert(QStringLiteral("원래 접수의 취소결제 결과를 서버에 저장할 수 없습니다."))}, 1},
+          held(QStringLiteral("원래 접수의 취소결제 결과를 서버에 저장할 수 없습니다.") + named)}, 1, false},
         {"refused, no retry", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")),
-          alert(refusal), answer(false)}, 1},
+          alert(refusal), answer(false), held(refusal + named)}, 1, false},
         {"refused, retried", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")), alert(refusal),
-          answer(true), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 2},
+          answer(true), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 2, true},
         {"gateway unreachable, no retry", {got(paymentResultJson(old)), gateway(QvrResult{-1, QStringLiteral("인증 실패")}),
-          alert(QStringLiteral("인증 실패") + oldNo), answer(false)}, 1},
-        {"outcome unknown", {got(paymentResultJson(old)), gateway(unknown),
+          alert(QStringLiteral("인증 실패") + oldNo), answer(false)}, 1, false},
+        {"outcome unknown, no retry", {got(paymentResultJson(old)), gateway(unknown),
           [this] {
               const QString text = closeAlert();
-              EXPECT_TRUE(text.contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다"))) << text.toStdString();
+              EXPECT_TRUE(text.startsWith(QStringLiteral("응답 없음"))) << text.toStdString();
               EXPECT_TRUE(text.contains(QStringLiteral("30001234")));
-              EXPECT_TRUE(m_questions.empty()) << "no retry while the outcome is unknown";
-          }}, 1},
+              EXPECT_FALSE(text.contains(QStringLiteral("다시 취소하지"))) << "a retry is offered next";
+          },
+          answer(false)}, 1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +536,8 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
         m_awaited.clear();
         m_questions.clear();
         m_notices.clear();
+        m_alerts.clear();
+        DataHome::pendingCardPayments.reset();
         auto ctl = openSaved(savedCall(22000, 22000, 2200));
         ctl->onPayTypeSelect(cashIndex);
         ctl->onModifySelect();
@@ -509,12 +548,20 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
             EXPECT_TRUE(m_modified.empty()) << "handed back before the chain ended";
             step();
         }
-        ASSERT_EQ(m_modified.size(), 1u);
-        EXPECT_EQ(m_modified[0].second.payment->card, 0);
         EXPECT_EQ(m_server.count(kCardCancel), c.gatewayCalls);
         EXPECT_TRUE(m_notices.isEmpty()) << "the saved payment's cancellation shows no notice";
         EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
-        EXPECT_TRUE(ctl->requestPending()) << "nothing more is saved from a handed-back tab";
+        EXPECT_TRUE(ctl->requestPending()) << "nothing more is saved from a saved change";
+        if (!c.handedBack) {
+            EXPECT_TRUE(m_modified.empty()) << "the tab stays while the old payment may stand";
+            EXPECT_NE(ctl->unresolved(), DrCallViewController::Unresolved::none);
+            ASSERT_TRUE(holds(*ctl));
+            EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+            continue;
+        }
+        ASSERT_EQ(m_modified.size(), 1u);
+        EXPECT_EQ(m_modified[0].second.payment->card, 0);
+        EXPECT_FALSE(holds(*ctl));
     }
 }
 
@@ -738,16 +785,19 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_alerts.clear();
         auto ctl = paidCall();
         ctl->onRegisterSelect(1);
-        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        m_server.answer(QStringLiteral("DRCALLREG"), refused("등록할 수 없습니다."));
         EXPECT_TRUE(holds(*ctl));
         closeAlert();
-        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true});
+        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QvrResult::cancelUnknownText(), true});
         EXPECT_TRUE(holds(*ctl));
         ASSERT_FALSE(m_alerts.isEmpty());
         EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다")))
             << "an unknown outcome is said as such";
         EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("30001234")));
         EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::cancelUnknown);
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1) << "a maybe refunded payment is not saved as paid";
     }
     SCOPED_TRACE("a change paid anew: the refused old cancellation keeps the tab and names both payments");
     {
