@@ -10,6 +10,13 @@ namespace tavlin {
 
 namespace {
 
+MenuChoice alert(const QString &text)
+{
+    return {MenuChoice::Action::alert, text};
+}
+
+} // namespace
+
 bool holds(const StaffRights &rights, StaffRight right)
 {
     switch (right) {
@@ -43,13 +50,6 @@ QString missingRightText(StaffRight right)
     }
     return {};
 }
-
-MenuChoice alert(const QString &text)
-{
-    return {MenuChoice::Action::alert, text};
-}
-
-} // namespace
 
 QString pendingCardPaymentText()
 {
