@@ -327,9 +327,13 @@ void DemoStore::seedSettings()
         c.appService.telno = b->telno;
         c.appService.telnoTaksong = b->telno;
         c.appService.telnoQuick = b->telno;
-        c.appService.callTypeSeq = "0,1,2,3";
-        c.appService.payTypeSeq = "1,2,4";
+        // The branches that take calls also deliver flowers and show 퀵서비스 second.
+        if (b->grade == 1)
+            c.appService.telnoFlower = b->telno;
+        c.appService.callTypeSeq = b->grade == 1 ? "0,2,1,3" : "0,1,2,3";
+        c.appService.payTypeSeq = "2,1,3,4";
         c.appService.showEmptyTelItem = 1;
+        c.appService.appSkinType = b->idbranch % 3;
     }
 
     const auto addNotice = [this](int idbranch, int popup, const char *title, const char *content) {
