@@ -118,10 +118,6 @@ void ChipRow::keyPressEvent(QKeyEvent *event)
             ++m_current;
         update();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        return;
     default:
         QWidget::keyPressEvent(event);
     }

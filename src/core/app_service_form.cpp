@@ -33,11 +33,6 @@ bool appPhoneAccepted(AppPhone phone, const QString &digits)
     return digits.size() >= 3;
 }
 
-QString AppServiceForm::phoneDigits(AppPhone p) const
-{
-    return phone(p).trimmed().remove(u'-');
-}
-
 AppServiceForm AppServiceForm::fromConf(const AppServiceConf &conf)
 {
     AppServiceForm form;
@@ -57,12 +52,12 @@ AppServiceForm AppServiceForm::fromConf(const AppServiceConf &conf)
     return form;
 }
 
-std::optional<AppPhone> AppServiceForm::firstRefusedPhone() const
+QList<InputCheck> AppServiceForm::phoneChecks() const
 {
+    QList<InputCheck> checks;
     for (const AppPhone p : kAppPhonesByKey)
-        if (!appPhoneAccepted(p, phoneDigits(p)))
-            return p;
-    return std::nullopt;
+        checks.append({appPhoneAccepted(p, phoneDigits(p)), appPhoneAlert(p), int(p)});
+    return checks;
 }
 
 AppServiceConf AppServiceForm::toConf() const

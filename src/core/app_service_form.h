@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/chip_order.h"
+#include "core/input_checks.h"
 #include "models/model_app_service_conf.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
-#include <optional>
 
 namespace tavlin {
 
@@ -38,14 +39,14 @@ struct AppServiceForm final
 
     QString &phone(AppPhone p) { return phones[static_cast<std::size_t>(p)]; }
     const QString &phone(AppPhone p) const { return phones[static_cast<std::size_t>(p)]; }
-    // A field's text as it is sent: trimmed, every "-" removed.
-    QString phoneDigits(AppPhone p) const;
+    // A field's text as it is sent: its digits.
+    QString phoneDigits(AppPhone p) const { return tavlin::phoneDigits(phone(p)); }
 
     // A loaded record as shown: dashed phones, the two orders read as chips, the switch on
     // exactly for 1.
     static AppServiceForm fromConf(const AppServiceConf &conf);
-    // The first phone, in key order, that the save refuses.
-    std::optional<AppPhone> firstRefusedPhone() const;
+    // The save's phone checks, in key order; the field is the AppPhone.
+    QList<InputCheck> phoneChecks() const;
     // The record a save sends.
     AppServiceConf toConf() const;
 };

@@ -7,6 +7,15 @@
 namespace tavlin {
 namespace {
 
+// The phone the save would stop at.
+std::optional<AppPhone> firstRefused(const AppServiceForm &form)
+{
+    for (const InputCheck &check : form.phoneChecks())
+        if (!check.passed)
+            return AppPhone(check.field);
+    return std::nullopt;
+}
+
 TEST(ChipOrder, ReadsTheStoredTextOrKeepsItWhenItNamesNoDistinctNumbers)
 {
     struct Case
@@ -119,7 +128,7 @@ TEST(AppServiceForm, PhoneChecksRunInKeyOrderAndCountDigitsWithoutDashes)
         AppServiceForm form;
         for (std::size_t i = 0; i < c.phones.size(); ++i)
             form.phone(kAppPhonesByKey[i]) = c.phones[i];
-        EXPECT_EQ(form.firstRefusedPhone(), c.refused);
+        EXPECT_EQ(firstRefused(form), c.refused);
     }
     EXPECT_EQ(appPhoneAlert(AppPhone::telno), QStringLiteral("대리운전 전화번호를 다시 확인하세요."));
     EXPECT_EQ(appPhoneAlert(AppPhone::quick), QStringLiteral("퀵서비스 전화번호를 다시 확인하세요."));

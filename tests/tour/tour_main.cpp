@@ -95,13 +95,13 @@ void writeIndex(const QString &dir, const QList<Shot> &shots)
     out << "</ul>\n";
 }
 
-int runTour(const QString &outDir)
+int runTour(const QString &outDir, QSize windowSize)
 {
     QDir().mkpath(outDir);
     // Its own preference file, so the tour never touches the user's settings.
     DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
     MyApp window;
-    window.resize(1280, 760);
+    window.resize(windowSize);
     window.show();
     runEvents(300);
 
@@ -166,14 +166,22 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);
     QString outDir = QStringLiteral("build/tour");
+    // The pictures are taken at the usual window size unless asked for another (the
+    // smallest the app allows is 1024x480).
+    QSize windowSize(1280, 760);
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
+        const QStringList wh = i + 1 < args.size() ? args[i + 1].split(u'x') : QStringList();
         if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
             outDir = args[++i];
+        } else if (args[i] == QLatin1String("--size") && wh.size() == 2 && wh[0].toInt() > 0
+                   && wh[1].toInt() > 0) {
+            windowSize = QSize(wh[0].toInt(), wh[1].toInt());
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: tavlin_tour [--out DIR]\n");
+            std::fprintf(stderr, "usage: tavlin_tour [--out DIR] [--size WIDTHxHEIGHT]\n");
             return 2;
         }
     }
-    return tavlin::runTour(outDir);
+    return tavlin::runTour(outDir, windowSize);
 }

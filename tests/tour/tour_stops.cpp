@@ -8,10 +8,12 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
 #include "scenes/scene_dr_call_list.h"
+#include "scenes/scene_man_app_service.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QApplication>
@@ -164,6 +166,26 @@ void paymentOverEditor(MySceneState *s)
         }
 }
 
+// The customer-app settings of the first branch that takes calls.
+void appServiceOfCallBranch(MySceneState *s)
+{
+    BranchPicker &picker = static_cast<ManAppServiceSceneState *>(s)->controller().picker();
+    for (const BranchInfoPtr &branch : picker.items())
+        if (branch->grade == 1) {
+            picker.select(branch);
+            return;
+        }
+}
+
+// A message written, ready to go.
+void fcmMessageTyped(MySceneState *s)
+{
+    if (auto *title = s->findChild<QLineEdit *>(QStringLiteral("manFcmTitle")))
+        title->setText(QStringLiteral("연말 감사 이벤트"));
+    if (auto *content = s->findChild<QPlainTextEdit *>(QStringLiteral("manFcmContent")))
+        content->setPlainText(QStringLiteral("12월 한 달 동안 대리운전을 이용하시면\n마일리지를 두 배로 적립해 드립니다."));
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -178,6 +200,8 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
+        {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch, 1000},
+        {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped, 400},
     };
 }
 
