@@ -2,6 +2,8 @@
 
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
+#include "scenes/scene_man_app_service.h"
+#include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
 
@@ -43,7 +45,7 @@ const QList<ScreenRow> &screenRegistry()
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},
-            nullptr),
+            &makeScreen<ManFcmScene>),
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,
             {StaffRight::manConf}, nullptr),
         row(manMileage, "/ManMileage", "ManMileageScene", kNoArguments, "", 0,
@@ -56,7 +58,7 @@ const QList<ScreenRow> &screenRegistry()
         row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen, nullptr),
         row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen, nullptr),
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),
         row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen,
             nullptr),
         row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen, nullptr),
