@@ -157,6 +157,12 @@ int DataHome::gatewayRequestsInFlight()
     return transport ? transport->gatewayRequestsInFlight() : 0;
 }
 
+int DataHome::requestsInFlight()
+{
+    const auto &transport = store().transport;
+    return transport ? transport->requestsInFlight() : 0;
+}
+
 QString DataHome::serverRoot()
 {
     return config().serverRoot;

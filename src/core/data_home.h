@@ -115,6 +115,8 @@ public:
     {
         int idpaymentresult = 0; // 0 while the server has no record of it
         QString authno;          // for the operator's alert
+        QString orderNo;         // the authorisation's order number, while its payment is unregistered
+        int amount = 0;          // charged, VAT included; 0 when not known here
     };
     // One entry per holder (an editor or a payment in progress): each releases only its own.
     static inline Followed<std::map<quint64, PendingCardPayment>,
@@ -140,6 +142,8 @@ public:
     static void recordUnclaimedGatewayAnswer(const QString &path, const QvrResult &result);
     // Gateway requests sent and not answered yet; the window does not close meanwhile.
     static int gatewayRequestsInFlight();
+    // Every request of the server link not answered yet.
+    static int requestsInFlight();
 
     // The call editor's premium-fee switch (mirrors the preference "premiumFeeUsing").
     static inline bool premiumFeeUsing = false;

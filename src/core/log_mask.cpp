@@ -6,10 +6,12 @@ namespace tavlin {
 
 namespace {
 
-// Keys whose values are secrets or personal data.
+// Keys whose values are secrets or personal data: sign-in and card data (the expiry is
+// "period"), approvals, merchant numbers ("apinumber", "seller_no"), phones, names, e-mail,
+// business numbers and addresses.
 constexpr auto kSecretWords =
-    "pwd|pass|card|cvc|expir|auth|appr|approv|key|secret|token|mid|tid|tel|phone|cid|did|"
-    "private|note";
+    "pwd|pass|card|cvc|expir|period|auth|appr|approv|key|secret|token|mid|tid|tel|phone|cid|did|"
+    "private|note|apinumber|seller|affiliate|name|email|bizno|addr|serial|controlno";
 
 // Replaces every match's value group (2) with "***", quoted as the value was (a JSON text
 // carried inside a string has its quotes escaped).

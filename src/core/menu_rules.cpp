@@ -1,5 +1,7 @@
 #include "core/menu_rules.h"
 
+#include <QStringList>
+
 #include "core/data_home.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
@@ -51,7 +53,21 @@ QString missingRightText(StaffRight right)
 
 QString pendingCardPaymentText()
 {
-    return QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
+    QString text = QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
+    // Each held payment the operator can look up at the gateway is listed.
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
+        QStringList parts;
+        if (!held.authno.isEmpty())
+            parts << QStringLiteral("승인번호 ") + held.authno;
+        if (!held.orderNo.isEmpty())
+            parts << QStringLiteral("주문번호 ") + held.orderNo;
+        if (parts.isEmpty())
+            continue;
+        if (held.amount > 0)
+            parts << QString::number(held.amount) + QStringLiteral("원");
+        text += QStringLiteral("\n- ") + parts.join(QStringLiteral(", "));
+    }
+    return text;
 }
 
 QString gatewayInFlightText()

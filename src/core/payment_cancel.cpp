@@ -10,8 +10,6 @@ namespace tavlin {
 namespace {
 
 const QString kCancelledText = QStringLiteral("결제를 취소하였습니다.");
-const QString kUnknownText = QStringLiteral(
-    "결제 취소 결과를 확인할 수 없습니다. 결제사에서 취소 여부를 확인하기 전에는 다시 취소하지 마세요.");
 
 struct GatewayAnswer
 {
@@ -81,7 +79,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
 {
     if (answer.statusCode < 0) {
         if (answer.outcomeUnknown)
-            finish(Outcome::unknown, kUnknownText);
+            finish(Outcome::unknown, answer.content);
         else
             finish(Outcome::refused, answer.content);
         return;
@@ -90,7 +88,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
     const GatewayAnswer read = payment.appPay ? readAnswer<QvrResAppCancle>(answer.content)
                                               : readAnswer<QvrResCard>(answer.content);
     if (!read.readable) {
-        finish(Outcome::unknown, kUnknownText);
+        finish(Outcome::unknown, QvrResult::cancelUnknownText());
         return;
     }
     if (read.resCd != "0000") {

@@ -122,7 +122,7 @@ void QvrPaymentViewState::selectInstallment(int index)
 
 QString QvrPaymentViewState::unresolvedApproval() const
 {
-    return m_stage == Stage::cancelFailed && m_pendingResult
+    return (m_stage == Stage::cancelFailed || m_stage == Stage::recordUnknown) && m_pendingResult
                ? QString::fromStdString(m_pendingResult->authno)
                : QString();
 }
@@ -219,13 +219,18 @@ void QvrPaymentViewState::onCardPaymentPressed()
     // An approval that is neither registered nor cancelled blocks every new payment, here
     // and in any other panel, until it is resolved.
     for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
-        if (held.idpaymentresult != 0)
+        // Its own payment in flight is the guard's to refuse.
+        const bool ownInFlight = holder == m_holder
+                                 && (m_stage == Stage::authorising || m_stage == Stage::registering
+                                     || m_stage == Stage::cancelling);
+        if (held.idpaymentresult != 0 || ownInFlight)
             continue;
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
         QvrPaymentViewState *owner = holding(holder);
-        if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown)) {
+        if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
+                       && owner->m_stage != Stage::recordUnknown)) {
             m_services.host->showAlert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
             return;
         }
@@ -249,6 +254,10 @@ void QvrPaymentViewState::onCardPaymentPressed()
     }
     m_attempt = CardAuthRequest::make(m_args.phone, m_args.conf, m_card, amount(), m_vat,
                                       selectedInstallment(), m_services.orderNumber());
+    m_recordUnknown = false;
+    m_cancelRetried = false;
+    // The card may be charged from here on: the payment is held like an approval.
+    holdPending();
     setStage(Stage::authorising);
     m_services.host->requestToQvrServer(kCardAuthPath, m_attempt->body(),
                                         {this, [this](QvrResult answer) { onPayWithCardReceived(answer); }});
@@ -273,16 +282,16 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
         // The card may have been charged: nothing to cancel by, so no new payment until the
         // operator has looked this order up at the gateway.
         m_unknownOrderNo = orderNo;
-        DataHome::holdCardPayment(m_holder, {0, QString()});
+        DataHome::holdCardPayment(m_holder, {0, QString(), orderNo, amount()});
         setStage(Stage::outcomeUnknown);
-        m_services.host->showAlert(QStringLiteral("%1\n(주문번호: %2)")
-                                       .arg(QvrResult::outcomeUnknownText(), orderNo));
+        m_services.host->showAlert(QStringLiteral("%1\n(주문번호: %2)").arg(outcome.message, orderNo));
         return;
     case CardAuthOutcome::Kind::approved:
         break;
     }
     m_pendingResult = outcome.payment;
-    DataHome::holdCardPayment(m_holder, {0, QString::fromStdString(m_pendingResult->authno)});
+    m_unknownOrderNo = orderNo;
+    holdPending();
     setStage(Stage::registering);
     m_services.host->commands().registerQvrCardPaymentResult(
         m_args.idbranch, m_args.idcustomer, *m_pendingResult,
@@ -294,6 +303,8 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyByte
     const CommandReply read = readCommandReply(reply);
     qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:" << read.result();
     if (read.isNoReply() || read.isRefused()) {
+        // Without a reply the server may have stored it: its record is looked up once refunded.
+        m_recordUnknown = read.isNoReply();
         setStage(Stage::cancelling);
         m_services.host->showAlert(read.isNoReply()
                                        ? QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")
@@ -303,10 +314,17 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyByte
     }
     m_pendingResult->idpaymentresult = int(read.result());
     const PaymentResult registered = *m_pendingResult;
-    m_pendingResult.reset();
     // The host takes the payment (and holds it) before this state lets it go.
     if (m_onResult)
         m_onResult(registered, m_savedMemo, m_args.idpaymweb);
+    if (m_panelGone && !heldElsewhere(registered.idpaymentresult)) {
+        // The panel and its call's editor are gone: no call can take it, so it is refunded.
+        m_services.host->showAlert(QStringLiteral("결제창이 닫힌 뒤 승인된 결제를 취소합니다.\n승인번호: %1")
+                                       .arg(QString::fromStdString(registered.authno)));
+        cancelPayment();
+        return;
+    }
+    m_pendingResult.reset();
     endPayment();
 }
 
@@ -322,24 +340,129 @@ void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
 {
     using Outcome = PaymentCancel::Outcome;
     if (result.outcome == Outcome::cancelled || result.outcome == Outcome::cancelledNotStored) {
-        m_pendingResult.reset();
-        m_services.host->showAlert(result.message);
-        endPayment();
+        // A server record left reading paid is looked up and marked like a lost registration.
+        if (result.outcome == Outcome::cancelledNotStored)
+            m_recordUnknown = true;
+        onGatewayCancelled(result.message);
         return;
     }
-    // Still charged: the payment stays held and blocks new ones until a cancel goes through.
+    // Still charged, or maybe refunded: the payment stays held and blocks new ones until a
+    // cancel goes through or the operator confirms it at the gateway.
     setStage(Stage::cancelFailed);
     const QString authno = QString::fromStdString(m_pendingResult->authno);
+    if (m_cancelRetried) {
+        // Tried again already (a gateway that cancelled refuses a second cancellation).
+        m_services.host->showAlert(result.message, {this, [this] { askCancelConfirmed(); }});
+        return;
+    }
+    m_cancelRetried = true;
     m_services.host->askYesNo(
-        QStringLiteral("%1\n승인번호 %2의 결제가 취소되지 않았습니다.\n결제취소를 다시 시도하시겠습니까?")
+        QStringLiteral("%1\n승인번호 %2의 결제가 취소되었는지 확인되지 않았습니다.\n결제취소를 다시 시도하시겠습니까?")
             .arg(result.message, authno),
-        {this, [this] { retryCancel(); }});
+        {this, [this] { retryCancel(); }}, {this, [this] { askCancelConfirmed(); }});
+}
+
+void QvrPaymentViewState::askCancelConfirmed()
+{
+    if (m_stage != Stage::cancelFailed || !m_pendingResult)
+        return;
+    m_services.host->askYesNo(QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?")
+                                  .arg(QString::fromStdString(m_pendingResult->authno)),
+                              {this, [this] {
+                                  if (m_stage == Stage::cancelFailed)
+                                      onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+                              }});
+}
+
+void QvrPaymentViewState::onGatewayCancelled(const QString &message)
+{
+    if (m_recordUnknown) {
+        lookUpRecord();
+        return;
+    }
+    m_pendingResult.reset();
+    m_services.host->showAlert(message);
+    endPayment();
+}
+
+void QvrPaymentViewState::lookUpRecord()
+{
+    setStage(Stage::cancelling);
+    if (m_args.idcustomer == 0) {
+        leaveRecordUnknown(QStringLiteral("고객 정보가 없어 서버의 결제기록을 찾을 수 없습니다."));
+        return;
+    }
+    m_services.host->commands().getCardPaymentHistoryList(
+        m_args.idcustomer, {this, [this](ReplyBytes reply) { onPaymentHistoryReceived(reply); }});
+}
+
+void QvrPaymentViewState::onPaymentHistoryReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (!read.hasData() || !read.data().is_array()) {
+        leaveRecordUnknown(QStringLiteral("서버의 결제기록을 조회할 수 없습니다."));
+        return;
+    }
+    const PaymentResult &refunded = *m_pendingResult;
+    const std::string &number = refunded.appPay ? refunded.authno2 : refunded.authno;
+    int found = 0;
+    for (json::Element element : read.data().get_array().value_unsafe()) {
+        const auto row = PaymentResult::fromJson(element);
+        if (!row.ok() || (refunded.appPay ? row->authno2 : row->authno) != number || row->amount != refunded.amount)
+            continue;
+        if (row->state == 1)
+            found = row->idpaymentresult;
+        else
+            found = -1; // stored and already marked cancelled
+        break;
+    }
+    if (found == 0) {
+        leaveRecordUnknown(QStringLiteral("서버에서 이 결제의 기록을 찾을 수 없습니다."));
+        return;
+    }
+    if (found < 0) {
+        m_recordUnknown = false;
+        onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+        return;
+    }
+    m_services.host->commands().registerQvrCardCancelPayment(found, {this, [this](ReplyBytes reply) {
+        if (!readCommandReply(reply).hasData()) {
+            leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+            return;
+        }
+        m_recordUnknown = false;
+        onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+    }});
+}
+
+void QvrPaymentViewState::leaveRecordUnknown(const QString &why)
+{
+    // Refunded at the gateway; a record reading it paid may remain on the server.
+    setStage(Stage::recordUnknown);
+    m_services.host->showAlert(QStringLiteral("승인번호 %1의 결제는 취소되었습니다.\n%2\n서버의 결제기록을 확인해 주세요.")
+                                   .arg(QString::fromStdString(m_pendingResult->authno), why));
 }
 
 void QvrPaymentViewState::resolve()
 {
     if (m_stage == Stage::cancelFailed) {
         retryCancel();
+        return;
+    }
+    if (m_stage == Stage::recordUnknown) {
+        const QString authno = QString::fromStdString(m_pendingResult->authno);
+        m_services.host->askYesNo(
+            QStringLiteral("승인번호 %1의 서버 결제기록을 다시 확인하시겠습니까?").arg(authno),
+            {this, [this] { lookUpRecord(); }}, {this, [this, authno] {
+                m_services.host->askYesNo(
+                    QStringLiteral("서버에 승인번호 %1의 결제기록이 없거나 취소된 것을 확인하셨습니까?").arg(authno),
+                    {this, [this] {
+                        if (m_stage != Stage::recordUnknown)
+                            return;
+                        m_recordUnknown = false;
+                        onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+                    }});
+            }});
         return;
     }
     if (m_stage != Stage::outcomeUnknown)
@@ -363,6 +486,14 @@ void QvrPaymentViewState::confirmUnknownOutcome()
         return;
     m_unknownOrderNo.clear();
     endPayment();
+}
+
+bool QvrPaymentViewState::heldElsewhere(int idpaymentresult) const
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (holder != m_holder && held.idpaymentresult == idpaymentresult)
+            return true;
+    return false;
 }
 
 QvrPaymentViewState *QvrPaymentViewState::holding(quint64 holder)
@@ -411,6 +542,12 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
             m_savedMemo = text;
             m_services.host->showNotice(QStringLiteral("저장하였습니다."));
         }});
+}
+
+void QvrPaymentViewState::holdPending()
+{
+    DataHome::holdCardPayment(m_holder, {0, m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
+                                         m_attempt ? m_attempt->orderNo : m_unknownOrderNo, amount()});
 }
 
 void QvrPaymentViewState::clearCard()

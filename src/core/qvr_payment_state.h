@@ -80,7 +80,9 @@ public:
 
     // Where the payment is: nothing under way, at the gateway, being registered, being
     // cancelled, or approved and neither registered nor cancelled (the operator must act).
-    enum class Stage { idle, authorising, registering, cancelling, cancelFailed, outcomeUnknown };
+    // recordUnknown: refunded at the gateway, while the server may hold a record of it that
+    // could not be found and marked cancelled.
+    enum class Stage { idle, authorising, registering, cancelling, cancelFailed, outcomeUnknown, recordUnknown };
 
     QvrPaymentViewState(Services services, QvrPaymentArgs args, QvrPaymentResultFn onResult,
                         QObject *parent);
@@ -105,7 +107,8 @@ public:
     Stage stage() const { return m_stage; }
     // The panel may close: nothing is at the gateway, being registered or left to cancel.
     bool mayClose() const { return m_stage == Stage::idle; }
-    // The approval number of a payment whose cancellation failed.
+    // The approval number of a payment left for the operator (cancellation failed, or its
+    // server record unknown).
     QString unresolvedApproval() const;
 
     // Card boxes. An edit may spread a paste over the other boxes; the result is the box
@@ -118,8 +121,9 @@ public:
     void onCardPaymentPressed();
     bool payBusy() const { return m_guard.held(); }
     // The operator resolves an approval that is neither registered nor cancelled: a failed
-    // cancellation is sent again; a payment of unknown outcome is let go once the operator
-    // says it was checked at the gateway.
+    // cancellation is sent again (a failed retry asks whether the gateway shows it
+    // cancelled); a record left on the server is looked up again or confirmed; a payment of
+    // unknown outcome is let go once the operator says it was checked at the gateway.
     void resolve();
 
     // Private memo.
@@ -150,6 +154,16 @@ private:
     void onCancelled(const PaymentCancel::Result &result);
     void retryCancel();
     void confirmUnknownOutcome();
+    void askCancelConfirmed();
+    // Cancelled at the gateway: done, unless the server may hold a record of it.
+    void onGatewayCancelled(const QString &message);
+    // CARDPAYHIST of the customer, for the record of a registration whose reply was lost.
+    void lookUpRecord();
+    void onPaymentHistoryReceived(const ReplyBytes &reply);
+    void leaveRecordUnknown(const QString &why);
+    void holdPending();
+    // Another holder (the call's editor) took the registered payment.
+    bool heldElsewhere(int idpaymentresult) const;
     // The live state that holds a payment under `holder`, if any.
     static QvrPaymentViewState *holding(quint64 holder);
     void clearCard();
@@ -180,6 +194,9 @@ private:
     std::optional<CardAuthRequest> m_attempt;
     QString m_unknownOrderNo;
     std::optional<PaymentResult> m_pendingResult;
+    // The registration's reply was lost: the server may have stored the payment.
+    bool m_recordUnknown = false;
+    bool m_cancelRetried = false;
     QByteArray m_copiedHash;
     QString m_memoText;
     bool m_memoLoaded = false; // the box holds the customer's memo, so saving it loses nothing

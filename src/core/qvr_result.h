@@ -23,6 +23,13 @@ struct QvrResult final
             "결제 결과를 확인할 수 없습니다. 결제 내역을 확인하기 전에는 다시 결제하지 마세요.");
     }
 
+    // A cancellation whose answer was not read: it may have gone through, so the operator
+    // checks at the gateway or tries it again (the gateway refuses a second cancellation).
+    static QString cancelUnknownText()
+    {
+        return QStringLiteral("결제 취소 결과를 확인할 수 없습니다. 결제사에서 취소 여부를 확인하세요.");
+    }
+
     QString toString() const
     {
         return QStringLiteral("QvrResult, statusCode: %1, content: %2")

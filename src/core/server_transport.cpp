@@ -124,10 +124,8 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
 {
     // Said instead of "미정의 오류" when the gateway may have acted: repeating the call could
     // charge twice, and a cancellation of unknown outcome must be checked, not repeated.
-    const QString outcomeUnknown = call == GatewayCall::authorisation
-        ? QvrResult::outcomeUnknownText()
-        : QStringLiteral("취소 결과를 확인할 수 없습니다. 결제 대행사에서 취소 여부를 확인하기 전에는 다시 "
-                         "취소하지 마세요.");
+    const QString outcomeUnknown = call == GatewayCall::authorisation ? QvrResult::outcomeUnknownText()
+                                                                      : QvrResult::cancelUnknownText();
     QvrResult r;
     switch (reply.status) {
     case 0:
@@ -162,6 +160,12 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
         r.statusCode = -reply.status;
         r.content = QStringLiteral("미정의 오류");
         break;
+    }
+    // Any other status may come from a proxy after the gateway acted (a 502 or 504): the
+    // outcome is unknown, and the status's own text goes with it.
+    if (reply.status != 0 && reply.status != 200) {
+        r.outcomeUnknown = true;
+        r.content = QStringLiteral("%1 (%2)").arg(outcomeUnknown, r.content);
     }
     return r;
 }

@@ -101,6 +101,8 @@ public:
     const Options &options() const { return m_options; }
     // Gateway calls sent and not answered yet.
     int gatewayRequestsInFlight() const { return m_gatewayInFlight; }
+    // Every request sent and not answered yet.
+    int requestsInFlight() const { return int(m_open.size()); }
 
 private:
     struct Exchange;

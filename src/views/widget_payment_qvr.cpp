@@ -315,9 +315,12 @@ void QvrPaymentView::redraw()
 
     using Stage = QvrPaymentViewState::Stage;
     const Stage stage = m_state->stage();
-    m_resolve->setVisible(stage == Stage::cancelFailed || stage == Stage::outcomeUnknown);
+    m_resolve->setVisible(stage == Stage::cancelFailed || stage == Stage::outcomeUnknown
+                          || stage == Stage::recordUnknown);
     if (stage == Stage::cancelFailed)
         m_resolve->setText(QStringLiteral("결제취소 다시 시도 (승인번호 %1)").arg(m_state->unresolvedApproval()));
+    else if (stage == Stage::recordUnknown)
+        m_resolve->setText(QStringLiteral("서버 결제기록 확인 (승인번호 %1)").arg(m_state->unresolvedApproval()));
     else if (stage == Stage::outcomeUnknown)
         m_resolve->setText(QStringLiteral("결제사 확인 완료"));
 }
@@ -350,8 +353,8 @@ void QvrPaymentView::requestClose()
     using Stage = QvrPaymentViewState::Stage;
     if (m_state && m_host && !m_state->mayClose()) {
         QString message = QStringLiteral("결제가 진행 중입니다. 결제가 끝난 후에 닫으세요.");
-        if (m_state->stage() == Stage::cancelFailed)
-            message = QStringLiteral("승인번호 %1의 결제가 취소되지 않았습니다. 결제취소를 마친 후에 닫으세요.")
+        if (m_state->stage() == Stage::cancelFailed || m_state->stage() == Stage::recordUnknown)
+            message = QStringLiteral("승인번호 %1의 결제가 처리되지 않았습니다. 처리를 마친 후에 닫으세요.")
                           .arg(m_state->unresolvedApproval());
         else if (m_state->stage() == Stage::outcomeUnknown)
             message = QStringLiteral("결과를 확인하지 못한 결제가 있습니다. 결제사에서 확인한 후 "

@@ -122,7 +122,7 @@ TEST_F(MenuFixture, RefusalsKeepTheScreen)
     EXPECT_EQ(alerts(), QStringList{"관리가능한 지사가 없습니다"});
     EXPECT_EQ(nav->navigator.top(), screen);
 
-    DataHome::holdCardPayment(1, {3, {}});
+    DataHome::holdCardPayment(1, {3, {}, {}, 0});
     button(screen, QStringLiteral("홈"))->click();
     EXPECT_EQ(alerts(), QStringList{"먼저 접수에 적용하지않은 카드결제를 취소하세요."});
     EXPECT_EQ(nav->navigator.top(), screen);

@@ -62,7 +62,7 @@ TEST(MyApp, WindowStaysOpenWhileACardPaymentIsPending)
 {
     tavlin::MyApp app;
     app.show();
-    DataHome::holdCardPayment(7, {31, {}});
+    DataHome::holdCardPayment(7, {31, {}, {}, 0});
     EXPECT_FALSE(app.close());
     EXPECT_TRUE(app.isVisible());
     QList<tavlin::AlertDialog *> alerts = openAlerts(&app);

@@ -106,8 +106,7 @@ TEST_F(PaymentCancelTest, RoutesByAppPayWithTheGatewaysBodies)
 TEST_F(PaymentCancelTest, OnlyAnExactConfirmationCancelsAtTheServer)
 {
     const QString refusedText = QStringLiteral("결제를 취소할 수 없습니다.[한도]");
-    const QString unknownText = QStringLiteral(
-        "결제 취소 결과를 확인할 수 없습니다. 결제사에서 취소 여부를 확인하기 전에는 다시 취소하지 마세요.");
+    const QString unknownText = QvrResult::cancelUnknownText();
     const struct
     {
         bool appPay;
@@ -123,7 +122,8 @@ TEST_F(PaymentCancelTest, OnlyAnExactConfirmationCancelsAtTheServer)
         {false, {-1, QStringLiteral("잘못된 요청")}, false, Outcome::refused, QStringLiteral("잘못된 요청")},
         {false, {-4, QStringLiteral("미정의 오류")}, false, Outcome::refused, QStringLiteral("미정의 오류")},
         // Sent but unanswered, or answered with something unreadable: maybe cancelled.
-        {false, {-4, QStringLiteral("시간 초과"), true}, false, Outcome::unknown, unknownText},
+        // The transport's own text says why the outcome is unknown (a time-out, a 502).
+        {false, {-4, QStringLiteral("시간 초과"), true}, false, Outcome::unknown, QStringLiteral("시간 초과")},
         {false, answered("<html>busy</html>"), false, Outcome::unknown, unknownText},
         {false, answered(R"(["0000"])"), false, Outcome::unknown, unknownText},
         {false, answered(R"({"resCd":"0000","cash":0})"), true, Outcome::cancelled, QStringLiteral("결제를 취소하였습니다.")},
@@ -283,7 +283,7 @@ TEST_F(PaymentCancelStandinTest, ConfirmedCancellationsReachTheServer)
     EXPECT_EQ(sent[3].body, R"({"data":{"idpaymentresult":42}})");
 }
 
-TEST_F(PaymentCancelStandinTest, RefusalsAndErrorsSendNothingToTheServer)
+TEST_F(PaymentCancelStandinTest, RefusalsAndUnknownOutcomesSendNothingToTheServer)
 {
     const struct
     {
@@ -292,7 +292,8 @@ TEST_F(PaymentCancelStandinTest, RefusalsAndErrorsSendNothingToTheServer)
         QString message;
     } cases[] = {
         {Reply::json(R"({"resCd":"0000 ","message":"이미 취소"})"), Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[이미 취소]")},
-        {Reply::make(401, "{}"), Outcome::refused, QStringLiteral("인증 실패")},
+        // A status other than 200 may come after the gateway cancelled: unknown, with its text.
+        {Reply::make(401, "{}"), Outcome::unknown, QvrResult::cancelUnknownText() + QStringLiteral(" (인증 실패)")},
         {Reply::make(200, "<html/>", "text/html"), Outcome::unknown, {}},
     };
     for (const auto &c : cases) {

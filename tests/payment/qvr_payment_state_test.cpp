@@ -128,6 +128,18 @@ TEST_F(QvrPaymentStateTest, RegistrationFailureCancelsTheApprovalOnceWithItsNumb
             EXPECT_FALSE(state->mayClose());
             ASSERT_TRUE(waitFor([&] { return sentTo("QVRPAYMREG").size() == 1; }));
             m_server.releaseHeld();
+            // The server may have stored it: once refunded, its record is looked for; with
+            // none found the operator confirms before it is let go.
+            ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::recordUnknown; }));
+            EXPECT_EQ(sentTo("CARDPAYHIST").size(), 1u);
+            EXPECT_FALSE(state->mayClose());
+            state->resolve();
+            ASSERT_EQ(m_host->questions.size(), 1u);
+            const auto again = m_host->questions.back(); // "다시 확인하시겠습니까?"
+            again.no();
+            ASSERT_EQ(m_host->questions.size(), 2u);
+            const auto confirm = m_host->questions.back();
+            confirm.yes();
         }
         ASSERT_TRUE(waitFor([&] { return state->stage() == Stage::idle; }));
 
@@ -143,7 +155,8 @@ TEST_F(QvrPaymentStateTest, RegistrationFailureCancelsTheApprovalOnceWithItsNumb
         EXPECT_EQ(m_demo.gatewayApprovals(true), approvals) << "the gateway found the original approval";
         EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
         EXPECT_TRUE(sentTo("QVRPAYMCNCL").empty()) << "the server never stored it";
-        EXPECT_EQ(m_host->alerts, (QStringList{c.alert, QStringLiteral("결제를 취소하였습니다.")}));
+        EXPECT_EQ(m_host->alerts.value(0), c.alert);
+        EXPECT_EQ(m_host->alerts.value(m_host->alerts.size() - 1), QStringLiteral("결제를 취소하였습니다."));
         EXPECT_FALSE(DataHome::hasPendingCardPayment());
         EXPECT_TRUE(state->mayClose());
     }

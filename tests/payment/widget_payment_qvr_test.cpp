@@ -145,7 +145,9 @@ TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight
     ASSERT_TRUE(waitFor([&] { return !m_results.empty(); }));
     EXPECT_GT(m_results[0].payment->idpaymentresult, 0);
     EXPECT_EQ(sentTo("QVRPAYMREG").size(), 1u);
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    // Nothing here holds it as an editor would, so it is refunded rather than left standing.
+    EXPECT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    EXPECT_EQ(m_demo.gatewayApprovals(true), 1);
     EXPECT_TRUE(waitFor([&] { return state.isNull(); })) << "done and without a panel: gone";
 }
 

@@ -69,7 +69,7 @@ TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileACardPaymentIsPending
     const int fresh = tabs.onRegisterSelect();
     const int modify = tabs.addCallView(false, call(501));
     tabs.addCallView(false, call(501)); // a second tab of the same call replaces the entry
-    DataHome::holdCardPayment(2, {12, {}});
+    DataHome::holdCardPayment(2, {12, {}, {}, 0});
     EXPECT_FALSE(tabs.closeRequested(fresh));
     EXPECT_FALSE(tabs.closeRequested(modify));
     EXPECT_EQ(tabs.callTabs().size(), 3u);

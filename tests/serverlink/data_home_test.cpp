@@ -192,7 +192,7 @@ TEST_F(DataHomeStoreTest, SharedStateAnnouncesItsChanges)
     DataHome::putFeeCalcData(40, FeeCalcData());
     DataHome::exportConf.speed = 2; // changed in place, announced by the write
     DataHome::writeExportConf();
-    DataHome::holdCardPayment(5, {884, QStringLiteral("30001234")});
+    DataHome::holdCardPayment(5, {884, QStringLiteral("30001234"), {}, 0});
 
     const std::map<std::string, int> expected = {
         {"staff", 2}, {"branches", 1}, {"fees", 1}, {"handOver", 1}, {"pending", 1}};
@@ -210,7 +210,7 @@ TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
     DataHome::rootBranch = std::make_shared<BranchInfo>();
     DataHome::isSignedIn = true;
     DataHome::selectSceneId = SceneId::callList;
-    DataHome::holdCardPayment(1, {12, {}});
+    DataHome::holdCardPayment(1, {12, {}, {}, 0});
     DataHome::putFeeCalcData(3, FeeCalcData());
     DataHome::importConf.icon = ImportConfItem{false, 9};
     DataHome::premiumFeeUsing = true;
@@ -313,8 +313,8 @@ TEST_F(DataHomeStoreTest, EachHolderReleasesOnlyItsOwnPendingPayment)
     const quint64 first = DataHome::newPaymentHolder();
     const quint64 second = DataHome::newPaymentHolder();
     ASSERT_NE(first, second);
-    DataHome::holdCardPayment(first, {41, QStringLiteral("11110000")});
-    DataHome::holdCardPayment(second, {0, QStringLiteral("22220000")});
+    DataHome::holdCardPayment(first, {41, QStringLiteral("11110000"), {}, 0});
+    DataHome::holdCardPayment(second, {0, QStringLiteral("22220000"), {}, 0});
 
     DataHome::releaseCardPayment(first);
     DataHome::releaseCardPayment(first); // a second release changes nothing

@@ -238,6 +238,8 @@ protected:
 
 TEST_F(GatewayTransportTest, MapsStatusesToResultCodes)
 {
+    // Any status but 200 may come from a proxy after the gateway acted: the outcome is
+    // unknown, and the status's own text is kept inside the message.
     const QString refusal = QStringLiteral(R"({"resCd":"9999","resMsg":"한도초과"})");
     const struct { int status; int code; QString content; } cases[] = {
         {200, 0, refusal},
@@ -247,13 +249,20 @@ TEST_F(GatewayTransportTest, MapsStatusesToResultCodes)
         {401, -2, QStringLiteral("인증 실패")},
         {404, -404, QStringLiteral("미정의 오류")},
         {500, -3, QStringLiteral("내부 서버 오류")},
+        {502, -502, QStringLiteral("미정의 오류")},
+        {504, -504, QStringLiteral("미정의 오류")},
     };
     for (const auto &c : cases) {
         m_server.onPath("/api/card_auth.php", [&](const Request &) { return Reply::make(c.status, refusal.toStdString()); });
         const QvrResult r = postOnce(m_transport, QStringLiteral("/card_auth.php"));
         EXPECT_EQ(r.statusCode, c.code) << c.status;
-        EXPECT_EQ(r.content, c.content) << c.status;
-        EXPECT_FALSE(r.outcomeUnknown) << c.status;
+        if (c.status == 200) {
+            EXPECT_EQ(r.content, c.content);
+            EXPECT_FALSE(r.outcomeUnknown);
+            continue;
+        }
+        EXPECT_TRUE(r.outcomeUnknown) << c.status;
+        EXPECT_EQ(r.content, QvrResult::outcomeUnknownText() + QStringLiteral(" (") + c.content + u')') << c.status;
     }
     const auto sent = m_server.requests().back();
     EXPECT_EQ(sent.target, "/api/card_auth.php");

@@ -79,6 +79,39 @@ public:
     // Approvals the gateway has given, cancelled or still standing.
     int gatewayApprovals(bool cancelled);
 
+    // The store's own records of money, for reconciliation checks: what the gateway
+    // approved, what the server registered, and what each call holds as paid.
+    struct Ledger
+    {
+        struct Approval
+        {
+            std::string orderNo;
+            std::string authno;
+            int amount = 0;
+            bool cancelled = false;
+        };
+        struct Registered
+        {
+            PaymentResult result;
+            int idbranch = 0;
+            int idcustomer = 0;
+            int idpayment = 0;
+        };
+        struct CallMoney
+        {
+            int iddrcall = 0;
+            int state = 0;
+            Payment payment;
+        };
+        std::vector<Approval> approvals;
+        std::vector<Registered> registered;
+        std::vector<CallMoney> calls; // calls with a payment
+    };
+    Ledger ledger();
+    // The office cancels an approval on the gateway's own site (by order number); false when
+    // there is no such standing approval.
+    bool cancelAtGatewaySite(const std::string &orderNo);
+
 private:
     // One command's handler: reads the request's "data" object and answers.
     using Action = std::function<Reply(json::ObjectReader &in)>;

@@ -67,6 +67,33 @@ int DemoStore::gatewayApprovals(bool cancelled)
                              [cancelled](const Approval &a) { return a.cancelled == cancelled; }));
 }
 
+DemoStore::Ledger DemoStore::ledger()
+{
+    std::lock_guard lock(m_mutex);
+    Ledger l;
+    for (const Approval &a : m_approvals)
+        l.approvals.push_back({a.orderNo, a.authno, a.amount, a.cancelled});
+    for (const PaymentEntry &p : m_payments)
+        l.registered.push_back({p.result, p.idbranch, p.idcustomer, p.idpayment});
+    for (const CallEntry &e : m_calls) {
+        if (e.call.payment)
+            l.calls.push_back({e.call.iddrcall, e.call.state, *e.call.payment});
+    }
+    return l;
+}
+
+bool DemoStore::cancelAtGatewaySite(const std::string &orderNo)
+{
+    std::lock_guard lock(m_mutex);
+    for (Approval &a : m_approvals) {
+        if (a.orderNo == orderNo && !a.cancelled) {
+            a.cancelled = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void DemoStore::installGateway(StandinServer &server)
 {
     onGateway(server, "/card_auth.php", [this](const json::JsonOut &body) {

@@ -50,7 +50,8 @@ void DemoStore::installPaymentCommands(StandinServer &server)
             earlier->idpayment = 0;
         paid->idpayment = idpayment;
         p.idpaymentresult = idpaymentresult;
-        p.paidCard = card;
+        // The card part without VAT, and the VAT apart.
+        p.paidCard = paid->result.amount - paid->result.vat;
         p.paidVat = paid->result.vat;
         p.state = p.paidCard >= p.card ? 1 : 0;
         e->call.updateDate = demo::nowText();

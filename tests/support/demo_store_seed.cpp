@@ -264,10 +264,12 @@ void DemoStore::seedPayments()
     for (auto &e : m_calls) {
         Payment &p = *e.call.payment;
         if (p.card > 0 && (e.call.state == 3 || e.call.state == 4 || e.call.state == 10)) {
-            PaymentEntry *paid = cardPayment(901 + int(m_payments.size()), e.call.idbranch, e.call.idcustomer, p.card, 1, *e.call.regDate);
+            // Charged with 10% VAT on top; the call keeps the card part and the VAT apart.
+            PaymentEntry *paid = cardPayment(901 + int(m_payments.size()), e.call.idbranch, e.call.idcustomer,
+                                             int(p.card + p.card / 10), 1, *e.call.regDate);
             paid->idpayment = p.idpayment;
             p.idpaymentresult = paid->result.idpaymentresult;
-            p.paidCard = p.card;
+            p.paidCard = paid->result.amount - paid->result.vat;
             p.paidVat = paid->result.vat;
             p.state = 1;
         }

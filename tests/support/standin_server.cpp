@@ -33,6 +33,14 @@ std::string shellQuoted(const std::string &value)
     return out + "'";
 }
 
+// A refusal in the shape of the request's kind: a command's negative result or a gateway's
+// answer code.
+Reply refusalFor(bool command)
+{
+    return Reply::json(command ? R"({"result":-1,"message":"처리할 수 없습니다."})"
+                               : R"({"resCd":"7001","message":"처리 불가","amount":0})");
+}
+
 } // namespace
 
 std::string Request::header(const std::string &name) const
@@ -145,6 +153,29 @@ void StandinServer::releaseHeld()
     m_heldChanged.notify_all();
 }
 
+void StandinServer::planFaults(const std::string &key, std::vector<Fault> faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults[key] = std::move(faults);
+}
+
+void StandinServer::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+Fault StandinServer::takeFault(const std::string &key)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_faults.find(key);
+    if (it == m_faults.end() || it->second.empty())
+        return Fault::none;
+    const Fault fault = it->second.front();
+    it->second.erase(it->second.begin());
+    return fault;
+}
+
 std::vector<Request> StandinServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -189,6 +220,36 @@ std::string StandinServer::envText(const std::string &fieldKey,
 }
 
 Reply StandinServer::dispatch(const Request &request)
+{
+    const bool command = !request.command.empty() || endsWith(request.path, kCommandPath);
+    std::string key = request.command;
+    if (!command) {
+        // Gateway paths are planned without the "/api" they are served under.
+        key = request.path;
+        if (key.rfind("/api/", 0) == 0)
+            key = key.substr(4);
+    }
+    switch (takeFault(key)) {
+    case Fault::none:
+        return handle(request);
+    case Fault::refuse:
+        return refusalFor(command);
+    case Fault::status502:
+        return Reply::make(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
+    case Fault::status504: {
+        handle(request);
+        return Reply::make(504, "<html><body>504 Gateway Time-out</body></html>", "text/html");
+    }
+    case Fault::lose: {
+        Reply reply = handle(request);
+        reply.hang = true;
+        return reply;
+    }
+    }
+    return handle(request);
+}
+
+Reply StandinServer::handle(const Request &request)
 {
     Handler handler;
     {

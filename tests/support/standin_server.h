@@ -51,6 +51,11 @@ struct Reply
 
 using Handler = std::function<Reply(const Request &)>;
 
+// What a planned fault does to one request: it is answered, refused before anything is done,
+// answered 502 by a proxy before it reached the handler, answered 504 by a proxy after the
+// handler acted, or acted on and its answer never sent (held until releaseHeld()).
+enum class Fault { none, refuse, status502, status504, lose };
+
 // Local HTTPS stand-in of the app server, the card-payment gateway, the address service and
 // the update server, all on one port of 127.0.0.1:
 //   <root path>/if/branch.mobileif.php?command=NAME   app-server commands, by name
@@ -73,6 +78,10 @@ public:
     void onCommand(const std::string &name, Handler handler);
     void onPath(const std::string &path, Handler handler);
     void releaseHeld();
+    // The next requests to `key` (a command name, or a path such as "/api/card_auth.php")
+    // meet these faults in order; later ones are answered.
+    void planFaults(const std::string &key, std::vector<Fault> faults);
+    void clearFaults();
 
     std::vector<Request> requests() const;
     void clearRequests();
@@ -90,6 +99,8 @@ public:
 
 private:
     Reply dispatch(const Request &request);
+    Fault takeFault(const std::string &key);
+    Reply handle(const Request &request);
 
     std::filesystem::path m_stateDir;
     std::filesystem::path m_caFile;
@@ -102,6 +113,7 @@ private:
     std::condition_variable m_heldChanged;
     std::map<std::string, Handler> m_commands;
     std::map<std::string, Handler> m_paths;
+    std::map<std::string, std::vector<Fault>> m_faults;
     std::vector<Request> m_requests;
     unsigned m_releaseCount = 0;
     bool m_stopping = false;

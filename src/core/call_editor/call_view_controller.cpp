@@ -228,7 +228,7 @@ void DrCallViewController::setFeeCalcData(const FeeCalcData &data)
     const QString phone = phoneDigits();
     if (!phone.isEmpty()) {
         m_customer.reset();
-        m_amountTexts[mileageIndex] = QStringLiteral("0");
+        zeroMileage();
         m_mileageUnavailable = true;
         emit changed();
         requestCustomerInfo(phone);

@@ -235,6 +235,15 @@ public:
     // This editor's key in DataHome::pendingCardPayments.
     quint64 paymentHolder() const { return m_holder; }
 
+    // A held payment whose fate is not known yet, which only the operator can settle: a
+    // cancellation without an answer, a save without a reply, the saved call's old payment
+    // left standing, or a cancellation the server did not record.
+    enum class Unresolved { none, cancelUnknown, saveUnknown, oldPayment, recordUnmarked };
+    Unresolved unresolved() const { return m_unresolved; }
+    // The operator's way out of an unresolved payment: look it up again, retry, or confirm
+    // what the gateway shows. 결제취소 leads here while one is unresolved.
+    void resolveHeldPayment();
+
 signals:
     // Redraw while on screen.
     void changed();
@@ -268,6 +277,8 @@ private:
     void fillPlacesFrom(const DrCall &call);
     void onImportPlaceFound(int place, Address address);
     void recomputeSplit();
+    // The customer is dropped: the mileage field shows 0 and the split no longer uses it.
+    void zeroMileage();
     bool computeKeepsPaidCard() const;
     std::int64_t *paymentPart(int index);
     // The field's amount; an unreadable text counts 0.
@@ -356,7 +367,29 @@ private:
     // Card payment.
     void cancelQvrPayment();
     void onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result);
-    void offerSavedPaymentRetry(const QString &why, bool retry);
+    // Alerts the old payment's failed cancellation and offers a retry; "아니오" holds it.
+    void offerSavedPaymentRetry(const QString &why);
+    // The payment under cancellation (or the saved call's old one) stays held and named.
+    void holdUnresolved(Unresolved what, const QString &message);
+    QString heldPaymentName() const;
+    // The operator says the gateway shows the payment cancelled: the server record is
+    // marked, then the payment is let go.
+    void markCancelled();
+    void afterCancelSettled(int cancelledId, bool savedOne);
+    void retryHeldCancel();
+    // A save without a reply while a payment is held: was the call stored?
+    void lookUpSavedCall();
+    void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
+    void afterModified();
+    void resendSave();
+    void onSavedCallReceived(ReplyBytes reply);
+    void onSavedCallListReceived(ReplyBytes reply);
+    // The save being sent carries the payment this editor holds, or takes the saved call's
+    // payment off it: without a reply, the payment's fate depends on whether it was stored.
+    bool saveMovesMoney() const;
+    bool refusesSaveWhileUnresolved();
+    // The id of the payment held unresolved.
+    int unresolvedPaymentId() const;
     // A memo the payment view saved becomes the customer's and the field's.
     void takeMemo(const std::optional<QString> &memo);
 
@@ -371,6 +404,12 @@ private:
     QString m_newPaymentAuthno;
     const quint64 m_holder;
     PaymentCancel *m_cancel = nullptr;
+    Unresolved m_unresolved = Unresolved::none;
+    // The change path: the saved call's old payment.
+    int m_oldPaymentId = 0;
+    // The old payment's cancellation was retried once already: a further failure is the
+    // operator's to settle.
+    bool m_oldCancelRetried = false;
 };
 
 } // namespace tavlin::call_editor

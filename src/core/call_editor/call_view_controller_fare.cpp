@@ -60,7 +60,7 @@ std::int64_t DrCallViewController::calcValidMileage(std::int64_t wanted) const
 bool DrCallViewController::computeKeepsPaidCard() const
 {
     return m_drCall.payment && m_drCall.payment->idpaymentresult != 0
-           && paidCardBase(*m_drCall.payment) == m_payment.card;
+           && m_drCall.payment->card == m_payment.card;
 }
 
 std::int64_t *DrCallViewController::paymentPart(int index)
@@ -131,6 +131,9 @@ void DrCallViewController::onPayTypeSelect(int payType)
 {
     if (payType < 1 || payType > 5)
         return;
+    // A card payment this editor holds fixes the split's pay type until it is settled.
+    if (payType != m_payType && DataHome::pendingCardPayments.value().count(m_holder) != 0)
+        return;
     const std::int64_t total = amountOf(feeIndex);
     std::array<std::int64_t, kAmountCount> amounts{};
     amounts[feeIndex] = total;
@@ -192,6 +195,14 @@ QString DrCallViewController::onAmountTextEdited(int index, const QString &text)
     }
     m_amountTexts[size_t(index)] = shown;
     return shown;
+}
+
+void DrCallViewController::zeroMileage()
+{
+    // The mileage was the dropped customer's: the split loses it as if the field were left at 0.
+    m_amountTexts[mileageIndex] = QStringLiteral("0");
+    if (m_payment.mileage != 0)
+        onAmountFocusLost(mileageIndex);
 }
 
 void DrCallViewController::onAmountFocusLost(int index)

@@ -88,10 +88,12 @@ void DrCallViewController::onPaymentResult(std::optional<PaymentResult> result, 
                        << (result ? result->amount : 0) << ", private_note:" << (memo ? memo->size() : -1);
     if (result && result->idpaymentresult != 0) {
         m_payment.idpaymentresult = result->idpaymentresult;
-        m_payment.paidCard = result->amount;
+        // Kept as the server keeps it: the card part without VAT, and the VAT apart.
+        m_payment.paidCard = result->amount - result->vat;
         m_payment.paidVat = result->vat;
         m_payment.state = paidCardState(m_payment);
-        DataHome::holdCardPayment(m_holder, {result->idpaymentresult, QString::fromStdString(result->authno)});
+        DataHome::holdCardPayment(m_holder, {result->idpaymentresult, QString::fromStdString(result->authno),
+                                             QString(), int(result->amount)});
         takeMemo(memo);
     } else if (idpaymweb != 0) {
         m_payment.idpaymweb = idpaymweb;
@@ -110,7 +112,13 @@ void DrCallViewController::onPaymentOverlayClosed(std::optional<QString> memo)
 
 void DrCallViewController::cardCancelPaymentClicked()
 {
-    if (m_disposed || requestPending())
+    if (m_disposed)
+        return;
+    if (m_unresolved != Unresolved::none) {
+        resolveHeldPayment();
+        return;
+    }
+    if (requestPending())
         return;
     if (!isPaid()) {
         emit alertRequested(QStringLiteral("취소할 결제정보가 없습니다."));
@@ -147,18 +155,32 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
     if (result.outcome == Outcome::refused || result.outcome == Outcome::unknown) {
         if (savedOne) {
             const bool refusal = result.message.startsWith(kRefusalText);
-            offerSavedPaymentRetry((refusal ? kSavedPrefix : QString()) + result.message,
-                                   result.outcome == Outcome::refused);
+            offerSavedPaymentRetry((refusal ? kSavedPrefix : QString()) + result.message);
             return;
         }
-        // The payment may still stand: it stays held, with its number for the gateway.
+        // Without an answer the payment may be refunded already: it must not be saved as paid.
+        if (result.outcome == Outcome::unknown || m_unresolved == Unresolved::cancelUnknown) {
+            holdUnresolved(Unresolved::cancelUnknown, result.message);
+            return;
+        }
+        // Refused: the payment still stands and stays held, with its number for the gateway.
         emit alertRequested(result.message + QStringLiteral("\n승인번호: ")
                             + QString::fromStdString(cancelled.authno));
         return;
     }
+    if (result.outcome == Outcome::cancelledNotStored) {
+        // Refunded, while the server still reads it paid: held until the server records it.
+        holdUnresolved(Unresolved::recordUnmarked, (savedOne ? kSavedPrefix : QString()) + result.message);
+        return;
+    }
+    afterCancelSettled(cancelled.idpaymentresult, savedOne);
+}
 
+void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
+{
+    m_unresolved = Unresolved::none;
     m_paymentResult.reset();
-    if (m_payment.idpaymentresult == cancelled.idpaymentresult) {
+    if (m_payment.idpaymentresult == cancelledId) {
         m_payment.idpaymentresult = 0;
         m_payment.state = 0;
         m_payment.paidCard = 0;
@@ -166,44 +188,37 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
     }
     m_keepsPaidCard = computeKeepsPaidCard();
     const auto &held = DataHome::pendingCardPayments.value();
-    if (const auto own = held.find(m_holder);
-        own != held.end() && own->second.idpaymentresult == cancelled.idpaymentresult)
+    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == cancelledId)
         DataHome::releaseCardPayment(m_holder);
     emit changed();
     if (!savedOne)
         emit noticeRequested(QStringLiteral("결제를 취소하였습니다"));
-
-    if (result.outcome == Outcome::cancelledNotStored) {
-        emit alertAwaited((savedOne ? kSavedPrefix : QString()) + result.message,
-                          guarded([this, savedOne] {
-                              if (savedOne)
-                                  handBackModified();
-                          }));
-        return;
-    }
     if (savedOne)
         handBackModified();
 }
 
-void DrCallViewController::offerSavedPaymentRetry(const QString &why, bool retry)
+void DrCallViewController::offerSavedPaymentRetry(const QString &why)
 {
     // The change is saved; the old payment still stands next to the one saved with it.
     QString message = why + QStringLiteral("\n원래 결제 승인번호: ")
                       + QString::fromStdString(m_paymentResult ? m_paymentResult->authno : std::string());
     if (!m_newPaymentAuthno.isEmpty())
         message += QStringLiteral("\n새 결제 승인번호: ") + m_newPaymentAuthno;
-    if (!retry) {
-        emit alertAwaited(message, guarded([this] { handBackModified(); }));
+    if (m_oldCancelRetried) {
+        holdUnresolved(Unresolved::oldPayment, message);
         return;
     }
-    emit alertAwaited(message, guarded([this] {
+    m_oldCancelRetried = true;
+    emit alertAwaited(message, guarded([this, message] {
                           emit questionRequested(QStringLiteral("원래 접수의 결제 취소를 다시 시도하시겠습니까?"),
                                                  [go = guarded([this] { cancelQvrPayment(); }),
-                                                  done = guarded([this] { handBackModified(); })](bool yes) {
+                                                  keep = guarded([this, message] {
+                                                      holdUnresolved(Unresolved::oldPayment, message);
+                                                  })](bool yes) {
                                                      if (yes)
                                                          go();
                                                      else
-                                                         done();
+                                                         keep();
                                                  });
                       }));
 }

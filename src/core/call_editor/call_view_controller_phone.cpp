@@ -30,10 +30,10 @@ void DrCallViewController::onCidEntered()
     const auto lookup = phoneEnterLookup(m_cidText, knownCustomer(m_customer));
     if (!lookup)
         return;
-    m_amountTexts[mileageIndex] = QStringLiteral("0");
+    m_customer.reset();
+    zeroMileage();
     m_mileageDesc.clear();
     m_mileageUnavailable = true;
-    m_customer.reset();
     emit changed();
     requestCustomerInfo(*lookup);
 }
@@ -44,7 +44,7 @@ void DrCallViewController::onCidFocusLost()
     if (!rule.shown.isEmpty())
         m_cidText = rule.shown;
     if (rule.resetMileage) {
-        m_amountTexts[mileageIndex] = QStringLiteral("0");
+        zeroMileage();
         m_mileageDesc.clear();
         m_mileageUnavailable = true;
     }

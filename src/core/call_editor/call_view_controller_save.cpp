@@ -125,9 +125,18 @@ void DrCallViewController::putPlacesInto(DrCall &call) const
     }
 }
 
+bool DrCallViewController::refusesSaveWhileUnresolved()
+{
+    if (m_unresolved == Unresolved::none)
+        return false;
+    // A payment that may be refunded is never saved as paid.
+    emit alertRequested(QStringLiteral("결제 처리가 끝나지 않아 접수할 수 없습니다.\n") + heldPaymentName());
+    return true;
+}
+
 void DrCallViewController::onRegisterSelect(int state)
 {
-    if (m_disposed || requestPending() || !fareCheck())
+    if (m_disposed || requestPending() || refusesSaveWhileUnresolved() || !fareCheck())
         return;
     checkCard(m_payment, [this, state] { sendRegistration(state); });
 }
@@ -168,6 +177,13 @@ std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *hand
     m_requestPending = false;
     const CommandReply reply = readCommandReply(bytes);
     printResult(handler, reply);
+    if (reply.isNoReply() && saveMovesMoney()) {
+        // The server may have stored the call with the payment: cancelling now could leave a
+        // saved call on a refunded payment. It stays held until the call is looked up.
+        holdUnresolved(Unresolved::saveUnknown,
+                       noReplyText + QStringLiteral("\n결제는 취소하지 않고 접수 여부를 확인합니다."));
+        return std::nullopt;
+    }
     if (!reply.hasData()) {
         // The call is not saved: the payment taken here is cancelled once the alert closes.
         emit alertAwaited(reply.isRefused() ? reply.message() : noReplyText,
@@ -192,7 +208,7 @@ void DrCallViewController::onDrCallRegisterReceived(ReplyBytes bytes)
 
 void DrCallViewController::onModifySelect()
 {
-    if (m_disposed || requestPending() || !fareCheck())
+    if (m_disposed || requestPending() || refusesSaveWhileUnresolved() || !fareCheck())
         return;
     Payment p = m_payment.clone();
     if (m_keepsPaidCard && m_drCall.payment) {
@@ -231,6 +247,11 @@ void DrCallViewController::onModifyDrCallReceived(ReplyBytes bytes)
     if (!takeSaveReply("onModifyDrCallReceived", std::move(bytes),
                        QStringLiteral("통신상태로 수정 접수에 실패했습니다.")))
         return;
+    afterModified();
+}
+
+void DrCallViewController::afterModified()
+{
     // What was sent decides, not the editor's fields now: a reply may come after a
     // recomputation.
     const int oldId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
@@ -243,6 +264,9 @@ void DrCallViewController::onModifyDrCallReceived(ReplyBytes bytes)
     m_newPaymentAuthno = (m_paymentResult && m_paymentResult->idpaymentresult == sentId && sentId != 0)
                              ? QString::fromStdString(m_paymentResult->authno)
                              : QString();
+    // From here paymentResult is the old payment, once it is read.
+    m_paymentResult.reset();
+    m_oldPaymentId = oldId;
     m_server.getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
 }
 
@@ -259,19 +283,25 @@ void DrCallViewController::onGetPaymentResultReceived(ReplyBytes bytes)
         else
             qWarning().noquote() << "onGetPaymentResultReceived:" << QString::fromStdString(read.error());
     }
+    // The old payment may still stand: it stays held until the operator settles it.
     if (reply.isRefused()) {
-        emit alertAwaited(cannot + reply.message(), guarded([this] { handBackModified(); }));
+        holdUnresolved(Unresolved::oldPayment, cannot + reply.message());
         return;
     }
     if (!old) {
-        emit alertAwaited(cannot + QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."),
-                          guarded([this] { handBackModified(); }));
+        holdUnresolved(Unresolved::oldPayment,
+                       cannot + QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."));
         return;
     }
     m_paymentResult = std::move(old);
     if (m_paymentResult->state == 1 && m_paymentResult->idpaymcomp == 1) {
         cancelQvrPayment();
         return;
+    }
+    // Nothing of it left to cancel here.
+    if (m_unresolved == Unresolved::oldPayment) {
+        m_unresolved = Unresolved::none;
+        DataHome::releaseCardPayment(m_holder);
     }
     handBackModified();
 }

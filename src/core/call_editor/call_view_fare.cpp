@@ -127,14 +127,9 @@ std::int64_t paymentDifference(const Payment &p)
     return std::int64_t(p.fee) - p.cash - p.card - p.postpaid - p.subsidy - p.mileage;
 }
 
-std::int64_t paidCardBase(const Payment &p)
-{
-    return p.paidCard - p.paidVat;
-}
-
 int paidCardState(const Payment &p)
 {
-    return p.idpaymentresult != 0 && paidCardBase(p) >= p.card ? 1 : 0;
+    return p.idpaymentresult != 0 && p.paidCard >= p.card ? 1 : 0;
 }
 
 void carryPaidCard(const Payment &from, Payment &next)

@@ -71,9 +71,6 @@ int shownPayType(int payType);
 // fee - cash - card - postpaid - subsidy - mileage.
 std::int64_t paymentDifference(const Payment &payment);
 
-// The paid card amount before VAT: paid_card is what the card was charged, VAT included,
-// while the card amount of a split is before VAT.
-std::int64_t paidCardBase(const Payment &payment);
 // 1 when a registered card payment covers the card amount, else 0.
 int paidCardState(const Payment &payment);
 // A new split of the same call keeps the card payment `from` holds, so a paid payment is

@@ -62,6 +62,12 @@ void CommandsCallViewServer::getPaymentResult(int idpaymentresult, Reply reply)
     m_commands.getPaymentResult(idpaymentresult, std::move(reply));
 }
 
+void CommandsCallViewServer::getCallList(int idbranch, const QString &day, Reply reply)
+{
+    m_commands.getCallList(QString::number(idbranch), day, day, QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+                           std::move(reply));
+}
+
 PaymentCancelLink CommandsCallViewServer::cancelLink()
 {
     Gateway gateway = m_gateway;

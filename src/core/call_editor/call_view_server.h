@@ -35,6 +35,8 @@ public:
     virtual void registerDrCall(const DrCall &call, Reply reply) = 0;
     virtual void modifyDrCall(const DrCall &call, Reply reply) = 0;
     virtual void getPaymentResult(int idpaymentresult, Reply reply) = 0;
+    // CALLLISTGET of one branch for one day ("yyyy-MM-dd"), every state.
+    virtual void getCallList(int idbranch, const QString &day, Reply reply) = 0;
     // The gateway cancellation and QVRPAYMCNCL through the host screen.
     virtual PaymentCancelLink cancelLink() = 0;
 };
@@ -63,6 +65,7 @@ public:
     void registerDrCall(const DrCall &call, Reply reply) override;
     void modifyDrCall(const DrCall &call, Reply reply) override;
     void getPaymentResult(int idpaymentresult, Reply reply) override;
+    void getCallList(int idbranch, const QString &day, Reply reply) override;
     PaymentCancelLink cancelLink() override;
 
 private:

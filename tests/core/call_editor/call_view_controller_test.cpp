@@ -462,6 +462,45 @@ TEST_F(CallViewControllerTest, SplitTransitions)
     }
 }
 
+// Dropping the customer takes its mileage out of the split, not only out of the field.
+TEST_F(CallViewControllerTest, ADroppedCustomerTakesItsMileageOutOfTheSplit)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DrCallViewController &)> drop;
+    } cases[] = {
+        {"the phone corrected, Enter", [](DrCallViewController &c) {
+             c.setCidText(QStringLiteral("025551234"));
+             c.onCidEntered();
+         }},
+        {"the phone corrected, the field left", [](DrCallViewController &c) {
+             c.setCidText(QStringLiteral("01099998888"));
+             c.onCidFocusLost();
+         }},
+        {"another branch", [](DrCallViewController &c) { c.onBranchSelected(false, c.brItems().back()); }},
+    };
+    cache(kMain);
+    cache(kGangnam);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctl = make(appCaller());
+        load(*ctl);
+        findCustomer(50000, 0);
+        type(feeIndex, "30000")(*ctl);
+        type(mileageIndex, "10000")(*ctl);
+        ASSERT_EQ(ctl->payment().mileage, 10000);
+        ASSERT_EQ(ctl->payment().cash, 20000);
+
+        c.drop(*ctl);
+        answerFeeData();
+        EXPECT_EQ(ctl->amountText(mileageIndex), QStringLiteral("0"));
+        EXPECT_EQ(ctl->payment().mileage, 0) << "the earlier customer's mileage is not saved";
+        EXPECT_EQ(ctl->payment().cash, 20000);
+        EXPECT_EQ(ctl->feeDifference(), 10000) << "as if the field were left at 0";
+    }
+}
+
 TEST_F(CallViewControllerTest, TwoCharacterRuleOnTypedInputOnly)
 {
     auto ctl = make(DrCall());

@@ -160,8 +160,8 @@ TEST(CallViewFare, PayTypesOutsideTheTableShowAsPostpaid)
         EXPECT_EQ(shownPayType(t), 3) << t;
 }
 
-// paid_card is what the card was charged, VAT included; the split's card amount is before VAT.
-TEST(CallViewFare, APaidCardIsComparedBeforeVatAndSurvivesANewSplit)
+// paid_card is the card part without VAT (paid_vat apart), comparable with the split's card.
+TEST(CallViewFare, APaidCardCoversTheCardAmountWithoutVatAndSurvivesANewSplit)
 {
     const struct
     {
@@ -169,11 +169,11 @@ TEST(CallViewFare, APaidCardIsComparedBeforeVatAndSurvivesANewSplit)
         std::int64_t paidCard, paidVat, card;
         int state;
     } cases[] = {
-        {77, 24200, 2200, 22000, 1}, // paid in full
-        {77, 24200, 2200, 22001, 0}, // one won more than paid
-        {77, 24200, 2200, 20000, 1}, // the card amount lowered
+        {77, 22000, 2200, 22000, 1}, // paid in full
+        {77, 22000, 2200, 22001, 0}, // one won more than paid
+        {77, 22000, 2200, 20000, 1}, // the card amount lowered
         {77, 22000, 0, 22000, 1},    // no VAT
-        {0, 24200, 2200, 22000, 0},  // nothing registered
+        {0, 22000, 2200, 22000, 0},  // nothing registered
     };
     for (const auto &c : cases) {
         Payment p;
@@ -187,13 +187,13 @@ TEST(CallViewFare, APaidCardIsComparedBeforeVatAndSurvivesANewSplit)
     Payment paid;
     paid.card = 22000;
     paid.idpaymentresult = 77;
-    paid.paidCard = 24200;
+    paid.paidCard = 22000;
     paid.paidVat = 2200;
     Payment split;
     split.card = 30000;
     carryPaidCard(paid, split);
     EXPECT_EQ(split.idpaymentresult, 77);
-    EXPECT_EQ(split.paidCard, 24200);
+    EXPECT_EQ(split.paidCard, 22000);
     EXPECT_EQ(split.paidVat, 2200);
     EXPECT_EQ(split.state, 0) << "30,000 is not paid by 22,000";
 

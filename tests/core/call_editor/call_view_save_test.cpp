@@ -94,7 +94,7 @@ protected:
         return ctl;
     }
 
-    // Saved call 900 of kMain, in state 2, paid by card: `card` before VAT, charged `paidCard`.
+    // Saved call 900 of kMain, in state 2, paid by card: `paidCard` without VAT, `paidVat` apart.
     static DrCall savedCall(int card, int paidCard, int paidVat)
     {
         DrCall c = appCaller();
@@ -356,7 +356,6 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
     } cases[] = {
         {"registered", json::JsonOut{{"result", 901}, {"message", ""}}, 901, nullptr},
         {"registered, result as text", json::JsonOut{{"result", "902"}, {"message", ""}}, 902, nullptr},
-        {"no reply", std::nullopt, 0, "통신상태로 접수에 실패했습니다."},
         {"refused", refused("등록할 수 없는 지점입니다."), 0, "등록할 수 없는 지점입니다."},
     };
     for (const auto &c : cases) {
@@ -394,10 +393,28 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
     }
 }
 
+// Without a reply the call may be stored with the payment: it is looked up, not cancelled.
+TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
+{
+    auto ctl = paidCall();
+    ctl->onRegisterSelect(1);
+    m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+    EXPECT_TRUE(holds(*ctl));
+    EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
+    EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    json::JsonOut row{{"iddrcall", 905}, {"idpaymentresult", kPaidId}};
+    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array({row})}}));
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+    ASSERT_EQ(m_registered.size(), 1u);
+    EXPECT_EQ(m_registered[0].second.iddrcall, 905);
+    EXPECT_FALSE(holds(*ctl)) << "the found call holds the payment";
+}
+
 TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChanged)
 {
     // 22,000 won charged 24,200 with VAT: the card amount still matches the payment.
-    const DrCall saved = savedCall(22000, 24200, 2200);
+    const DrCall saved = savedCall(22000, 22000, 2200);
     auto ctl = openSaved(saved);
     ASSERT_TRUE(ctl->keepsPaidCard());
     ctl->setCidText(QStringLiteral("010-5555-6666"));
@@ -427,24 +444,38 @@ TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChange
 
 TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
 {
-    auto ctl = openSaved(savedCall(22000, 24200, 2200));
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
     setAmount(*ctl, feeIndex, "21,000");
     ctl->onModifySelect();
     EXPECT_EQ(m_awaited.size(), 1u) << "the new card amount is not paid";
     ctl->onPayTypeSelect(cashIndex);
     ctl->onModifySelect();
-    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
-    EXPECT_EQ(m_awaited.back().first, QStringLiteral("통신상태로 수정 접수에 실패했습니다."));
+    m_server.answer(QStringLiteral("DRCALLMOD"), refused("수정할 수 없습니다."));
+    EXPECT_EQ(m_awaited.back().first, QStringLiteral("수정할 수 없습니다."));
     EXPECT_TRUE(m_modified.empty());
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0) << "the old payment stays with the unchanged call";
+
+    // Without a reply the change may be stored without the old payment: the call is looked
+    // up before anything else is done with it.
+    m_awaited.clear();
+    ctl->onModifySelect();
+    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+    EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
+    closeAlert();
+    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("900"));
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+    EXPECT_TRUE(m_modified.empty());
 }
 
 // The change path: the card amount no longer matches the saved payment, the change is
-// saved, then the old payment is fetched and cancelled. Every end hands the call back once.
-TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHandsBack)
+// saved, then the old payment is fetched and cancelled. Every end hands the call back once,
+// unless the old payment may still stand: then it stays held and named until the operator
+// settles it.
+TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
 {
     using Step = std::function<void()>;
     const QString oldNo = QStringLiteral("\n원래 결제 승인번호: 30001234");
+    const QString oldId = QStringLiteral("\n결제번호: %1").arg(kOldId);
     auto got = [this](std::optional<json::JsonOut> reply) {
         return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMGET"), reply); };
     };
@@ -457,40 +488,46 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
     auto alert = [this](QString text) {
         return [this, text] { EXPECT_EQ(closeAlert(), text); };
     };
+    auto held = [this](QString text) {
+        return [this, text] { EXPECT_EQ(m_alerts.value(m_alerts.size() - 1), text); };
+    };
     auto answer = [this](bool yes) { return [this, yes] { EXPECT_TRUE(answerQuestion(yes)); }; };
     PaymentResult old = approval(kOldId, 24200, 2200);
     PaymentResult cancelled = old;
     cancelled.state = 2;
     const QvrResult unknown{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true};
     const QString refusal = QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]") + oldNo;
+    const QString named = QStringLiteral("\n승인번호: 30001234");
 
     const struct
     {
         const char *name;
         std::vector<Step> steps;
         int gatewayCalls;
+        bool handedBack;
     } cases[] = {
         {"no payment record", {got(std::nullopt),
-          alert(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n통신 상태로 인하여 결제정보를 가져올 수 없습니다."))}, 0},
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n통신 상태로 인하여 결제정보를 가져올 수 없습니다.") + oldId)}, 0, false},
         {"payment record refused", {got(refused("없는 결제")),
-          alert(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n없는 결제"))}, 0},
-        {"cancelled already", {got(paymentResultJson(cancelled))}, 0},
-        {"cancelled", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 1},
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n없는 결제") + oldId)}, 0, false},
+        {"cancelled already", {got(paymentResultJson(cancelled))}, 0, true},
+        {"cancelled", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 1, true},
         {"cancelled, not stored", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(refused("x")),
-          alert(QStringLiteral("원래 접수의 취소결제 결과를 서버에 저장할 수 없습니다."))}, 1},
+          held(QStringLiteral("원래 접수의 취소결제 결과를 서버에 저장할 수 없습니다.") + named)}, 1, false},
         {"refused, no retry", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")),
-          alert(refusal), answer(false)}, 1},
+          alert(refusal), answer(false), held(refusal + named)}, 1, false},
         {"refused, retried", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")), alert(refusal),
-          answer(true), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 2},
+          answer(true), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 2, true},
         {"gateway unreachable, no retry", {got(paymentResultJson(old)), gateway(QvrResult{-1, QStringLiteral("인증 실패")}),
-          alert(QStringLiteral("인증 실패") + oldNo), answer(false)}, 1},
-        {"outcome unknown", {got(paymentResultJson(old)), gateway(unknown),
+          alert(QStringLiteral("인증 실패") + oldNo), answer(false)}, 1, false},
+        {"outcome unknown, no retry", {got(paymentResultJson(old)), gateway(unknown),
           [this] {
               const QString text = closeAlert();
-              EXPECT_TRUE(text.contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다"))) << text.toStdString();
+              EXPECT_TRUE(text.startsWith(QStringLiteral("응답 없음"))) << text.toStdString();
               EXPECT_TRUE(text.contains(QStringLiteral("30001234")));
-              EXPECT_TRUE(m_questions.empty()) << "no retry while the outcome is unknown";
-          }}, 1},
+              EXPECT_FALSE(text.contains(QStringLiteral("다시 취소하지"))) << "a retry is offered next";
+          },
+          answer(false)}, 1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,7 +536,9 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
         m_awaited.clear();
         m_questions.clear();
         m_notices.clear();
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        m_alerts.clear();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         ctl->onPayTypeSelect(cashIndex);
         ctl->onModifySelect();
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
@@ -509,19 +548,27 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentAndEveryEndHan
             EXPECT_TRUE(m_modified.empty()) << "handed back before the chain ended";
             step();
         }
-        ASSERT_EQ(m_modified.size(), 1u);
-        EXPECT_EQ(m_modified[0].second.payment->card, 0);
         EXPECT_EQ(m_server.count(kCardCancel), c.gatewayCalls);
         EXPECT_TRUE(m_notices.isEmpty()) << "the saved payment's cancellation shows no notice";
         EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
-        EXPECT_TRUE(ctl->requestPending()) << "nothing more is saved from a handed-back tab";
+        EXPECT_TRUE(ctl->requestPending()) << "nothing more is saved from a saved change";
+        if (!c.handedBack) {
+            EXPECT_TRUE(m_modified.empty()) << "the tab stays while the old payment may stand";
+            EXPECT_NE(ctl->unresolved(), DrCallViewController::Unresolved::none);
+            ASSERT_TRUE(holds(*ctl));
+            EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+            continue;
+        }
+        ASSERT_EQ(m_modified.size(), 1u);
+        EXPECT_EQ(m_modified[0].second.payment->card, 0);
+        EXPECT_FALSE(holds(*ctl));
     }
 }
 
 TEST_F(CallViewSaveTest, LoweringByOneWonStillCancelsTheOldPaymentAfterTheChange)
 {
     cardPolicy(true);
-    auto ctl = openSaved(savedCall(22000, 24200, 2200));
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
     setAmount(*ctl, feeIndex, "21,999");
     ASSERT_FALSE(ctl->keepsPaidCard());
     ctl->onModifySelect();
@@ -568,7 +615,7 @@ TEST_F(CallViewSaveTest, PaymentStartChecksInOrder)
         {"payment company 1", 1, true, [this] { return cardCall(); }, nullptr, true},
         {"paid already in this editor", 1, true, [this] { return paidCall(); },
          "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
-        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 24200, 2200)); },
+        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 22000, 2200)); },
          "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
     };
     for (const auto &c : cases) {
@@ -620,7 +667,7 @@ TEST_F(CallViewSaveTest, ThePaymentViewGetsTheCallAndItsResultComesBack)
     EXPECT_TRUE(ctl->isPaid());
     EXPECT_EQ(ctl->payment().state, 1);
     EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
-    EXPECT_EQ(ctl->payment().paidCard, 16500) << "what the card was charged";
+    EXPECT_EQ(ctl->payment().paidCard, 15000) << "the card part without VAT";
     EXPECT_EQ(ctl->payment().paidVat, 1500);
     EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞"));
     ASSERT_TRUE(holds(*ctl));
@@ -685,14 +732,14 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
 {
     SCOPED_TRACE("VAT: a memo-only change keeps the saved card payment and its VAT");
     {
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         EXPECT_TRUE(ctl->keepsPaidCard()) << "22,000 before VAT is what 24,200 with 2,200 VAT paid";
         ctl->setMemo2Text(QStringLiteral("메모만"));
         ctl->onModifySelect();
         EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
         const auto payment = sentBody(QStringLiteral("DRCALLMOD"))["payment"];
         EXPECT_EQ(payment["idpaymentresult"], kOldId);
-        EXPECT_EQ(payment["paid_card"], 24200);
+        EXPECT_EQ(payment["paid_card"], 22000);
         EXPECT_EQ(payment["paid_vat"], 2200);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
         EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
@@ -725,7 +772,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(50000, 0)));
         ctl->onPayTypeSelect(cardIndex);
         EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
-        EXPECT_EQ(ctl->payment().paidCard, 16500);
+        EXPECT_EQ(ctl->payment().paidCard, 15000);
         EXPECT_EQ(ctl->payment().paidVat, 1500);
         EXPECT_EQ(ctl->payment().state, 1);
         ctl->onRegisterSelect(1);
@@ -738,16 +785,19 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_alerts.clear();
         auto ctl = paidCall();
         ctl->onRegisterSelect(1);
-        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        m_server.answer(QStringLiteral("DRCALLREG"), refused("등록할 수 없습니다."));
         EXPECT_TRUE(holds(*ctl));
         closeAlert();
-        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true});
+        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QvrResult::cancelUnknownText(), true});
         EXPECT_TRUE(holds(*ctl));
         ASSERT_FALSE(m_alerts.isEmpty());
         EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다")))
             << "an unknown outcome is said as such";
         EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("30001234")));
         EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::cancelUnknown);
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1) << "a maybe refunded payment is not saved as paid";
     }
     SCOPED_TRACE("a change paid anew: the refused old cancellation keeps the tab and names both payments");
     {
@@ -755,7 +805,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_modified.clear();
         m_awaited.clear();
         m_questions.clear();
-        auto ctl = openSaved(savedCall(22000, 24200, 2200));
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
         setAmount(*ctl, feeIndex, "30,000");
         ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
         PaymentResult fresh = approval(kPaidId, 33000, 3000);
@@ -779,6 +829,23 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ASSERT_EQ(m_modified.size(), 1u);
         EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
     }
+}
+
+// The pay type stays while a payment taken here is held; the fee's own recomputation keeps
+// working.
+TEST_F(CallViewSaveTest, APayTypeChangeIsRefusedWhileAPaymentIsHeld)
+{
+    auto ctl = paidCall();
+    ASSERT_TRUE(holds(*ctl));
+    const Payment before = ctl->payment();
+    for (const int other : {1, 3, 4, 5}) {
+        ctl->onPayTypeSelect(other);
+        EXPECT_EQ(ctl->payType(), cardIndex) << other;
+        EXPECT_EQ(ctl->payment(), before) << other;
+    }
+    ctl->onPayTypeSelect(cardIndex);
+    EXPECT_EQ(ctl->payment().card, before.card);
+    EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
 }
 
 } // namespace

@@ -189,6 +189,10 @@ public:
     {
         record("QVRPAYMGET", QString::number(idpaymentresult), true, std::move(reply));
     }
+    void getCallList(int idbranch, const QString &day, Reply reply) override
+    {
+        record("CALLLISTGET", QString::number(idbranch) + u' ' + day, true, std::move(reply));
+    }
     PaymentCancelLink cancelLink() override
     {
         return {[this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {

@@ -1,0 +1,240 @@
+// Payments whose outcome is unknown: they stay held and named until the call is looked up,
+// or the operator retries or confirms what the gateway shows.
+#include "core/call_editor/call_view_controller.h"
+
+#include <QDate>
+#include <QDebug>
+
+#include "core/command_reply.h"
+#include "core/data_home.h"
+
+namespace tavlin::call_editor {
+
+int DrCallViewController::unresolvedPaymentId() const
+{
+    if (m_paymentResult)
+        return m_paymentResult->idpaymentresult;
+    if (m_oldPaymentId != 0)
+        return m_oldPaymentId;
+    return m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+}
+
+QString DrCallViewController::heldPaymentName() const
+{
+    if (m_paymentResult && !m_paymentResult->authno.empty())
+        return QStringLiteral("승인번호: ") + QString::fromStdString(m_paymentResult->authno);
+    return QStringLiteral("결제번호: ") + QString::number(unresolvedPaymentId());
+}
+
+bool DrCallViewController::saveMovesMoney() const
+{
+    if (!m_sentCall || !m_sentCall->payment)
+        return false;
+    const int sentId = m_sentCall->payment->idpaymentresult;
+    // The payment taken here goes with the call, or the saved call's payment leaves it.
+    const int savedId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    return (isPaid() && sentId == m_paymentResult->idpaymentresult)
+           || (m_sentCall->iddrcall > 0 && savedId != 0 && sentId != savedId);
+}
+
+void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
+{
+    m_unresolved = what;
+    // Held under this editor: the tab, the menu and the window stay open until it is settled.
+    const QString authno = m_paymentResult ? QString::fromStdString(m_paymentResult->authno) : QString();
+    DataHome::holdCardPayment(m_holder, {unresolvedPaymentId(), authno, QString(),
+                                         m_paymentResult ? int(m_paymentResult->amount) : 0});
+    emit changed();
+    const QString text = message + u'\n' + heldPaymentName();
+    if (what == Unresolved::saveUnknown)
+        emit alertAwaited(text, guarded([this] { lookUpSavedCall(); }));
+    else
+        emit alertRequested(text);
+}
+
+void DrCallViewController::resolveHeldPayment()
+{
+    if (m_disposed || m_requestPending || m_cancel->busy())
+        return;
+    const QString name = heldPaymentName() + u'\n';
+    switch (m_unresolved) {
+    case Unresolved::none:
+        return;
+    case Unresolved::saveUnknown:
+        lookUpSavedCall();
+        return;
+    case Unresolved::recordUnmarked:
+        emit questionRequested(name + QStringLiteral("결제사에서는 취소되었으나 서버에 저장되지 않았습니다. "
+                                                     "다시 저장하시겠습니까?"),
+                               [go = guarded([this] { markCancelled(); })](bool yes) {
+                                   if (yes)
+                                       go();
+                               });
+        return;
+    case Unresolved::cancelUnknown:
+    case Unresolved::oldPayment:
+        emit questionRequested(
+            name + QStringLiteral("결제사에서 이 결제가 취소된 것을 확인하셨습니까?"),
+            [confirmed = guarded([this] { markCancelled(); }), retry = guarded([this, name] {
+                 emit questionRequested(name + QStringLiteral("결제 취소를 다시 시도하시겠습니까?"),
+                                        [go = guarded([this] { retryHeldCancel(); })](bool yes) {
+                                            if (yes)
+                                                go();
+                                        });
+             })](bool yes) {
+                if (yes)
+                    confirmed();
+                else
+                    retry();
+            });
+        return;
+    }
+}
+
+void DrCallViewController::retryHeldCancel()
+{
+    if (m_paymentResult) {
+        cancelQvrPayment();
+        return;
+    }
+    // The saved call's old payment was never read: read it, then cancel it.
+    m_server.getPaymentResult(m_oldPaymentId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+}
+
+void DrCallViewController::markCancelled()
+{
+    const int id = unresolvedPaymentId();
+    const bool savedOne = m_cancelsSavedPayment;
+    if (id == 0) {
+        afterCancelSettled(0, savedOne);
+        return;
+    }
+    m_requestPending = true;
+    m_server.cancelLink().registerCanceled(
+        id, {this, [this, id, savedOne](ReplyBytes bytes) {
+                 m_requestPending = false;
+                 const CommandReply reply = readCommandReply(bytes);
+                 printResult("registerQvrCardCancelPayment", reply);
+                 if (m_disposed)
+                     return;
+                 if (!reply.hasData()) {
+                     holdUnresolved(Unresolved::recordUnmarked,
+                                    reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
+                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                     return;
+                 }
+                 afterCancelSettled(id, savedOne);
+             }});
+}
+
+void DrCallViewController::lookUpSavedCall()
+{
+    if (!m_sentCall || m_requestPending)
+        return;
+    m_requestPending = true;
+    if (m_sentCall->iddrcall > 0)
+        m_server.getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
+    else
+        m_server.getCallList(m_sentCall->idbranch, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                             replyTo(&DrCallViewController::onSavedCallListReceived));
+}
+
+void DrCallViewController::onSavedCallReceived(ReplyBytes bytes)
+{
+    const CommandReply reply = readCommandReply(bytes);
+    printResult("onSavedCallReceived", reply);
+    if (!reply.hasData()) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    json::ObjectReader call(reply.data(), "DRCALLGET");
+    const auto payment = call.object("payment");
+    const int held = m_sentCall->payment->idpaymentresult;
+    const bool stored = payment && json::ObjectReader(*payment).integer("idpaymentresult") == held;
+    onSavedCallLookedUp(stored ? std::optional<int>(m_sentCall->iddrcall) : std::nullopt, call.ok());
+}
+
+void DrCallViewController::onSavedCallListReceived(ReplyBytes bytes)
+{
+    const CommandReply reply = readCommandReply(bytes);
+    printResult("onSavedCallListReceived", reply);
+    if (!reply.hasData()) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    json::ObjectReader data(reply.data(), "CALLLISTGET");
+    const auto rows = data.array("list");
+    if (!rows) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    const int held = m_sentCall->payment->idpaymentresult;
+    for (json::Element row : *rows) {
+        json::ObjectReader r(row);
+        if (r.integer("idpaymentresult") == held && r.ok()) {
+            onSavedCallLookedUp(r.integer("iddrcall"), true);
+            return;
+        }
+    }
+    onSavedCallLookedUp(std::nullopt, true);
+}
+
+void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)
+{
+    m_requestPending = false;
+    const QString name = heldPaymentName() + u'\n';
+    if (!answered) {
+        // Still unknown: the operator may look again now or later through 결제취소.
+        emit questionRequested(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
+                               [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
+                                   if (yes)
+                                       go();
+                               });
+        return;
+    }
+    m_unresolved = Unresolved::none;
+    if (iddrcall) {
+        m_saved = true;
+        DataHome::releaseCardPayment(m_holder);
+        if (m_sentCall->iddrcall > 0) {
+            afterModified();
+            return;
+        }
+        m_sentCall->iddrcall = *iddrcall;
+        emit callRegistered(m_tabId, *m_sentCall);
+        return;
+    }
+    // Not stored: the payment is this editor's again, to save once more or to cancel; the
+    // saved call still holds its own.
+    if (!isPaid())
+        DataHome::releaseCardPayment(m_holder);
+    emit changed();
+    emit questionRequested(
+        name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
+                         : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
+        [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
+             emit questionRequested(name + QStringLiteral("결제를 취소하시겠습니까?"),
+                                    [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+                                        if (yes)
+                                            go();
+                                    });
+         })](bool yes) {
+            if (yes)
+                again();
+            else
+                cancel();
+        });
+}
+
+void DrCallViewController::resendSave()
+{
+    if (!m_sentCall || requestPending())
+        return;
+    m_requestPending = true;
+    if (m_sentCall->iddrcall > 0)
+        m_server.modifyDrCall(*m_sentCall, replyTo(&DrCallViewController::onModifyDrCallReceived));
+    else
+        m_server.registerDrCall(*m_sentCall, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+}
+
+} // namespace tavlin::call_editor

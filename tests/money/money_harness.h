@@ -1,0 +1,105 @@
+#pragma once
+
+// The reconciliation harness: the real call editor and card payment view against the demo
+// office's server and gateway, with faults planned per request, an operator who answers
+// every prompt, and a check of the money on the stand-in's own records afterwards.
+
+#include "app/demo_office_fixture.h"
+#include "core/call_editor/call_view_test_support.h"
+#include "core/call_editor/call_view_controller.h"
+#include "core/named_timers.h"
+#include "core/qvr_payment_state.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavlin::money {
+
+using standin::Fault;
+
+// The chains a payment goes through in the editor.
+enum class Chain {
+    newCall,   // pay by card in a new call's editor, then 접수
+    ownCancel, // pay, 결제취소, then 접수 unpaid
+    change,    // a saved call paid by card is changed to cash: its payment is cancelled
+    repay,     // a saved call paid by card gets a higher fare, paid anew: the old payment is cancelled
+};
+
+struct PlannedFault
+{
+    std::string key; // a command, or a gateway path such as "/card_cancel.php"
+    Fault fault = Fault::none;
+};
+
+struct Scenario
+{
+    Chain chain = Chain::newCall;
+    std::vector<PlannedFault> faults;
+    bool operatorSaysYes = true; // the answer to every question, the checks kept truthful
+    std::string name() const;
+};
+
+// The requests of each chain that faults are planned on.
+const std::vector<std::string> &chainKeys(Chain chain);
+const std::vector<Fault> &faultKinds();
+
+class MoneyHarness : public DemoOfficeFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs one scenario and checks the money; the problems found, empty when it reconciles.
+    std::vector<std::string> run(const Scenario &scenario);
+
+    // One prompt the operator must answer.
+    struct Prompt
+    {
+        QString text;
+        std::function<void(bool)> answer; // alerts take no answer
+        bool question = true;
+    };
+
+    std::unique_ptr<call_editor::DrCallViewController> openEditor(DrCall call);
+    std::unique_ptr<call_editor::DrCallViewController> regularsCall();
+    // A payment view over the editor's overlay; its result goes to the editor.
+    QvrPaymentViewState *openPaymentView(call_editor::DrCallViewController &editor);
+    // Pays the editor's card amount; the view is left as the payment ended.
+    QvrPaymentViewState *payByCard(call_editor::DrCallViewController &editor);
+    // Lets the app run, answering prompts and running timers, until nothing is left to do.
+    void settle();
+    // Runs the app (timers included) until `done`.
+    bool runUntil(const std::function<bool()> &done);
+    void answer(Prompt prompt);
+    // What an honest operator says to a question that asks what the gateway shows.
+    bool truthFor(const QString &question);
+    // The operator's own way out of what is left unresolved, in "yes" mode.
+    void operatorResolves(call_editor::DrCallViewController *editor, QvrPaymentViewState *view);
+    // The invariant over the authorisations of `orderNos`: each approval is refunded and
+    // unused, or registered once and paying one saved call, or held by the app and named.
+    std::vector<std::string> reconcile(const std::vector<std::string> &orderNos);
+    void cleanUp();
+    // A saved call of the first branch paid by card in its editor, without faults.
+    std::optional<DrCall> paidSavedCall();
+    // A call as the office keeps it (DRCALLGET).
+    std::optional<DrCall> savedCall(int iddrcall);
+
+    std::unique_ptr<call_editor::CommandsCallViewServer> m_calls;
+    // The editors' and views' timers: settle() runs them at once when nothing else is due.
+    call_editor::test::VirtualTimers m_timers;
+    std::vector<Prompt> m_prompts;
+    QStringList m_shown; // every text put before the operator in this scenario
+    std::vector<DrCall> m_handedBack;
+    std::vector<std::string> m_orderNos; // authorisations of this scenario
+    std::vector<std::unique_ptr<QObject>> m_panels;
+    std::vector<QPointer<QvrPaymentViewState>> m_views;
+    bool m_yes = true;
+    int m_orders = 0;
+};
+
+} // namespace tavlin::money

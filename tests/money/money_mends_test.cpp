@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "money_harness.h"
+
+#include "core/data_home.h"
+#include "core/menu_rules.h"
+
+namespace tavlin::money {
+namespace {
+
+using call_editor::DrCallViewController;
+using Unresolved = DrCallViewController::Unresolved;
+using Stage = QvrPaymentViewState::Stage;
+
+// One fault at a time, each with the path the operator takes out of it.
+class MoneyMendsTest : public MoneyHarness
+{
+protected:
+    int sent(const std::string &key) const
+    {
+        int n = 0;
+        for (const auto &r : m_server.requests())
+            if (r.command == key || r.path == "/api" + key)
+                ++n;
+        return n;
+    }
+    bool shown(const QString &text) const { return m_shown.join(u'\n').contains(text); }
+    std::string shownText() const { return m_shown.join(QStringLiteral(" | ")).toStdString(); }
+    void expectReconciled()
+    {
+        for (const auto &p : reconcile(m_orderNos))
+            ADD_FAILURE() << p << "\nshown: " << shownText();
+    }
+    // The editor of a regular's new call, paid by card.
+    std::unique_ptr<DrCallViewController> paidNewCall()
+    {
+        auto ctl = regularsCall();
+        ctl->onPayTypeSelect(2);
+        payByCard(*ctl);
+        EXPECT_TRUE(ctl->isPaid()) << shownText();
+        return ctl;
+    }
+    const standin::DemoStore::Ledger::Approval *approval(const std::string &orderNo, const standin::DemoStore::Ledger &l)
+    {
+        for (const auto &a : l.approvals)
+            if (a.orderNo == orderNo)
+                return &a;
+        return nullptr;
+    }
+};
+
+TEST_F(MoneyMendsTest, ALostCancelAnswerKeepsThePaymentUnresolvedUntilTheOperatorSettlesIt)
+{
+    auto ctl = paidNewCall();
+    const std::string authno = ctl->paymentResult()->authno;
+    m_server.planFaults("/card_cancel.php", {Fault::lose});
+    ctl->cardCancelPaymentClicked(); // "결제를 취소하시겠습니까?" yes
+    settle();
+    EXPECT_EQ(ctl->unresolved(), Unresolved::cancelUnknown);
+    EXPECT_TRUE(ctl->isPaid());
+    EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "the window refuses to close";
+    EXPECT_TRUE(shown(QString::fromStdString(authno))) << shownText();
+    EXPECT_FALSE(shown(QStringLiteral("다시 취소하지"))) << "no text forbids what is then offered";
+
+    // A possibly refunded payment is never saved as paid.
+    ctl->onRegisterSelect(1);
+    settle();
+    EXPECT_EQ(sent("DRCALLREG"), 0);
+    EXPECT_TRUE(m_shown.last().startsWith(QStringLiteral("결제 처리가 끝나지 않아 접수할 수 없습니다."))) << shownText();
+
+    // The operator checks at the gateway: the cancellation went through.
+    ctl->cardCancelPaymentClicked();
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("결제사에서 이 결제가 취소된 것을 확인하셨습니까?"))) << shownText();
+    EXPECT_EQ(ctl->unresolved(), Unresolved::none);
+    EXPECT_FALSE(ctl->isPaid());
+    EXPECT_EQ(sent("QVRPAYMCNCL"), 1);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+}
+
+TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancelled)
+{
+    const struct
+    {
+        Fault fault;
+        bool stored; // the server acted before the reply was lost
+    } cases[] = {{Fault::lose, true}, {Fault::status504, true}, {Fault::status502, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        cleanUp();
+        m_server.clearRequests();
+        auto ctl = paidNewCall();
+        m_server.planFaults("DRCALLREG", {c.fault});
+        ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
+        settle();
+        EXPECT_EQ(sent("CALLLISTGET"), 1);
+        EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
+        EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        EXPECT_GT(m_handedBack[0].iddrcall, 0);
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        expectReconciled();
+        ctl->dispose();
+    }
+}
+
+TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
+{
+    // A call saved unpaid, then paid by card in its editor and changed.
+    auto first = regularsCall();
+    first->onRegisterSelect(1);
+    settle();
+    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+    const auto saved = savedCall(m_handedBack[0].iddrcall);
+    ASSERT_TRUE(saved);
+    m_handedBack.clear();
+    auto ctl = openEditor(*saved);
+    ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+    ctl->onPayTypeSelect(2);
+    payByCard(*ctl);
+    ASSERT_TRUE(ctl->isPaid()) << shownText();
+
+    m_server.planFaults("DRCALLMOD", {Fault::lose});
+    ctl->onModifySelect();
+    settle();
+    EXPECT_EQ(sent("DRCALLGET"), 2) << "once to open it, once to look it up";
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+}
+
+TEST_F(MoneyMendsTest, AnOldPaymentWhoseCancelFailsStaysHeldUntilTheOperatorSettlesIt)
+{
+    for (const std::string key : {"/card_cancel.php", "QVRPAYMGET"}) {
+        SCOPED_TRACE(key);
+        cleanUp();
+        const auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment && saved->payment->idpaymentresult != 0);
+        const int oldId = saved->payment->idpaymentresult;
+        auto ctl = openEditor(*saved);
+        ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+        ctl->onPayTypeSelect(1);
+        m_yes = false; // "원래 접수의 결제 취소를 다시 시도하시겠습니까?" 아니오
+        m_server.planFaults(key, {key == "QVRPAYMGET" ? Fault::status502 : Fault::refuse});
+        ctl->onModifySelect();
+        settle();
+        EXPECT_TRUE(m_handedBack.empty()) << "the tab stays while the old payment stands";
+        EXPECT_EQ(ctl->unresolved(), Unresolved::oldPayment);
+        ASSERT_TRUE(DataHome::hasPendingCardPayment());
+        EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.idpaymentresult, oldId);
+        expectReconciled();
+
+        // Later the operator settles it: not cancelled at the gateway, so once more.
+        m_yes = true;
+        ctl->cardCancelPaymentClicked();
+        settle();
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        EXPECT_EQ(ctl->unresolved(), Unresolved::none);
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        expectReconciled();
+        ctl->dispose();
+    }
+}
+
+TEST_F(MoneyMendsTest, AnyStatusButOkToAnAuthorisationIsAnUnknownOutcome)
+{
+    for (const Fault fault : {Fault::status502, Fault::status504}) {
+        cleanUp();
+        auto ctl = regularsCall();
+        ctl->onPayTypeSelect(2);
+        m_yes = false;
+        m_server.planFaults("/card_auth.php", {fault});
+        QvrPaymentViewState *view = payByCard(*ctl);
+        EXPECT_EQ(view->stage(), Stage::outcomeUnknown) << shownText();
+        EXPECT_TRUE(shown(QvrResult::outcomeUnknownText() + QStringLiteral(" (미정의 오류)"))) << shownText();
+        EXPECT_TRUE(shown(QString::fromStdString(m_orderNos.back()))) << "named by its order number";
+        ASSERT_TRUE(DataHome::hasPendingCardPayment());
+        EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.orderNo.toStdString(), m_orderNos.back());
+        expectReconciled();
+        ctl->dispose();
+    }
+}
+
+TEST_F(MoneyMendsTest, AStoredRegistrationWhoseReplyIsLostIsFoundAndMarkedCancelled)
+{
+    auto ctl = regularsCall();
+    ctl->onPayTypeSelect(2);
+    m_server.planFaults("QVRPAYMREG", {Fault::lose});
+    QvrPaymentViewState *view = payByCard(*ctl);
+    EXPECT_EQ(view->stage(), Stage::idle) << shownText();
+    EXPECT_EQ(sent("CARDPAYHIST"), 1);
+    EXPECT_EQ(sent("QVRPAYMCNCL"), 1);
+    const auto ledger = m_demo.ledger();
+    const auto *a = approval(m_orderNos.back(), ledger);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->cancelled);
+    for (const auto &r : ledger.registered) {
+        if (r.result.authno == a->authno) {
+            EXPECT_EQ(r.result.state, 2) << "the server's record is cancelled too";
+        }
+    }
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+}
+
+TEST_F(MoneyMendsTest, AnAuthorisationInFlightHoldsThePaymentAndALateApprovalIsCancelled)
+{
+    auto ctl = regularsCall();
+    ctl->onPayTypeSelect(2);
+    ctl->cardPaymentClicked();
+    QvrPaymentViewState *view = openPaymentView(*ctl);
+    view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-4444 09/29"));
+    view->onCardPaymentPressed();
+    EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "the window, menu and tab stay while it is at the gateway";
+    EXPECT_TRUE(pendingCardPaymentText().contains(QString::fromStdString(m_orderNos.back())))
+        << "the refusal lists it by its order number";
+    EXPECT_FALSE(view->mayClose());
+    // The tab ends before the answer (as only the end of the screen could make it).
+    ctl.reset();
+    m_panels.clear();
+    settle();
+    const auto ledger = m_demo.ledger();
+    const auto *a = approval(m_orderNos.back(), ledger);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->cancelled) << "no call can take it";
+    EXPECT_TRUE(shown(QString::fromStdString(a->authno))) << shownText();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+}
+
+TEST_F(MoneyMendsTest, AMemoOnlyChangeKeepsTheCustomersCardPayment)
+{
+    const auto saved = savedCall(515);
+    ASSERT_TRUE(saved && saved->payment);
+    const Payment paid = *saved->payment;
+    ASSERT_NE(paid.idpaymentresult, 0);
+    ASSERT_GT(paid.card, 0);
+    // The office keeps the card part without VAT, and the VAT apart.
+    for (const auto &r : m_demo.ledger().registered) {
+        if (r.result.idpaymentresult == paid.idpaymentresult) {
+            EXPECT_EQ(paid.paidCard, r.result.amount - r.result.vat);
+            EXPECT_EQ(paid.paidVat, r.result.vat);
+        }
+    }
+    auto ctl = openEditor(*saved);
+    ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+    EXPECT_TRUE(ctl->keepsPaidCard());
+    ctl->setMemo1Text(QStringLiteral("메모만 바꿈"));
+    ctl->onModifySelect();
+    settle();
+    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+    EXPECT_EQ(sent("QVRPAYMGET"), 0);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    const auto after = savedCall(515);
+    ASSERT_TRUE(after && after->payment);
+    EXPECT_EQ(after->payment->idpaymentresult, paid.idpaymentresult);
+    EXPECT_EQ(after->payment->paidCard, paid.paidCard);
+    EXPECT_EQ(after->memo1, "메모만 바꿈");
+}
+
+} // namespace
+} // namespace tavlin::money

@@ -1,0 +1,596 @@
+#include <gtest/gtest.h>
+
+#include "money_harness.h"
+
+#include "core/data_home.h"
+#include "payment/qvr_payment_fixture.h"
+
+#include <QRegularExpression>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+namespace tavlin::money {
+
+namespace {
+
+using call_editor::DrCallViewController;
+using testing::waitFor;
+
+const QString kCard = QStringLiteral("4111-2222-3333-4444 09/29");
+constexpr std::uint32_t kCiSeed = 20261215;
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::none: return "answered";
+    case Fault::refuse: return "refused";
+    case Fault::status502: return "502";
+    case Fault::status504: return "504-after-acting";
+    case Fault::lose: return "answer-lost";
+    }
+    return "?";
+}
+
+const char *chainName(Chain c)
+{
+    switch (c) {
+    case Chain::newCall: return "new call";
+    case Chain::ownCancel: return "own cancel";
+    case Chain::change: return "change to cash";
+    case Chain::repay: return "change paid anew";
+    }
+    return "?";
+}
+
+// The payment view's host: alerts and questions go to the operator.
+class OperatorHost final : public QvrPaymentHost
+{
+public:
+    using Ask = std::function<void(const QString &, std::function<void(bool)>, bool question)>;
+    OperatorHost(MySceneState &screen, Ask ask) : m_screen(screen), m_ask(std::move(ask)) {}
+
+    ServerCommands &commands() override { return m_screen; }
+    void requestToQvrServer(const QString &path, const json::JsonOut &body, Callback<QvrResult> done) override
+    {
+        m_screen.requestToQvrServer(path, body, std::move(done));
+    }
+    void showAlert(const QString &message, Callback<> closed) override
+    {
+        m_ask(message, [closed](bool) { closed(); }, false);
+    }
+    void askYesNo(const QString &question, Callback<> yes, Callback<> no) override
+    {
+        m_ask(question, [yes, no](bool y) { y ? yes() : no(); }, true);
+    }
+    void showNotice(const QString &) override {}
+
+private:
+    MySceneState &m_screen;
+    Ask m_ask;
+};
+
+} // namespace
+
+std::string Scenario::name() const
+{
+    std::string text = std::string(chainName(chain)) + ":";
+    for (const auto &f : faults)
+        text += " " + f.key + "=" + faultName(f.fault);
+    if (faults.empty())
+        text += " no fault";
+    return text + (operatorSaysYes ? ", operator yes" : ", operator no");
+}
+
+const std::vector<std::string> &chainKeys(Chain chain)
+{
+    static const std::map<Chain, std::vector<std::string>> keys = {
+        {Chain::newCall, {"/card_auth.php", "QVRPAYMREG", "DRCALLREG", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::ownCancel, {"/card_auth.php", "QVRPAYMREG", "/card_cancel.php", "QVRPAYMCNCL", "DRCALLREG"}},
+        {Chain::change, {"DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::repay,
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+    };
+    return keys.at(chain);
+}
+
+const std::vector<Fault> &faultKinds()
+{
+    static const std::vector<Fault> kinds = {Fault::refuse, Fault::status502, Fault::status504, Fault::lose};
+    return kinds;
+}
+
+void MoneyHarness::SetUp()
+{
+    DemoOfficeFixture::SetUp();
+    AppConfig config = DataHome::config();
+    config.gatewayHost = QString::fromStdString(m_server.host());
+    // A lost answer is a time-out: short ones keep the run short (a busy machine may add a
+    // fault of its own, which the money must survive all the same).
+    config.requestTimeoutMs = 600;
+    config.gatewayAuthTimeoutMs = 600;
+    DataHome::setConfig(config);
+    m_calls = std::make_unique<call_editor::CommandsCallViewServer>(
+        *m_screen, call_editor::CommandsCallViewServer::AddressAt(),
+        [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+            m_screen->requestToQvrServer(path, body, std::move(done));
+        });
+    signIn();
+}
+
+void MoneyHarness::TearDown()
+{
+    cleanUp();
+    DemoOfficeFixture::TearDown();
+}
+
+std::unique_ptr<DrCallViewController> MoneyHarness::openEditor(DrCall call)
+{
+    DrCallViewController::Services services;
+    services.server = m_calls.get();
+    services.timers = &m_timers;
+    auto ctl = std::make_unique<DrCallViewController>(
+        std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);
+    auto ask = [this](const QString &text, std::function<void(bool)> answer, bool question) {
+        m_prompts.push_back({text, std::move(answer), question});
+    };
+    QObject::connect(ctl.get(), &DrCallViewController::alertRequested,
+                     [ask](const QString &m) { ask(m, [](bool) {}, false); });
+    QObject::connect(ctl.get(), &DrCallViewController::alertAwaited,
+                     [ask](const QString &m, const std::function<void()> &then) {
+                         ask(m, [then](bool) { then(); }, false);
+                     });
+    QObject::connect(ctl.get(), &DrCallViewController::questionRequested,
+                     [ask](const QString &m, const std::function<void(bool)> &answer) { ask(m, answer, true); });
+    QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
+                     [this](int, const DrCall &sent) { m_handedBack.push_back(sent); });
+    QObject::connect(ctl.get(), &DrCallViewController::callModified,
+                     [this](int, const DrCall &sent) { m_handedBack.push_back(sent); });
+    ctl->start();
+    return ctl;
+}
+
+std::unique_ptr<DrCallViewController> MoneyHarness::regularsCall()
+{
+    DrCall call;
+    call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+    call.cid = "01055551001";
+    auto ctl = openEditor(call);
+    EXPECT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+    return ctl;
+}
+
+QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
+{
+    QvrPaymentViewState::Services services;
+    services.host = std::make_unique<OperatorHost>(
+        *m_screen, [this](const QString &text, std::function<void(bool)> answer, bool question) {
+            m_prompts.push_back({text, std::move(answer), question});
+        });
+    static QString clipboard;
+    services.clipboard = std::make_unique<FakeClipboard>(&clipboard);
+    services.payGuardMs = 0;
+    services.timers = &m_timers;
+    services.orderNumber = [this] {
+        const QString no = QStringLiteral("MONEY-%1").arg(++m_orders);
+        m_orderNos.push_back(no.toStdString());
+        return no;
+    };
+    QPointer<DrCallViewController> to(&editor);
+    auto *view = new QvrPaymentViewState(
+        std::move(services), editor.paymentViewArgs(),
+        [to](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+            if (to)
+                to->onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+        },
+        m_screen);
+    auto panel = std::make_unique<QObject>();
+    view->setPanel(panel.get());
+    m_panels.push_back(std::move(panel));
+    m_views.emplace_back(view);
+    view->start();
+    EXPECT_TRUE(waitFor([&] { return view->companyState() == 1; }));
+    return view;
+}
+
+QvrPaymentViewState *MoneyHarness::payByCard(DrCallViewController &editor)
+{
+    editor.cardPaymentClicked();
+    EXPECT_TRUE(editor.paymentOverlayVisible()) << "the payment overlay opens";
+    QvrPaymentViewState *view = openPaymentView(editor);
+    view->editCardBox(CardBox::cardNo1, kCard);
+    view->onCardPaymentPressed();
+    settle();
+    return view;
+}
+
+void MoneyHarness::settle()
+{
+    int quiet = 0;
+    const bool done = waitFor(
+        [&] {
+            if (!m_prompts.empty()) {
+                Prompt p = m_prompts.front();
+                m_prompts.erase(m_prompts.begin());
+                answer(std::move(p));
+                quiet = 0;
+                return false;
+            }
+            if (DataHome::requestsInFlight() > 0) {
+                quiet = 0;
+                return false;
+            }
+            if (m_timers.pending() > 0) {
+                m_timers.advance(60000);
+                quiet = 0;
+                return false;
+            }
+            return ++quiet >= 4;
+        },
+        30000);
+    EXPECT_TRUE(done) << "the app settles";
+}
+
+bool MoneyHarness::runUntil(const std::function<bool()> &done)
+{
+    return waitFor([&] {
+        if (m_timers.pending() > 0)
+            m_timers.advance(60000);
+        return done();
+    });
+}
+
+void MoneyHarness::answer(Prompt prompt)
+{
+    m_shown << prompt.text;
+    if (!prompt.question) {
+        prompt.answer(true);
+        return;
+    }
+    if (prompt.text.contains(QStringLiteral("확인하셨습니까")))
+        prompt.answer(m_yes && truthFor(prompt.text));
+    else
+        prompt.answer(m_yes);
+}
+
+bool MoneyHarness::truthFor(const QString &question)
+{
+    const auto ledger = m_demo.ledger();
+    // "주문번호 N의 승인 여부를 확인하셨습니까? 승인되었다면 결제사에서 취소한 후": the operator
+    // looks the order up on the gateway's site and cancels it there if it went through.
+    const auto order = QRegularExpression(QStringLiteral("주문번호 (MONEY-\\d+)")).match(question);
+    if (order.hasMatch()) {
+        m_demo.cancelAtGatewaySite(order.captured(1).toStdString());
+        return true;
+    }
+    const auto authno = QRegularExpression(QStringLiteral("(3\\d{7})")).match(question);
+    const auto number = QRegularExpression(QStringLiteral("결제번호: (\\d+)")).match(question);
+    std::string wanted;
+    if (authno.hasMatch()) {
+        wanted = authno.captured(1).toStdString();
+    } else if (number.hasMatch()) {
+        for (const auto &r : ledger.registered)
+            if (r.result.idpaymentresult == number.captured(1).toInt())
+                wanted = r.result.authno;
+    }
+    if (question.contains(QStringLiteral("결제기록이 없거나"))) {
+        for (const auto &r : ledger.registered)
+            if (r.result.authno == wanted && r.result.state == 1)
+                return false;
+        return true;
+    }
+    for (const auto &a : ledger.approvals)
+        if (a.authno == wanted)
+            return a.cancelled;
+    return false;
+}
+
+void MoneyHarness::operatorResolves(DrCallViewController *editor, QvrPaymentViewState *view)
+{
+    if (!m_yes)
+        return;
+    for (int round = 0; round < 3; ++round) {
+        bool acted = false;
+        if (view && (view->stage() == QvrPaymentViewState::Stage::cancelFailed
+                     || view->stage() == QvrPaymentViewState::Stage::outcomeUnknown
+                     || view->stage() == QvrPaymentViewState::Stage::recordUnknown)) {
+            view->resolve();
+            acted = true;
+        }
+        if (editor && editor->unresolved() != DrCallViewController::Unresolved::none) {
+            editor->cardCancelPaymentClicked();
+            acted = true;
+        }
+        if (!acted)
+            return;
+        settle();
+    }
+}
+
+std::optional<DrCall> MoneyHarness::paidSavedCall()
+{
+    const bool yes = m_yes;
+    m_yes = true;
+    auto first = regularsCall();
+    first->onPayTypeSelect(2);
+    payByCard(*first);
+    first->onRegisterSelect(1);
+    settle();
+    m_yes = yes;
+    if (m_handedBack.size() != 1)
+        return std::nullopt;
+    const int id = m_handedBack[0].iddrcall;
+    m_handedBack.clear();
+    first->dispose();
+    return savedCall(id);
+}
+
+std::optional<DrCall> MoneyHarness::savedCall(int iddrcall)
+{
+    const auto reply = ask([&](auto cb) { m_screen->getDrCallInfo(iddrcall, cb); });
+    auto call = json::readText(reply["data"].dump(),
+                               [](json::Element e) { return DrCall::fromJson(e, DataHome::fieldDecoder()); });
+    if (!call.ok())
+        return std::nullopt;
+    return std::move(call).value();
+}
+
+std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
+{
+    cleanUp();
+    m_yes = scenario.operatorSaysYes;
+    std::vector<std::string> problems;
+    std::unique_ptr<DrCallViewController> editor;
+    QvrPaymentViewState *view = nullptr;
+
+    const auto plan = [&] {
+        std::map<std::string, std::vector<Fault>> faults;
+        for (const auto &f : scenario.faults)
+            faults[f.key].push_back(f.fault);
+        for (auto &[key, list] : faults)
+            m_server.planFaults(key, list);
+    };
+
+    switch (scenario.chain) {
+    case Chain::newCall:
+    case Chain::ownCancel:
+        editor = regularsCall();
+        editor->onPayTypeSelect(2);
+        if (editor->payment().card <= 0)
+            return {"the regular's call has no card amount"};
+        plan();
+        view = payByCard(*editor);
+        operatorResolves(nullptr, view);
+        if (scenario.chain == Chain::ownCancel && editor->isPaid()) {
+            editor->cardCancelPaymentClicked();
+            settle();
+            operatorResolves(editor.get(), view);
+        }
+        editor->onRegisterSelect(1);
+        settle();
+        operatorResolves(editor.get(), view);
+        break;
+    case Chain::change:
+    case Chain::repay: {
+        const auto saved = paidSavedCall();
+        if (!saved || !saved->payment || saved->payment->idpaymentresult == 0)
+            return {"no paid call to change"};
+        plan();
+        editor = openEditor(*saved);
+        if (!runUntil([&] { return editor->customer().has_value(); }))
+            return {"the saved call's editor did not load"};
+        if (scenario.chain == Chain::change) {
+            editor->onPayTypeSelect(1);
+        } else {
+            editor->setAmountText(call_editor::feeIndex,
+                                  QString::number(saved->payment->fee + 5000));
+            editor->onAmountFocusLost(call_editor::feeIndex);
+            if (editor->keepsPaidCard())
+                return {"a higher card amount still keeps the old payment"};
+            view = payByCard(*editor);
+            operatorResolves(nullptr, view);
+        }
+        editor->onModifySelect();
+        settle();
+        operatorResolves(editor.get(), view);
+        break;
+    }
+    }
+    m_server.clearFaults();
+
+    // The operator closes what may close.
+    if (view && view->mayClose())
+        m_panels.clear();
+    problems = reconcile(m_orderNos);
+    if (editor)
+        editor->dispose();
+    return problems;
+}
+
+std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> &orderNos)
+{
+    std::vector<std::string> problems;
+    const auto ledger = m_demo.ledger();
+    const auto &held = DataHome::pendingCardPayments.value();
+    const QString shown = m_shown.join(u'\n');
+    int liveUnheld = 0;
+    for (const auto &a : ledger.approvals) {
+        if (std::find(orderNos.begin(), orderNos.end(), a.orderNo) == orderNos.end())
+            continue;
+        const std::string who = "approval " + a.authno + " (" + a.orderNo + ")";
+        std::vector<const standin::DemoStore::Ledger::Registered *> records;
+        for (const auto &r : ledger.registered)
+            if (r.result.authno == a.authno)
+                records.push_back(&r);
+        std::vector<const standin::DemoStore::Ledger::CallMoney *> payingCalls;
+        for (const auto &c : ledger.calls)
+            for (const auto *r : records)
+                if (c.payment.idpaymentresult == r->result.idpaymentresult && c.payment.idpaymentresult != 0)
+                    payingCalls.push_back(&c);
+
+        // (c) still held by the app, named to the operator; the window refuses to close.
+        bool heldByApp = false;
+        for (const auto &[holder, p] : held) {
+            if ((!p.authno.isEmpty() && p.authno.toStdString() == a.authno) || p.orderNo.toStdString() == a.orderNo)
+                heldByApp = true;
+            for (const auto *r : records)
+                if (p.idpaymentresult != 0 && p.idpaymentresult == r->result.idpaymentresult)
+                    heldByApp = true;
+        }
+        bool named = shown.contains(QString::fromStdString(a.authno)) || shown.contains(QString::fromStdString(a.orderNo));
+        for (const auto *r : records)
+            named = named || shown.contains(QStringLiteral("결제번호: %1").arg(r->result.idpaymentresult));
+        if (heldByApp) {
+            if (!named)
+                problems.push_back(who + " is held but was never named to the operator");
+            if (!DataHome::hasPendingCardPayment())
+                problems.push_back(who + " is held but the window would close");
+            continue;
+        }
+        if (a.cancelled) {
+            // (a) refunded: no saved call holds it as paid, its server record is cancelled.
+            for (const auto *c : payingCalls)
+                if (c->payment.paidCard != 0 || c->payment.state == 1)
+                    problems.push_back(who + " is refunded but call " + std::to_string(c->iddrcall)
+                                       + " holds it as paid");
+            for (const auto *r : records)
+                if (r->result.state == 1)
+                    problems.push_back(who + " is refunded but its server record "
+                                       + std::to_string(r->result.idpaymentresult) + " reads approved");
+            continue;
+        }
+        // (b) standing: registered once, approved, and paying exactly one saved call.
+        ++liveUnheld;
+        if (records.size() != 1 || records[0]->result.state != 1) {
+            problems.push_back(who + " stands at the gateway with " + std::to_string(records.size())
+                               + " server record(s) and is not held by the app");
+            continue;
+        }
+        if (payingCalls.size() != 1) {
+            problems.push_back(who + " stands and pays " + std::to_string(payingCalls.size())
+                               + " saved call(s), and is not held by the app");
+            continue;
+        }
+        const auto &r = records[0]->result;
+        const Payment &p = payingCalls[0]->payment;
+        if (p.paidCard != r.amount - r.vat || p.paidVat != r.vat || p.card != p.paidCard)
+            problems.push_back(who + ": call " + std::to_string(payingCalls[0]->iddrcall) + " card "
+                               + std::to_string(p.card) + " paid " + std::to_string(p.paidCard) + "+"
+                               + std::to_string(p.paidVat) + " against " + std::to_string(r.amount) + " (VAT "
+                               + std::to_string(r.vat) + ")");
+    }
+    if (liveUnheld > 1)
+        problems.push_back("two live approvals stand for one payment");
+    // No saved call may hold as paid a payment whose record was cancelled.
+    for (const auto &c : ledger.calls) {
+        if (c.payment.idpaymentresult == 0 || c.payment.paidCard == 0)
+            continue;
+        for (const auto &r : ledger.registered)
+            if (r.result.idpaymentresult == c.payment.idpaymentresult && r.result.state != 1)
+                problems.push_back("call " + std::to_string(c.iddrcall) + " holds cancelled payment "
+                                   + std::to_string(r.result.idpaymentresult) + " as paid");
+    }
+    return problems;
+}
+
+void MoneyHarness::cleanUp()
+{
+    m_server.clearFaults();
+    m_server.releaseHeld();
+    m_prompts.clear();
+    m_shown.clear();
+    m_handedBack.clear();
+    m_orderNos.clear();
+    m_panels.clear();
+    for (auto &view : m_views)
+        delete view.data();
+    m_views.clear();
+    DataHome::pendingCardPayments = std::map<quint64, DataHome::PendingCardPayment>();
+    testing::settle(0);
+}
+
+namespace {
+
+class MoneyReconcileTest : public MoneyHarness
+{
+protected:
+    void expectReconciles(const Scenario &s, const std::string &seedNote = {})
+    {
+        const auto problems = run(s);
+        for (const auto &p : problems)
+            ADD_FAILURE() << s.name() << seedNote << ": " << p;
+    }
+};
+
+std::vector<Scenario> singleFaults(Chain chain)
+{
+    std::vector<Scenario> all;
+    for (const bool yes : {true, false}) {
+        all.push_back({chain, {}, yes});
+        for (const auto &key : chainKeys(chain))
+            for (const Fault f : faultKinds())
+                all.push_back({chain, {{key, f}}, yes});
+    }
+    return all;
+}
+
+std::vector<Scenario> doubleFaults(std::uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    const Chain chains[] = {Chain::newCall, Chain::ownCancel, Chain::change, Chain::repay};
+    std::vector<Scenario> all;
+    for (int i = 0; i < count; ++i) {
+        Scenario s;
+        s.chain = chains[random() % 4];
+        const auto &keys = chainKeys(s.chain);
+        for (int k = 0; k < 2; ++k)
+            s.faults.push_back({keys[random() % keys.size()], faultKinds()[random() % faultKinds().size()]});
+        s.operatorSaysYes = random() % 2 == 0;
+        all.push_back(s);
+    }
+    return all;
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfANewCallsPaymentReconciles)
+{
+    for (const auto &s : singleFaults(Chain::newCall))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfTheEditorsOwnCancelReconciles)
+{
+    for (const auto &s : singleFaults(Chain::ownCancel))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAChangeThatCancelsTheOldPaymentReconciles)
+{
+    for (const auto &s : singleFaults(Chain::change))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAChangePaidAnewReconciles)
+{
+    for (const auto &s : singleFaults(Chain::repay))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, RandomDoubleFaultsReconcile)
+{
+    // A fixed sample every run, and a fresh one whose seed is printed (TAVLIN_MONEY_SEED
+    // replays it).
+    for (const auto &s : doubleFaults(kCiSeed, 16))
+        expectReconciles(s, " (seed " + std::to_string(kCiSeed) + ")");
+    std::uint32_t seed = std::random_device{}();
+    if (const char *given = std::getenv("TAVLIN_MONEY_SEED"))
+        seed = std::uint32_t(std::strtoul(given, nullptr, 10));
+    std::cout << "double-fault seed: " << seed << std::endl;
+    for (const auto &s : doubleFaults(seed, 8))
+        expectReconciles(s, " (seed " + std::to_string(seed) + ", TAVLIN_MONEY_SEED replays it)");
+}
+
+} // namespace
+} // namespace tavlin::money
