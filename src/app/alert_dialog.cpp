@@ -29,7 +29,7 @@ AlertDialog::AlertDialog(Kind kind, const QString &message, QWidget *parent,
                          std::function<void()> funcNo, std::function<void()> funcYes,
                          std::function<void(bool)> onClosed)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_funcNo(std::move(funcNo)),
-      m_funcYes(std::move(funcYes)), m_onClosed(std::move(onClosed))
+      m_funcYes(std::move(funcYes)), m_onClosed(std::move(onClosed)), m_kind(kind), m_message(message)
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,6 +99,31 @@ void AlertDialog::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+AlertDialog *AlertDialog::openAlert(QWidget *window, const QString &message)
+{
+    if (!window)
+        return nullptr;
+    const auto dialogs = window->findChildren<AlertDialog *>(Qt::FindDirectChildrenOnly);
+    for (AlertDialog *dialog : dialogs)
+        if (dialog->m_kind == Kind::alert && !dialog->m_finished && dialog->m_message == message)
+            return dialog;
+    return nullptr;
+}
+
+void AlertDialog::alsoOnClosed(std::function<void(bool)> onClosed)
+{
+    if (!onClosed)
+        return;
+    if (!m_onClosed) {
+        m_onClosed = std::move(onClosed);
+        return;
+    }
+    m_onClosed = [first = std::move(m_onClosed), second = std::move(onClosed)](bool result) {
+        first(result);
+        second(result);
+    };
 }
 
 void AlertDialog::dismiss()

@@ -29,6 +29,12 @@ public:
     // Closes the dialog by code: the result is false (and funcNo runs for a question).
     void dismiss();
 
+    // The alert with this text still open over the window, or none: a second alert with
+    // the same text joins it instead of stacking a copy.
+    static AlertDialog *openAlert(QWidget *window, const QString &message);
+    // One more listener told when the dialog closes, after the first.
+    void alsoOnClosed(std::function<void(bool)> onClosed);
+
     QPushButton *confirmButton() const { return m_confirm; } // "확인" or "네"
     QPushButton *declineButton() const { return m_decline; } // "아니오"; none for an alert
 
@@ -47,6 +53,8 @@ private:
     std::function<void()> m_funcNo;
     std::function<void()> m_funcYes;
     std::function<void(bool)> m_onClosed;
+    Kind m_kind;
+    QString m_message;
     Choice m_choice = Choice::nothing;
     bool m_finished = false;
 };

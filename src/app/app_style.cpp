@@ -89,6 +89,7 @@ QPushButton#searchButton { background: $searchButtonFace; color: $primaryBackgro
     font-size: 16px; }
 QPushButton#newCallButton { background: $newCallButtonFace; color: $primaryButtonText; border-radius: 6px;
     font-size: 20px; }
+QPushButton#importButton { color: $lightButtonFace; font-size: 13px; }
 QFrame#toggleBox { border-radius: 4px; background: $primaryBackground; }
 QFrame#toggleBox[on="true"] { background: $seed; }
 QFrame#toggleBox QCheckBox { color: $primaryText; }
@@ -153,7 +154,7 @@ QPushButton#qvrInstallment[selected="true"] { background: $primaryButtonFace; bo
     font-weight: bold; }
 QLineEdit[cardBox="true"] { min-height: 30px; border: 1px solid $border; border-radius: 4px;
     padding: 0 6px; font-size: 14px; background: $primaryBackground; }
-QLineEdit[pasteBox="true"] { background: $pasteBox; }
+QLineEdit[pasteBox="true"], #boardBody QLineEdit[pasteBox="true"] { background: $pasteBox; }
 QPushButton#qvrPay { min-height: 36px; border-radius: 4px; background: $primaryButtonFace;
     color: $primaryButtonText; font-weight: bold; font-size: 15px; }
 QPushButton#qvrResolve { min-height: 32px; border-radius: 4px; background: $cancelButtonFace; color: $lightText; }

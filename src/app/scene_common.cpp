@@ -426,6 +426,11 @@ QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &messag
                                                Callback<> funcNo, Callback<> funcYes,
                                                Callback<bool> onClosed)
 {
+    if (alert)
+        if (AlertDialog *same = AlertDialog::openAlert(window(), message)) {
+            same->alsoOnClosed(whileAlive(std::move(onClosed)));
+            return same;
+        }
     // The dialog belongs to the window, so it stays readable when this screen ends;
     // its answers then go nowhere.
     auto *dialog = new AlertDialog(alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,

@@ -312,19 +312,21 @@ Ferrol::~Ferrol()
     m_channel->owner = nullptr;
 }
 
-bool Ferrol::startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered)
+bool Ferrol::startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered,
+                         Overdue overdue)
 {
     const Target &target = targetOf(programType);
     return start(target.exportName,
                  [&target, message = std::move(message), env = m_env] { return runExport(target, message, env); },
-                 context, std::move(answered));
+                 context, std::move(answered), std::move(overdue));
 }
 
-bool Ferrol::startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered)
+bool Ferrol::startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered,
+                         Overdue overdue)
 {
     const Target &target = targetOf(programType);
     return start(target.importName, [&target, message, env = m_env] { return runImport(target, message, env); },
-                 context, std::move(answered));
+                 context, std::move(answered), std::move(overdue));
 }
 
 bool Ferrol::isLibraryInUse() const
@@ -332,7 +334,8 @@ bool Ferrol::isLibraryInUse() const
     return m_running || g_workersInLibrary.load() > 0;
 }
 
-bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject *context, Answer answered)
+bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject *context, Answer answered,
+                   Overdue overdue)
 {
     if (isLibraryInUse())
         return false;
@@ -341,6 +344,7 @@ bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject
     m_entryName = entryName;
     m_context = context;
     m_answered = std::move(answered);
+    m_overdue = std::move(overdue);
     const quint64 job = ++m_job;
     m_timer.start(m_timeout);
     emit busyChanged(true);
@@ -362,11 +366,12 @@ void Ferrol::onWorkerAnswered(quint64 job, const QString &text)
     m_timedOut = false;
     m_timer.stop();
     if (late)
-        qInfo().noquote() << m_entryName << "answered after its time-out; the answer is ignored";
+        qInfo().noquote() << m_entryName << "answered after its time-out";
     const QPointer<QObject> context = m_context;
     const Answer answered = std::exchange(m_answered, {});
+    m_overdue = {};
     emit busyChanged(false);
-    if (!late && context && answered)
+    if (context && answered)
         answered(text);
 }
 
@@ -378,9 +383,9 @@ void Ferrol::onTimeout()
     printLongtext(QString::fromLatin1(m_entryName) + QStringLiteral(" error: no answer from the bridge library after ")
                   + QString::number(m_timeout.count() / 1000.0) + QStringLiteral(" s"));
     const QPointer<QObject> context = m_context;
-    const Answer answered = std::exchange(m_answered, {});
-    if (context && answered)
-        answered(kError);
+    const Overdue overdue = std::exchange(m_overdue, {});
+    if (context && overdue)
+        overdue();
 }
 
 } // namespace tavlin

@@ -56,8 +56,9 @@ class Ferrol final : public QObject
     Q_DISABLE_COPY_MOVE(Ferrol)
 
 public:
-    // A library call that has not returned by then is answered "error"; the library drives
-    // one target window at a time, so nothing new starts until it does return.
+    // A library call that has not returned by then is overdue: its outcome is unknown until
+    // it returns. The library drives one target window at a time, so nothing new starts
+    // until it does.
     static constexpr std::chrono::milliseconds kWorkerTimeout{std::chrono::seconds(180)};
     // The name the library is given for the bridge program, on every platform.
     static inline const QString kBridgeProgramFile = QStringLiteral("corvoferrolapp.exe");
@@ -65,6 +66,7 @@ public:
     static QString bridgeLibraryFileName();
 
     using Answer = std::function<void(const QString &text)>;
+    using Overdue = std::function<void()>;
 
     // Worker bodies: run on the worker's thread and return the one answer text.
     static QString exportToLogi(const ExportWorkerMessage &message, const FerrolEnvironment &env);
@@ -87,12 +89,15 @@ public:
 
     // Starts one worker with the entry of a ProgramType as the board and the automatic
     // hand-over log it: 4 Icon, 3 Callmaner, anything else Logi (D2 and D5 alike).
-    // `answered` gets the text once, on this thread, unless `context` has ended by then.
-    // Returns false, starting nothing, while this Ferrol's worker runs or any worker of the
-    // process (a timed-out one, or one of a screen that has closed) is still inside the
-    // library.
-    bool startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered);
-    bool startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered);
+    // `answered` gets the text once, on this thread, unless `context` has ended by then,
+    // also when it comes after the time-out; `overdue` is told once when the time-out
+    // passes first. Returns false, starting nothing, while this Ferrol's worker runs or any
+    // worker of the process (an overdue one, or one of a screen that has closed) is still
+    // inside the library.
+    bool startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered,
+                     Overdue overdue = {});
+    bool startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered,
+                     Overdue overdue = {});
 
     // This Ferrol's worker runs, or its timed-out one is still inside the library.
     // busyChanged follows this.
@@ -108,7 +113,8 @@ signals:
 private:
     struct Channel;
 
-    bool start(const char *entryName, std::function<QString()> body, QObject *context, Answer answered);
+    bool start(const char *entryName, std::function<QString()> body, QObject *context, Answer answered,
+               Overdue overdue);
     void onWorkerAnswered(quint64 job, const QString &text);
     void onTimeout();
 
@@ -122,6 +128,7 @@ private:
     const char *m_entryName = "";
     QPointer<QObject> m_context;
     Answer m_answered;
+    Overdue m_overdue;
 };
 
 } // namespace tavlin

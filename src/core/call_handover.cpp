@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 namespace tavlin {
@@ -18,6 +19,11 @@ namespace {
 const QString kBusyText = QStringLiteral(
     "앞의 내보내기나 가져오기가 아직 끝나지 않았습니다. 잠시 후 다시 시도해 주세요.");
 const QString kBadFormatText = QStringLiteral("올바른 결과 형식이 아닙니다");
+const QString kExportOverdueText = QStringLiteral(
+    "내보내기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
+const QString kImportOverdueText = QStringLiteral(
+    "가져오기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
+const QString kNeverAnsweredText = QStringLiteral("error");
 const QString kBadAnswerText = QStringLiteral("bad-answer");
 
 QString qs(const std::string &text)
@@ -136,6 +142,14 @@ QString CallHandover::programLabel(int programType)
     }
 }
 
+void CallHandover::endOverdue()
+{
+    if (const auto id = std::exchange(m_overdueExportLog, std::nullopt))
+        m_services.registExportLogEnd(*id, kWorkerError, kNeverAnsweredText, QString(), QString());
+    if (const auto programType = std::exchange(m_overdueImport, std::nullopt))
+        m_services.registerImportLog(*programType, kWorkerError, kNeverAnsweredText, QString(), QString());
+}
+
 bool CallHandover::isBusy() const
 {
     return m_running || m_ferrol.isBusy() || m_ferrol.isLibraryInUse();
@@ -234,11 +248,18 @@ void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const Re
     const int id = static_cast<int>(idexportlog);
     const ExportWorkerMessage message{m_services.exportConf().speed, job.hasDid, job.regType,
                                       job.call};
-    const bool started =
-        m_ferrol.startExport(job.programType, message, this, [this, id, job](const QString &text) {
-            m_services.hideProgress();
+    const bool started = m_ferrol.startExport(
+        job.programType, message, this,
+        [this, id, job](const QString &text) {
+            if (!std::exchange(m_overdueExportLog, std::nullopt))
+                m_services.hideProgress();
             setRunning(false);
             onExportResult(id, job.programType, job.call, text);
+        },
+        [this, id] {
+            m_overdueExportLog = id;
+            m_services.hideProgress();
+            m_services.alert(kExportOverdueText);
         });
     if (!started) {
         // The log is open: close it as the worker's "error" would.
@@ -300,12 +321,19 @@ bool CallHandover::importSelected(int programType)
     setRunning(true);
     m_services.showProgress();
     const bool started =
-        m_ferrol.startImport(programType, ImportWorkerMessage{m_services.exportConf().speed}, this,
-                             [this, programType](const QString &text) {
-                                 m_services.hideProgress();
-                                 setRunning(false);
-                                 onImportResult(programType, text);
-                             });
+        m_ferrol.startImport(
+            programType, ImportWorkerMessage{m_services.exportConf().speed}, this,
+            [this, programType](const QString &text) {
+                if (!std::exchange(m_overdueImport, std::nullopt))
+                    m_services.hideProgress();
+                setRunning(false);
+                onImportResult(programType, text);
+            },
+            [this, programType] {
+                m_overdueImport = programType;
+                m_services.hideProgress();
+                m_services.alert(kImportOverdueText);
+            });
     if (!started) {
         m_services.hideProgress();
         setRunning(false);

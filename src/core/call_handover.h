@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -74,6 +75,9 @@ public:
 // "IMPLOGREG"), logged before its alert is shown; an answer that is not JSON, lacks
 // "result", or (on success) lacks "data", a position or a fee sum is logged with
 // kBadAnswer and the raw text. A call without a start or destination fails that check.
+// A library call past the time-out leaves its outcome unknown (the operator is told, the
+// buttons stay blocked); its late answer runs the normal road, and only one that never
+// comes before the screen ends is logged as the worker's "error".
 class CallHandover final : public QObject
 {
     Q_OBJECT
@@ -98,6 +102,10 @@ public:
     bool exportSelected(int programType, const DrCall &call);
     // The take-in buttons.
     bool importSelected(int programType);
+
+    // The screen ends: a hand-over or take-in whose answer is overdue will never get it,
+    // and is logged as the worker's "error".
+    void endOverdue();
 
     // A hand-over or take-in runs (from its first log to its answer), or a timed-out
     // library call has not returned yet. The buttons follow busyChanged.
@@ -147,6 +155,10 @@ private:
     std::vector<TakenInCall> m_takenIn;
     bool m_running = false;
     bool m_busyShown = false;
+    // The log of a hand-over, or the program of a take-in, whose library call passed the
+    // time-out and has not returned: its answer still runs the normal road.
+    std::optional<int> m_overdueExportLog;
+    std::optional<int> m_overdueImport;
 };
 
 } // namespace tavlin

@@ -96,7 +96,14 @@ DrCall DrCallActions::reApplyCopy(const DrCall &call)
 
 DrCall DrCallActions::reApplyRegistration(const DrCall &call)
 {
-    DrCall registration = reApplyCopy(call);
+    // The call's own id, state, staff name and driver go as they stand: the server
+    // registers it again from these.
+    DrCall registration = call;
+    registration.programIn = 0;
+    registration.programOut = 0;
+    registration.receptType = 1;
+    if (DataHome::signedInStaff)
+        registration.idstaff = DataHome::signedInStaff->idstaff;
     Payment payment;
     payment.payType = 1;
     payment.fee = call.payment ? call.payment->fee : 0;

@@ -13,10 +13,6 @@ namespace tavlin {
 // The per-call actions of the board's selected row: state changes, 완료, 이관, 배차 취소,
 // 재접수 and 수정. Each action keeps the call id it was pressed for; its reply fetches that
 // call again, and the row patch decides whether a row still shows it.
-//
-// Decided: 재접수 "예" registers the same normalised copy that "아니오" opens in an editor
-// (id 0, state 1, this staff, no driver) with a fresh cash payment of the old fee, so the
-// server never gets the old call's id and driver as a new registration.
 class DrCallActions final : public QObject
 {
     Q_OBJECT
@@ -40,7 +36,8 @@ public:
     // The copy a past call is registered again from: id 0, state 1, received by this
     // staff member, no program, no driver, no payment.
     static DrCall reApplyCopy(const DrCall &call);
-    // What 재접수 "예" sends: the copy with a cash payment of the old fee.
+    // What 재접수 "예" sends: the call as it stands, received by this staff member from no
+    // program, with a fresh cash payment of the old fee.
     static DrCall reApplyRegistration(const DrCall &call);
 
 signals:

@@ -116,7 +116,8 @@ void DrCallListController::onSearchSelect()
     });
 }
 
-std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, const char *handler)
+std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, const char *handler,
+                                                            bool *refused)
 {
     CommandReply reply = readCommandReply(bytes, m_doc);
     if (reply.isNoReply()) {
@@ -128,6 +129,8 @@ std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, co
     }
     printLine(QLatin1String(handler) + QStringLiteral(", result: ") + QString::number(reply.result()));
     if (reply.isRefused()) {
+        if (refused)
+            *refused = true;
         emit alert(reply.message());
         return std::nullopt;
     }
@@ -139,10 +142,24 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
     m_isRequesting = false;
     if (m_disposed)
         return;
-    const auto envelope = readReply(std::move(reply), "onCallListReceived");
+    // The same bytes as the last list read: every row stands as it is shown. A busy
+    // office's board answers this way most of the time between two changes.
+    if (reply && !reply->isEmpty() && !m_stale && *reply == m_lastListReply) {
+        printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(m_lastListResult));
+        return listRead();
+    }
+    const QByteArray bytes = reply.value_or(QByteArray()); // shared, not copied
+    bool refused = false;
+    const auto envelope = readReply(std::move(reply), "onCallListReceived", &refused);
     // The rows copy what they keep: a whole board's parse buffers need not stay between
     // refreshes.
     const auto releaseDoc = qScopeGuard([this] { m_doc.release(); });
+    if (refused) {
+        // The server said no: asking again every 5 s would only stack the same alert.
+        m_stale = false;
+        emit refreshStateChanged();
+        return;
+    }
     if (!envelope)
         return failedListReply();
     // Both lists read whole before either replaces the shown one.
@@ -173,13 +190,20 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
         emit notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
         return failedListReply();
     }
-    m_stale = false;
     m_callItems = std::move(rows);
     if (callers != m_callCustomers) {
         m_callCustomers = std::move(callers);
         emit callCustomersChanged();
     }
+    m_lastListReply = bytes;
+    m_lastListResult = envelope->result();
     onFilterChanged();
+    listRead();
+}
+
+void DrCallListController::listRead()
+{
+    m_stale = false;
     if (m_autoSearch && !m_paused && !m_services.isBoardTimerActive(BoardTimer::reserve)) {
         reserveSearchList();
         startCountdown();
@@ -329,6 +353,9 @@ void DrCallListController::_onDrCallItemSelected(int iddrcall)
         return;
     }
     m_selectedId = iddrcall;
+    // Only the selected row keeps its loaded call through a list read: the next list is
+    // read whole.
+    m_lastListReply.clear();
     emit selectionChanged();
     const DrCallItemPtr row = selectedItem();
     if (!row)
@@ -390,6 +417,8 @@ void DrCallListController::patchLoadedCall(std::shared_ptr<const DrCall> call)
 
 void DrCallListController::replaceRow(DrCallItemPtr row)
 {
+    // The rows no longer stand as the last list gave them: the next list is read whole.
+    m_lastListReply.clear();
     // The filters and counts stay as they were until the next list or filter run.
     for (auto *list : {&m_callItems, &m_filtered})
         for (DrCallItemPtr &r : *list)

@@ -61,8 +61,9 @@ public:
 // row selection with its loaded call.
 //
 // Decided: a reply that arrives while the board is paused starts no timer, and after a
-// failed list reply with auto refresh on the loop keeps trying every 5 s (the label then
-// says the list is stale) instead of stopping until the user toggles auto refresh.
+// missing or unreadable list reply with auto refresh on the loop keeps trying every 5 s
+// (the label then says the list is stale). A refused reply ends the loop after its alert
+// until the user toggles auto refresh or the board is resumed.
 class DrCallListController final : public QObject
 {
     Q_OBJECT
@@ -155,7 +156,7 @@ signals:
 private:
     // Parses into the board's one document: the reply, or nothing after the notice or the
     // alert it called for.
-    std::optional<CommandReply> readReply(ReplyBytes bytes, const char *handler);
+    std::optional<CommandReply> readReply(ReplyBytes bytes, const char *handler, bool *refused = nullptr);
     void reserveSearchList();
     void startCountdown();
     void stopRefreshTimers();
@@ -163,6 +164,8 @@ private:
     void onTimerMin();
     void startMinuteTimer();
     void failedListReply();
+    // A list was read (or stood unchanged): not stale, and the next refresh is due.
+    void listRead();
     void replaceRow(DrCallItemPtr row);
 
     DrCallListServices &m_services;
@@ -178,6 +181,9 @@ private:
     std::vector<DrCallItemPtr> m_filtered;
     StateCounts m_stateCounts{};
     std::vector<CallCustomer> m_callCustomers;
+    // The bytes of the last list read whole; an identical reply changes nothing.
+    QByteArray m_lastListReply;
+    std::int64_t m_lastListResult = 0;
     int m_selectedId = 0;
     int m_countdown = 0;
     bool m_isRequesting = false;

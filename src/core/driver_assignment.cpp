@@ -6,7 +6,6 @@
 #include "models/model_staff.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tavlin {
@@ -18,7 +17,7 @@ BranchList staffBranches()
     return DataHome::signedInStaff ? DataHome::signedInStaff->branch : BranchList{};
 }
 
-QString digitsOnly(const QString &telno)
+QString withoutDashes(const QString &telno)
 {
     QString out = telno;
     out.remove(QLatin1Char('-'));
@@ -151,7 +150,7 @@ void DriverAssignment::setMenuOpen(bool open)
 }
 
 std::optional<CommandReply> DriverAssignment::readReply(ReplyBytes bytes, const char *handler,
-                                                        const QString &noReply)
+                                                        const QString &noReply, const char *resultName)
 {
     CommandReply reply = readCommandReply(bytes);
     if (reply.isNoReply()) {
@@ -159,7 +158,8 @@ std::optional<CommandReply> DriverAssignment::readReply(ReplyBytes bytes, const 
         m_host.showNotice(noReply);
         return std::nullopt;
     }
-    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ") + QString::number(reply.result());
+    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", ") + QLatin1String(resultName) +
+                              QStringLiteral(": ") + QString::number(reply.result());
     if (reply.isRefused()) {
         m_host.showAlert(reply.message());
         return std::nullopt;
@@ -197,7 +197,9 @@ void DriverAssignment::onGetDriverListMutipleReceived(ReplyBytes bytes)
     }
     m_drivers.setDrivers(std::move(list));
     if (m_drivers.rowCount() > 0) {
-        filterDriver(DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0, QString());
+        // A call selected before the list came keeps its own branch's drivers.
+        const int ownBranch = DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0;
+        filterDriver(m_callBranch.value_or(ownBranch), QString());
         onDirverListChanged();
     }
     emit changed();
@@ -242,6 +244,7 @@ void DriverAssignment::driverFilter(int callBranch, const QString &text, bool su
 
 void DriverAssignment::onSelectCallChanged(int callBranch)
 {
+    m_callBranch = callBranch;
     m_searchText.clear();
     m_menuOpen = false;
     filterDriver(callBranch, QString());
@@ -254,7 +257,7 @@ void DriverAssignment::onCallBechaSelected(int iddrcall)
         if (!m_selected)
             return;
         m_host.commands().baechaDrCall(iddrcall, m_selected->iddriver, {this, [this](ReplyBytes r) {
-            const auto reply = readReply(std::move(r), "onBaechaDrCallReceived", kNoReplyLaterText);
+            const auto reply = readReply(std::move(r), "onBaechaDrCallReceived", kNoReplyLaterText, "iddrcall");
             if (!reply)
                 return;
             m_host.showNotice(QStringLiteral("배차하였습니다"));
@@ -265,13 +268,9 @@ void DriverAssignment::onCallBechaSelected(int iddrcall)
 
 void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &name, const QString &telno)
 {
+    // Sent as typed, empty values included: what they mean is the server's.
     const QString n = name.trimmed();
-    const QString t = digitsOnly(telno.trimmed());
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (n.isEmpty() || t.size() < kMinExtTelnoDigits || !digits.match(t).hasMatch()) {
-        m_host.showAlert(QStringLiteral("외부배차 기사의 이름과 전화번호(7자리 이상)를 입력하세요."));
-        return;
-    }
+    const QString t = withoutDashes(telno.trimmed());
     m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), [this, iddrcall, n, t] {
         m_host.commands().baechaDrCallExternal(iddrcall, n, t, {this, [this, n, t](ReplyBytes r) {
             const auto reply = readReply(std::move(r), "onBaechaDrCallExternalReceived", kNoReplyLaterText);

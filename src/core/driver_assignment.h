@@ -76,17 +76,12 @@ private:
 
 // The driver picker of the selected row and the two assignments: 배차 of a registered
 // driver and 외부배차 of a driver from outside the register.
-//
-// Decided: 외부배차 needs a name and a phone of at least 7 digits; an empty entry is not
-// sent as a driver record.
 class DriverAssignment final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DriverAssignment)
 
 public:
-    static constexpr int kMinExtTelnoDigits = 7;
-
     explicit DriverAssignment(BoardActionHost &host, QObject *parent = nullptr);
 
     DriverListModel &drivers() { return m_drivers; }
@@ -117,12 +112,16 @@ signals:
     void externalDriverSaved(int iddrcall, const QString &name, const QString &telno);
 
 private:
-    std::optional<CommandReply> readReply(ReplyBytes reply, const char *handler, const QString &noReply);
+    // The console line names the result as the handler's own: "<handler>, <resultName>: 501".
+    std::optional<CommandReply> readReply(ReplyBytes reply, const char *handler, const QString &noReply,
+                                          const char *resultName = "result");
 
     BoardActionHost &m_host;
     DriverListModel m_drivers;
     DriverFilterProxy m_filtered;
     std::optional<Driver2> m_selected;
+    // The branch of the last selected call; none before the first selection.
+    std::optional<int> m_callBranch;
     QString m_searchText;
     bool m_menuOpen = false;
 };

@@ -74,22 +74,25 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    // In the colours of the programs' hand-over buttons.
     const struct
     {
         const char *label;
         int programType;
         bool use;
+        const char *face;
     } programs[] = {
-        {"로지 가져오기", 1, DataHome::importConf.logi.use},
-        {"콜마너 가져오기", 3, DataHome::importConf.cmaner.use},
-        {"아이콘 가져오기", 4, DataHome::importConf.icon.use},
+        {"로지 가져오기", 1, DataHome::importConf.logi.use, "done"},
+        {"콜마너 가져오기", 3, DataHome::importConf.cmaner.use, "cmaner"},
+        {"아이콘 가져오기", 4, DataHome::importConf.icon.use, "icon"},
     };
     for (const auto &p : programs) {
         if (!p.use)
             continue;
         auto *button = new QPushButton(QString::fromUtf8(p.label), box);
         button->setObjectName(QStringLiteral("importButton"));
-        button->setMinimumSize(110, 20);
+        button->setProperty("actionFace", QLatin1String(p.face));
+        button->setFixedSize(140, 28);
         const int programType = p.programType;
         connect(button, &QPushButton::clicked, this,
                 [this, programType] { m_handover.importSelected(programType); });

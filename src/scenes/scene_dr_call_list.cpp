@@ -2,6 +2,7 @@
 
 #include "app/app_style.h"
 #include "app/colors.h"
+#include "app/date_pick_field.h"
 #include "app/flow_layout.h"
 #include "app/list_view.h"
 #include "common/public.h"
@@ -9,6 +10,8 @@
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_actions.h"
 #include "scenes/dr_call_list_detail.h"
+#include "scenes/dr_call_list_row_detail.h"
+#include "core/dr_call_tabs.h"
 #include "scenes/dr_call_list_handover.h"
 
 #include <QCheckBox>
@@ -27,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <utility>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,7 +62,8 @@ public:
                const QModelIndex &index) const override
     {
         p->save();
-        const QRect r = option.rect.adjusted(0, 1, 0, -1);
+        // The selected row is taller: its detail is drawn under the cells.
+        const QRect r = QRect(option.rect.topLeft(), QSize(option.rect.width(), kRowHeight)).adjusted(0, 1, 0, -1);
         p->fillRect(r, QColor(255, 255, 255, 200));
         p->fillRect(r, rowColor(index));
         const QString text = index.data().toString();
@@ -96,6 +101,25 @@ public:
         }
         p->restore();
     }
+};
+
+// A toggle's box: a click anywhere in it, outside its check box too, flips the check box.
+class ToggleBox final : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    void setCheck(QCheckBox *check) { m_check = check; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_check && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_check->toggle();
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    QCheckBox *m_check = nullptr;
 };
 
 // A separator that flips the hidden switch on a long press.
@@ -262,6 +286,7 @@ void DrCallListSceneState::onPaused()
 void DrCallListSceneState::onDispose()
 {
     m_controller.onDispose();
+    m_handover->controller().endOverdue();
 }
 
 // ---- view ----
@@ -300,7 +325,27 @@ QWidget *DrCallListSceneState::buildBody()
     onRefreshStateChanged();
     onCallCustomersChanged();
     onRowsChanged();
+    // A closed editor tab gives the keyboard back to "접수", never to the menu.
+    connect(&callTabs(), &DrCallTabs::tabsChanged, this, [this] {
+        const std::size_t count = callTabs().callTabs().size();
+        if (count < std::exchange(m_tabCount, count))
+            focusNewCall();
+    });
+    m_tabCount = callTabs().callTabs().size();
     return body;
+}
+
+void DrCallListSceneState::focusNewCall()
+{
+    if (m_newCallButton)
+        m_newCallButton->setFocus(Qt::OtherFocusReason);
+}
+
+void DrCallListSceneState::showEvent(QShowEvent *event)
+{
+    MySceneState::showEvent(event);
+    if (!std::exchange(m_shownOnce, true))
+        focusNewCall();
 }
 
 QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
@@ -320,9 +365,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     auto *first = new QHBoxLayout;
     first->setSpacing(4);
     const auto dateField = [&](const QString &hint) {
-        auto *field = new QDateEdit(left);
-        field->setCalendarPopup(true);
-        field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // A click anywhere in the field opens its picker; the field can also be typed into.
+        auto *field = new DatePickField(left);
         field->setFixedWidth(110);
         field->setAlignment(Qt::AlignCenter);
         field->setToolTip(hint);
@@ -392,10 +436,11 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     const auto toggle = [&](const QString &label, int width,
                             bool (DrCallListController::*get)() const,
                             void (DrCallListController::*set)(bool)) {
-        auto *box = new QFrame(left);
+        auto *box = new ToggleBox(left);
         box->setObjectName(QStringLiteral("toggleBox"));
         box->setFixedSize(width, 30);
         auto *check = new QCheckBox(label, box);
+        box->setCheck(check);
         auto *l = new QHBoxLayout(box);
         l->setContentsMargins(6, 0, 4, 0);
         l->addWidget(check);
@@ -448,6 +493,9 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     newCall->setObjectName(QStringLiteral("newCallButton"));
     newCall->setFixedSize(72, 64);
     newCall->setEnabled(false);
+    // The board's first key: Enter or Space opens a new call.
+    newCall->setAutoDefault(true);
+    m_newCallButton = newCall;
     row->addWidget(newCall, 0, Qt::AlignTop);
     row->addSpacing(8);
     row->addWidget(m_handover->buildImportButtons(top), 0, Qt::AlignTop);
@@ -494,13 +542,8 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
         m_controller._onDrCallItemSelected(index.data(DrCallListModel::IdRole).toInt());
     });
     column->addWidget(m_table, 1);
-
-    // The selected row's detail: built for that row only.
-    m_detailHost = new QWidget(list);
-    auto *detailLayout = new QVBoxLayout(m_detailHost);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    m_detailHost->hide();
-    column->addWidget(m_detailHost);
+    // The selected row's detail: built for that row only, drawn under it in the list.
+    m_rowDetail = new RowDetailPlacer(m_table, kRowHeight);
 
     auto *strip = new QFrame(list);
     strip->setObjectName(QStringLiteral("callerStrip"));
@@ -602,7 +645,7 @@ void DrCallListSceneState::onDatesChanged()
 
 void DrCallListSceneState::onSelectionChanged()
 {
-    if (!m_detailHost)
+    if (!m_rowDetail)
         return;
     m_model.setSelectedId(m_controller.selectedId());
     const DrCallItemPtr item = m_controller.selectedItem();
@@ -611,15 +654,16 @@ void DrCallListSceneState::onSelectionChanged()
     const bool same = shown && m_detailItem ? *shown == *m_detailItem : shown == m_detailItem;
     if (same) {
         m_detailItem = shown;
+        m_rowDetail->follow(shown ? m_model.rowOf(shown->iddrcall) : -1);
         return;
     }
     m_detailItem = shown;
     delete m_detail;
     if (!shown) {
-        m_detailHost->hide();
+        m_rowDetail->show(nullptr, -1);
         return;
     }
-    m_detail = new DrCallDetailView(*shown, m_inputs, m_detailHost, m_actions->driversLoaded());
+    m_detail = new DrCallDetailView(*shown, m_inputs, m_table->viewport(), m_actions->driversLoaded());
     m_actions->attach(m_detail, shown);
     connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
     connect(m_detail, &DrCallDetailView::customerSelected, this,
@@ -631,11 +675,7 @@ void DrCallListSceneState::onSelectionChanged()
                 goToManCustomerScene(idbranch, telno);
             });
     m_handover->attach(m_detail, shown);
-    m_detailHost->layout()->addWidget(m_detail);
-    m_detailHost->show();
-    const int row = m_model.rowOf(shown->iddrcall);
-    if (row >= 0)
-        m_table->scrollTo(m_model.index(row, 0));
+    m_rowDetail->show(m_detail, m_model.rowOf(shown->iddrcall));
 }
 
 void DrCallListSceneState::_getCurrentPosition()

@@ -26,6 +26,7 @@ class DrCallDetailView;
 class DrCallListHandover;
 class DrCallTabs;
 class DrCallListActions;
+class RowDetailPlacer;
 
 // The route "/DrCallList": the call board.
 class DrCallListScene final : public MyScene
@@ -87,6 +88,7 @@ protected:
     void onResumed() override;
     void onPaused() override;
     QWidget *buildBody() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // DrCallListServices
@@ -109,6 +111,7 @@ private:
     void onDatesChanged();
     void onSelectionChanged();
     void toggleHiddenSwitch();
+    void focusNewCall();
     void _getCurrentPosition();
 
     DrCallListController m_controller;
@@ -124,9 +127,12 @@ private:
     QList<QPushButton *> m_stateButtons;
     QPointer<QPushButton> m_autoButton;
     QPointer<QPushButton> m_searchButton;
+    QPointer<QPushButton> m_newCallButton;
+    std::size_t m_tabCount = 0;
+    bool m_shownOnce = false;
     QPointer<QCheckBox> m_hiddenSwitch;
     QPointer<QTableView> m_table;
-    QPointer<QWidget> m_detailHost;
+    RowDetailPlacer *m_rowDetail = nullptr; // child of the table
     QPointer<DrCallDetailView> m_detail;
     DrCallItemPtr m_detailItem; // the row the detail widgets were built for
     QPointer<QWidget> m_callerChips;

@@ -5,6 +5,7 @@
 #include "core/self_update.h"
 
 #include <QCheckBox>
+#include <utility>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,6 +157,11 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
             onLoginSelect();
     });
     connect(m_loginButton, &QPushButton::clicked, this, &HomeSceneState::onLoginSelect);
+    // Tab walks the road first (id, password, 로그인), then the two boxes.
+    QWidget::setTabOrder(m_idField, m_pwdField);
+    QWidget::setTabOrder(m_pwdField, m_loginButton);
+    QWidget::setTabOrder(m_loginButton, m_saveIdBox);
+    QWidget::setTabOrder(m_saveIdBox, m_savePwdBox);
     return box;
 }
 
@@ -239,7 +245,12 @@ void HomeSceneState::redraw()
 {
     if (!m_signInBox || !m_controller)
         return;
-    m_signInBox->setVisible(m_controller->signInBoxShown());
+    const bool shown = m_controller->signInBoxShown();
+    m_signInBox->setVisible(shown);
+    // The box appears with the id field ready for typing.
+    if (shown && !std::exchange(m_signInBoxWasShown, true))
+        m_idField->setFocus(Qt::OtherFocusReason);
+    m_signInBoxWasShown = shown;
     m_suggestionButton->setEnabled(DataHome::isSignedIn);
     const int verLocal = m_controller->verLocal();
     const int verServer = m_controller->verServer();

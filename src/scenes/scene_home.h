@@ -57,6 +57,7 @@ private:
 
     HomeController *m_controller = nullptr;
     QPointer<QWidget> m_signInBox;
+    bool m_signInBoxWasShown = false;
     QPointer<QLineEdit> m_idField;
     QPointer<QLineEdit> m_pwdField;
     QPointer<QCheckBox> m_saveIdBox;

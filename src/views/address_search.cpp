@@ -29,17 +29,20 @@ AddressSearchServices AddressSearchServices::overTransport(ServerTransport &tran
 }
 
 AddressSearch::AddressSearch(AddressSearchServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent), m_services(std::move(services)),
+      m_timers(m_services.timers ? *m_services.timers : m_ownTimers)
 {
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(kDebounceMs);
-    connect(&m_searchTimer, &QTimer::timeout, this, [this] { searchByKeyword(m_pendingText, 1); });
+}
+
+AddressSearch::~AddressSearch()
+{
+    m_timers.stop(m_timerName);
 }
 
 void AddressSearch::beginSearch(const QString &text)
 {
     m_pendingText = text;
-    m_searchTimer.start();
+    m_timers.start(m_timerName, kDebounceMs, [this] { searchByKeyword(m_pendingText, 1); });
 }
 
 void AddressSearch::searchByKeyword(const QString &keyword, int page)

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "core/named_timers.h"
 #include "map/lat_lng.h"
 #include "models/model_address.h"
 #include "views/address_search_documents.h"
@@ -49,6 +49,8 @@ struct AddressSearchServices final
     std::function<std::optional<LatLng>()> currentPosition;
     // The address at a point, with the wait dialog; never absent.
     std::function<void(const LatLng &, std::function<void(const Address &)>)> addressAt;
+    // The typing pause is timed here (virtual in tests); its own on the event loop when not given.
+    NamedTimers *timers = nullptr;
 
     // The configured address service over the app's transport, with the staff's REST API
     // key; currentPosition and addressAt are the host's to set.
@@ -71,6 +73,7 @@ public:
     static constexpr double kHereMinimumMetres = 8.0;
 
     explicit AddressSearch(AddressSearchServices services, QObject *parent = nullptr);
+    ~AddressSearch() override;
 
     // The place the hits go to (0 start, 1-3 via, 4 destination).
     void setSearchTarget(int target) { m_searchTarget = target; }
@@ -114,7 +117,10 @@ private:
     bool validIndex(int index) const { return index >= 0 && size_t(index) < m_addressItems.size(); }
 
     AddressSearchServices m_services;
-    QTimer m_searchTimer;
+    QtNamedTimers m_ownTimers;
+    NamedTimers &m_timers;
+    // Its own name: editors may share their host's timers.
+    const QString m_timerName = QStringLiteral("addressSearch:") + QString::number(quintptr(this), 16);
     QString m_pendingText;
     int m_searchTarget = 0;
     QString m_searchKeyword;

@@ -18,6 +18,7 @@ constexpr int kMapZoom = 18;
 constexpr int kMapMinZoom = 4;
 constexpr int kMapMaxZoom = 30;
 constexpr int kMapHeight = 300;
+constexpr int kStartMapWidth = 512;
 
 LatLng positionOf(const Address &address)
 {
@@ -122,7 +123,11 @@ void AddressSearchWidget::showRows(int first, int last)
 WindowsMap *AddressSearchWidget::showStartMap(const Address &address, const QString &googleMapKey, QWidget *parent)
 {
     WindowsMap *map = placeMap(placeController(address, googleMapKey), address, parent);
-    map->setFixedSize(512, kMapHeight);
+    // As wide as the slot allows, up to the map's own width: it never widens the editor.
+    map->setFixedHeight(kMapHeight);
+    map->setMinimumWidth(0);
+    map->setMaximumWidth(kStartMapWidth);
+    map->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return map;
 }
 

@@ -79,6 +79,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Building (widget_call_view.cpp).
@@ -123,6 +124,13 @@ private:
     void followHistory();
     void followPayment();
     // The overlay's X or the payment view's own close control.
+    // Enter's move: the next editable field in the Tab order inside the editor.
+    void focusNextField(QWidget *from);
+    bool isField(const QWidget *w) const;
+    // A slot's search field takes the focus without opening the result region.
+    void focusQuietly(QLineEdit *search);
+    // Moves the focus to the next (or previous) Tab stop inside the overlay, around its ends.
+    bool focusInOverlay(QWidget *overlay, bool next);
     void closePaymentOverlay();
     void placeOverlays();
 

@@ -31,9 +31,14 @@ class DigitTextValidator final : public QValidator
 {
 public:
     DigitTextValidator(QChar separator, QObject *parent) : QValidator(parent), m_separator(separator) {}
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        return acceptsDigitText(input, m_separator) ? Acceptable : Invalid;
+        // A pasted number keeps its digits whatever it was written with.
+        const auto kept = digitTextKept(input, m_separator, &pos);
+        if (!kept)
+            return Invalid;
+        input = *kept;
+        return Acceptable;
     }
 
 private:
@@ -80,13 +85,13 @@ void DrCallView::wireFields()
     }
     connect(m_cid, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller.onCidEdited(text); });
     connect(m_cid, &QLineEdit::returnPressed, this, [this] {
-        if (m_cid->isReadOnly())
-            return;
-        m_controller.onCidEntered();
-        focusNextChild();
+        // A saved call's phone is read-only: Enter only moves on.
+        if (!m_cid->isReadOnly())
+            m_controller.onCidEntered();
+        focusNextField(m_cid);
     });
     connect(m_cid2, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller.setCid2Text(text); });
-    connect(m_cid2, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_cid2, &QLineEdit::returnPressed, this, [this] { focusNextField(m_cid2); });
     connect(m_recentCallers, &QPushButton::clicked, this, [this] { m_controller.onCallByPhoneSelected(); });
     connect(m_callerMenu, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_callerMenu->row(item);
@@ -121,6 +126,10 @@ void DrCallView::wireFields()
     connect(m_results, &AddressSearchWidget::closeRequested, this, [this] {
         m_searchPanelVisible = false;
         follow();
+        // Back to the slot that searched, to type again or move on.
+        const int place = m_search->searchTarget();
+        if (place >= 0 && place < kPlaceCount)
+            focusQuietly(m_slots[size_t(place)].search);
     });
     connect(m_results, &AddressSearchWidget::formScrollLocked, this,
             [this](bool locked) { m_scroll->viewport()->setProperty("scrollLocked", locked); });
@@ -147,7 +156,7 @@ void DrCallView::wireFields()
             if (enterAction(i == feeIndex ? FieldKind::total : FieldKind::amount) == EnterAction::endEditing)
                 edit->clearFocus();
             else
-                focusNextChild();
+                focusNextField(edit);
         });
     }
     connect(m_premium, &QCheckBox::toggled, this, [this](bool on) {
@@ -165,7 +174,7 @@ void DrCallView::wireFields()
 
     connect(m_memo1, &QPlainTextEdit::textChanged, this, [this] { m_controller.setMemo1Text(m_memo1->toPlainText()); });
     connect(m_memo2, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller.setMemo2Text(text); });
-    connect(m_memo2, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_memo2, &QLineEdit::returnPressed, this, [this] { focusNextField(m_memo2); });
 }
 
 void DrCallView::wireSlot(int place)
@@ -176,22 +185,26 @@ void DrCallView::wireSlot(int place)
         m_controller.setPlaceTexts(place, w.search->text(), w.keyword->text(), m_controller.place(place).addressLine);
     };
     const auto searchFor = [this, place, storeTexts] {
+        // Typed after a quiet focus (a hit chosen, the results closed): the region opens
+        // for this slot again.
+        if (!m_searchPanelVisible || m_search->searchTarget() != place)
+            onSearchFocus(place);
         storeTexts();
         const QString text = m_slots[size_t(place)].search->text().trimmed();
         if (text.size() >= 2)
             m_search->beginSearch(text);
     };
     connect(s.search, &QLineEdit::textEdited, this, searchFor);
-    connect(s.search, &QLineEdit::returnPressed, this, [this, searchFor] {
+    connect(s.search, &QLineEdit::returnPressed, this, [this, searchFor, field = s.search] {
         searchFor();
-        focusNextChild();
+        focusNextField(field);
     });
     s.search->installEventFilter(this);
     connect(s.keyword, &QLineEdit::textEdited, this, storeTexts);
-    connect(s.keyword, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(s.keyword, &QLineEdit::returnPressed, this, [this, field = s.keyword] { focusNextField(field); });
     connect(s.addressLine, &QLineEdit::textEdited, this,
             [this, place](const QString &text) { onAddressLineEdited(place, text); });
-    connect(s.addressLine, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(s.addressLine, &QLineEdit::returnPressed, this, [this, field = s.addressLine] { focusNextField(field); });
     connect(s.mapButton, &QPushButton::clicked, this, [this, place] { toggleSlotMap(place); });
 }
 
@@ -294,6 +307,46 @@ void DrCallView::onAddressChosen(const AddressChoice &choice)
     s.addressLine->setText(QString::fromStdString(choice.address.addr1));
     m_controller.updateDistance(true);
     follow();
+    // On along the road: the next shown slot's search, or the fee after the destination.
+    int next = choice.target + 1;
+    while (next > via1Place + m_controller.viaCount() - 1 && next < destPlace)
+        next = destPlace;
+    if (choice.target == destPlace)
+        m_amounts[size_t(feeIndex)]->setFocus(Qt::OtherFocusReason);
+    else if (next < kPlaceCount)
+        focusQuietly(m_slots[size_t(next)].search);
+}
+
+void DrCallView::focusQuietly(QLineEdit *search)
+{
+    // A search field that gains the focus opens the result region; the focus given here
+    // only places the caret, the next keys or Enter go on from it.
+    search->removeEventFilter(this);
+    search->setFocus(Qt::OtherFocusReason);
+    search->installEventFilter(this);
+}
+
+bool DrCallView::isField(const QWidget *w) const
+{
+    if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    return false;
+}
+
+void DrCallView::focusNextField(QWidget *from)
+{
+    // The Tab order is the form's reading order; Enter stops only on fields, never on a
+    // button, and never leaves the editor.
+    for (QWidget *w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+        if (isField(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void DrCallView::toggleSlotMap(int place)

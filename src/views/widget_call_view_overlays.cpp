@@ -56,7 +56,6 @@ void DrCallView::buildOverlays()
 
     QToolButton *paymentClose = nullptr;
     m_paymentOverlay = makeOverlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
-    m_paymentBox->setFixedWidth(kPaymentBoxWidth);
     // The payment view decides whether it may go (a payment may still be in progress).
     connect(paymentClose, &QToolButton::clicked, this, [this] {
         if (auto *view = qobject_cast<QvrPaymentView *>(m_paymentView.data()))
@@ -144,12 +143,47 @@ void DrCallView::followPayment()
         m_paymentBody->addWidget(view);
         m_paymentView = view;
     }
+    const bool opens = m_paymentOverlay->isHidden();
     m_paymentOverlay->show();
     m_paymentOverlay->raise();
     // The history is drawn above the payment.
     if (m_historyOverlay->isVisibleTo(this))
         m_historyOverlay->raise();
     placeOverlays();
+    // Keys go to the payment from the start: digits typed behind the shade would change
+    // the split while the view charges the old amount.
+    if (opens) {
+        auto *view = qobject_cast<QvrPaymentView *>(m_paymentView.data());
+        if (view)
+            view->focusFirstCardBox();
+        else
+            focusInOverlay(m_paymentOverlay, true);
+    }
+}
+
+bool DrCallView::focusInOverlay(QWidget *overlay, bool next)
+{
+    // From the focus (or the overlay's start) along the chain to the next widget inside the
+    // overlay that Tab may stop on; around the end back to the start.
+    QWidget *from = focusWidget() && overlay->isAncestorOf(focusWidget()) ? focusWidget() : overlay;
+    QWidget *w = from;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (overlay->isAncestorOf(w) && w->isVisibleTo(overlay) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w != from);
+    return false;
+}
+
+bool DrCallView::focusNextPrevChild(bool next)
+{
+    // An open payment keeps Tab inside it until it closes.
+    if (m_paymentOverlay && m_paymentOverlay->isVisibleTo(this))
+        return focusInOverlay(m_paymentOverlay, next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void DrCallView::closePaymentOverlay()
@@ -166,9 +200,11 @@ void DrCallView::placeOverlays()
     if (QWidget *box = m_historyOverlay->findChild<QWidget *>(QStringLiteral("overlayBox"), Qt::FindDirectChildrenOnly))
         box->setGeometry(rect().adjusted(16, 32, -16, -32));
     m_paymentOverlay->setGeometry(rect());
-    // A panel lower than the box gets all of its height instead, so nothing is cut off.
+    // A panel smaller than the box gives it all of its width or height instead: the view
+    // scrolls inside, the header with its X stays in view.
+    const int boxWidth = std::min(kPaymentBoxWidth, std::max(0, width() - 8));
     const int boxHeight = std::min(m_paymentBoxHeight, std::max(0, height() - 8));
-    m_paymentBox->setFixedHeight(boxHeight);
+    m_paymentBox->setFixedSize(boxWidth, boxHeight);
     m_paymentBox->move((width() - m_paymentBox->width()) / 2, (height() - boxHeight) / 2);
 }
 

@@ -348,6 +348,11 @@ bool QvrPaymentView::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+void QvrPaymentView::focusFirstCardBox()
+{
+    m_cardBoxes[0]->setFocus(Qt::OtherFocusReason);
+}
+
 void QvrPaymentView::requestClose()
 {
     using Stage = QvrPaymentViewState::Stage;

@@ -42,6 +42,8 @@ public:
     // unresolved, which an alert explains instead.
     void requestClose();
     QvrPaymentViewState *state() const { return m_state; }
+    // Where the keyboard starts when the panel opens.
+    void focusFirstCardBox();
 
 signals:
     void closeRequested();

@@ -4,7 +4,10 @@
 #include "app/my_app.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -34,6 +37,43 @@ TEST(AppStyle, OneStyleSheetFromTheNamedColours)
         for (QWidget *w : window.findChildren<QWidget *>())
             EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className() << " "
                                                    << w->objectName().toStdString();
+    }
+    qApp->setStyleSheet(before);
+}
+
+
+// The more specific board rules leave the card paste box green and give the take-in
+// buttons their programs' faces.
+TEST(AppStyle, BoardKeepsThePasteBoxGreenAndTheTakeInFaces)
+{
+    const QString before = qApp->styleSheet();
+    applyAppStyle(*qApp);
+    {
+        QFrame body;
+        body.setObjectName(QStringLiteral("boardBody"));
+        auto *column = new QVBoxLayout(&body);
+        auto *paste = new QLineEdit(&body);
+        paste->setProperty("cardBox", true);
+        paste->setProperty("pasteBox", true);
+        column->addWidget(paste);
+        const std::pair<const char *, QColor> faces[] = {
+            {"done", doneButtonFaceColor}, {"cmaner", cmanerButtonFaceColor}, {"icon", accentButtonTextColor}};
+        QList<QPushButton *> takeIns;
+        for (const auto &[face, colour] : faces) {
+            auto *b = new QPushButton(QStringLiteral(" "), &body);
+            b->setObjectName(QStringLiteral("importButton"));
+            b->setProperty("actionFace", QLatin1String(face));
+            b->setFixedSize(140, 28);
+            column->addWidget(b);
+            takeIns << b;
+        }
+        body.resize(300, 200);
+        body.show();
+        const QImage image = body.grab().toImage();
+        const auto at = [&](QWidget *w) { return QColor(image.pixel(w->geometry().topLeft() + QPoint(8, w->height() / 2))); };
+        EXPECT_EQ(at(paste), pasteBoxColor);
+        for (int i = 0; i < takeIns.size(); ++i)
+            EXPECT_EQ(at(takeIns[i]), faces[i].second) << faces[i].first;
     }
     qApp->setStyleSheet(before);
 }

@@ -93,6 +93,26 @@ TEST_F(DialogFixture, AlertAnswersOnEveryPath)
     EXPECT_TRUE(d.isNull()); // a closed dialog goes away
 }
 
+TEST_F(DialogFixture, TheSameAlertTwiceShowsOneAndTellsBoth)
+{
+    Outcome first, second;
+    QPointer<AlertDialog> a = alert(first);
+    QPointer<AlertDialog> b = alert(second);
+    EXPECT_EQ(a, b);
+    QPointer<AlertDialog> other = screen->showAlertDialog(QStringLiteral("다른 내용"));
+    EXPECT_NE(other, a);
+    a->confirmButton()->click();
+    EXPECT_EQ(first.result, true);
+    EXPECT_EQ(second.result, true);
+    // Once closed, the same text opens a new alert.
+    Outcome third;
+    QPointer<AlertDialog> c = alert(third);
+    EXPECT_NE(c, a);
+    EXPECT_TRUE(c->isVisible());
+    c->dismiss();
+    other->dismiss();
+}
+
 TEST_F(DialogFixture, QuestionRunsNoOnEveryPathButYes)
 {
     Outcome yes, no, enter, byCode, escape;

@@ -422,14 +422,15 @@ TEST_F(CallHandoverTest, ADoubleClickStartsOneWorker)
     EXPECT_EQ(m_busy, (std::vector<bool>{true, false}));
 }
 
-TEST_F(CallHandoverTest, AHangIsLoggedAsAnErrorAndBlocksTheNextHandOverUntilTheCallReturns)
+TEST_F(CallHandoverTest, AHangLeavesTheOutcomeUnknownBlocksAndTheLateAnswerRunsTheNormalRoad)
 {
     makeFerrol(std::chrono::milliseconds(300));
     scripted_ferrol::reset({kLogiD2, Reported().answer(), true});
     ASSERT_TRUE(m_handover->exportSelected(1, handoverCall()));
-    ASSERT_TRUE(waitFor([&] { return !m_board.ends.empty(); }));
-    EXPECT_EQ(m_board.ends.back(), (LogRow{7, -1, "error", "", ""}));
-    EXPECT_EQ(m_board.alerts, QStringList{QStringLiteral("기타 오류가 발생하였습니다.")});
+    ASSERT_TRUE(waitFor([&] { return !m_board.alerts.isEmpty(); }));
+    EXPECT_EQ(m_board.alerts, QStringList{QStringLiteral(
+                                  "내보내기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.")});
+    EXPECT_TRUE(m_board.ends.empty()) << "nothing is logged while the outcome is unknown";
     EXPECT_EQ(m_board.progress, 0); // the wait overlay is released
 
     // The library still drives the target window: no new log, no new worker.
@@ -439,13 +440,33 @@ TEST_F(CallHandoverTest, AHangIsLoggedAsAnErrorAndBlocksTheNextHandOverUntilTheC
     EXPECT_EQ(m_board.begins.size(), 1u);
 
     scripted_ferrol::release();
-    ASSERT_TRUE(waitFor([&] { return !m_handover->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !m_board.ends.empty(); }));
     settle(50);
-    EXPECT_EQ(m_board.ends.size(), 1u); // the late answer is dropped
-    EXPECT_EQ(m_busy, (std::vector<bool>{true, false}));
-
-    handOver(1, Reported().answer(), kLogiD2);
+    EXPECT_FALSE(m_handover->isBusy());
+    ASSERT_EQ(m_board.ends.size(), 1u);
+    EXPECT_EQ(m_board.ends.back().id, 7);
     EXPECT_EQ(m_board.ends.back().result, 0);
+    EXPECT_EQ(m_board.notices.size(), 1);
+    EXPECT_EQ(m_board.progress, 0);
+    EXPECT_EQ(m_busy, (std::vector<bool>{true, false}));
+    m_handover->endOverdue();
+    EXPECT_EQ(m_board.ends.size(), 1u) << "an answered hand-over is not logged again";
+}
+
+TEST_F(CallHandoverTest, OnlyAnAnswerThatNeverComesIsLoggedAsError)
+{
+    makeFerrol(std::chrono::milliseconds(300));
+    scripted_ferrol::reset({kLogiD2, Reported().answer(), true});
+    ASSERT_TRUE(m_handover->exportSelected(1, handoverCall()));
+    ASSERT_TRUE(waitFor([&] { return !m_board.alerts.isEmpty(); }));
+    m_handover->endOverdue(); // the board ends before the library returns
+    ASSERT_EQ(m_board.ends.size(), 1u);
+    EXPECT_EQ(m_board.ends.back(), (LogRow{7, -1, "error", "", ""}));
+    m_handover.reset();
+    scripted_ferrol::release();
+    ASSERT_TRUE(waitFor([&] { return !m_ferrol->isBusy(); }));
+    settle(50);
+    EXPECT_EQ(m_board.ends.size(), 1u);
 }
 
 TEST_F(CallHandoverTest, TakeInLogsAndOpensEveryOrderItReads)

@@ -301,17 +301,18 @@ TEST_F(FerrolRunner, OneWorkerAtATimeAndOneAnswerPerWorker)
     EXPECT_EQ(scripted_ferrol::record().calls.at(0).function, "putCManerXE4");
 }
 
-TEST_F(FerrolRunner, AHangIsAnsweredErrorAndBlocksTheNextStartUntilTheCallReturns)
+TEST_F(FerrolRunner, AHangIsOverdueBlocksTheNextStartAndItsLateAnswerStillComes)
 {
     ConsoleCapture console;
     scripted_ferrol::reset({{"FindIcon2013App"}, kAnswer, true});
     auto f = ferrol(std::chrono::milliseconds(300));
     QStringList answers;
+    int overdue = 0;
     auto collect = [&answers](const QString &text) { answers << text; };
 
-    ASSERT_TRUE(f->startImport(4, {2}, &m_context, collect));
-    ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
-    EXPECT_EQ(answers, QStringList{QStringLiteral("error")});
+    ASSERT_TRUE(f->startImport(4, {2}, &m_context, collect, [&overdue] { ++overdue; }));
+    ASSERT_TRUE(waitFor([&] { return overdue == 1; }));
+    EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(console.all().contains(QStringLiteral("importFromIcon error: ")));
 
     // The library still drives the target: nothing new starts.
@@ -319,11 +320,12 @@ TEST_F(FerrolRunner, AHangIsAnsweredErrorAndBlocksTheNextStartUntilTheCallReturn
     EXPECT_FALSE(f->startExport(4, exportMessage(), &m_context, collect));
     settle(400);
     EXPECT_EQ(scripted_ferrol::record().calls.size(), 1u);
+    EXPECT_EQ(overdue, 1);
 
     scripted_ferrol::release();
     ASSERT_TRUE(waitFor([&] { return !f->isBusy(); }));
     settle();
-    EXPECT_EQ(answers.size(), 1); // the late answer is dropped
+    EXPECT_EQ(answers, QStringList{QString::fromStdU16String(kAnswer)});
 
     scripted_ferrol::reset({{"FindIcon2013App"}, kAnswer});
     EXPECT_TRUE(f->startExport(4, exportMessage(), &m_context, collect));

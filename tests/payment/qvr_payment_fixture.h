@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include "app/demo_office_fixture.h"
 #include "core/qvr_payment_state.h"
 
@@ -9,6 +11,9 @@
 #include <vector>
 
 namespace tavlin {
+
+// The payment view's own day: far from the wall clock, so nothing may lean on it.
+inline const QDate kToday{2001, 2, 3};
 
 // The payment view's host over a real screen and the demo office, with its dialogs
 // recorded: an alert closes at once, a question waits for the test's answer.
@@ -109,6 +114,7 @@ protected:
         services.timers = timers;
         services.payGuardMs = 300;
         services.orderNumber = [this] { return QStringLiteral("ORDER-%1").arg(++m_orders); };
+        services.today = [] { return kToday; };
         auto *state = new QvrPaymentViewState(
             std::move(services), std::move(args),
             [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {

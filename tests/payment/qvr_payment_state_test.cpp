@@ -151,7 +151,10 @@ TEST_F(QvrPaymentStateTest, RegistrationFailureCancelsTheApprovalOnceWithItsNumb
         EXPECT_EQ(body["installment"], "00");
         EXPECT_EQ(body["cardNumber"], "");
         EXPECT_EQ(body["org_authno"].get<std::string>().size(), 8u);
-        EXPECT_EQ(body["org_authdate"], QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString());
+        // The cancel names the day the gateway approved, as registered.
+        const auto registered = json::JsonOut::parse(sentTo("QVRPAYMREG").at(0).body);
+        EXPECT_EQ(body["org_authdate"], registered["data"]["result"]["pay_date"]);
+        EXPECT_NE(body["org_authdate"], kToday.toString(QStringLiteral("yyyyMMdd")).toStdString());
         EXPECT_EQ(m_demo.gatewayApprovals(true), approvals) << "the gateway found the original approval";
         EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
         EXPECT_TRUE(sentTo("QVRPAYMCNCL").empty()) << "the server never stored it";

@@ -113,7 +113,7 @@ TEST_F(DrCallActionsTest, AReplyAfterTheBoardEndedDoesNothing)
     EXPECT_TRUE(board->refetched.empty());
 }
 
-TEST_F(DrCallActionsTest, ReApplyYesRegistersTheNormalisedCopyAndLeavesTheRowsCall)
+TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLeavesTheRowsCall)
 {
     const DrCall call = pastCall();
     const DrCall before = call;
@@ -122,14 +122,14 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheNormalisedCopyAndLeavesTheRowsCa
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].command, "DRCALLREG");
     const auto sent = json::JsonOut::parse(host.sent[0].body)["data"]["drcall"];
-    EXPECT_EQ(sent["iddrcall"], 0);
-    EXPECT_EQ(sent["state"], 1);
+    EXPECT_EQ(sent["iddrcall"], 501);
+    EXPECT_EQ(sent["state"], 5);
     EXPECT_EQ(sent["program_in"], 0);
     EXPECT_EQ(sent["program_out"], 0);
     EXPECT_EQ(sent["recept_type"], 1);
     EXPECT_EQ(sent["idstaff"], 3);
-    EXPECT_EQ(sent["staffname"], "이상담");
-    EXPECT_TRUE(sent["driver"].is_null());
+    EXPECT_EQ(sent["staffname"], "김상담");
+    EXPECT_EQ(sent["driver"]["iddriver"], 77);
     EXPECT_EQ(sent["idbranch"], 11);
     EXPECT_EQ(sent["payment"].dump(),
               R"({"idpayment":0,"state":0,"payType":1,"fee":25000,"cash":25000,"card":0,"postpaid":0,)"

@@ -223,7 +223,6 @@ TEST_F(DrCallListLoop, RepliesOkEmptyNegativeAndUnreadable)
         {"no reply", std::nullopt, "통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요", nullptr},
         {"empty reply", QByteArray(), "통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요", nullptr},
         {"not JSON", QByteArray("<html>"), "통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요", nullptr},
-        {"negative", reply(json::JsonOut::array(), json::JsonOut::array(), -1), nullptr, "권한이 없습니다."},
         {"one bad row", reply(json::JsonOut::array({row(501, 4), bad})), "호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요", nullptr},
         {"bad caller", reply(json::JsonOut::array({row(501, 4)}), json::JsonOut::array({{{"idbranch", 11}}})),
          "호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요", nullptr},
@@ -263,6 +262,44 @@ TEST_F(DrCallListLoop, RepliesOkEmptyNegativeAndUnreadable)
     EXPECT_TRUE(board.callItems().empty());
     EXPECT_TRUE(board.callCustomers().empty());
     EXPECT_TRUE(services.isBoardTimerActive(BoardTimer::reserve));
+}
+
+TEST_F(DrCallListLoop, AnUnchangedReplyKeepsTheRowsAndTheLoopGoesOn)
+{
+    startWithAuto();
+    const DrCallItemPtr first = board.callItems().at(0);
+    int redraws = 0;
+    QObject::connect(&board, &DrCallListController::rowsChanged, [&] { ++redraws; });
+    services.advance(5000);
+    services.answer(twoRows());
+    EXPECT_EQ(board.callItems().at(0), first) << "the same rows, not read again";
+    EXPECT_EQ(redraws, 0);
+    EXPECT_TRUE(services.isBoardTimerActive(BoardTimer::reserve));
+    EXPECT_EQ(board.autoRefreshText(), QStringLiteral("자동갱신 5"));
+    // A change is read whole.
+    services.advance(5000);
+    services.answer(reply(json::JsonOut::array({row(501, 4), row(502, 2)})));
+    EXPECT_EQ(board.callItems().at(0)->state, 4);
+    EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(DrCallListLoop, ARefusedReplyEndsTheLoopWithOneAlert)
+{
+    startWithAuto();
+    services.advance(5000);
+    ASSERT_EQ(services.open(), 1u);
+    services.answer(reply(json::JsonOut::array(), json::JsonOut::array(), -1));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("권한이 없습니다.")});
+    EXPECT_FALSE(board.isStale());
+    EXPECT_EQ(board.autoRefreshText(), QStringLiteral("자동갱신 ."));
+    EXPECT_EQ(board.callItems().size(), 2u);
+    services.advance(60000);
+    EXPECT_EQ(services.open(), 0u) << "nothing more is asked after a refusal";
+    EXPECT_EQ(alerts.size(), 1);
+    // Resuming, or auto refresh off and on, starts the loop again.
+    board.onAutoSearchToggled(false);
+    board.onAutoSearchToggled(true);
+    EXPECT_EQ(services.open(), 1u);
 }
 
 TEST_F(DrCallListLoop, GuardsSendNothing)

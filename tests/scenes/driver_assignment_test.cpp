@@ -2,6 +2,7 @@
 
 #include "board_action_host_fake.h"
 #include "core/driver_assignment.h"
+#include "qt_test_helpers.h"
 
 namespace tavlin {
 namespace {
@@ -166,8 +167,17 @@ TEST_F(DriverAssignmentTest, EnterPicksTheFirstMatchAndListsEveryAllowedDriverAg
     EXPECT_EQ(assignment.selectText(), QStringLiteral("선택할 기사없음"));
 }
 
+TEST_F(DriverAssignmentTest, AListArrivingAfterASelectionServesTheSelectedCallsBranch)
+{
+    assignment.onSelectCallChanged(12);
+    load();
+    EXPECT_EQ(filteredIds(), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(assignment.selectedDriver()->iddriver, 2);
+}
+
 TEST_F(DriverAssignmentTest, BaechaSendsThePickedDriverOrNothing)
 {
+    testing::ConsoleCapture console;
     load();
     assignment.onSelectCallChanged(12);
     EXPECT_EQ(filteredIds(), (std::vector<int>{2, 3, 4}));
@@ -179,6 +189,7 @@ TEST_F(DriverAssignmentTest, BaechaSendsThePickedDriverOrNothing)
     host.answer(R"({"result":"501","message":"","data":null})");
     EXPECT_EQ(host.notices, (std::vector<QString>{QStringLiteral("배차하였습니다")}));
     EXPECT_EQ(host.refetched, (std::vector<int>{501}));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("onBaechaDrCallReceived, iddrcall: 501")));
 
     host.answerYes = false;
     assignment.onCallBechaSelected(501);
@@ -189,20 +200,25 @@ TEST_F(DriverAssignmentTest, BaechaSendsThePickedDriverOrNothing)
     EXPECT_EQ(host.sent.size(), 2u);
 }
 
-TEST_F(DriverAssignmentTest, ExternalDriverNeedsNameAndSevenDigitsAndTravelsEncrypted)
+TEST_F(DriverAssignmentTest, ExternalDriverGoesAsTypedAfterTheQuestionAndTravelsEncrypted)
 {
     std::vector<std::tuple<int, QString, QString>> saved;
     QObject::connect(&assignment, &DriverAssignment::externalDriverSaved,
                      [&](int id, const QString &n, const QString &t) { saved.emplace_back(id, n, t); });
-    struct Refused
-    {
-        const char *name;
-        const char *telno;
-    } refused[] = {{"", ""}, {"홍길동", ""}, {"", "010-1234-5678"}, {"홍길동", "123-456"}, {"  ", "01012345678"}};
-    for (const Refused &r : refused)
-        assignment.onCallExternalBechaSelected(501, QString::fromUtf8(r.name), QString::fromUtf8(r.telno));
+    host.answerYes = false;
+    assignment.onCallExternalBechaSelected(501, QStringLiteral("홍길동"), QStringLiteral("01012345678"));
+    EXPECT_EQ(host.questions, (std::vector<QString>{QStringLiteral("외부배차 자료를 저장하시겠습니까?")}));
     EXPECT_TRUE(host.sent.empty());
-    EXPECT_EQ(host.alerts.size(), std::size(refused));
+    host.answerYes = true;
+
+    // Empty values are the server's to judge.
+    assignment.onCallExternalBechaSelected(501, QStringLiteral("  "), QString());
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].body, R"({"data":{"idstaff":3,"iddrcall":501,"name":"","telno":")" +
+                                     DataHome::encode(QString()).toStdString() + R"("}})");
+    EXPECT_TRUE(host.alerts.empty());
+    host.answer(R"({"result":-1,"message":"기사 정보가 없습니다.","data":null})");
+    host.sent.clear();
 
     assignment.onCallExternalBechaSelected(501, QStringLiteral(" 홍길동 "), QStringLiteral(" 010-1234-5678 "));
     ASSERT_EQ(host.sent.size(), 1u);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/alert_dialog.h"
+#include "app/date_pick_field.h"
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include "common/public.h"
 #include "app/app_navigator.h"
 #include "app/my_app.h"
@@ -19,6 +23,7 @@
 #include "views/widget_driver_assignment.h"
 #include "core/call_editor/call_view_controller.h"
 #include "serverlink/standin_fixture.h"
+#include "qt_key_helpers.h"
 
 #include <QApplication>
 #include <set>
@@ -500,6 +505,174 @@ TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
     EXPECT_EQ(first->slot(call_editor::startPlace).search->text(), QStringLiteral("강남역"));
     EXPECT_TRUE(first->searchPanelVisible());
     EXPECT_TRUE(waitFor([&] { return !first->addressSearch().addressItems().empty(); }));
+}
+
+
+// Keyboard first: "접수" has the focus when the board opens and again when an editor tab
+// closes, so Enter opens a new call instead of leaving the board through the menu.
+TEST_F(DrCallListScreen, TheNewCallButtonHoldsTheFocusOnOpenAndAfterATabCloses)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    QApplication::setActiveWindow(&m_window);
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
+    EXPECT_EQ(m_window.focusWidget(), newCall);
+
+    testing::pressKey(newCall, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return board->callTabs().callTabs().size() == 1; }));
+    DrCallView *view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = board->findChild<DrCallView *>();
+        return view && view->isVisible();
+    }));
+    view->phoneField()->setFocus(Qt::OtherFocusReason);
+    ASSERT_NE(m_window.focusWidget(), newCall);
+    ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().front().id));
+    EXPECT_EQ(m_window.focusWidget(), newCall);
+}
+
+// The selected row's detail is drawn under the row, and a row low in the list is scrolled
+// into view with it.
+TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    m_window.resize(1024, 480);
+    searchAllStates(board);
+    const auto &rows = board->controller().filteredCallItems();
+    ASSERT_GT(rows.size(), 8u) << "the demo office lists more rows than fit";
+    auto *table = board->findChild<QTableView *>(QStringLiteral("callList"));
+    for (const DrCallItemPtr &row : {rows.front(), rows.back()}) {
+        board->controller()._onDrCallItemSelected(row->iddrcall);
+        DrCallDetailView *detail = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            detail = board->findChild<DrCallDetailView *>();
+            return detail && detail->isVisible();
+        }));
+        testing::settle(50);
+        const int r = board->model().rowOf(row->iddrcall);
+        const int top = table->rowViewportPosition(r);
+        EXPECT_EQ(detail->parentWidget(), table->viewport());
+        EXPECT_EQ(detail->geometry().top(), top + 30);
+        EXPECT_GE(top, 0) << "the selected row is in view";
+        EXPECT_LE(top + 30, table->viewport()->height());
+        EXPECT_EQ(table->rowHeight(r), 30 + detail->height());
+        EXPECT_EQ(detail->width(), table->viewport()->width());
+    }
+    shoot("board_detail_under_row.png");
+    // Unselected, every row is one line again.
+    board->controller()._onDrCallItemSelected(rows.back()->iddrcall);
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() == nullptr; }));
+    for (int r = 0; r < board->model().rowCount(); ++r)
+        EXPECT_EQ(table->rowHeight(r), 30) << r;
+}
+
+
+// A double press of 접수 on a call whose checks fail shows its alert once.
+TEST_F(DrCallListScreen, ADoublePressOfRegisterWithFailingChecksShowsOneAlert)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    DrCallView *view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = board->findChild<DrCallView *>();
+        return view && view->isVisible() && !view->controller().policyDesc().isEmpty();
+    }));
+    // A cash share with no total: the fare check fails.
+    view->controller().setAmountText(call_editor::cashIndex, QStringLiteral("10000"));
+    view->controller().onAmountFocusLost(call_editor::cashIndex);
+    ASSERT_NE(view->controller().feeDifference(), 0);
+    QPushButton *take = nullptr;
+    for (QPushButton *b : view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("대리운전 접수"))
+            take = b;
+    ASSERT_TRUE(take);
+    take->click();
+    take->click();
+    testing::settle(200);
+    QStringList shown;
+    for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+        if (d->isVisible())
+            shown << d->findChild<QLabel *>(QStringLiteral("alertMessage"))->text();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("요금이 합계에 비해"))) << shown[0].toStdString();
+}
+
+
+// A click in a toggle's box beside its check box flips it; a click in a date field opens
+// its picker, and a picked day lands in the field without a search.
+TEST_F(DrCallListScreen, ToggleBoxesAndDateFieldsAnswerAClickAnywhere)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const auto click = [](QWidget *w, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    };
+    const auto boxes = board->findChildren<QFrame *>(QStringLiteral("toggleBox"));
+    ASSERT_EQ(boxes.size(), 2);
+    QCheckBox *check = boxes[0]->findChild<QCheckBox *>();
+    const QPoint beside(boxes[0]->width() - 2, boxes[0]->height() / 2);
+    ASSERT_FALSE(check->geometry().contains(beside));
+    click(boxes[0], beside);
+    EXPECT_TRUE(board->controller().onlyMine());
+    click(boxes[0], beside);
+    EXPECT_FALSE(board->controller().onlyMine());
+
+    auto *from = board->findChildren<DatePickField *>().value(0);
+    ASSERT_TRUE(from);
+    const auto searches = [this] {
+        int n = 0;
+        for (const auto &r : m_server.requests())
+            n += r.command == "CALLLISTGET";
+        return n;
+    };
+    const int searched = searches();
+    click(from, QPoint(10, from->height() / 2));
+    ASSERT_TRUE(from->picker());
+    EXPECT_TRUE(from->picker()->isVisible());
+    const QDate day = from->date().addDays(-3);
+    emit from->picker()->clicked(day);
+    EXPECT_EQ(from->text(), day.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(board->controller().dateBeginText(), from->text());
+    testing::settle(50);
+    EXPECT_FALSE(from->picker());
+    EXPECT_EQ(searches(), searched);
+}
+
+
+// The payment opens with the keyboard in its first card box.
+TEST_F(DrCallListScreen, ThePaymentOpensWithTheFocusInTheFirstCardBox)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    QApplication::setActiveWindow(&m_window);
+    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    DrCallView *view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = board->findChild<DrCallView *>();
+        return view && view->isVisible() && !view->controller().policyDesc().isEmpty();
+    }));
+    typeInto(view->phoneField(), QStringLiteral("01055551001"));
+    view->phone2Field()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] { return view->controller().customer().has_value(); }));
+    view->controller().onPayTypeSelect(2);
+    view->amountField(call_editor::cashIndex)->setFocus(Qt::OtherFocusReason);
+    QPushButton *pay = nullptr;
+    for (QPushButton *b : view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("결제") && b->isVisible())
+            pay = b;
+    ASSERT_TRUE(pay);
+    pay->click();
+    ASSERT_TRUE(waitFor([&] { return view->paymentOverlayShown(); }));
+    ASSERT_TRUE(m_window.focusWidget());
+    EXPECT_EQ(m_window.focusWidget()->objectName(), QStringLiteral("cardNo1"));
 }
 
 } // namespace

@@ -127,6 +127,12 @@ TEST_F(HomeSceneTest, EnterAndTheLoginButtonLeadThroughTheBox)
     auto *id = find<QLineEdit>("loginIdField");
     auto *pwd = find<QLineEdit>("passwordField");
     EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(m_app->focusWidget(), id) << "the box appears ready for the id";
+    // Tab: id, password, 로그인, then the two boxes.
+    const QList<QWidget *> road{id, pwd, find<QPushButton>("loginButton"), find<QCheckBox>("saveLoginIdBox"),
+                                find<QCheckBox>("savePasswordBox")};
+    for (int i = 0; i + 1 < road.size(); ++i)
+        EXPECT_EQ(road[i]->nextInFocusChain(), road[i + 1]) << i;
     id->setFocus();
     id->setText(QStringLiteral("   "));
     emit id->returnPressed();

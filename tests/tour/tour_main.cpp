@@ -137,6 +137,8 @@ int runTour(const QString &outDir, QSize windowSize)
 
     for (const TourStop &stop : tourStops()) {
         Shot shot{stop.name, stop.route, {}};
+        window.resize(stop.windowSize);
+        runEvents(50);
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);
         const ScreenRow &row = resolveRoute(stop.route, stop.arguments);
         if (!screen || row.routeName != stop.route || screen->sceneClassName() != row.screenClass) {
@@ -146,9 +148,19 @@ int runTour(const QString &outDir, QSize windowSize)
             shots << shot;
             continue;
         }
-        if (stop.prepare)
-            stop.prepare(screen);
-        runEvents(stop.settleMs);
+        if (stop.prepare) {
+            shot.problem = stop.prepare(screen);
+            if (!shot.problem.isEmpty()) {
+                // A state the stop could not reach is a failure, not a picture of something else.
+                ++failures;
+                std::fprintf(stderr, "tour: %s: %s\n", qPrintable(stop.name), qPrintable(shot.problem));
+                shots << shot;
+                continue;
+            }
+            runEvents(100); // layouts and paints of what the stop waited for
+        } else {
+            runEvents(stop.settleMs);
+        }
         picture(shot);
     }
     writeIndex(outDir, shots);

@@ -11,6 +11,8 @@
 #include "scenes/scene_man_app_service.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
+#include "views/widget_driver_assignment.h"
+#include "map/google_map_windows.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,49 +39,48 @@ SceneArguments demoArguments()
     return a;
 }
 
+using testing::waitFor;
+
 // The board with every state button on over yesterday and today, searched once the
 // opening search has answered; with `select`, then the first 접수 row selected, which loads
-// its call and opens its particulars.
-void showAllCalls(MySceneState *screen, bool select)
+// its call and opens its particulars under it.
+QString showAllCalls(MySceneState *screen, bool select)
 {
     auto *board = static_cast<DrCallListSceneState *>(screen);
     DrCallListController &c = board->controller();
+    if (!waitFor([&] { return !c.isRequesting(); }))
+        return QStringLiteral("the opening search did not answer");
     c.onStateButtonSelected(0);
     c.onPeriodSelected(PeriodItem::last2days);
-    auto searched = std::make_shared<bool>(false);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&c, &DrCallListController::rowsChanged, board, [&c, searched, connection, select] {
-        if (!*searched) {
-            *searched = true;
-            c.onSearchSelect();
-            return;
-        }
-        QObject::disconnect(*connection);
-        if (!select)
-            return;
-        for (const DrCallItemPtr &row : c.filteredCallItems()) {
-            if (row->state == 1) {
-                c._onDrCallItemSelected(row->iddrcall);
-                return;
-            }
-        }
-    });
-    if (!c.isRequesting()) {
-        *searched = true;
-        c.onSearchSelect();
+    c.onSearchSelect();
+    if (!waitFor([&] { return !c.isRequesting(); }) || c.filteredCallItems().empty())
+        return QStringLiteral("no calls listed");
+    if (!select)
+        return {};
+    for (const DrCallItemPtr &row : c.filteredCallItems()) {
+        if (row->state != 1)
+            continue;
+        c._onDrCallItemSelected(row->iddrcall);
+        // The detail is complete once the driver list is in.
+        if (!waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }))
+            return QStringLiteral("the selected row's detail did not open");
+        return {};
     }
+    return QStringLiteral("no 접수 row to select");
 }
 
 // The selected 접수 row of "DrCallList-selected" with its driver menu open.
-void openDriverMenu(MySceneState *s)
+QString openDriverMenu(MySceneState *s)
 {
-    showAllCalls(s, true);
-    testing::settle(1500);
-    if (QWidget *pick = s->findChild<QWidget *>(QStringLiteral("driverPick"))) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), pick->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(pick, &press);
-    }
+    if (QString why = showAllCalls(s, true); !why.isEmpty())
+        return why;
+    QWidget *pick = s->findChild<QWidget *>(QStringLiteral("driverPick"));
+    if (!pick)
+        return QStringLiteral("no driver pick field");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), pick->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pick, &press);
+    return {};
 }
 
 // Keys typed into a field, as the operator types them.
@@ -104,104 +105,165 @@ DrCallView *shownEditor(MySceneState *s)
     return nullptr;
 }
 
+// "접수" pressed: the new tab's editor once its branch rules are in.
+DrCallView *newCallEditor(MySceneState *s, QString *why)
+{
+    auto *newCall = s->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    if (!newCall || !waitFor([&] { return newCall->isEnabled(); })) {
+        *why = QStringLiteral("no 접수 button");
+        return nullptr;
+    }
+    newCall->click();
+    DrCallView *view = nullptr;
+    if (!waitFor([&] {
+            view = shownEditor(s);
+            return view && !view->controller().policyDesc().isEmpty();
+        })) {
+        *why = QStringLiteral("the new call's editor did not open");
+        return nullptr;
+    }
+    return view;
+}
+
 // A new call whose phone finds a regular customer of the demo office: the customer's
 // buttons, private memo and usable mileage show.
-void newCallWithCustomer(MySceneState *s)
+QString newCallWithCustomer(MySceneState *s)
 {
-    s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
-    testing::settle(800);
-    if (DrCallView *view = shownEditor(s)) {
-        typeInto(view->phoneField(), QStringLiteral("01055551001"));
-        view->phone2Field()->setFocus();
-    }
+    QString why;
+    DrCallView *view = newCallEditor(s, &why);
+    if (!view)
+        return why;
+    typeInto(view->phoneField(), QStringLiteral("01055551001"));
+    view->phone2Field()->setFocus();
+    if (!waitFor([&] { return view->controller().customer().has_value(); }))
+        return QStringLiteral("the demo customer was not found");
+    return {};
 }
 
 // The first 접수 row open in a 수정 tab.
-void savedCallInEditor(MySceneState *s)
+QString savedCallInEditor(MySceneState *s)
 {
-    showAllCalls(s, true);
-    testing::settle(1500);
+    if (QString why = showAllCalls(s, true); !why.isEmpty())
+        return why;
     for (QPushButton *b : s->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("수정") && b->isVisible()) {
             b->click();
-            break;
+            if (!waitFor([&] { return shownEditor(s) && !shownEditor(s)->controller().policyDesc().isEmpty(); }))
+                return QStringLiteral("the 수정 tab did not open");
+            return {};
         }
+    return QStringLiteral("no 수정 button");
 }
 
 // The same row open in a 수정 tab, then two new calls.
-void openEditorTabs(MySceneState *s)
+QString openEditorTabs(MySceneState *s)
 {
-    savedCallInEditor(s);
+    if (QString why = savedCallInEditor(s); !why.isEmpty())
+        return why;
+    QString why;
     for (int i = 0; i < 2; ++i)
-        s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+        if (!newCallEditor(s, &why))
+            return why;
+    return {};
 }
 
 // A new call searching its start: the demo address service's hits, the first with its map.
-void addressSearchWithHitMap(MySceneState *s)
+QString addressSearchWithHitMap(MySceneState *s)
 {
-    s->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
-    testing::settle(800);
-    DrCallView *view = shownEditor(s);
+    QString why;
+    DrCallView *view = newCallEditor(s, &why);
     if (!view)
-        return;
-    QLineEdit *search = view->slot(0).search;
-    typeInto(search, QStringLiteral("강남"));
-    testing::settle(1500);
+        return why;
+    typeInto(view->slot(0).search, QStringLiteral("강남"));
+    if (!waitFor([&] { return !view->addressSearch().addressItems().empty(); }))
+        return QStringLiteral("no address hits");
     view->addressSearch().toggleAddressItem(0);
+    return {};
+}
+
+// The saved call's editor with its start place's map open in the slot.
+QString editorWithSlotMap(MySceneState *s)
+{
+    if (QString why = savedCallInEditor(s); !why.isEmpty())
+        return why;
+    DrCallView *view = shownEditor(s);
+    const DrCallView::Slot &start = view->slot(0);
+    if (!start.mapButton || !view->controller().place(0).address)
+        return QStringLiteral("the saved call has no start place");
+    start.mapButton->click();
+    if (!waitFor([&] { return start.map && start.map->isVisible(); }))
+        return QStringLiteral("the slot map did not open");
+    return {};
 }
 
 // The new call of "CallEditor-new-call" paid by card: the payment view over the editor.
-void paymentOverEditor(MySceneState *s)
+QString paymentOverEditor(MySceneState *s)
 {
-    newCallWithCustomer(s);
-    testing::settle(800);
+    if (QString why = newCallWithCustomer(s); !why.isEmpty())
+        return why;
     DrCallView *view = shownEditor(s);
-    if (!view)
-        return;
     view->controller().onPayTypeSelect(2); // "카/페"
     for (QPushButton *b : view->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("결제") && b->isVisible()) {
             b->click();
-            break;
+            if (!waitFor([&] { return view->paymentOverlayShown(); }))
+                return QStringLiteral("the payment did not open");
+            return {};
         }
+    return QStringLiteral("no 결제 button");
 }
 
 // The customer-app settings of the first branch that takes calls.
-void appServiceOfCallBranch(MySceneState *s)
+QString appServiceOfCallBranch(MySceneState *s)
 {
-    BranchPicker &picker = static_cast<ManAppServiceSceneState *>(s)->controller().picker();
+    auto &controller = static_cast<ManAppServiceSceneState *>(s)->controller();
+    BranchPicker &picker = controller.picker();
     for (const BranchInfoPtr &branch : picker.items())
         if (branch->grade == 1) {
             picker.select(branch);
-            return;
+            if (!waitFor([&] { return controller.loadedBranch() == branch->idbranch; }))
+                return QStringLiteral("the branch's settings did not load");
+            return {};
         }
+    return QStringLiteral("no branch that takes calls");
 }
 
 // A message written, ready to go.
-void fcmMessageTyped(MySceneState *s)
+QString fcmMessageTyped(MySceneState *s)
 {
-    if (auto *title = s->findChild<QLineEdit *>(QStringLiteral("manFcmTitle")))
-        title->setText(QStringLiteral("연말 감사 이벤트"));
-    if (auto *content = s->findChild<QPlainTextEdit *>(QStringLiteral("manFcmContent")))
-        content->setPlainText(QStringLiteral("12월 한 달 동안 대리운전을 이용하시면\n마일리지를 두 배로 적립해 드립니다."));
+    auto *title = s->findChild<QLineEdit *>(QStringLiteral("manFcmTitle"));
+    auto *content = s->findChild<QPlainTextEdit *>(QStringLiteral("manFcmContent"));
+    if (!title || !content)
+        return QStringLiteral("no message fields");
+    title->setText(QStringLiteral("연말 감사 이벤트"));
+    content->setPlainText(QStringLiteral("12월 한 달 동안 대리운전을 이용하시면\n마일리지를 두 배로 적립해 드립니다."));
+    return {};
 }
 
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
+    const QSize smallest(1024, 480);
     return {
         {QStringLiteral("DrCallList-all-states"), QStringLiteral("/DrCallList"), {},
-         [](MySceneState *s) { showAllCalls(s, false); }, 1500},
+         [](MySceneState *s) { return showAllCalls(s, false); }},
         {QStringLiteral("DrCallList-selected"), QStringLiteral("/DrCallList"), {},
-         [](MySceneState *s) { showAllCalls(s, true); }, 2000},
-        {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu, 600},
-        {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs, 800},
-        {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer, 1500},
-        {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
-        {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
-        {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
-        {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch, 1000},
-        {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped, 400},
+         [](MySceneState *s) { return showAllCalls(s, true); }},
+        {QStringLiteral("DrCallList-selected-small"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showAllCalls(s, true); }, 0, smallest},
+        {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu},
+        {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs},
+        {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer},
+        {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor},
+        {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap},
+        {QStringLiteral("CallEditor-slot-map"), QStringLiteral("/DrCallList"), {}, editorWithSlotMap},
+        {QStringLiteral("CallEditor-slot-map-small"), QStringLiteral("/DrCallList"), {}, editorWithSlotMap, 0,
+         smallest},
+        {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor},
+        {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 0,
+         smallest},
+        {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch},
+        {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped},
     };
 }
 

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +18,9 @@
 #include "app/app_style.h"
 #include "core/call_editor/call_view_test_fixture.h"
 #include "views/widget_call_view.h"
+#include "map/google_map_windows.h"
+#include "core/app_config.h"
+#include "core/data_home.h"
 
 namespace tavlin {
 namespace {
@@ -26,14 +32,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-// Real time passing on the event loop (the search waits for typing to pause).
-void wait(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void focus(QWidget *w)
@@ -86,6 +84,7 @@ protected:
         m_ctl = make(std::move(call));
         AddressSearchServices services;
         services.host = QStringLiteral("addr.test");
+        services.timers = &m_timers; // the typing pause on virtual time
         services.get = [this](const QString &url, const QByteArray &, AddressSearchServices::Reply reply) {
             m_searches << url;
             reply(200, kHit);
@@ -245,12 +244,13 @@ TEST_F(CallViewPanelTest, SearchOpensUnderItsSlotAndAChosenHitFillsThePlace)
 
     // One character starts no search; two do, once typing pauses.
     type(via1.search, QStringLiteral("강"));
-    wait(AddressSearch::kDebounceMs + 200);
+    m_timers.advance(AddressSearch::kDebounceMs + 200);
     EXPECT_TRUE(m_searches.isEmpty());
     type(via1.search, QStringLiteral("남"));
-    const QDeadlineTimer deadline(3000);
-    while (m_view->addressSearch().addressItems().empty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    m_timers.advance(AddressSearch::kDebounceMs - 1);
+    EXPECT_TRUE(m_searches.isEmpty()) << "typing has not paused long enough";
+    m_timers.advance(1);
+    settle();
     ASSERT_EQ(m_view->addressSearch().addressItems().size(), 1u);
     EXPECT_EQ(m_searches.size(), 1);
 
@@ -449,6 +449,182 @@ TEST_F(CallViewPanelTest, PremiumSwitchIsOneForEveryPanel)
     auto other = make(DrCall());
     DrCallView second(*other, AddressSearchServices{}, nullptr);
     EXPECT_TRUE(second.findChild<QCheckBox *>()->isChecked());
+}
+
+
+// Enter walks the fields of the form and never stops on a button; a saved call's read-only
+// phone moves on too.
+TEST_F(CallViewPanelTest, EnterMovesFieldToFieldNeverToAButton)
+{
+    open();
+    focus(m_view->phoneField());
+    key(m_view->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), m_view->phone2Field());
+    int steps = 0;
+    for (; steps < 20; ++steps) {
+        QWidget *now = QApplication::focusWidget();
+        if (now == m_view->amountField(feeIndex))
+            break;
+        key(now, Qt::Key_Return);
+        QWidget *next = QApplication::focusWidget();
+        ASSERT_TRUE(next && m_view->isAncestorOf(next)) << "the focus stays in the editor, step " << steps;
+        ASSERT_NE(next, now) << "Enter moved on, step " << steps;
+        EXPECT_FALSE(qobject_cast<QAbstractButton *>(next)) << next->objectName().toStdString();
+    }
+    EXPECT_LT(steps, 20) << "the road reaches the fee";
+}
+
+TEST_F(CallViewPanelTest, EnterInASavedCallsReadOnlyPhoneMovesOn)
+{
+    DrCall call;
+    call.iddrcall = 9001;
+    call.idbranch = kMain;
+    call.cid = "01012345678";
+    open(call);
+    ASSERT_TRUE(m_view->phoneField()->isReadOnly());
+    focus(m_view->phoneField());
+    key(m_view->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), m_view->phone2Field());
+}
+
+// A chosen hit sends the focus on to the next slot's search (or the fee after the
+// destination); closing the results sends it back to the searching slot.
+TEST_F(CallViewPanelTest, ChoosingOrClosingTheResultsKeepsTheFocusOnTheRoad)
+{
+    open();
+    const auto searchIn = [&](int place, const QString &text) {
+        QLineEdit *search = m_view->slot(place).search;
+        focus(search);
+        search->setText(text);
+        emit search->textEdited(search->text());
+        m_timers.advance(AddressSearch::kDebounceMs);
+        settle();
+        ASSERT_FALSE(m_view->addressSearch().addressItems().empty());
+    };
+    searchIn(startPlace, QStringLiteral("강남"));
+    m_view->addressSearch().onSelectPressed(0);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), m_view->slot(destPlace).search);
+    EXPECT_FALSE(m_view->searchPanelVisible()) << "the focus given does not reopen the results";
+
+    searchIn(destPlace, QStringLiteral("서울역"));
+    for (QPushButton *b : m_view->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("검색 결과 닫기") && b->isVisible())
+            b->click();
+    settle();
+    EXPECT_FALSE(m_view->searchPanelVisible());
+    EXPECT_EQ(QApplication::focusWidget(), m_view->slot(destPlace).search);
+
+    searchIn(destPlace, QStringLiteral("서울"));
+    m_view->addressSearch().onSelectPressed(0);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), m_view->amountField(feeIndex));
+}
+
+// A phone or amount written with blanks, brackets or dots keeps its digits when pasted.
+TEST_F(CallViewPanelTest, PastedFormattedNumbersKeepTheirDigits)
+{
+    open();
+    const struct
+    {
+        QLineEdit *field;
+        const char *pasted;
+        const char *shown;
+    } cases[] = {
+        {m_view->phone2Field(), "010 1234 5678", "01012345678"},
+        {m_view->phone2Field(), "(02)123-4567", "02123-4567"},
+        {m_view->phone2Field(), "010.1234.5678", "01012345678"},
+        {m_view->amountField(cashIndex), "25 000", "25000"},
+    };
+    for (const auto &c : cases) {
+        focus(c.field);
+        c.field->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        c.field->paste();
+        // The field shows the kept digits its own way (a phone with dashes).
+        EXPECT_EQ(QString(c.field->text()).remove(u'-'), QString(QString::fromUtf8(c.shown)).remove(u'-'))
+            << c.pasted;
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("전화 010"));
+    m_view->phone2Field()->selectAll();
+    m_view->phone2Field()->paste();
+    EXPECT_EQ(QString(m_view->phone2Field()->text()).remove(u'-'), QStringLiteral("01012345678"))
+        << "a text with letters is refused";
+}
+
+// The payment opens with the keyboard inside it (here, without a host screen, on its X;
+// the board's test sees the first card box), and Tab stays inside it.
+TEST_F(CallViewPanelTest, PaymentOverlayTakesTheKeyboardAndKeepsTab)
+{
+    m_policy.paymConf[0].idpaymcomp = 1;
+    open(appCaller());
+    findCustomer(5000, 0);
+    m_ctl->onPayTypeSelect(cardIndex);
+    focus(m_view->amountField(cashIndex));
+    m_ctl->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(m_view->paymentOverlayShown());
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first, m_view->amountField(cashIndex)) << "no digits typed behind the shade";
+    QWidget *shade = nullptr;
+    for (QWidget *w : m_view->findChildren<QWidget *>(QStringLiteral("overlayShade")))
+        if (w->isVisible() && w->isAncestorOf(first))
+            shade = w;
+    ASSERT_TRUE(shade);
+    for (int i = 0; i < 30; ++i) {
+        key(QApplication::focusWidget(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        ASSERT_TRUE(shade->isAncestorOf(QApplication::focusWidget())) << "Tab " << i << " left the payment";
+    }
+}
+
+// The payment box fits a narrow pane with its X in view.
+TEST_F(CallViewPanelTest, PaymentBoxFitsANarrowPaneWithItsX)
+{
+    m_policy.paymConf[0].idpaymcomp = 1;
+    open(appCaller());
+    m_window->resize(380, 460);
+    findCustomer(5000, 0);
+    m_ctl->onPayTypeSelect(cardIndex);
+    m_ctl->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(m_view->paymentOverlayShown());
+    for (QWidget *shade : m_view->findChildren<QWidget *>(QStringLiteral("overlayShade"))) {
+        if (!shade->isVisible())
+            continue;
+        auto *close = shade->findChild<QToolButton *>(QStringLiteral("overlayClose"));
+        const QRect x(close->mapTo(m_view, QPoint(0, 0)), close->size());
+        EXPECT_TRUE(m_view->rect().contains(x));
+        EXPECT_TRUE(close->isVisible());
+    }
+    shoot("call_view_payment_narrow.png");
+}
+
+
+// A slot's map fits the slot: the editor keeps its width in a narrow pane.
+TEST_F(CallViewPanelTest, ASlotMapNeverWidensTheEditor)
+{
+    // The map draws offline, in a web engine that runs here as it does in the map tests.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    AppConfig config = DataHome::config();
+    config.mapOffline = true;
+    DataHome::setConfig(config);
+    DrCall call;
+    call.start = place(AddressType::start, kStartLat, 127.0, "출발 주소", "출발지");
+    open(call);
+    m_window->resize(480, 1400);
+    settle();
+    const int before = m_view->width();
+    const DrCallView::Slot &start = m_view->slot(startPlace);
+    start.mapButton->click();
+    settle();
+    ASSERT_TRUE(start.map);
+    EXPECT_EQ(m_view->width(), before);
+    EXPECT_LE(m_view->minimumSizeHint().width(), m_window->width());
+    const QRect inView(start.map->mapTo(m_view, QPoint(0, 0)), start.map->size());
+    EXPECT_GE(inView.left(), 0);
+    EXPECT_LE(inView.right(), m_view->rect().right()) << "the map lies inside the editor's width";
+    shoot("call_view_slot_map_narrow.png");
 }
 
 } // namespace

@@ -248,12 +248,6 @@ void DrCallViewController::updatePolicyDesc()
                    + QStringLiteral(", 마일/최소: ") + formatNumber(0, m_feeCalcData.useMin)
                    + QStringLiteral(", 마일/최대: ") + formatNumber(0, m_feeCalcData.useMax)
                    + QStringLiteral(", 마일/단위: ") + formatNumber(0, m_feeCalcData.useUnit);
-    // The rules that would divide by zero are not applied; the operator sees why.
-    if (m_feeCalcData.useUnit <= 0)
-        m_policyDesc += QStringLiteral(" (단위 절사 없음)");
-    const auto rule = m_feeCalcData.getFeeConf(m_callType);
-    if (rule && rule->suchargeDistance <= 0)
-        m_policyDesc += QStringLiteral(", 할증거리 0: 할증 없음");
     emit changed();
 }
 

@@ -59,6 +59,29 @@ bool acceptsDigitText(const QString &text, QChar separator)
     return true;
 }
 
+std::optional<QString> digitTextKept(const QString &text, QChar separator, int *cursor)
+{
+    if (acceptsDigitText(text, separator))
+        return text;
+    static const QString punctuation = QStringLiteral(" ()-.,\u00a0\t");
+    QString kept;
+    int at = cursor ? *cursor : 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if ((c >= u'0' && c <= u'9') || c == separator) {
+            kept += c;
+        } else if (punctuation.contains(c)) {
+            if (cursor && i < *cursor)
+                --at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (cursor)
+        *cursor = at;
+    return kept;
+}
+
 QString phoneDigits(const QString &text)
 {
     return QString(text).remove(u'-').trimmed();

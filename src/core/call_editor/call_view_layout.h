@@ -64,6 +64,11 @@ EnterAction enterAction(FieldKind kind);
 // Digit-only fields take the separator they display themselves ("-" in phone numbers, ","
 // in amounts), so a shown value stays editable; the separator is stripped when the value is used.
 bool acceptsDigitText(const QString &text, QChar separator);
+// What a digit-only field keeps of a text typed or pasted into it: the text itself when it
+// is accepted; the digits and the separator of a number written with blanks, brackets,
+// dots or dashes ("010 1234 5678", "(02)123-4567", "010.1234.5678"); none for anything else
+// (a letter refuses the whole text). `cursor` (in the text) moves with what is dropped.
+std::optional<QString> digitTextKept(const QString &text, QChar separator, int *cursor = nullptr);
 
 // The phone field's digits: "-" removed, trimmed.
 QString phoneDigits(const QString &text);

@@ -224,8 +224,9 @@ TEST_F(CallViewControllerTest, PolicyLine)
     d.useUnit = 0;
     d.feeConf[0].suchargeDistance = 0;
     ctl->setFeeCalcData(d);
+    // Zero rules get no added explanation: the line is the branch's numbers only.
     EXPECT_EQ(ctl->policyDesc(), QStringLiteral("카드/제한: 500,000, 마일/최소: 1,000, 마일/최대: 20,000, "
-                                                "마일/단위: 0 (단위 절사 없음), 할증거리 0: 할증 없음"));
+                                                "마일/단위: 0"));
 
     d.paymConf.clear();
     m_alerts.clear();
@@ -234,7 +235,7 @@ TEST_F(CallViewControllerTest, PolicyLine)
     EXPECT_TRUE(m_alerts.isEmpty());
     m_timers.advance(1);
     EXPECT_EQ(m_alerts, QStringList{QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다.")});
-    EXPECT_TRUE(ctl->policyDesc().contains(QStringLiteral("할증 없음"))) << "the line keeps its text";
+    EXPECT_TRUE(ctl->policyDesc().endsWith(QStringLiteral("마일/단위: 0"))) << "the line keeps its text";
 }
 
 TEST_F(CallViewControllerTest, ClosingBeforeStartUpSendsNothing)

@@ -163,7 +163,7 @@ TEST(CallViewKeysTest, EnterEndsEditingOnlyInTheTotalAndBranchSearch)
 }
 
 // Digit-only fields keep the separators they display, so a shown value stays editable.
-TEST(CallViewKeysTest, DigitFieldsTakeTheirOwnSeparatorOnly)
+TEST(CallViewKeysTest, DigitFieldsTakeTheirOwnSeparatorAndKeepPastedDigits)
 {
     EXPECT_TRUE(acceptsDigitText(QStringLiteral("010-1234-5678"), u'-'));
     EXPECT_TRUE(acceptsDigitText(QStringLiteral("25,000"), u','));
@@ -171,6 +171,31 @@ TEST(CallViewKeysTest, DigitFieldsTakeTheirOwnSeparatorOnly)
     EXPECT_FALSE(acceptsDigitText(QStringLiteral("25,000"), u'-'));
     EXPECT_FALSE(acceptsDigitText(QStringLiteral("010-12a4"), u'-'));
     EXPECT_FALSE(acceptsDigitText(QStringLiteral("1.5"), u','));
+
+    struct Kept
+    {
+        const char *text;
+        char separator;
+        std::optional<const char *> kept;
+    } table[] = {
+        {"010-1234-5678", '-', "010-1234-5678"},
+        {"010 1234 5678", '-', "01012345678"},
+        {"(02)123-4567", '-', "02123-4567"},
+        {"010.1234.5678", '-', "01012345678"},
+        {"25,000", ',', "25,000"},
+        {"25 000", ',', "25000"},
+        {"010-12a4", '-', std::nullopt},
+        {"2만5천", ',', std::nullopt},
+    };
+    for (const Kept &k : table) {
+        const auto kept = digitTextKept(QString::fromUtf8(k.text), QChar(k.separator));
+        ASSERT_EQ(kept.has_value(), k.kept.has_value()) << k.text;
+        if (kept)
+            EXPECT_EQ(*kept, QString::fromUtf8(*k.kept)) << k.text;
+    }
+    int cursor = 13; // after a pasted "010 1234 5678"
+    EXPECT_EQ(digitTextKept(QStringLiteral("010 1234 5678"), u'-', &cursor), QStringLiteral("01012345678"));
+    EXPECT_EQ(cursor, 11);
 }
 
 TEST(CallViewKeysTest, PhoneEnterLooksUpOtherLengthsWithoutDashes)

@@ -1,0 +1,94 @@
+#include "scenes/dr_call_list_row_detail.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace tavlin {
+
+RowDetailPlacer::RowDetailPlacer(QTableView *table, int rowHeight)
+    : QObject(table), m_table(table), m_rowHeight(rowHeight)
+{
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowDetailPlacer::place);
+    connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, &RowDetailPlacer::place);
+}
+
+void RowDetailPlacer::show(QWidget *detail, int row)
+{
+    if (m_detail && m_detail != detail)
+        m_detail->removeEventFilter(this);
+    m_detail = detail;
+    if (!m_detail)
+        row = -1;
+    if (m_detail) {
+        m_detail->setParent(m_table->viewport());
+        m_detail->installEventFilter(this);
+    }
+    follow(row);
+    if (m_row >= 0)
+        m_table->scrollTo(m_table->model()->index(m_row, 0));
+}
+
+void RowDetailPlacer::follow(int row)
+{
+    if (m_row >= 0 && m_row != row && m_row < m_table->model()->rowCount())
+        setTall(m_row, 0);
+    m_row = m_detail ? row : -1;
+    m_extra = 0;
+    place();
+}
+
+void RowDetailPlacer::setTall(int row, int extra)
+{
+    QHeaderView *rows = m_table->verticalHeader();
+    if (rows->sectionSize(row) != m_rowHeight + extra)
+        rows->resizeSection(row, m_rowHeight + extra);
+}
+
+void RowDetailPlacer::place()
+{
+    if (m_placing || !m_detail)
+        return;
+    m_placing = true;
+    if (m_row < 0) {
+        m_detail->hide();
+    } else {
+        const int width = m_table->viewport()->width();
+        const int height = m_detail->hasHeightForWidth() ? m_detail->heightForWidth(width)
+                                                         : m_detail->sizeHint().height();
+        if (height != m_extra || m_table->verticalHeader()->sectionSize(m_row) != m_rowHeight + height) {
+            m_extra = height;
+            setTall(m_row, height);
+        }
+        const int top = m_table->rowViewportPosition(m_row) + m_rowHeight;
+        m_detail->setGeometry(0, top, width, height);
+        m_detail->show();
+        m_detail->raise();
+    }
+    m_placing = false;
+}
+
+bool RowDetailPlacer::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool viewportResized = watched == m_table->viewport() && event->type() == QEvent::Resize;
+    const bool detailChanged = watched == m_detail && event->type() == QEvent::LayoutRequest;
+    if (viewportResized || detailChanged)
+        place();
+    // A click on the detail's own ground stays there: passed on, the list would take it
+    // for a click on the row and close the detail.
+    if (watched == m_detail) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tavlin
