@@ -157,6 +157,7 @@ private:
     void seed();
     void seedOffice();
     void seedPeople();
+    void seedRoster();
     void seedCalls();
     void seedPayments();
     void seedSettings();
