@@ -1,61 +1,46 @@
 #include "core/man_staff_form.h"
 
-#include <initializer_list>
-
 namespace tavlin {
 
 namespace {
 
-struct Check
-{
-    bool passes;
-    StaffField field;
-    const char *text;
-};
+const QString kNoEightZeros = QStringLiteral("00000000");
 
-std::optional<StaffCheckFailure> firstFailure(std::initializer_list<Check> checks)
+InputCheck check(bool passed, const QString &message, StaffField field)
 {
-    for (const Check &c : checks) {
-        if (!c.passes)
-            return StaffCheckFailure{c.field, QString::fromUtf8(c.text)};
-    }
-    return std::nullopt;
+    return {passed, message, int(field)};
 }
 
 } // namespace
 
-QString staffPhoneDigits(const QString &phone)
-{
-    return phone.trimmed().remove(QLatin1Char('-'));
-}
-
-std::optional<StaffCheckFailure> checkStaffAdd(const StaffForm &form)
+QList<InputCheck> staffAddChecks(const StaffForm &form)
 {
     const QString loginId = form.loginId.trimmed();
-    const QString phone = staffPhoneDigits(form.telno);
+    const QString phone = phoneDigits(form.telno);
     const QString pwd = form.pwd.trimmed();
-    return firstFailure({
-        {loginId.size() >= 4, StaffField::loginId, "로그인ID는 최소 4자 이상입니다."},
-        {form.name.trimmed().size() >= 2, StaffField::name, "이름은 최소 2자 이상입니다."},
-        {phone.size() >= 7, StaffField::telno, "전화번호를 다시 확인하세요."},
-        {pwd.size() >= 4, StaffField::pwd, "비밀번호는 최소 4자 이상입니다."},
-        {form.pwdConfirm.trimmed() == pwd, StaffField::pwdConfirm, "두 비밀번호가 같지 않습니다."},
-        {!loginId.toLower().contains(QLatin1String("admin")), StaffField::loginId,
-         "로그인ID에 admin이 들어가는 것을 제한합니다."},
-        {!phone.contains(QLatin1String("00000000")), StaffField::telno,
-         "전화번호에 [00000000]을 사용할 수 없습니다."},
-    });
+    return {
+        check(loginId.size() >= 4, QStringLiteral("로그인ID는 최소 4자 이상입니다."), StaffField::loginId),
+        check(atLeastTwo(form.name.trimmed()), kNameTooShortText, StaffField::name),
+        check(phoneOk(phone), kPhoneInvalidText, StaffField::telno),
+        check(passwordOk(pwd), kPasswordTooShortText, StaffField::pwd),
+        check(form.pwdConfirm.trimmed() == pwd, kPasswordsDifferText, StaffField::pwdConfirm),
+        // Checked after the passwords, as the operator's desk always did.
+        check(!loginId.toLower().contains(QLatin1String("admin")),
+              QStringLiteral("로그인ID에 admin이 들어가는 것을 제한합니다."), StaffField::loginId),
+        check(!phone.contains(kNoEightZeros), QStringLiteral("전화번호에 [00000000]을 사용할 수 없습니다."),
+              StaffField::telno),
+    };
 }
 
-std::optional<StaffCheckFailure> checkStaffChange(const StaffForm &form)
+QList<InputCheck> staffChangeChecks(const StaffForm &form)
 {
-    const QString phone = staffPhoneDigits(form.telno);
-    return firstFailure({
-        {form.name.trimmed().size() >= 2, StaffField::name, "이름은 최소 2자 이상입니다."},
-        {phone.size() >= 7, StaffField::telno, "전화번호를 다시 확인하세요."},
-        {!phone.contains(QLatin1String("00000000")), StaffField::telno,
-         "전화번호에 [00000000]을 사용할 수 없습니다."},
-    });
+    const QString phone = phoneDigits(form.telno);
+    return {
+        check(atLeastTwo(form.name.trimmed()), kNameTooShortText, StaffField::name),
+        check(phoneOk(phone), kPhoneInvalidText, StaffField::telno),
+        check(!phone.contains(kNoEightZeros), QStringLiteral("전화번호에 [00000000]을 사용할 수 없습니다."),
+              StaffField::telno),
+    };
 }
 
 QString dropOwnStaffRightQuestion()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/input_checks.h"
 #include "core/menu_rules.h"
 
+#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace tavlin {
 
@@ -20,23 +20,15 @@ struct StaffForm
     StaffRights rights;
 };
 
+// The fields a failed check puts the focus on (InputCheck::field).
 enum class StaffField { loginId, name, telno, pwd, pwdConfirm };
 
-struct StaffCheckFailure
-{
-    StaffField field;
-    QString text;
-};
+// The checks before a write, in the order they run (see passInputChecks), on trimmed
+// input and the phone's digits.
+QList<InputCheck> staffAddChecks(const StaffForm &form);
+QList<InputCheck> staffChangeChecks(const StaffForm &form);
 
-// The checks before a write, in the order they run; the first failure or nothing.
-// Values are trimmed, the phone also without "-".
-std::optional<StaffCheckFailure> checkStaffAdd(const StaffForm &form);
-std::optional<StaffCheckFailure> checkStaffChange(const StaffForm &form);
-
-// The phone as sent: trimmed, without "-".
-QString staffPhoneDigits(const QString &phone);
-
-// The question before dropping one's own staff right.
+// The question before a member drops their own staff right.
 QString dropOwnStaffRightQuestion();
 
 } // namespace tavlin

@@ -5,6 +5,14 @@
 namespace tavlin {
 namespace {
 
+std::optional<InputCheck> firstFailed(const QList<InputCheck> &checks)
+{
+    for (const InputCheck &c : checks)
+        if (!c.passed)
+            return c;
+    return std::nullopt;
+}
+
 StaffForm goodAdd()
 {
     StaffForm f;
@@ -59,11 +67,11 @@ TEST(ManStaffFormTest, AddChecksRunInOrderAndNameTheFieldToFocus)
     for (const AddCase &c : cases) {
         StaffForm f = goodAdd();
         c.change(f);
-        const auto failure = checkStaffAdd(f);
+        const auto failure = firstFailed(staffAddChecks(f));
         ASSERT_EQ(failure.has_value(), c.field.has_value()) << c.what;
         if (failure) {
-            EXPECT_EQ(failure->field, *c.field) << c.what;
-            EXPECT_EQ(failure->text, QString::fromUtf8(c.text)) << c.what;
+            EXPECT_EQ(failure->field, int(*c.field)) << c.what;
+            EXPECT_EQ(failure->message, QString::fromUtf8(c.text)) << c.what;
         }
     }
 }
@@ -73,23 +81,18 @@ TEST(ManStaffFormTest, ChangeChecksLookAtNameAndPhoneOnly)
     StaffForm f; // no login id and no passwords on the edit panel
     f.name = QStringLiteral("이직원");
     f.telno = QStringLiteral(" 010-9999-1234 ");
-    EXPECT_FALSE(checkStaffChange(f));
+    EXPECT_FALSE(firstFailed(staffChangeChecks(f)));
 
     f.name = QStringLiteral("이");
     f.telno = QStringLiteral("12");
-    ASSERT_TRUE(checkStaffChange(f));
-    EXPECT_EQ(checkStaffChange(f)->field, StaffField::name);
+    ASSERT_TRUE(firstFailed(staffChangeChecks(f)));
+    EXPECT_EQ(firstFailed(staffChangeChecks(f))->field, int(StaffField::name));
 
     f.name = QStringLiteral("이직원");
-    EXPECT_EQ(checkStaffChange(f)->text, QStringLiteral("전화번호를 다시 확인하세요."));
+    EXPECT_EQ(firstFailed(staffChangeChecks(f))->message, QStringLiteral("전화번호를 다시 확인하세요."));
     f.telno = QStringLiteral("010-00000000");
-    EXPECT_EQ(checkStaffChange(f)->text, QStringLiteral("전화번호에 [00000000]을 사용할 수 없습니다."));
-    EXPECT_EQ(checkStaffChange(f)->field, StaffField::telno);
-}
-
-TEST(ManStaffFormTest, PhoneTravelsAsDigits)
-{
-    EXPECT_EQ(staffPhoneDigits(QStringLiteral(" 010-1234-5678 ")), QStringLiteral("01012345678"));
+    EXPECT_EQ(firstFailed(staffChangeChecks(f))->message, QStringLiteral("전화번호에 [00000000]을 사용할 수 없습니다."));
+    EXPECT_EQ(firstFailed(staffChangeChecks(f))->field, int(StaffField::telno));
 }
 
 } // namespace

@@ -137,6 +137,7 @@ int runTour(const QString &outDir)
 
     for (const TourStop &stop : tourStops()) {
         Shot shot{stop.name, stop.route, {}};
+        window.resize(stop.windowSize.isValid() ? stop.windowSize : QSize(1280, 760));
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);
         const ScreenRow &row = resolveRoute(stop.route, stop.arguments);
         if (!screen || row.routeName != stop.route || screen->sceneClassName() != row.screenClass) {

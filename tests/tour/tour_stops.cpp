@@ -8,12 +8,15 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
 #include "scenes/scene_dr_call_list.h"
+#include "scenes/man_staff_parts.h"
+#include "scenes/scene_man_staff.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -164,6 +167,27 @@ void paymentOverEditor(MySceneState *s)
         }
 }
 
+// The staff screen with its add panel open and partly filled.
+void staffAddPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    testing::settle(600);
+    staff->addButton()->click();
+    StaffPanel *add = staff->addPanel();
+    add->field(StaffField::loginId)->setText(QStringLiteral("gangnam5"));
+    add->field(StaffField::name)->setText(QStringLiteral("홍신입"));
+    add->grantButton(StaffRightSlot::call)->setChecked(true);
+}
+
+// The staff screen editing its second card (the first is the signed-in member).
+void staffEditPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    testing::settle(600);
+    if (staff->cards().size() > 1)
+        staff->cards()[1]->changeButton()->click();
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -178,6 +202,13 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
+        {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},
+        {QStringLiteral("ManStaff-edit-panel"), QStringLiteral("/ManStaff"), {}, staffEditPanel},
+        {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, QSize(1024, 480)},
+        {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 600,
+         QSize(1024, 480)},
+        {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 600,
+         QSize(1024, 480)},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/model_scene_arguments.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,7 @@ struct TourStop
     SceneArguments arguments;
     std::function<void(MySceneState *screen)> prepare = {};
     int settleMs = 600; // time for the screen's first replies
+    QSize windowSize = {}; // the tour's 1280x760 unless set (1024x480: the smallest window)
 };
 
 // Every built screen of the registry once, then the extra states in tour_stops.cpp.
