@@ -135,7 +135,9 @@ void ManStaffController::onAddStaffSelect(const StaffForm &form)
 void ManStaffController::onRegisterStaffReceived()
 {
     m_host.notice(QStringLiteral("직원을 등록하였습니다."));
+    // The panel stays for the next member, whose road starts at the login id.
     emit addPasswordsCleared();
+    emit focusRequested(StaffField::loginId, true);
     onLoadStaffListSelected();
 }
 

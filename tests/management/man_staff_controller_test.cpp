@@ -214,6 +214,7 @@ TEST_F(ManStaffControllerTest, RegistrationSendsTheExactBodyForTheBranchSelected
     host.server.answer("STAFFREG", R"({"result":1201})");
     EXPECT_EQ(host.notices.last(), QStringLiteral("직원을 등록하였습니다."));
     EXPECT_EQ(passwordsCleared, 1);
+    EXPECT_EQ(focused.back(), std::make_pair(StaffField::loginId, true));
     EXPECT_TRUE(controller.addPanelOpen());
     EXPECT_EQ(host.server.last("STAFFLIST").body, QStringLiteral(R"({"data":{"idbranch":11}})"));
 
