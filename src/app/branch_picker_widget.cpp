@@ -22,6 +22,7 @@ BranchPickerWidget::BranchPickerWidget(BranchPicker &picker, QWidget *parent)
     m_field->installEventFilter(this);
     m_search->setObjectName(QStringLiteral("branchPickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("그룹/연합/센터/본사/지사 검색"));
+    m_search->setMinimumWidth(240); // room for the whole hint
     row->addWidget(m_field);
     row->addWidget(m_search);
     row->addStretch(1);

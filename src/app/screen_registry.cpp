@@ -6,6 +6,7 @@
 #include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
+#include "scenes/scene_man_staff.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ const QList<ScreenRow> &screenRegistry()
         row(manReferral, "/ManReferral", "ManReferralScene", kNoArguments, "", 0,
             {StaffRight::manStat}, &makeScreen<ManReferralScene>),
         row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
-            {StaffRight::manStaff}, nullptr),
+            {StaffRight::manStaff}, &makeScreen<ManStaffScene>),
         row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, nullptr),
         row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen, nullptr),
         row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen, nullptr),

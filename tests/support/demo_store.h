@@ -190,6 +190,7 @@ private:
     void seed();
     void seedOffice();
     void seedPeople();
+    void seedRoster();
     void seedCalls();
     void seedPayments();
     void seedSettings();

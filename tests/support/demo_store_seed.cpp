@@ -132,6 +132,7 @@ void DemoStore::seedPeople()
     addStaff(102, 11, "gangnam1", "김민지", "01090000002", false, "gangnam-1234");
     addStaff(103, 12, "seocho1", "이준호", "01090000003", false, "seocho-1234");
     addStaff(104, 13, "mapo1", "박서연", "01090000004", true, "mapo-1234");
+    seedRoster();
 
     const std::array<std::array<const char *, 3>, 8> drivers{{
         {"최도현", "01071110001", "삼성화재"}, {"정우진", "01071110002", "현대해상"},

@@ -8,7 +8,9 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
 #include "scenes/scene_dr_call_list.h"
+#include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_app_service.h"
+#include "scenes/scene_man_staff.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -240,6 +243,30 @@ QString fcmMessageTyped(MySceneState *s)
     return {};
 }
 
+// The staff screen with its add panel open and partly filled.
+QString staffAddPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    if (!waitFor([&] { return !staff->cards().empty(); }))
+        return QStringLiteral("the staff list did not load");
+    staff->addButton()->click();
+    StaffPanel *add = staff->addPanel();
+    add->field(StaffField::loginId)->setText(QStringLiteral("gangnam5"));
+    add->field(StaffField::name)->setText(QStringLiteral("홍신입"));
+    add->grantButton(StaffRightSlot::call)->setChecked(true);
+    return {};
+}
+
+// The staff screen editing its second card (the first is the signed-in member).
+QString staffEditPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    if (!waitFor([&] { return staff->cards().size() > 1; }))
+        return QStringLiteral("fewer than two staff cards");
+    staff->cards()[1]->changeButton()->click();
+    return {};
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -264,6 +291,11 @@ QList<TourStop> extraStops()
          smallest},
         {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch},
         {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped},
+        {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},
+        {QStringLiteral("ManStaff-edit-panel"), QStringLiteral("/ManStaff"), {}, staffEditPanel},
+        {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
+        {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
+        {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
     };
 }
 
