@@ -8,6 +8,7 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
 #include "scenes/scene_dr_call_list.h"
+#include "scenes/scene_man_branch_conf.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 
@@ -164,6 +165,29 @@ void paymentOverEditor(MySceneState *s)
         }
 }
 
+// The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
+// replies are in; then `show` opens and scrolls to the sections of the picture.
+std::function<void(MySceneState *)> branchConf(std::function<void(ManBranchConfSceneState *)> show)
+{
+    return [show](MySceneState *s) {
+        auto *screen = static_cast<ManBranchConfSceneState *>(s);
+        testing::settle(300);
+        ManBranchConfController *c = screen->controller();
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 11)
+                c->selectTarget(b);
+        }
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 12)
+                c->selectSource(b);
+        }
+        testing::settle(800);
+        show(screen);
+        testing::settle(200);
+        show(screen);
+    };
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -178,6 +202,17 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
+        {QStringLiteral("ManBranchConf-limits-and-messages"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) {
+             s->showSection(ConfKind::message);
+             s->showFunctionLimits();
+         }), 600},
+        {QStringLiteral("ManBranchConf-fee"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::fee, 0); }), 600},
+        {QStringLiteral("ManBranchConf-payment"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::payment, 0); }), 600},
+        {QStringLiteral("ManBranchConf-mileage"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::mileage); }), 600},
     };
 }
 
