@@ -117,17 +117,17 @@ QWidget *ManBranchConfSceneState::buildBody()
     m_buttonRows.clear();
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
-    scroll->setObjectName(QStringLiteral("branchConfScroll"));
+    scroll->setObjectName(QStringLiteral("manBranchConfScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("branchConfBody"));
+    body->setObjectName(QStringLiteral("manBranchConfBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
 
     auto *banner = new QLabel(QStringLiteral("요금, 마일리지, 초대 및 환영 메시지를 설정합니다."), body);
-    banner->setObjectName(QStringLiteral("branchConfBanner"));
+    banner->setObjectName(QStringLiteral("manBranchConfBanner"));
     banner->setAlignment(Qt::AlignCenter);
     column->addWidget(banner);
     column->addWidget(buildTargetRow(body));
@@ -167,7 +167,7 @@ QWidget *ManBranchConfSceneState::buildTargetRow(QWidget *parent)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     m_target = new QComboBox(row);
-    m_target->setObjectName(QStringLiteral("branchConfTarget"));
+    m_target->setObjectName(QStringLiteral("manBranchConfTarget"));
     m_target->setPlaceholderText(kPickerHint);
     m_target->setMinimumWidth(320);
     line->addWidget(m_target);
@@ -188,14 +188,14 @@ ManBranchConfSceneState::Section ManBranchConfSceneState::addSection(QVBoxLayout
 {
     Section s;
     auto *frame = new QFrame(column->parentWidget());
-    frame->setObjectName(QStringLiteral("branchConfSection"));
+    frame->setObjectName(QStringLiteral("manBranchConfSection"));
     auto *inner = new QVBoxLayout(frame);
     inner->setContentsMargins(12, 8, 12, 8);
     auto *titleRow = new QHBoxLayout;
     auto *titleLabel = new QLabel(title, frame);
-    titleLabel->setObjectName(QStringLiteral("branchConfSectionTitle"));
+    titleLabel->setObjectName(QStringLiteral("manBranchConfSectionTitle"));
     auto *button = new QToolButton(frame);
-    button->setObjectName(QStringLiteral("branchConfToggle"));
+    button->setObjectName(QStringLiteral("manBranchConfToggle"));
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, [toggle = std::move(toggle)] { toggle(); });
     titleRow->addWidget(titleLabel);
@@ -227,7 +227,7 @@ void ManBranchConfSceneState::addRow(QGridLayout *grid, const QString &label, QW
     const int row = grid->rowCount();
     if (row > 0) {
         auto *divider = new QFrame(grid->parentWidget());
-        divider->setObjectName(QStringLiteral("branchConfDivider"));
+        divider->setObjectName(QStringLiteral("manBranchConfDivider"));
         divider->setFrameShape(QFrame::HLine);
         grid->addWidget(divider, row, 0, 1, 3);
     }
@@ -266,7 +266,7 @@ QLineEdit *ManBranchConfSceneState::numberField(QWidget *parent, const QString &
                                                 std::function<void(const QString &)> store)
 {
     auto *field = new QLineEdit(parent);
-    field->setObjectName(QStringLiteral("branchConfNumber"));
+    field->setObjectName(QStringLiteral("manBranchConfNumber"));
     field->setPlaceholderText(hint);
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
@@ -296,7 +296,7 @@ QWidget *ManBranchConfSceneState::buildButtonRow(QWidget *parent, ConfKind kind,
     line->addStretch(1);
     ButtonRow buttons;
     buttons.source = new QComboBox(row);
-    buttons.source->setObjectName(QStringLiteral("branchConfSource"));
+    buttons.source->setObjectName(QStringLiteral("manBranchConfSource"));
     buttons.source->setPlaceholderText(kPickerHint);
     buttons.source->setMinimumWidth(260);
     connect(buttons.source, &QComboBox::activated, this, [this, picker = buttons.source](int index) {
@@ -307,13 +307,13 @@ QWidget *ManBranchConfSceneState::buildButtonRow(QWidget *parent, ConfKind kind,
         }
     });
     buttons.import = new QPushButton(QStringLiteral("가져오기"), row);
-    buttons.import->setObjectName(QStringLiteral("branchConfImport"));
+    buttons.import->setObjectName(QStringLiteral("manBranchConfImport"));
     connect(buttons.import, &QPushButton::clicked, this, [this, kind] { m_controller->importConf(kind); });
     auto *cancel = new QPushButton(QStringLiteral("취소"), row);
-    cancel->setObjectName(QStringLiteral("branchConfCancel"));
+    cancel->setObjectName(QStringLiteral("manBranchConfCancel"));
     connect(cancel, &QPushButton::clicked, this, [this, kind] { m_controller->cancelConf(kind); });
     auto *saveButton = new QPushButton(saveText, row);
-    saveButton->setObjectName(QStringLiteral("branchConfSave"));
+    saveButton->setObjectName(QStringLiteral("manBranchConfSave"));
     connect(saveButton, &QPushButton::clicked, this, [save = std::move(save)] { save(); });
     line->addWidget(buttons.source);
     line->addWidget(buttons.import);
@@ -343,7 +343,7 @@ QWidget *ManBranchConfSceneState::buildFunctionPanel(QWidget *parent)
                                 [this](int id) { m_controller->setAllowSetFun(id == 1); });
     addRow(grid, QStringLiteral("설정기능사용"), setFun, help(QStringLiteral("전송설정, 지사설정, 앱설정")));
     auto *save = new QPushButton(QStringLiteral("기능제한설정 저장"), panel);
-    save->setObjectName(QStringLiteral("branchConfSave"));
+    save->setObjectName(QStringLiteral("manBranchConfSave"));
     connect(save, &QPushButton::clicked, this, [this] { m_controller->onFuncitonConfApplySelected(); });
     auto *line = new QHBoxLayout;
     line->addStretch(1);
@@ -359,7 +359,7 @@ QWidget *ManBranchConfSceneState::buildMessagePanel(QWidget *parent)
     QWidget *panel = newPanel(parent, &grid, &column);
     const auto textField = [this, panel](const QString &hint) {
         auto *field = new QPlainTextEdit(panel);
-        field->setObjectName(QStringLiteral("branchConfMessage"));
+        field->setObjectName(QStringLiteral("manBranchConfMessage"));
         field->setPlaceholderText(hint);
         field->setTabChangesFocus(true);
         const int line = field->fontMetrics().lineSpacing();

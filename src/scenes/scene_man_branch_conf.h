@@ -110,7 +110,7 @@ private:
     static QWidget *newPanel(QWidget *parent, QGridLayout **grid, QVBoxLayout **column);
     // One setting row: label, control and help text.
     static void addRow(QGridLayout *grid, const QString &label, QWidget *control, const QString &help,
-                       const char *labelName = "branchConfRowLabel", const char *helpName = "branchConfHelp");
+                       const char *labelName = "manBranchConfRowLabel", const char *helpName = "manBranchConfHelp");
 
     static void checkChoice(QButtonGroup *group, int id);
     // Enter in a field: the next shown field, never a button.

@@ -45,7 +45,7 @@ QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit, QLabel
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(field);
     auto *label = new QLabel(unit, box);
-    label->setObjectName(QStringLiteral("branchConfUnit"));
+    label->setObjectName(QStringLiteral("manBranchConfUnit"));
     label->setMinimumWidth(28);
     line->addWidget(label);
     if (unitLabel)
@@ -101,8 +101,8 @@ QWidget *ManBranchConfSceneState::buildFeePanel(QWidget *parent, int callType)
         w.fields[size_t(r.field)] = field;
         const bool premium = r.field == FeeForm::feePremium;
         addRow(grid, feeFieldLabel(r.field), withUnit(panel, field, QString::fromUtf16(r.unit)),
-               QString::fromUtf16(r.help), premium ? "branchConfPremiumLabel" : "branchConfRowLabel",
-               premium ? "branchConfPremiumHelp" : "branchConfHelp");
+               QString::fromUtf16(r.help), premium ? "manBranchConfPremiumLabel" : "manBranchConfRowLabel",
+               premium ? "manBranchConfPremiumHelp" : "manBranchConfHelp");
     }
     column->addWidget(buildButtonRow(panel, ConfKind::fee, QStringLiteral("요금 저장"),
                                      [this, callType] { m_controller->onFeeConfApplySelected(callType); }));
@@ -153,7 +153,7 @@ QWidget *ManBranchConfSceneState::buildPaymentPanel(QWidget *parent, int callTyp
     addRow(grid, QStringLiteral("결제사"), companyBox, QStringLiteral("・카드/페이 결제를 처리하는 결제사입니다."));
 
     auto *key = new QLineEdit(panel);
-    key->setObjectName(QStringLiteral("branchConfMerchantKey"));
+    key->setObjectName(QStringLiteral("manBranchConfMerchantKey"));
     key->setPlaceholderText(QStringLiteral("가맹점 인증번호"));
     key->setEchoMode(QLineEdit::Password);
     key->setMinimumWidth(200);
@@ -219,7 +219,7 @@ QWidget *ManBranchConfSceneState::buildMileagePanel(QWidget *parent)
         addRow(grid, mileageFieldLabel(a.field), withUnit(panel, amountField(a.field), QStringLiteral(" 원")),
                QString::fromUtf16(a.help));
     auto *heavy = new QFrame(panel);
-    heavy->setObjectName(QStringLiteral("branchConfHeavyDivider"));
+    heavy->setObjectName(QStringLiteral("manBranchConfHeavyDivider"));
     heavy->setFrameShape(QFrame::HLine);
     grid->addWidget(heavy, grid->rowCount(), 0, 1, 3);
 

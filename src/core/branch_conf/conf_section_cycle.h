@@ -86,16 +86,6 @@ public:
         auto it = m_cache.find(idbranch);
         return it == m_cache.end() ? nullptr : &it->second.record;
     }
-    // The target's base: what "취소" goes back to (nothing while not loaded).
-    std::optional<Record> targetRecord() const
-    {
-        if (const Record *r = cached(m_target))
-            return *r;
-        if (m_base == ConfShown::record || m_base == ConfShown::refusedDefaults)
-            return m_kind.defaults();
-        return std::nullopt;
-    }
-
     // A new target (or the first): fills from the cache, else asks the server.
     void load(int idbranch)
     {
