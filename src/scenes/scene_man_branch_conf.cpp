@@ -1,12 +1,11 @@
 #include "scenes/scene_man_branch_conf.h"
 
+#include "app/branch_picker_widget.h"
 #include "app/colors.h"
-#include "common/public.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,35 +21,6 @@
 
 namespace tavlin {
 
-namespace {
-
-const QString kPickerHint = QStringLiteral("그룹/연합/센터/본사/지사 선택");
-
-QString faceName(const BranchInfo &b)
-{
-    return QString::fromStdString(b.name) + QStringLiteral(" (")
-           + formatPhoneNo(QString::fromStdString(b.telno)) + QStringLiteral(")");
-}
-
-// Lists `branches` but `skip` in a picker, the chosen one selected.
-void fillPicker(QComboBox *picker, const BranchList &branches, const BranchInfoPtr &skip,
-                const BranchInfoPtr &chosen)
-{
-    const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (const auto &b : branches) {
-        if (skip && b->idbranch == skip->idbranch)
-            continue;
-        picker->addItem(faceName(*b), b->idbranch);
-        if (chosen && chosen->idbranch == b->idbranch)
-            picker->setCurrentIndex(picker->count() - 1);
-    }
-    if (!chosen)
-        picker->setCurrentIndex(-1);
-}
-
-} // namespace
-
 MySceneState *ManBranchConfScene::createState() const
 {
     return new ManBranchConfSceneState;
@@ -58,58 +28,16 @@ MySceneState *ManBranchConfScene::createState() const
 
 void ManBranchConfSceneState::onInitState()
 {
-    MySceneState::onInitState();
-    printHook("onInitState");
-    DataHome::selectSceneId = SceneId::manBranchConf;
-
     BranchList branches;
     if (const auto &staff = DataHome::signedInStaff.value())
         branches = staff->branch;
     const int rootGrade = DataHome::rootBranch ? DataHome::rootBranch->grade
                                                : (branches.empty() ? 0 : branches.front()->grade);
-    BranchConfServices services;
-    services.commands = this;
-    services.ui.notice = [this](const QString &text) { showNotice(text); };
-    services.ui.alert = [this](const QString &text) { showAlertDialog(text); };
-    services.ui.askYesNo = [this](const QString &text, std::function<void()> yes) {
-        showAlertDialogYesOrNo(text, {}, Callback<>(this, std::move(yes)));
-    };
-    services.requireSettingsRight = [this] {
-        const auto &staff = DataHome::signedInStaff.value();
-        if (staff && staff->manConf)
-            return true;
-        showAlertDialog(QStringLiteral("설정관리 권한이 없습니다"));
-        return false;
-    };
-    m_controller = new ManBranchConfController(std::move(services), std::move(branches), rootGrade, this);
+    m_controller = new ManBranchConfController(*this, std::move(branches), rootGrade, this);
     connect(m_controller, &ManBranchConfController::changed, this, &ManBranchConfSceneState::redraw);
     connect(m_controller, &ManBranchConfController::formsFilled, this, &ManBranchConfSceneState::fillForms);
     connect(m_controller, &ManBranchConfController::focusRequested, this, &ManBranchConfSceneState::focusField);
-    startOneShotTimer(QStringLiteral("loadConfData"), 100, [this] { m_controller->loadConfData(); });
-}
-
-void ManBranchConfSceneState::onDispose()
-{
-    printHook("onDispose");
-    MySceneState::onDispose();
-}
-
-void ManBranchConfSceneState::onResumed()
-{
-    MySceneState::onResumed();
-    printHook("onResumed");
-}
-
-void ManBranchConfSceneState::onPaused()
-{
-    printHook("onPaused");
-    MySceneState::onPaused();
-}
-
-void ManBranchConfSceneState::onHidden()
-{
-    MySceneState::onHidden();
-    printHook("onHidden");
+    timers().start(QStringLiteral("loadConfData"), 100, [this] { m_controller->loadConfData(); });
 }
 
 QWidget *ManBranchConfSceneState::buildBody()
@@ -163,23 +91,9 @@ QWidget *ManBranchConfSceneState::buildBody()
 
 QWidget *ManBranchConfSceneState::buildTargetRow(QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    m_target = new QComboBox(row);
+    m_target = new BranchPickerWidget(m_controller->targetPicker(), parent);
     m_target->setObjectName(QStringLiteral("manBranchConfTarget"));
-    m_target->setPlaceholderText(kPickerHint);
-    m_target->setMinimumWidth(320);
-    line->addWidget(m_target);
-    line->addStretch(1);
-    connect(m_target, &QComboBox::activated, this, [this](int index) {
-        const int id = m_target->itemData(index).toInt();
-        for (const auto &b : m_controller->branches()) {
-            if (b->idbranch == id)
-                m_controller->selectTarget(b);
-        }
-    });
-    return row;
+    return m_target;
 }
 
 ManBranchConfSceneState::Section ManBranchConfSceneState::addSection(QVBoxLayout *column, const QString &title,
@@ -295,17 +209,9 @@ QWidget *ManBranchConfSceneState::buildButtonRow(QWidget *parent, ConfKind kind,
     line->setContentsMargins(0, 6, 0, 0);
     line->addStretch(1);
     ButtonRow buttons;
-    buttons.source = new QComboBox(row);
+    buttons.source = new BranchPickerWidget(m_controller->sourcePicker(), row);
     buttons.source->setObjectName(QStringLiteral("manBranchConfSource"));
-    buttons.source->setPlaceholderText(kPickerHint);
-    buttons.source->setMinimumWidth(260);
-    connect(buttons.source, &QComboBox::activated, this, [this, picker = buttons.source](int index) {
-        const int id = picker->itemData(index).toInt();
-        for (const auto &b : m_controller->branches()) {
-            if (b->idbranch == id)
-                m_controller->selectSource(b);
-        }
-    });
+    buttons.source->search()->setPlaceholderText(QStringLiteral("검색"));
     buttons.import = new QPushButton(QStringLiteral("가져오기"), row);
     buttons.import->setObjectName(QStringLiteral("manBranchConfImport"));
     connect(buttons.import, &QPushButton::clicked, this, [this, kind] { m_controller->importConf(kind); });
@@ -401,13 +307,10 @@ void ManBranchConfSceneState::redrawSection(const Section &section, bool expande
 
 void ManBranchConfSceneState::redraw()
 {
-    if (!m_controller || !m_target)
+    if (!m_controller || !m_function.frame)
         return;
-    const auto &branches = m_controller->branches();
-    fillPicker(m_target, branches, nullptr, m_controller->target());
-    const bool several = branches.size() > 1;
+    const bool several = m_controller->branches().size() > 1;
     for (const ButtonRow &row : m_buttonRows) {
-        fillPicker(row.source, branches, m_controller->target(), m_controller->source());
         row.source->setVisible(several);
         row.import->setVisible(m_controller->source() != nullptr);
     }

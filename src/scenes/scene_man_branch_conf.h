@@ -11,7 +11,6 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tavlin {
+
+class BranchPickerWidget;
 
 // The route "/ManBranchConf": fee, payment-method, mileage and message settings of one of the
 // member's branches, taken over from another branch or saved, and the function limits of a
@@ -49,10 +50,6 @@ public:
 
 protected:
     void onInitState() override;
-    void onDispose() override;
-    void onResumed() override;
-    void onPaused() override;
-    void onHidden() override;
     QWidget *buildBody() override;
 
 private:
@@ -66,7 +63,7 @@ private:
     // The source picker, "가져오기" and the save button of one section's button row.
     struct ButtonRow
     {
-        QPointer<QComboBox> source;
+        QPointer<BranchPickerWidget> source;
         QPointer<QPushButton> import;
     };
     struct FeeWidgets
@@ -126,7 +123,7 @@ private:
 
     ManBranchConfController *m_controller = nullptr;
     QPointer<QScrollArea> m_scroll;
-    QPointer<QComboBox> m_target;
+    QPointer<BranchPickerWidget> m_target;
     Section m_function;
     QPointer<QButtonGroup> m_allowAutoExport, m_allowSetFun;
     Section m_message;

@@ -3,11 +3,11 @@
 #include "core/branch_conf/man_branch_conf_controller.h"
 #include "core/data_home.h"
 #include "core/server_commands.h"
+#include "recording_host.h"
 #include "models/model_staff.h"
 
 #include <QStringList>
 
-#include <deque>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -32,46 +32,13 @@ json::JsonOut asServerWrites(json::JsonOut value)
     return value;
 }
 
-// The commands the screen sent, answered by the test in any order.
-class RecordingCommands final : public ServerCommands
-{
-public:
-    struct Sent
-    {
-        QString command;
-        json::JsonOut data;
-        bool wait = false;
-        ReplyCallback reply;
-    };
-    std::deque<Sent> sent;
+using testing::RecordingHost;
 
-    void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
-                         ReplyCallback callback) override
-    {
-        sent.push_back({command, body["data"], showProgress, std::move(callback)});
-    }
-    QStringList commands() const
-    {
-        QStringList names;
-        for (const auto &s : sent)
-            names << s.command + QLatin1Char(':') + QString::number(s.data.value("idbranch", 0));
-        return names;
-    }
-    // The index of the first request of `command` for `idbranch` (-1 when none).
-    int find(const QString &command, int idbranch) const
-    {
-        for (size_t i = 0; i < sent.size(); ++i) {
-            if (sent[i].command == command && sent[i].data.value("idbranch", 0) == idbranch)
-                return int(i);
-        }
-        return -1;
-    }
-    void answer(int index, const ReplyBytes &bytes) { sent[size_t(index)].reply(bytes); }
-    void answer(int index, const json::JsonOut &reply)
-    {
-        answer(index, ReplyBytes(QByteArray::fromStdString(json::dump(reply))));
-    }
-};
+// The "data" the request carried.
+json::JsonOut sentData(const testing::RecordingServer::Sent &sent)
+{
+    return json::JsonOut::parse(sent.body.toStdString())["data"];
+}
 
 json::JsonOut okReply(int result, json::JsonOut data = nullptr)
 {
@@ -191,42 +158,44 @@ protected:
     void make(int rootGrade = 3)
     {
         m_branches = {makeBranch(1, 3, "본사"), makeBranch(11, 1, "A지사"), makeBranch(12, 1, "B지사")};
-        BranchConfServices services;
-        services.commands = &m_commands;
-        services.ui.notice = [this](const QString &t) { m_events << QStringLiteral("notice:") + t; };
-        services.ui.alert = [this](const QString &t) { m_events << QStringLiteral("alert:") + t; };
-        services.ui.askYesNo = [this](const QString &t, std::function<void()> yes) {
-            m_events << QStringLiteral("ask:") + t;
-            m_yes = std::move(yes);
-        };
-        services.requireSettingsRight = [this] {
-            if (!m_hasRight)
-                m_events << QStringLiteral("alert:설정관리 권한이 없습니다");
-            return m_hasRight;
-        };
-        m_controller = std::make_unique<ManBranchConfController>(services, m_branches, rootGrade);
+        m_host = std::make_unique<RecordingHost>();
+        m_controller = std::make_unique<ManBranchConfController>(*m_host, m_branches, rootGrade);
         QObject::connect(m_controller.get(), &ManBranchConfController::focusRequested,
                          [this](ConfKind, int callType, int field) {
-                             m_events << QStringLiteral("focus:%1/%2").arg(callType).arg(field);
+                             m_focus << QStringLiteral("%1/%2").arg(callType).arg(field);
                          });
     }
+    std::vector<testing::RecordingServer::Sent> &sent() { return m_host->server.sent; }
+    // The index of the first request of `command` for `idbranch` (-1 when none).
+    int find(const char *command, int idbranch)
+    {
+        for (size_t i = 0; i < sent().size(); ++i) {
+            if (sent()[i].command == QLatin1String(command) && sentData(sent()[i]).value("idbranch", 0) == idbranch)
+                return int(i);
+        }
+        return -1;
+    }
+    void answer(int index, const json::JsonOut &reply)
+    {
+        m_host->server.answer(sent()[size_t(index)], ReplyBytes(QByteArray::fromStdString(json::dump(reply))));
+    }
+    void answerNothing(int index) { m_host->server.answer(sent()[size_t(index)], std::nullopt); }
+    void denySettingsRight() { m_host->signedIn = StaffRights{true, true, true, false}; }
     // Answers every load of the branch with its record (v distinguishes branches).
     void answerLoads(int idbranch, int v)
     {
         for (const auto &k : kindCases()) {
-            const int i = m_commands.find(QString::fromLatin1(k.get), idbranch);
+            const int i = find(k.get, idbranch);
             ASSERT_GE(i, 0) << k.get;
-            m_commands.answer(i, okReply(idbranch, k.data(v)));
+            answer(i, okReply(idbranch, k.data(v)));
         }
     }
-    void clearSent() { m_commands.sent.clear(); }
+    void clearSent() { sent().clear(); }
 
-    RecordingCommands m_commands;
     BranchList m_branches;
+    std::unique_ptr<RecordingHost> m_host;
     std::unique_ptr<ManBranchConfController> m_controller;
-    QStringList m_events;
-    std::function<void()> m_yes;
-    bool m_hasRight = true;
+    QStringList m_focus;
 };
 
 TEST_F(ManBranchConfControllerTest, StartLoadsEveryKindForTheFirstBranchAndPicksTheFirstOtherAsSource)
@@ -235,18 +204,18 @@ TEST_F(ManBranchConfControllerTest, StartLoadsEveryKindForTheFirstBranchAndPicks
     EXPECT_EQ(m_controller->target()->idbranch, 1);
     EXPECT_EQ(m_controller->source()->idbranch, 11);
     m_controller->loadConfData();
-    EXPECT_EQ(m_commands.commands(),
-              (QStringList{"PRCCNFGET:1", "MILCNFGET:1", "PAYMCNFGET:1", "MSGCNFGET:1"}));
-    EXPECT_TRUE(m_commands.sent[0].wait) << "fee loads wait";
-    EXPECT_FALSE(m_commands.sent[1].wait) << "a plain mileage load does not";
-    EXPECT_TRUE(m_commands.sent[2].wait);
-    EXPECT_FALSE(m_commands.sent[3].wait);
+    EXPECT_EQ(m_host->server.commands(), (QStringList{"PRCCNFGET", "MILCNFGET", "PAYMCNFGET", "MSGCNFGET"}));
+    EXPECT_EQ(find("MSGCNFGET", 1), 3);
+    EXPECT_TRUE(sent()[0].showProgress) << "fee loads wait";
+    EXPECT_FALSE(sent()[1].showProgress) << "a plain mileage load does not";
+    EXPECT_TRUE(sent()[2].showProgress);
+    EXPECT_FALSE(sent()[3].showProgress);
 
     m_controller->selectTarget(m_branches[2]);
     EXPECT_EQ(m_controller->source()->idbranch, 1) << "the source never is the target";
     clearSent();
     m_controller->selectTarget(m_branches[2]);
-    EXPECT_TRUE(m_commands.sent.empty()) << "the same target again loads nothing";
+    EXPECT_TRUE(sent().empty()) << "the same target again loads nothing";
 }
 
 TEST_F(ManBranchConfControllerTest, FunctionLimitsAreOfferedForGradeOneTargetsSeenFromAbove)
@@ -273,22 +242,22 @@ TEST_F(ManBranchConfControllerTest, FunctionLimitsSaveWritesTheFlagsOfTheBranchA
     m_controller->setAllowSetFun(true);
     clearSent();
     m_controller->onFuncitonConfApplySelected();
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_EQ(json::dump(m_commands.sent[0].data),
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(json::dump(sentData(sent()[0])),
               R"({"idstaff":101,"idbranch":11,"use_auto_export":1,"set_fun_en":1})");
     m_controller->selectTarget(m_branches[2]);
-    m_commands.answer(0, okReply(11));
+    answer(0, okReply(11));
     EXPECT_TRUE(m_branches[1]->useAutoExport);
     EXPECT_TRUE(m_branches[1]->setFunEn);
     EXPECT_FALSE(m_branches[2]->useAutoExport) << "not the target at the time of the reply";
-    EXPECT_TRUE(m_events.contains(QStringLiteral("notice:저장하였습니다.")));
+    EXPECT_TRUE(m_host->notices.contains(QStringLiteral("저장하였습니다.")));
 
-    m_hasRight = false;
+    denySettingsRight();
     clearSent();
     m_controller->selectTarget(m_branches[1]);
     clearSent();
     m_controller->onFuncitonConfApplySelected();
-    EXPECT_TRUE(m_commands.sent.empty()) << "the settings right is checked in the handler";
+    EXPECT_TRUE(sent().empty()) << "the settings right is checked in the handler";
 }
 
 TEST_F(ManBranchConfControllerTest, OutOfOrderRepliesWhileSwitchingTargetNeverShowOneBranchAsAnother)
@@ -298,25 +267,25 @@ TEST_F(ManBranchConfControllerTest, OutOfOrderRepliesWhileSwitchingTargetNeverSh
         make();
         m_controller->selectTarget(m_branches[1]); // loads A
         m_controller->selectTarget(m_branches[2]); // loads B
-        const int a = m_commands.find(QString::fromLatin1(k.get), 11);
-        const int b = m_commands.find(QString::fromLatin1(k.get), 12);
+        const int a = find(k.get, 11);
+        const int b = find(k.get, 12);
         ASSERT_GE(a, 0);
         ASSERT_GE(b, 0);
-        m_commands.answer(b, okReply(12, k.data(2000)));
-        m_commands.answer(a, okReply(11, k.data(1000)));
+        answer(b, okReply(12, k.data(2000)));
+        answer(a, okReply(11, k.data(1000)));
         EXPECT_EQ(k.shownValue(*m_controller), k.shown(2000)) << "B's record stays shown";
 
         // Saving sends B's values for B.
         clearSent();
         k.save(*m_controller);
-        ASSERT_EQ(m_commands.sent.size(), 1u);
-        EXPECT_EQ(m_commands.sent[0].command, QString::fromLatin1(k.change));
-        EXPECT_EQ(m_commands.sent[0].data["idbranch"], 12);
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0].command, QString::fromLatin1(k.change));
+        EXPECT_EQ(sentData(sent()[0])["idbranch"], 12);
 
         // A's late reply was not cached as anything: going back to A asks again.
         clearSent();
         m_controller->selectTarget(m_branches[1]);
-        EXPECT_GE(m_commands.find(QString::fromLatin1(k.get), 11), 0);
+        EXPECT_GE(find(k.get, 11), 0);
     }
 }
 
@@ -328,25 +297,24 @@ TEST_F(ManBranchConfControllerTest, AMissingReplyAfterATargetChangeBlocksSavingU
         m_controller->selectTarget(m_branches[1]);
         answerLoads(11, 1000);
         m_controller->selectTarget(m_branches[2]);
-        const int b = m_commands.find(QString::fromLatin1(k.get), 12);
-        m_commands.answer(b, ReplyBytes());
+        const int b = find(k.get, 12);
+        answerNothing(b);
         EXPECT_EQ(k.shownValue(*m_controller), k.shown(1000)) << "the section is unchanged";
         EXPECT_EQ(m_controller->shown(k.kind), ConfShown::notLoaded);
         clearSent();
-        m_events.clear();
         k.save(*m_controller);
-        EXPECT_TRUE(m_commands.sent.empty()) << "A's values are never saved as B's";
-        EXPECT_TRUE(m_events.contains(QStringLiteral("alert:") + kConfNotLoadedText)) << m_events.join('|').toStdString();
+        EXPECT_TRUE(sent().empty()) << "A's values are never saved as B's";
+        EXPECT_EQ(m_host->lastAlert(), kConfNotLoadedText);
 
         // "취소" asks again; its answer makes the section saveable.
         m_controller->cancelConf(k.kind);
-        const int again = m_commands.find(QString::fromLatin1(k.get), 12);
+        const int again = find(k.get, 12);
         ASSERT_GE(again, 0);
-        m_commands.answer(again, okReply(12, k.data(2000)));
+        answer(again, okReply(12, k.data(2000)));
         EXPECT_EQ(k.shownValue(*m_controller), k.shown(2000));
         clearSent();
         k.save(*m_controller);
-        EXPECT_EQ(m_commands.sent.size(), 1u);
+        EXPECT_EQ(sent().size(), 1u);
     }
 }
 
@@ -356,16 +324,15 @@ TEST_F(ManBranchConfControllerTest, ARefusedLoadShowsTheDefaultsAndAsksBeforeSav
         SCOPED_TRACE(k.get);
         make();
         m_controller->loadConfData();
-        m_commands.answer(m_commands.find(QString::fromLatin1(k.get), 1), refusedReply("없음"));
+        answer(find(k.get, 1), refusedReply("없음"));
         EXPECT_EQ(m_controller->shown(k.kind), ConfShown::refusedDefaults);
-        m_events.clear();
         clearSent();
         k.save(*m_controller);
-        EXPECT_TRUE(m_commands.sent.empty()) << "nothing before the answer";
-        ASSERT_TRUE(m_events.contains(QStringLiteral("ask:") + kConfSaveDefaultsQuestion));
-        m_yes();
-        ASSERT_EQ(m_commands.sent.size(), 1u);
-        EXPECT_EQ(m_commands.sent[0].command, QString::fromLatin1(k.change));
+        EXPECT_TRUE(sent().empty()) << "nothing before the answer";
+        ASSERT_EQ(m_host->lastQuestion(), kConfSaveDefaultsQuestion);
+        m_host->answerYes();
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0].command, QString::fromLatin1(k.change));
     }
 }
 
@@ -373,13 +340,12 @@ TEST_F(ManBranchConfControllerTest, ABranchWithoutRulesLoadsTheDefaultsAndSavesT
 {
     make();
     m_controller->loadConfData();
-    m_commands.answer(m_commands.find("MILCNFGET", 1), okReply(1));
+    answer(find("MILCNFGET", 1), okReply(1));
     EXPECT_EQ(m_controller->mileageForm().texts[MileageForm::useUnit], QStringLiteral("10,000"));
     clearSent();
-    m_events.clear();
     m_controller->onMileageConfApplySelected();
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_TRUE(m_events.filter(QStringLiteral("ask:")).isEmpty());
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_TRUE(m_host->questions.empty());
 }
 
 TEST_F(ManBranchConfControllerTest, ImportThenCancelRestoresTheTargetsRecordForEveryKind)
@@ -392,10 +358,10 @@ TEST_F(ManBranchConfControllerTest, ImportThenCancelRestoresTheTargetsRecordForE
         m_controller->selectSource(m_branches[2]);
         clearSent();
         m_controller->importConf(k.kind);
-        const int src = m_commands.find(QString::fromLatin1(k.get), 12);
+        const int src = find(k.get, 12);
         ASSERT_GE(src, 0);
-        EXPECT_TRUE(m_commands.sent[size_t(src)].wait) << "imports wait";
-        m_commands.answer(src, okReply(12, k.data(2000)));
+        EXPECT_TRUE(sent()[size_t(src)].showProgress) << "imports wait";
+        answer(src, okReply(12, k.data(2000)));
         EXPECT_EQ(k.shownValue(*m_controller), k.shown(2000));
         EXPECT_EQ(m_controller->shown(k.kind), ConfShown::imported);
 
@@ -405,7 +371,7 @@ TEST_F(ManBranchConfControllerTest, ImportThenCancelRestoresTheTargetsRecordForE
         // A second import comes from the cache.
         clearSent();
         m_controller->importConf(k.kind);
-        EXPECT_TRUE(m_commands.sent.empty());
+        EXPECT_TRUE(sent().empty());
         EXPECT_EQ(k.shownValue(*m_controller), k.shown(2000));
     }
 }
@@ -418,7 +384,7 @@ TEST_F(ManBranchConfControllerTest, ACancelAfterASaveShowsTheSavedRecord)
     m_controller->setMileageText(MileageForm::welcome, QStringLiteral("5,000"));
     clearSent();
     m_controller->onMileageConfApplySelected();
-    m_commands.answer(0, okReply(1));
+    answer(0, okReply(1));
     m_controller->setMileageText(MileageForm::welcome, QStringLiteral("7"));
     m_controller->cancelConf(ConfKind::mileage);
     EXPECT_EQ(m_controller->mileageForm().texts[MileageForm::welcome], QStringLiteral("5,000"));
@@ -434,11 +400,11 @@ TEST_F(ManBranchConfControllerTest, TheFeeBundleIsEmptiedAfterFeePaymentAndMilea
         DataHome::putFeeCalcData(11, FeeCalcData{});
         clearSent();
         k.save(*m_controller);
-        ASSERT_EQ(m_commands.sent.size(), 1u);
-        m_commands.answer(0, refusedReply("거절"));
+        ASSERT_EQ(sent().size(), 1u);
+        answer(0, refusedReply("거절"));
         EXPECT_EQ(DataHome::mapFeeCalcData.value().size(), 1u) << "a refused save keeps it";
         k.save(*m_controller);
-        m_commands.answer(1, okReply(1));
+        answer(1, okReply(1));
         EXPECT_EQ(DataHome::mapFeeCalcData.value().empty(), k.kind != ConfKind::message);
     }
 }
@@ -450,11 +416,12 @@ TEST_F(ManBranchConfControllerTest, AnEmptyFieldStopsTheSaveWithAnAlertNamingItA
     answerLoads(1, 1000);
     m_controller->setFeeText(3, FeeForm::surchargeFee, QString());
     clearSent();
-    m_events.clear();
     m_controller->onFeeConfApplySelected(3);
-    EXPECT_TRUE(m_commands.sent.empty());
-    EXPECT_EQ(m_events, (QStringList{QStringLiteral("alert:[추가요금] 항목을 입력하세요."),
-                                     QStringLiteral("focus:3/%1").arg(FeeForm::surchargeFee)}));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(m_host->alerts, QStringList{QStringLiteral("[추가요금] 항목을 입력하세요.")});
+    EXPECT_TRUE(m_focus.isEmpty()) << "the focus moves once the alert is closed";
+    m_host->closeAlert();
+    EXPECT_EQ(m_focus, QStringList{QStringLiteral("3/%1").arg(FeeForm::surchargeFee)});
 }
 
 TEST_F(ManBranchConfControllerTest, SavesCheckTheSettingsRightInTheHandler)
@@ -462,11 +429,11 @@ TEST_F(ManBranchConfControllerTest, SavesCheckTheSettingsRightInTheHandler)
     make();
     m_controller->loadConfData();
     answerLoads(1, 1000);
-    m_hasRight = false;
+    denySettingsRight();
     clearSent();
     for (const KindCase &k : kindCases())
         k.save(*m_controller);
-    EXPECT_TRUE(m_commands.sent.empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ManBranchConfControllerTest, MessagesTakenFromTheSourceGreetWithTheTargetsNameAndTheOwnNeverChange)
@@ -474,18 +441,18 @@ TEST_F(ManBranchConfControllerTest, MessagesTakenFromTheSourceGreetWithTheTarget
     make();
     m_controller->selectTarget(m_branches[1]); // A지사
     // The target's own text names B지사: loading leaves it as stored.
-    m_commands.answer(m_commands.find("MSGCNFGET", 11), okReply(11, MessageConf{"B지사 출신 A지사", ""}.toJson()));
+    answer(find("MSGCNFGET", 11), okReply(11, MessageConf{"B지사 출신 A지사", ""}.toJson()));
     EXPECT_EQ(m_controller->messageForm().welcome, QStringLiteral("B지사 출신 A지사"));
     m_controller->selectSource(m_branches[2]);
     m_controller->importConf(ConfKind::message);
-    m_commands.answer(m_commands.find("MSGCNFGET", 12), okReply(12, message("B지사").toJson()));
+    answer(find("MSGCNFGET", 12), okReply(12, message("B지사").toJson()));
     EXPECT_EQ(m_controller->messageForm().welcome, QStringLiteral("A지사에 가입해 주셔서 감사합니다."));
     EXPECT_EQ(m_controller->messageForm().invite, QStringLiteral("A지사 앱을 설치하세요."));
 
     clearSent();
     m_controller->onMessageConfApplySelected();
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_EQ(json::dump(m_commands.sent[0].data["conf"]),
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(json::dump(sentData(sent()[0])["conf"]),
               R"({"cust_reg_push_msg":"A지사에 가입해 주셔서 감사합니다.","cust_invite_msg":"A지사 앱을 설치하세요."})");
 
     m_controller->cancelConf(ConfKind::message);
@@ -494,29 +461,25 @@ TEST_F(ManBranchConfControllerTest, MessagesTakenFromTheSourceGreetWithTheTarget
 
 TEST_F(ManBranchConfControllerTest, ImportWithoutASourceAlerts)
 {
-    m_branches.clear();
-    make();
-    m_controller->selectSource(nullptr);
     // A single-branch member has no source.
-    BranchConfServices services;
-    services.commands = &m_commands;
-    services.ui.alert = [this](const QString &t) { m_events << t; };
-    ManBranchConfController single(services, {makeBranch(11, 1, "A지사")}, 1);
+    RecordingHost host;
+    ManBranchConfController single(host, {makeBranch(11, 1, "A지사")}, 1);
     EXPECT_EQ(single.source(), nullptr);
     single.importConf(ConfKind::fee);
-    EXPECT_EQ(m_events, QStringList{kConfImportWithoutSourceText});
+    EXPECT_EQ(host.alerts, QStringList{kConfImportWithoutSourceText});
+    EXPECT_TRUE(host.server.sent.empty());
 }
 
 TEST_F(ManBranchConfControllerTest, ARecordNamedForAnotherBranchIsCachedUnderItButNotShown)
 {
     make();
     m_controller->selectTarget(m_branches[1]);
-    m_commands.answer(m_commands.find("MILCNFGET", 11), okReply(12, mileage(777).toJson()));
+    answer(find("MILCNFGET", 11), okReply(12, mileage(777).toJson()));
     EXPECT_EQ(m_controller->shown(ConfKind::mileage), ConfShown::notLoaded);
     EXPECT_NE(m_controller->mileageForm().texts[MileageForm::welcome], QStringLiteral("777"));
     clearSent();
     m_controller->selectTarget(m_branches[2]);
-    EXPECT_EQ(m_commands.find("MILCNFGET", 12), -1) << "cached under the branch the reply named";
+    EXPECT_EQ(find("MILCNFGET", 12), -1) << "cached under the branch the reply named";
     EXPECT_EQ(m_controller->mileageForm().texts[MileageForm::welcome], QStringLiteral("777"));
 }
 
@@ -529,13 +492,13 @@ TEST_F(ManBranchConfControllerTest, MileageSaveSendsTheExactTwentyTwoKeys)
     stored.drcallValue = 5;
     stored.flowMethodRef = 1;
     stored.flowValueRef = 700;
-    m_commands.answer(m_commands.find("MILCNFGET", 1), okReply(1, stored.toJson()));
+    answer(find("MILCNFGET", 1), okReply(1, stored.toJson()));
     m_controller->setMileageText(MileageForm::useMin, QStringLiteral("1,234,567"));
     clearSent();
     m_controller->onMileageConfApplySelected();
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_TRUE(m_commands.sent[0].wait);
-    EXPECT_EQ(json::dump(m_commands.sent[0].data),
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_TRUE(sent()[0].showProgress);
+    EXPECT_EQ(json::dump(sentData(sent()[0])),
               R"({"idstaff":101,"idbranch":1,"conf":{"welcome":3000,"drcall_method":2,"drcall_value":5,)"
               R"("referral_install":0,"referral_drcall_method":0,"referral_drcall_value":0,"use_min":1234567,)"
               R"("use_max":10000,"use_unit":10000,"bank_transfer_min":10000,"taks_method":0,"taks_value":0,)"
@@ -547,29 +510,28 @@ TEST_F(ManBranchConfControllerTest, PaymentSaveSendsAnEmptyBiznoAndConfirmsAnImp
 {
     make();
     m_controller->loadConfData();
-    m_commands.answer(m_commands.find("PAYMCNFGET", 1),
+    answer(find("PAYMCNFGET", 1),
                       okReply(1, json::writeList(std::vector<PaymentMethodConf>{payment(0, "OWNKEY01")})));
     clearSent();
     m_controller->onPaymentConfApplySelected(0);
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_EQ(m_commands.sent[0].data["conf"]["paym_bizno"], "");
-    EXPECT_EQ(m_commands.sent[0].data["conf"]["seller_no"], "OWNKEY01");
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sentData(sent()[0])["conf"]["paym_bizno"], "");
+    EXPECT_EQ(sentData(sent()[0])["conf"]["seller_no"], "OWNKEY01");
 
     m_controller->importConf(ConfKind::payment);
-    m_commands.answer(m_commands.find("PAYMCNFGET", 11),
+    answer(find("PAYMCNFGET", 11),
                       okReply(11, json::writeList(std::vector<PaymentMethodConf>{payment(0, "SRCKEY99")})));
     clearSent();
-    m_events.clear();
     m_controller->onPaymentConfApplySelected(0);
-    EXPECT_TRUE(m_commands.sent.empty()) << "the change of key is confirmed first";
-    ASSERT_EQ(m_events.size(), 1);
-    EXPECT_TRUE(m_events[0].startsWith(QStringLiteral("ask:")));
-    EXPECT_TRUE(m_events[0].contains(QStringLiteral("OW*****1")));
-    EXPECT_TRUE(m_events[0].contains(QStringLiteral("SR*****9")));
-    EXPECT_FALSE(m_events[0].contains(QStringLiteral("SRCKEY99"))) << "never shown in the clear";
-    m_yes();
-    ASSERT_EQ(m_commands.sent.size(), 1u);
-    EXPECT_EQ(m_commands.sent[0].data["conf"]["seller_no"], "SRCKEY99");
+    EXPECT_TRUE(sent().empty()) << "the change of key is confirmed first";
+    ASSERT_EQ(m_host->questions.size(), 1u);
+    const QString question = m_host->lastQuestion();
+    EXPECT_TRUE(question.contains(QStringLiteral("OW*****1")));
+    EXPECT_TRUE(question.contains(QStringLiteral("SR*****9")));
+    EXPECT_FALSE(question.contains(QStringLiteral("SRCKEY99"))) << "never shown in the clear";
+    m_host->answerYes();
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sentData(sent()[0])["conf"]["seller_no"], "SRCKEY99");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/command_reply.h"
+#include "core/reply_road.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 
 #include <QDebug>
@@ -38,14 +40,6 @@ struct ConfFill
     int idbranch = 0; // the branch the record belongs to (the target's id for defaults)
 };
 
-// The screen services one cycle uses (bound to the screen's host).
-struct ConfCycleUi
-{
-    std::function<void(const QString &)> notice;
-    std::function<void(const QString &)> alert;
-    std::function<void(const QString &, std::function<void()> yes)> askYesNo;
-};
-
 // The settings cycle every section of the branch settings screen shares: load the target's
 // record (from the cache or the server), take over a source's ("가져오기"), go back to the
 // target's last loaded or saved record ("취소"), and save. Record is what a load answers
@@ -74,8 +68,9 @@ public:
         std::function<void()> afterSave;
     };
 
-    ConfSectionCycle(QObject *receiver, Kind kind, ConfCycleUi ui)
-        : m_receiver(receiver), m_kind(std::move(kind)), m_ui(std::move(ui))
+    // Replies and answers end with `receiver` (the controller).
+    ConfSectionCycle(ScreenHost &host, QObject *receiver, Kind kind)
+        : m_host(host), m_receiver(receiver), m_kind(std::move(kind))
     {
     }
 
@@ -106,7 +101,7 @@ public:
     void importFrom(int source)
     {
         if (source <= 0) {
-            m_ui.alert(kConfImportWithoutSourceText);
+            m_host.alert(kConfImportWithoutSourceText);
             return;
         }
         const std::uint64_t seq = ++m_seq;
@@ -140,15 +135,16 @@ public:
     void save(Saved record)
     {
         if (m_shown == ConfShown::notLoaded) {
-            m_ui.alert(kConfNotLoadedText);
+            m_host.alert(kConfNotLoadedText);
             return;
         }
         if (m_shown == ConfShown::refusedDefaults) {
             const int generation = m_generation;
-            m_ui.askYesNo(kConfSaveDefaultsQuestion, [this, generation, record = std::move(record)] {
-                if (generation == m_generation)
-                    sendSave(record);
-            });
+            m_host.askYesNo(kConfSaveDefaultsQuestion,
+                            {m_receiver, [this, generation, record = std::move(record)] {
+                                 if (generation == m_generation)
+                                     sendSave(record);
+                             }});
             return;
         }
         sendSave(std::move(record));
@@ -171,8 +167,18 @@ private:
     void send(int idbranch, bool import, std::uint64_t seq)
     {
         const Request request{seq, m_generation, idbranch, import};
-        m_kind.sendLoad(idbranch, import,
-                        {m_receiver, [this, request](const ReplyBytes &bytes) { onLoadReply(request, bytes); }});
+        // A refused load shows the defaults instead of an alert.
+        ReplyCallback road = replyTo(
+            m_host, kNoReplyText, {m_receiver, [this, request](const CommandReply &reply) { onLoaded(request, reply); }},
+            {m_receiver, [this, request](const CommandReply &reply) { onLoaded(request, reply); }});
+        m_kind.sendLoad(idbranch, import, {m_receiver, [this, request, road](const ReplyBytes &bytes) {
+                            if (!current(request)) {
+                                qInfo().noquote() << m_kind.name << "- a reply for an earlier branch is dropped:"
+                                                  << request.asked;
+                                return;
+                            }
+                            road(bytes);
+                        }});
     }
 
     bool current(const Request &r) const { return r.generation == m_generation; }
@@ -185,19 +191,10 @@ private:
         m_cache.insert_or_assign(key, Entry{std::move(record), seq});
     }
 
-    void onLoadReply(const Request &r, const ReplyBytes &bytes)
+    void onLoaded(const Request &r, const CommandReply &reply)
     {
-        if (!current(r)) {
-            qInfo().noquote() << m_kind.name << "- a reply for an earlier branch is dropped:" << r.asked;
-            return;
-        }
-        const CommandReply reply = readCommandReply(bytes);
         // An earlier request of this section still fills a section that shows nothing loaded.
         const bool latest = r.seq == m_showSeq || m_shown == ConfShown::notLoaded;
-        if (reply.isNoReply()) {
-            m_ui.notice(kNoReplyText);
-            return;
-        }
         if (reply.isRefused() || reply.data().is_null()) {
             qInfo().noquote() << m_kind.name << "-" << reply.message();
             // A branch without a record answers without data: its defaults may be saved.
@@ -213,8 +210,8 @@ private:
         }
         auto record = m_kind.read(reply.data());
         if (!record) {
-            qWarning().noquote() << m_kind.name << "- unreadable record:" << QString::fromStdString(record.error());
-            m_ui.notice(kNoReplyText);
+            logUnreadableReply(record.error());
+            m_host.notice(kNoReplyText);
             return;
         }
         const int key = int(reply.result());
@@ -222,7 +219,7 @@ private:
         if (key != r.asked) {
             // The record belongs to another branch than the one asked: never shown as this one.
             qWarning().noquote() << m_kind.name << "- asked for branch" << r.asked << "and got" << key;
-            m_ui.notice(kNoReplyText);
+            m_host.notice(kNoReplyText);
             return;
         }
         if (!r.import)
@@ -237,23 +234,14 @@ private:
     {
         const Request request{++m_seq, m_generation, m_target, false};
         m_kind.sendSave(request.asked, record,
-                        {m_receiver, [this, request, record](const ReplyBytes &bytes) {
-                             onSaveReply(request, record, bytes);
-                         }});
+                        replyTo(m_host, kNoReplyText, {m_receiver, [this, request, record](const CommandReply &reply) {
+                                    onSaved(request, record, reply);
+                                }}));
     }
 
     // A save that went through is cached and announced even when the target changed meanwhile.
-    void onSaveReply(const Request &r, const Saved &saved, const ReplyBytes &bytes)
+    void onSaved(const Request &r, const Saved &saved, const CommandReply &reply)
     {
-        const CommandReply reply = readCommandReply(bytes);
-        if (reply.isNoReply()) {
-            m_ui.notice(kNoReplyText);
-            return;
-        }
-        if (reply.isRefused()) {
-            m_ui.alert(reply.message());
-            return;
-        }
         const int key = int(reply.result());
         if (key != r.asked)
             qWarning().noquote() << m_kind.name << "- saved for branch" << r.asked << "and the server names" << key;
@@ -266,12 +254,12 @@ private:
         }
         if (m_kind.afterSave)
             m_kind.afterSave();
-        m_ui.notice(kConfSavedText);
+        m_host.notice(kConfSavedText);
     }
 
+    ScreenHost &m_host;
     QPointer<QObject> m_receiver;
     Kind m_kind;
-    ConfCycleUi m_ui;
     std::map<int, Entry> m_cache;
     int m_target = 0;
     int m_generation = 0;

@@ -1,6 +1,7 @@
 #include "core/branch_conf/man_branch_conf_controller.h"
 
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "core/server_commands.h"
 
 #include <QDebug>
@@ -29,17 +30,17 @@ inline const QString kMerchantKeyQuestion = QStringLiteral(
 
 } // namespace
 
-ManBranchConfController::ManBranchConfController(BranchConfServices services, BranchList branches,
-                                                 int rootGrade, QObject *parent)
+ManBranchConfController::ManBranchConfController(ScreenHost &host, BranchList branches, int rootGrade,
+                                                 QObject *parent)
     : QObject(parent),
-      m_services(std::move(services)),
+      m_host(host),
       m_branches(std::move(branches)),
       m_rootGrade(rootGrade),
-      m_fee(this,
+      m_fee(host, this,
             {"PRCCNFGET",
-             [this](int id, bool, ReplyCallback done) { m_services.commands->getFeeConf(id, std::move(done)); },
+             [this](int id, bool, ReplyCallback done) { m_host.commands().getFeeConf(id, std::move(done)); },
              [this](int id, const FeeConf &r, ReplyCallback done) {
-                 m_services.commands->updateFeeConf(id, r, std::move(done));
+                 m_host.commands().updateFeeConf(id, r, std::move(done));
              },
              readRules<FeeConf>, mergeFeeRule, [] { return std::vector<FeeConf>{defaultFeeConf()}; },
              [this](const std::vector<FeeConf> &rules, ConfFill) {
@@ -47,15 +48,14 @@ ManBranchConfController::ManBranchConfController(BranchConfServices services, Br
                      m_feeForms[size_t(i)] = feeFormOf(feeRuleFor(rules, i));
                  emit formsFilled(ConfKind::fee);
              },
-             forgetFeeBundles},
-            m_services.ui),
-      m_payment(this,
+             forgetFeeBundles}),
+      m_payment(host, this,
                 {"PAYMCNFGET",
                  [this](int id, bool, ReplyCallback done) {
-                     m_services.commands->getPaymentConf(id, std::move(done));
+                     m_host.commands().getPaymentConf(id, std::move(done));
                  },
                  [this](int id, const PaymentMethodConf &r, ReplyCallback done) {
-                     m_services.commands->updatePaymentConf(id, r, std::move(done));
+                     m_host.commands().updatePaymentConf(id, r, std::move(done));
                  },
                  readRules<PaymentMethodConf>, mergePaymentRule,
                  [] { return std::vector<PaymentMethodConf>{defaultPaymentConf()}; },
@@ -64,15 +64,14 @@ ManBranchConfController::ManBranchConfController(BranchConfServices services, Br
                          m_paymentForms[size_t(i)] = paymentFormOf(paymentRuleFor(rules, i));
                      emit formsFilled(ConfKind::payment);
                  },
-                 forgetFeeBundles},
-                m_services.ui),
-      m_mileage(this,
+                 forgetFeeBundles}),
+      m_mileage(host, this,
                 {"MILCNFGET",
                  [this](int id, bool import, ReplyCallback done) {
-                     m_services.commands->getMileageConf(import, id, std::move(done));
+                     m_host.commands().getMileageConf(import, id, std::move(done));
                  },
                  [this](int id, const MileageConf &r, ReplyCallback done) {
-                     m_services.commands->updateMileageConf(id, r, std::move(done));
+                     m_host.commands().updateMileageConf(id, r, std::move(done));
                  },
                  MileageConf::fromJson, [](const MileageConf *, const MileageConf &saved) { return saved; },
                  defaultMileageConf,
@@ -80,43 +79,40 @@ ManBranchConfController::ManBranchConfController(BranchConfServices services, Br
                      m_mileageForm = mileageFormOf(conf);
                      emit formsFilled(ConfKind::mileage);
                  },
-                 forgetFeeBundles},
-                m_services.ui),
-      m_message(this,
+                 forgetFeeBundles}),
+      m_message(host, this,
                 {"MSGCNFGET",
                  [this](int id, bool import, ReplyCallback done) {
-                     m_services.commands->getMessageConf(import, id, std::move(done));
+                     m_host.commands().getMessageConf(import, id, std::move(done));
                  },
                  [this](int id, const MessageConf &r, ReplyCallback done) {
-                     m_services.commands->updateMessageConf(id, r, std::move(done));
+                     m_host.commands().updateMessageConf(id, r, std::move(done));
                  },
                  MessageConf::fromJson, [](const MessageConf *, const MessageConf &saved) { return saved; },
                  [] { return MessageConf{}; },
                  [this](const MessageConf &conf, ConfFill from) {
                      // Texts taken over from another branch greet with the target's name.
                      const BranchInfoPtr owner = from.import ? branchById(from.idbranch) : nullptr;
-                     m_messageForm = owner && m_target
-                                         ? messageFormOf(conf, QString::fromStdString(owner->name),
-                                                         QString::fromStdString(m_target->name))
-                                         : messageFormOf(conf);
+                     const BranchInfoPtr to = target();
+                     m_messageForm = owner && to ? messageFormOf(conf, QString::fromStdString(owner->name),
+                                                                 QString::fromStdString(to->name))
+                                                 : messageFormOf(conf);
                      emit formsFilled(ConfKind::message);
                  },
-                 {}},
-                m_services.ui)
+                 {}})
 {
-    if (!m_branches.empty()) {
-        m_target = m_branches.front();
-        m_source = firstOtherThan(m_target);
-    }
+    m_targetPicker.setBranches(m_branches);
+    m_sourcePicker.setBranches(m_branches, {.excludeId = m_targetPicker.selectedId()});
+    connect(&m_targetPicker, &BranchPicker::branchChanged, this, &ManBranchConfController::onTargetChanged);
+    connect(&m_targetPicker, &BranchPicker::changed, this, &ManBranchConfController::changed);
+    connect(&m_sourcePicker, &BranchPicker::changed, this, &ManBranchConfController::changed);
 }
 
-BranchInfoPtr ManBranchConfController::firstOtherThan(const BranchInfoPtr &target) const
+void ManBranchConfController::onTargetChanged()
 {
-    for (const auto &b : m_branches) {
-        if (!target || b->idbranch != target->idbranch)
-            return b;
-    }
-    return nullptr;
+    loadConfData();
+    // A source chosen before is replaced on every change of the target.
+    m_sourcePicker.setBranches(m_branches, {.excludeId = m_targetPicker.selectedId()});
 }
 
 BranchInfoPtr ManBranchConfController::branchById(int idbranch) const
@@ -128,35 +124,15 @@ BranchInfoPtr ManBranchConfController::branchById(int idbranch) const
     return nullptr;
 }
 
-void ManBranchConfController::selectTarget(const BranchInfoPtr &branch)
-{
-    if (!branch)
-        return;
-    const bool same = m_target && m_target->idbranch == branch->idbranch;
-    m_target = branch;
-    if (!same) {
-        loadConfData();
-        m_source = firstOtherThan(m_target);
-    }
-    emit changed();
-}
-
-void ManBranchConfController::selectSource(const BranchInfoPtr &branch)
-{
-    if (!branch || (m_target && branch->idbranch == m_target->idbranch))
-        return;
-    m_source = branch;
-    emit changed();
-}
-
 void ManBranchConfController::loadConfData()
 {
-    if (!m_target)
+    const BranchInfoPtr branch = target();
+    if (!branch)
         return;
-    m_allowAutoExport = m_target->useAutoExport;
-    m_allowSetFun = m_target->setFunEn;
+    m_allowAutoExport = branch->useAutoExport;
+    m_allowSetFun = branch->setFunEn;
     emit changed();
-    const int id = m_target->idbranch;
+    const int id = branch->idbranch;
     m_fee.load(id);
     m_mileage.load(id);
     m_payment.load(id);
@@ -165,14 +141,14 @@ void ManBranchConfController::loadConfData()
 
 bool ManBranchConfController::mayChange() const
 {
-    return !m_services.requireSettingsRight || m_services.requireSettingsRight();
+    return m_host.requireRight(StaffRight::manConf);
 }
 
 // ---- function limits ----
 
 bool ManBranchConfController::functionLimitsShown() const
 {
-    return m_target && functionLimitsVisible(m_rootGrade, m_target->grade);
+    return target() && functionLimitsVisible(m_rootGrade, target()->grade);
 }
 
 void ManBranchConfController::setAllowAutoExport(bool on)
@@ -192,39 +168,30 @@ void ManBranchConfController::onFuncitonConfApplySelected()
     if (!functionLimitsShown() || !mayChange())
         return;
     // The flags go to the branch they were sent for, whatever the target is when the reply comes.
-    const BranchInfoPtr branch = m_target;
+    const BranchInfoPtr branch = target();
     const bool autoExport = m_allowAutoExport;
     const bool setFun = m_allowSetFun;
-    m_services.commands->updateFunctionConf(
+    m_host.commands().updateFunctionConf(
         branch->idbranch, autoExport, setFun,
-        {this, [this, branch, autoExport, setFun](const ReplyBytes &reply) {
-             onUpdateFunctionConfReceived(branch, autoExport, setFun, reply);
-         }});
+        replyTo(m_host, kNoReplyText, {this, [this, branch, autoExport, setFun](const CommandReply &) {
+                    onUpdateFunctionConfReceived(branch, autoExport, setFun);
+                }}));
 }
 
 void ManBranchConfController::onUpdateFunctionConfReceived(const BranchInfoPtr &branch, bool autoExport,
-                                                           bool setFun, const ReplyBytes &bytes)
+                                                           bool setFun)
 {
-    const CommandReply reply = readCommandReply(bytes);
-    if (reply.isNoReply()) {
-        m_services.ui.notice(kNoReplyText);
-        return;
-    }
-    if (reply.isRefused()) {
-        m_services.ui.alert(reply.message());
-        return;
-    }
     branch->useAutoExport = autoExport;
     branch->setFunEn = setFun;
     emit changed();
-    m_services.ui.notice(kConfSavedText);
+    m_host.notice(kConfSavedText);
 }
 
 // ---- the cycle steps ----
 
 void ManBranchConfController::importConf(ConfKind kind)
 {
-    const int source = m_source ? m_source->idbranch : 0;
+    const int source = m_sourcePicker.selectedId();
     switch (kind) {
     case ConfKind::fee: m_fee.importFrom(source); break;
     case ConfKind::payment: m_payment.importFrom(source); break;
@@ -256,8 +223,9 @@ ConfShown ManBranchConfController::shown(ConfKind kind) const
 
 void ManBranchConfController::alertIssue(ConfKind kind, int callType, const ConfFieldIssue &issue)
 {
-    m_services.ui.alert(issue.message);
-    emit focusRequested(kind, callType, issue.field);
+    m_host.alert(issue.message, {this, [this, kind, callType, field = issue.field] {
+                     emit focusRequested(kind, callType, field);
+                 }});
 }
 
 // ---- fees ----
@@ -305,9 +273,9 @@ void ManBranchConfController::setPaymentChoices(int callType, const PaymentForm 
 
 QString ManBranchConfController::storedMerchantKey(int callType) const
 {
-    if (!m_target)
+    if (!target())
         return {};
-    const auto *rules = m_payment.cached(m_target->idbranch);
+    const auto *rules = m_payment.cached(target()->idbranch);
     return rules ? QString::fromStdString(paymentRuleFor(*rules, callType).sellerNo) : QString();
 }
 
@@ -328,11 +296,11 @@ void ManBranchConfController::onPaymentConfApplySelected(int callType)
         const QString question = kMerchantKeyQuestion.arg(
             stored.isEmpty() ? QStringLiteral("(없음)") : maskMerchantKey(stored),
             key.isEmpty() ? QStringLiteral("(없음)") : maskMerchantKey(key));
-        const int target = m_target ? m_target->idbranch : 0;
-        m_services.ui.askYesNo(question, [this, rule, target] {
-            if (m_target && m_target->idbranch == target)
-                m_payment.save(rule);
-        });
+        const int asked = m_targetPicker.selectedId();
+        m_host.askYesNo(question, {this, [this, rule, asked] {
+                            if (m_targetPicker.selectedId() == asked)
+                                m_payment.save(rule);
+                        }});
         return;
     }
     m_payment.save(rule);

@@ -2,6 +2,7 @@
 
 #include "core/branch_conf/branch_conf_forms.h"
 #include "core/branch_conf/conf_section_cycle.h"
+#include "core/branch_picker.h"
 #include "models/model_branch.h"
 
 #include <QObject>
@@ -12,19 +13,8 @@
 
 namespace tavlin {
 
-class ServerCommands;
-
 // The sections of the branch settings screen that follow the settings cycle.
 enum class ConfKind { fee, payment, mileage, message };
-
-// What the controller needs of its screen.
-struct BranchConfServices
-{
-    ServerCommands *commands = nullptr;
-    ConfCycleUi ui;
-    // True when the signed-in member holds the settings right (the check shows its own alert).
-    std::function<bool()> requireSettingsRight;
-};
 
 // The branch settings screen without its widgets: the target and source branches, the four
 // settings cycles with their forms, and the function limits of grade-1 branches.
@@ -36,16 +26,18 @@ class ManBranchConfController final : public QObject
 public:
     // `branches` are the signed-in member's branch records (shared, not copied);
     // `rootGrade` the grade of the top of the member's tree.
-    ManBranchConfController(BranchConfServices services, BranchList branches, int rootGrade,
-                            QObject *parent = nullptr);
+    ManBranchConfController(ScreenHost &host, BranchList branches, int rootGrade, QObject *parent = nullptr);
 
     const BranchList &branches() const { return m_branches; }
-    const BranchInfoPtr &target() const { return m_target; }
-    const BranchInfoPtr &source() const { return m_source; }
+    BranchInfoPtr target() const { return m_targetPicker.selected(); }
+    // The branch of an import: never the target; none with a single branch.
+    BranchInfoPtr source() const { return m_sourcePicker.selected(); }
+    BranchPicker &targetPicker() { return m_targetPicker; }
+    BranchPicker &sourcePicker() { return m_sourcePicker; }
     // Chooses the target; a new one reloads every section and resets the source to the
     // first other branch. The current one again changes nothing.
-    void selectTarget(const BranchInfoPtr &branch);
-    void selectSource(const BranchInfoPtr &branch);
+    void selectTarget(const BranchInfoPtr &branch) { m_targetPicker.select(branch); }
+    void selectSource(const BranchInfoPtr &branch) { m_sourcePicker.select(branch); }
     // Fills every section for the target, from the caches or the server.
     void loadConfData();
 
@@ -106,20 +98,19 @@ private:
     using MileageCycle = ConfSectionCycle<MileageConf>;
     using MessageCycle = ConfSectionCycle<MessageConf>;
 
-    BranchInfoPtr firstOtherThan(const BranchInfoPtr &target) const;
+    void onTargetChanged();
     BranchInfoPtr branchById(int idbranch) const;
     bool mayChange() const;
     void alertIssue(ConfKind kind, int callType, const ConfFieldIssue &issue);
     // The target's stored merchant key of a call type ("" when nothing is known).
     QString storedMerchantKey(int callType) const;
-    void onUpdateFunctionConfReceived(const BranchInfoPtr &branch, bool autoExport, bool setFun,
-                                      const ReplyBytes &reply);
+    void onUpdateFunctionConfReceived(const BranchInfoPtr &branch, bool autoExport, bool setFun);
 
-    BranchConfServices m_services;
+    ScreenHost &m_host;
     BranchList m_branches;
     int m_rootGrade = 0;
-    BranchInfoPtr m_target;
-    BranchInfoPtr m_source;
+    BranchPicker m_targetPicker;
+    BranchPicker m_sourcePicker;
     bool m_allowAutoExport = false;
     bool m_allowSetFun = false;
 
