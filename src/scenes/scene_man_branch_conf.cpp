@@ -93,6 +93,9 @@ QWidget *ManBranchConfSceneState::buildTargetRow(QWidget *parent)
 {
     m_target = new BranchPickerWidget(m_controller->targetPicker(), parent);
     m_target->setObjectName(QStringLiteral("manBranchConfTarget"));
+    m_target->search()->setMinimumWidth(260);
+    // The keyboard starts in the target search: Enter there picks the first match.
+    m_target->search()->setFocus();
     return m_target;
 }
 

@@ -158,8 +158,9 @@ TEST_F(DemoStoreTest, SignInTakesTheDemoPasswordOnly)
     EXPECT_TRUE(staff->manStaff && staff->manStat && staff->manCall && staff->manConf);
     ASSERT_GE(staff->branch.size(), 5u);
     EXPECT_EQ(staff->branch.front()->grade, 3);
+    // Every function is on, except at 종로점, whose staff the head office limited.
     for (const auto &b : staff->branch)
-        EXPECT_TRUE(b->useAutoExport && b->setFunEn) << b->name;
+        EXPECT_EQ(b->useAutoExport && b->setFunEn, b->idbranch != 14) << b->name;
 
     for (const auto &[id, pwd] : {std::pair{"demo-id", enc("wrong")}, std::pair{"demo-id", std::string()},
                                   std::pair{"nobody", enc("demo-pass")}, std::pair{"demo-id", std::string("not base64!")}}) {
