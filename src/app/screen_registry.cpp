@@ -3,6 +3,7 @@
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 #include "scenes/scene_man_app_service.h"
+#include "scenes/scene_man_branch_conf.h"
 #include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
@@ -44,7 +45,7 @@ const QList<ScreenRow> &screenRegistry()
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
             4, {StaffRight::manCall, true, BranchSwitch::setFunEn}, nullptr),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManBranchConfScene>),
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},
             &makeScreen<ManFcmScene>),
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,

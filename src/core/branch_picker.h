@@ -41,7 +41,9 @@ public:
 
     // The offered branches, in list order; the first becomes the selected one.
     void setBranches(const BranchList &branches, Options options = {});
+    // The menu the search opens and closes: the last copy of the picker that was used.
     void setMenu(MenuHandle *menu) { m_menu = menu; }
+    MenuHandle *menu() const { return m_menu; }
 
     // "name (dashed phone)"; "name ()" without a phone.
     static QString faceName(const BranchInfo &branch);

@@ -141,6 +141,25 @@ TEST(BranchPickerWidget, EnterInTheSearchPicksAndEmptiesIt)
     EXPECT_EQ(widget->field()->text(), QStringLiteral("Busan (051-111-2222) ▼"));
 }
 
+TEST(BranchPickerWidget, EachCopyOfASharedPickerOpensItsOwnMenu)
+{
+    BranchPicker picker;
+    picker.setBranches(office());
+    QWidget window;
+    auto *first = new BranchPickerWidget(picker, &window);
+    auto *second = new BranchPickerWidget(picker, &window);
+    window.resize(800, 400);
+    window.show();
+    first->search()->setText(QStringLiteral("bus"));
+    emit first->search()->textEdited(first->search()->text());
+    EXPECT_TRUE(first->isMenuOpen());
+    EXPECT_FALSE(second->isMenuOpen());
+    emit first->search()->returnPressed();
+    EXPECT_EQ(second->field()->text(), QStringLiteral("Busan (051-111-2222) ▼")) << "one choice for all";
+    delete second;
+    EXPECT_EQ(picker.menu(), first) << "a copy going away leaves the used one";
+}
+
 // The first failing check in the list is the one alerted, and its field gets the focus
 // once the alert is closed; nothing is alerted when all pass.
 TEST(InputChecks, TheFirstFailureIsAlertedAndItsFieldFocused)

@@ -166,6 +166,8 @@ private:
         MileageConf mileage;
         MessageConf message;
         AppServiceConf appService;
+        // Mileage and messages never saved: their loads answer without data.
+        bool customerRulesUnset = false;
     };
 
     // A command about one customer or one call: "idcustomer" or "iddrcall" is read and
@@ -194,6 +196,7 @@ private:
     void seedCalls();
     void seedPayments();
     void seedSettings();
+    void seedBranchConfVariety();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
     std::string encode(const std::string &plain) const;

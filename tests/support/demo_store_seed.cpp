@@ -92,6 +92,7 @@ void DemoStore::seed()
     seedOffice();
     seedPeople();
     seedSettings();
+    seedBranchConfVariety();
     seedCalls();
     seedPayments();
 }

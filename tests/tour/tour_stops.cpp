@@ -11,6 +11,7 @@
 #include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_app_service.h"
 #include "scenes/scene_man_staff.h"
+#include "scenes/scene_man_branch_conf.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -267,6 +268,30 @@ QString staffEditPanel(MySceneState *s)
     return {};
 }
 
+// The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
+// replies are in; then `show` opens and scrolls to the sections of the picture.
+std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchConfSceneState *)> show)
+{
+    return [show](MySceneState *s) -> QString {
+        auto *screen = static_cast<ManBranchConfSceneState *>(s);
+        testing::settle(300);
+        ManBranchConfController *c = screen->controller();
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 11)
+                c->selectTarget(b);
+        }
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 12)
+                c->selectSource(b);
+        }
+        testing::settle(800);
+        show(screen);
+        testing::settle(200);
+        show(screen);
+        return {};
+    };
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -296,6 +321,17 @@ QList<TourStop> extraStops()
         {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
         {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
         {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
+        {QStringLiteral("ManBranchConf-limits-and-messages"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) {
+             s->showSection(ConfKind::message);
+             s->showFunctionLimits();
+         })},
+        {QStringLiteral("ManBranchConf-fee"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::fee, 0); })},
+        {QStringLiteral("ManBranchConf-payment"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::payment, 0); })},
+        {QStringLiteral("ManBranchConf-mileage"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::mileage); })},
     };
 }
 
