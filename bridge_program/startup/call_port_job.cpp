@@ -80,11 +80,18 @@ void printLine(std::string_view line)
     std::fflush(stdout);
 }
 
-void writeJobState(std::byte *block, std::int32_t state)
+bool writeJobState(SharedBlock &block, std::int32_t state)
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    std::memcpy(block + offsetof(CallPortRequest, jobState), &state, sizeof state);
+    const bool written = block.write(offsetof(CallPortRequest, jobState), &state, sizeof state);
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    return written;
+}
+
+JobOutcome shrank()
+{
+    printLine("공유 메모리의 크기가 바뀌었습니다");
+    return JobOutcome::BlockShrank;
 }
 } // namespace
 
@@ -102,25 +109,25 @@ JobOutcome runJob(std::u16string_view blockName, WindowSystem &ws, OleModule ole
         break;
     }
 
-    writeJobState(block.data(), 1);
+    // Every access below is checked against the block's size at that moment: a block the
+    // library cuts down meanwhile ends the job with a line, never with a signal.
+    if (!writeJobState(block, 1))
+        return shrank();
     try {
         auto request = std::make_unique<CallPortRequest>();
-        std::memcpy(request.get(), block.data(), sizeof(CallPortRequest));
+        if (!block.read(0, request.get(), sizeof(CallPortRequest)))
+            return shrank();
         runRequest(*request, ws, ole, choosePort);
-        // Touching a block that shrank meanwhile would kill the program (SIGBUS).
-        if (!block.stillWhole()) {
-            printLine("공유 메모리의 크기가 바뀌었습니다");
-            return JobOutcome::BlockShrank;
-        }
-        std::memcpy(block.data(), request.get(), sizeof(CallPortRequest));
+        if (!block.write(0, request.get(), sizeof(CallPortRequest)))
+            return shrank();
     } catch (...) {
         // Only the copy's allocation can fail here; the answer is written in place.
-        if (!block.stillWhole())
-            return JobOutcome::BlockShrank;
         const std::int32_t code = result::kException;
-        std::memcpy(block.data() + offsetof(CallPortRequest, resultCode), &code, sizeof code);
+        if (!block.write(offsetof(CallPortRequest, resultCode), &code, sizeof code))
+            return shrank();
     }
-    writeJobState(block.data(), 2);
+    if (!writeJobState(block, 2))
+        return shrank();
     return JobOutcome::Done;
 }
 

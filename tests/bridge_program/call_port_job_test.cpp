@@ -1,10 +1,13 @@
 #include "bridge_test_support.h"
 #include "startup/call_port_job.h"
+#include "startup/shared_block.h"
 #include "ports/call_port_text.h"
 #include "window_system/sim/sim_desktop.h"
 #include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -214,6 +217,31 @@ TEST_F(JobTest, ABlockThatShrinksWhileTheJobRunsIsNotTouchedAgain)
     EXPECT_EQ(runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, shrink, shrink)),
               JobOutcome::BlockShrank);
     EXPECT_EQ(calls.writes, 1);
+}
+
+// Reads and writes of a block that was cut down are refused (no signal) and never grow it
+// back; what the block still holds stays reachable.
+TEST(SharedBlockTest, AccessBeyondACutDownBlockIsRefused)
+{
+    test::ShmBlock shm;
+    SharedBlock block(shm.name16(), sizeof(CallPortRequest));
+    ASSERT_EQ(block.status(), SharedBlock::Status::Mapped);
+    const int fd = ::shm_open(("/" + shm.name()).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4000), 0);
+
+    const std::int32_t one = 1;
+    EXPECT_TRUE(block.write(offsetof(CallPortRequest, jobState), &one, sizeof one)); // within 4000 bytes
+    auto copy = test::blankRequest();
+    EXPECT_FALSE(block.read(0, copy.get(), sizeof *copy));
+    EXPECT_FALSE(block.write(0, copy.get(), sizeof *copy));
+    EXPECT_FALSE(block.write(sizeof *copy - 4, &one, sizeof one));
+    EXPECT_FALSE(block.read(0, copy.get(), sizeof *copy + 1)); // never beyond the record
+
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    EXPECT_EQ(st.st_size, 4000);
 }
 
 TEST_F(JobTest, AGarbageRecordGetsAnAnswerAndNoOverrun)
