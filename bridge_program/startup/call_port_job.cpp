@@ -12,6 +12,18 @@
 
 namespace tavlin::bridge {
 
+void noteOrderWindowOpen(std::u16string &message)
+{
+    constexpr std::size_t room = std::size(CallPortRequest{}.resultMessage) - 1;
+    const std::size_t keep = room - kOrderWindowOpenNote.size();
+    if (message.size() > keep) {
+        message.resize(keep);
+        if (!message.empty() && message.back() >= 0xD800 && message.back() <= 0xDBFF)
+            message.pop_back(); // no half of a character before the note
+    }
+    message += kOrderWindowOpenNote;
+}
+
 std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
 {
     std::u16string name = trimmed(commandLine);
@@ -21,6 +33,17 @@ std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
 }
 
 namespace {
+std::u16string exceptionText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error";
+    }
+}
+
 void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const PortChooser &choosePort,
              const SpeedTimings &timings)
 {
@@ -44,10 +67,13 @@ void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const Po
             request.resultCode =
                 port->WriteOrder(ole, getScript, setScript, order, request.hasDid, message, request.regType);
         } catch (...) {
+            request.resultCode = result::kException;
+            message = exceptionText(std::current_exception());
             port->CloseAfterException();
-            throw;
         }
         std::memcpy(order.reserved, reserved, sizeof reserved);
+        if (request.resultCode != result::kSuccess && port->OrderWindowLeftOpen())
+            noteOrderWindowOpen(message);
     }
     setFieldText(request.resultMessage, message);
 }
@@ -61,12 +87,9 @@ void runRequest(CallPortRequest &request, WindowSystem &ws, OleModule ole, const
     std::memcpy(reserved, request.order.reserved, sizeof reserved);
     try {
         runRoad(request, ws, ole, choosePort, timings);
-    } catch (const std::exception &e) {
-        request.resultCode = result::kException;
-        setFieldText(request.resultMessage, fromUtf8(e.what()));
     } catch (...) {
         request.resultCode = result::kException;
-        setFieldText(request.resultMessage, u"unknown error");
+        setFieldText(request.resultMessage, exceptionText(std::current_exception()));
     }
     std::memcpy(request.order.reserved, reserved, sizeof reserved);
 }

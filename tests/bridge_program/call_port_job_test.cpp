@@ -156,6 +156,53 @@ TEST_F(JobTest, AHungTargetEndsTheJobInsteadOfHangingIt)
     EXPECT_FALSE(fieldText(after.resultMessage).empty());
 }
 
+// A failed write whose order window stays open keeps its code, and its message says that
+// the window is open, shortened where needed so that the note fits the 999 characters.
+TEST_F(JobTest, AFailedWriteThatLeavesItsOrderWindowOpenSaysSo)
+{
+    const Hwnd window = desk.createWindow({.className = u"TOrder", .caption = u"접수"});
+    const std::u16string note = u" (주문창이 열려 있음)";
+    const struct {
+        const char *name;
+        std::function<int(test::ScriptedPort &, std::u16string &)> write;
+        int code;
+        std::u16string message;
+    } cases[] = {
+        {"port failure", [&](test::ScriptedPort &port, std::u16string &m) {
+             m = u"src: 010-1234-5678, get: ";
+             port.CloseOrderAfterFailure(window, [] {});
+             return 68;
+         }, 68, u"src: 010-1234-5678, get: " + note},
+        {"exception", [](test::ScriptedPort &, std::u16string &) -> int { throw std::runtime_error("late"); },
+         3, u"late" + note},
+        {"long exception text", [](test::ScriptedPort &, std::u16string &) -> int {
+             throw std::runtime_error(std::string(5000, 'x'));
+         }, 3, std::u16string(999 - note.size(), u'x') + note},
+        {"closed after all", [&](test::ScriptedPort &port, std::u16string &m) {
+             m = u"src: 1, get: 2";
+             port.CloseOrderAfterFailure(window, [&] { desk.post(window, WM_CLOSE, 0, 0); });
+             return 68;
+         }, 68, u"src: 1, get: 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = test::blankRequest();
+        r->order.programType = 1;
+        put(*r);
+        PortChooser chooser = [&](std::int32_t, WindowSystem &ws, const SpeedTimings *timings) {
+            auto port = std::make_unique<test::ScriptedPort>(ws, timings, succeed, succeed);
+            port->m_orderWindow = window;
+            port->setWrite([self = port.get(), &c](CallPortOrder &, std::u16string &m) { return c.write(*self, m); });
+            return std::unique_ptr<CCallPort>(std::move(port));
+        };
+        runJob(block.name16(), desk, OleModule{}, chooser);
+        const CallPortRequest after = block.read();
+        EXPECT_EQ(after.resultCode, c.code);
+        EXPECT_EQ(fieldText(after.resultMessage), c.message);
+    }
+    EXPECT_FALSE(desk.isWindow(window)); // the last case closed it
+}
+
 TEST_F(JobTest, ReservedBytesSurviveAPortThatClearsTheOrder)
 {
     auto r = test::blankRequest();
