@@ -139,6 +139,23 @@ private:
 };
 } // namespace
 
+int simControlHeight(SimKind kind)
+{
+    switch (kind) {
+    case SimKind::CheckBox:
+        return 13;
+    case SimKind::Static:
+        return 14;
+    case SimKind::Edit:
+    case SimKind::ComboBox:
+        return 21;
+    case SimKind::Button:
+        return 23;
+    default:
+        return 24;
+    }
+}
+
 std::u16string simTextArg(LParam lParam)
 {
     return lParam ? std::u16string(textPointer(lParam)) : std::u16string();

@@ -258,6 +258,12 @@ private:
     std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> m_filter;
 };
 
+// The height of a control of that kind as the target programs' dialogs have it: a check
+// box 13 px, a label 14, a one-line edit or combo box 21, a push button 23, anything else
+// 24. Sim programs size their controls by it, so a click meant for a small control that
+// lands outside it misses as it would on a real desk.
+int simControlHeight(SimKind kind);
+
 // Text helpers for sim programs: the text a WM_SETTEXT-style lParam points to.
 std::u16string simTextArg(LParam lParam);
 
