@@ -2,9 +2,11 @@
 // new-order button, order windows with Logi D2's control tree (classes, captions, sibling
 // order), its echoes, popups, payment combo, consignment box and the map dialog "지도보기".
 // It reacts the way the simulated Logi D2 of the Linux tests does, with the same delays, and
-// writes every message the bridge program sends or posts to one of its windows to a log, one
-// line each in the golden write logs' format (golden_format.h, no time column), with "event"
-// lines for what else it saw and for what became of each order window.
+// writes every message that reaches one of its windows from outside (sent from another
+// thread, or taken from its queue) to a log, one line each in the golden write logs' format
+// (golden_format.h, no time column), with "event" lines for what else it saw and for what
+// became of each order window. Nothing is left out here: comparisons filter this log and the
+// simulated desktop's by the same list.
 //
 // fake_logi_d2 --log <file> --ready <event name> [options]
 //   --no-order-window     the new-order button opens nothing
@@ -13,6 +15,7 @@
 //   --missing <text>      a class or caption this build lacks (gets a "*" appended)
 //   --show-order          an order window showing a complete order is open at start
 //   --show-empty-order    an empty new order window is open at start
+//   --slow-map <ms>       the map command keeps Logi's one thread busy this long first
 
 #include "golden_format.h"
 #include "ports/call_port_text.h"
@@ -53,6 +56,7 @@ struct Options {
     bool didEcho = true;
     bool showOrder = false;
     bool showEmptyOrder = false;
+    UINT slowMapMs = 0;
     std::set<std::wstring> missing;
 };
 
@@ -108,43 +112,6 @@ std::wstring withThousands(const std::wstring &text)
 std::wstring formatPhone(const std::wstring &text)
 {
     return wide(FormatPhone(std::u16string(text.begin(), text.end())));
-}
-
-// Messages of the window-automation vocabulary; what else reaches us from the bridge's thread
-// is the system's doing (Wine sends the activation messages of ShowWindow from there).
-bool isAutomationMessage(UINT message)
-{
-    switch (message) {
-    case WM_SETFOCUS:
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_CLOSE:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case EM_GETSEL:
-    case EM_SETSEL:
-    case EM_GETLINECOUNT:
-    case EM_LINEINDEX:
-    case EM_LINELENGTH:
-    case EM_GETLINE:
-    case EM_REPLACESEL:
-    case BM_GETCHECK:
-    case BM_SETCHECK:
-    case BM_GETSTATE:
-    case BM_SETSTATE:
-    case BM_CLICK:
-    case CB_GETCURSEL:
-    case CB_SETCURSEL:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Heights as Logi's dialogs have them (and the simulated Logi): a check box 13 px, a label
@@ -242,21 +209,17 @@ public:
         return std::nullopt;
     }
 
-    // The log line of a message from the bridge program.
+    // The log line of a message that reached us from outside.
     void logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (!m_log || !m_ours.count(w))
             return;
-        if (message == WM_SHOWWINDOW && !posted) {
+        if (message == WM_SHOWWINDOW && !posted)
             event("shown " + describe(w) + (wParam ? " show" : " hide"));
-            return;
-        }
         if (message == m_htmlGetObject) {
             line(std::string(posted ? "posted" : "sent") + "\tWM_HTML_GETOBJECT\t\t" + describe(w));
             return;
         }
-        if (!isAutomationMessage(message))
-            return;
         std::u16string text;
         if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam)
             text = reinterpret_cast<const char16_t *>(lParam);
@@ -524,7 +487,15 @@ private:
         onCommand(w, f.startPos, [this, w] { if (Form *f = formOf(w)) ++f->startConfirms; });
         onCommand(w, f.destPos, [this, w] { if (Form *f = formOf(w)) ++f->destConfirms; });
         onCommand(w, f.addVia, [this, w] { if (Form *f = formOf(w)) ++f->viaRows; });
-        onCommand(w, nullptr, [this, w] { if (Form *f = formOf(w)) openMap(*f); });
+        onCommand(w, nullptr, [this, w] {
+            if (m_options.slowMapMs > 0) {
+                event("busy with the map command");
+                Sleep(m_options.slowMapMs); // one thread: nothing else is handled meanwhile
+                event("done with the map command");
+            }
+            if (Form *f = formOf(w))
+                openMap(*f);
+        });
         onCommand(w, f.reg, [this, w] { finish(w, "registered"); });
         onCommand(w, f.hold, [this, w] { finish(w, "held"); });
         onCommand(w, f.cancel, [this, w] { askCancel(w); });
@@ -717,24 +688,10 @@ LRESULT CALLBACK hookProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-// Messages that only the bridge program posts to us (the system posts none of these here).
-bool isBridgePost(UINT message)
+// Made by the system, not sent or posted by anyone: left out of the log.
+bool isSynthesized(UINT message)
 {
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_SETFOCUS:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case BM_SETSTATE:
-    case WM_CLOSE:
-        return true;
-    default:
-        return false;
-    }
+    return message == WM_PAINT || message == WM_TIMER;
 }
 
 bool parseOptions(int argc, wchar_t **argv, Options &o)
@@ -758,6 +715,8 @@ bool parseOptions(int argc, wchar_t **argv, Options &o)
             o.showOrder = true;
         else if (a == L"--show-empty-order")
             o.showEmptyOrder = true;
+        else if (a == L"--slow-map")
+            o.slowMapMs = static_cast<UINT>(std::wcstoul(value().c_str(), nullptr, 10));
         else
             return false;
     }
@@ -789,7 +748,7 @@ int wmain(int argc, wchar_t **argv)
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == logi.mainWindow() && msg.message == WM_CLOSE)
             break; // the harness ends us
-        if (msg.hwnd && logi.isOurs(msg.hwnd) && isBridgePost(msg.message)) {
+        if (msg.hwnd && logi.isOurs(msg.hwnd) && !isSynthesized(msg.message)) {
             ++g_depth;
             logi.logMessage(true, msg.hwnd, msg.message, msg.wParam, msg.lParam);
             --g_depth;

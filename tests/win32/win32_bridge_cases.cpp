@@ -3,9 +3,10 @@
 // against the fake Logi D2 (fake_logi_d2.exe) made of real windows.
 //
 // win32_bridge_cases startup
-// win32_bridge_cases logi_d2 [--golden <the simulated desktop's golden Logi D2 write log>]
+// win32_bridge_cases logi_d2 --golden <the simulated desktop's golden Logi D2 write log>  (required)
 //
-// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed.
+// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed
+// or none ran.
 
 #include "golden_format.h"
 #include "ports/call_port_text.h"
@@ -28,6 +29,7 @@ namespace {
 using namespace tavlin::bridge;
 
 int g_failures = 0;
+int g_cases = 0;
 
 std::string utf8(std::u16string_view text)
 {
@@ -75,6 +77,7 @@ public:
     explicit Checks(std::string name)
         : m_name(std::move(name))
     {
+        ++g_cases;
     }
     ~Checks()
     {
@@ -305,9 +308,8 @@ void startupCases()
         Checks c("block that does not exist");
         const BridgeRun run = runBridge(L"ferrolx_no_block_here_" + std::to_wstring(GetCurrentProcessId()));
         c.expect(run.ended, "the program did not end");
-        std::string out = run.out; // standard output is in text mode: CR LF
-        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-        c.equal(out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
+        // Binary standard output: the line ends in LF alone, as on Linux (no CR).
+        c.equal(run.out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
     }
     const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
     struct Refused {
@@ -509,13 +511,17 @@ bool hasMessage(const std::vector<std::string> &log, const std::string &kind, co
 
 // The messages that change something, in order, up to and including the command that opens
 // the map dialog: reads are left out (how often the bridge polls depends on how fast the
-// target answers), and from the map page on Wine cannot follow the simulated desktop.
+// target answers), and from the map page on Wine cannot follow the simulated desktop. Both
+// logs go through this one filter: the fake logs everything it receives, and only the
+// automation vocabulary is compared (what the system itself sends along, such as activation
+// messages, differs between desktops).
 std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
 {
     std::vector<std::string> out;
     for (const std::string &l : lines) {
         const std::vector<std::string> c = columns(l);
-        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || test::isReadMessageName(c[1]))
+        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || !test::isAutomationMessageName(c[1])
+            || test::isReadMessageName(c[1]))
             continue;
         out.push_back(l);
         if (c[1] == "WM_COMMAND" && c[2] == "3826 0")
@@ -582,6 +588,7 @@ void logiD2Cases(const std::wstring &goldenPath)
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
         c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
 
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
         if (!goldenPath.empty()) {
             std::vector<std::string> golden;
             for (const std::string &l : readLines(goldenPath))
@@ -600,6 +607,28 @@ void logiD2Cases(const std::wstring &goldenPath)
             }
             c.equal(rows.size(), std::size_t(0), "rows in the differences table");
         }
+    }
+    {
+        // Logi has one thread: busy with the map command past the send time-out, it takes the
+        // bridge's cancel click only afterwards, and asks whether the half-filled window may
+        // close. The bridge waits until Logi answers again before it cancels, so the question
+        // comes while it still looks for it.
+        Checks c("Logi D2 write: Logi busy with the map command past the send time-out (3), order window closed");
+        RequestBlock block;
+        const auto request = logiWrite();
+        const LogiRun run = runAgainstFake(block, *request, {L"--slow-map", L"8000"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 3, "result code");
+        const std::u16string message = fieldText(r.resultMessage);
+        c.expect(!message.empty() && message.find(u"주문창이 열려 있음") == std::u16string::npos,
+                 "message: " + utf8(message));
+        c.expect(hasLine(run.log, "event busy with the map command"), "the map command was not slow");
+        c.expect(hasMessage(run.log, "sent", "WM_NULL", orderWindow), "the bridge did not wait for Logi to answer");
+        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
     }
     {
         Checks c("Logi D2 write: no new order window after three clicks (95)");
@@ -711,9 +740,9 @@ int wmain(int argc, wchar_t **argv)
     else if (group == L"logi_d2")
         logiD2Cases(golden);
     else {
-        std::fputs("usage: win32_bridge_cases startup | logi_d2 [--golden <file>]\n", stderr);
+        std::fputs("usage: win32_bridge_cases startup | logi_d2 --golden <file>\n", stderr);
         return 2;
     }
-    std::printf("%d failed\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    std::printf("%d of %d cases failed\n", g_failures, g_cases);
+    return g_failures == 0 && g_cases > 0 ? 0 : 1;
 }
