@@ -56,7 +56,7 @@ void CCallPort::CloseAfterException() noexcept
     try {
         CloseHalfFilledOrder();
     } catch (...) {
-        // Only allocation can fail here; the job's code 3 says enough.
+        // Nothing is meant to escape the closing; if anything does, the job's code 3 says enough.
     }
 }
 
