@@ -117,6 +117,16 @@ void FakeTarget::registerPlain(const std::wstring &cls)
     RegisterClassW(&wc);
 }
 
+void FakeTarget::registerLike(const wchar_t *cls, const wchar_t *base)
+{
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(nullptr, base, &wc))
+        return;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+}
+
 int FakeTarget::run(const std::wstring &readyEvent)
 {
     if (!readyEvent.empty()) {

@@ -64,6 +64,9 @@ protected:
     // What is still open when the fake is closed.
     virtual void finishLog() {}
 
+    // Registers `cls` as a window class that behaves as the standard class `base` does (a
+    // program's own button class, say).
+    void registerLike(const wchar_t *cls, const wchar_t *base);
     // Creates a hooked window; top-level windows are owned by the main window. A class the
     // build lacks becomes a plain window of class "AfxWnd110s*", a caption it lacks gets "*".
     HWND add(HWND parent, const wchar_t *cls, const wchar_t *title, DWORD style, bool container = false,

@@ -1,9 +1,10 @@
 // Runs corvoferrolapp.exe the way the bridge library does (a named mapping holding one request,
 // the mapping's name as the whole command line) and checks the answer, against nothing or
-// against the fake Logi D2 (fake_logi_d2.exe) made of real windows.
+// against a fake target made of real windows (fake_logi_d2.exe, fake_cmaner_xe4.exe).
 //
 // win32_bridge_cases startup
 // win32_bridge_cases logi_d2 --golden <the simulated desktop's golden Logi D2 write log>  (required)
+// win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
 //
 // Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed
 // or none ran.
@@ -335,37 +336,47 @@ void startupCases()
     }
 }
 
-// ---- Logi D2 -------------------------------------------------------------------------------
+// ---- fake targets --------------------------------------------------------------------------
 
-// The fake Logi D2 running in its own process, and its log once it has ended.
-class FakeLogiD2 {
+// A fake target program (tests/win32/fake_*.cpp): its program and its main window's class.
+struct FakeKind {
+    const wchar_t *program; // without ".exe"
+    const wchar_t *mainClass;
+    const char *name;
+};
+const FakeKind kFakeLogiD2{L"fake_logi_d2", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeCmanerXE4{L"fake_cmaner_xe4", L"Tfrm_Main", "Callmaner XE4"};
+
+// A fake target running in its own process, and its log once it has ended.
+class FakeProgram {
 public:
-    explicit FakeLogiD2(const std::vector<std::wstring> &options)
+    FakeProgram(const FakeKind &kind, const std::vector<std::wstring> &options)
+        : m_kind(kind)
     {
         static int serial = 0;
         const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        m_logPath = std::wstring(temp) + L"fake_logi_d2_" + id + L".log";
-        const std::wstring readyName = L"fake_logi_d2_ready_" + id;
+        m_logPath = std::wstring(temp) + kind.program + L"_" + id + L".log";
+        const std::wstring readyName = std::wstring(kind.program) + L"_ready_" + id;
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-        std::wstring line = L"fake_logi_d2.exe --log \"" + m_logPath + L"\" --ready " + readyName;
+        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName;
         for (const std::wstring &o : options)
             line += L" " + o;
-        const std::wstring program = directoryOfThisProgram() + L"fake_logi_d2.exe";
+        const std::wstring program = directoryOfThisProgram() + kind.program + L".exe";
         STARTUPINFOW si{};
         si.cb = sizeof si;
         if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_process)) {
-            std::printf("cannot start the fake Logi D2: %lu\n", GetLastError());
+            std::printf("cannot start the fake %s: %lu\n", kind.name, GetLastError());
             std::exit(2);
         }
         if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
-            std::printf("the fake Logi D2 did not come up\n");
+            std::printf("the fake %s did not come up\n", kind.name);
             std::exit(2);
         }
         CloseHandle(ready);
     }
-    ~FakeLogiD2()
+    ~FakeProgram()
     {
         if (m_process.hProcess) {
             TerminateProcess(m_process.hProcess, 1);
@@ -375,33 +386,38 @@ public:
         }
         DeleteFileW(m_logPath.c_str());
     }
-    FakeLogiD2(const FakeLogiD2 &) = delete;
-    FakeLogiD2 &operator=(const FakeLogiD2 &) = delete;
+    FakeProgram(const FakeProgram &) = delete;
+    FakeProgram &operator=(const FakeProgram &) = delete;
 
     // Ends the fake (it then logs what is still open) and returns its log.
     std::vector<std::string> finish()
     {
-        std::pair<DWORD, HWND> search{m_process.dwProcessId, nullptr};
+        struct Search {
+            DWORD process;
+            const wchar_t *mainClass;
+            HWND found;
+        } search{m_process.dwProcessId, m_kind.mainClass, nullptr};
         EnumWindows(
             [](HWND w, LPARAM param) {
-                auto *s = reinterpret_cast<std::pair<DWORD, HWND> *>(param);
+                auto *s = reinterpret_cast<Search *>(param);
                 DWORD process = 0;
                 GetWindowThreadProcessId(w, &process);
-                wchar_t cls[16] = {};
-                GetClassNameW(w, cls, 16);
-                if (process == s->first && std::wstring(cls) == L"SmartD2-")
-                    s->second = w;
+                wchar_t cls[64] = {};
+                GetClassNameW(w, cls, 64);
+                if (process == s->process && std::wstring(cls) == s->mainClass)
+                    s->found = w;
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.second)
-            PostMessageW(search.second, WM_CLOSE, 0, 0);
+        if (search.found)
+            PostMessageW(search.found, WM_CLOSE, 0, 0);
         if (waitAnswering({m_process.hProcess}, 10000) != 0)
-            std::printf("   the fake Logi D2 did not end when asked\n");
+            std::printf("   the fake %s did not end when asked\n", m_kind.name);
         return readLines(m_logPath);
     }
 
 private:
+    const FakeKind &m_kind;
     std::wstring m_logPath;
     PROCESS_INFORMATION m_process{};
 };
@@ -425,6 +441,8 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
+// ---- Logi D2 -------------------------------------------------------------------------------
+
 // The write of the golden Logi D2 write log (tests/bridge_program/write_golden_test.cpp).
 std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
 {
@@ -443,17 +461,18 @@ std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
     return r;
 }
 
-struct LogiRun {
+struct FakeRun {
     std::vector<std::string> log;
     BridgeRun run;
 };
 
-LogiRun runAgainstFake(RequestBlock &block, const CallPortRequest &request, const std::vector<std::wstring> &options)
+FakeRun runAgainstFake(const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
+                       const std::vector<std::wstring> &options)
 {
-    FakeLogiD2 fake(options);
+    FakeProgram fake(kind, options);
     takeForeground();
     std::memcpy(&block.request(), &request, sizeof request);
-    LogiRun result;
+    FakeRun result;
     result.run = runBridge(block.name());
     result.log = fake.finish();
     return result;
@@ -463,7 +482,7 @@ void showLogOnFailure(const Checks &c, const std::vector<std::string> &log)
 {
     if (!c.failing())
         return;
-    std::printf("   the fake Logi D2's log:\n");
+    std::printf("   the fake's log:\n");
     for (const std::string &l : log)
         std::printf("     %s\n", l.c_str());
 }
@@ -515,7 +534,8 @@ bool hasMessage(const std::vector<std::string> &log, const std::string &kind, co
 // logs go through this one filter: the fake logs everything it receives, and only the
 // automation vocabulary is compared (what the system itself sends along, such as activation
 // messages, differs between desktops).
-std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
+                                        const std::function<bool(const std::vector<std::string> &)> &last)
 {
     std::vector<std::string> out;
     for (const std::string &l : lines) {
@@ -524,10 +544,24 @@ std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &l
             || test::isReadMessageName(c[1]))
             continue;
         out.push_back(l);
-        if (c[1] == "WM_COMMAND" && c[2] == "3826 0")
+        if (last(c))
             break;
     }
     return out;
+}
+
+std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+{
+    return actingMessages(lines, [](const std::vector<std::string> &c) { return c[1] == "WM_COMMAND" && c[2] == "3826 0"; });
+}
+
+// The golden log's lines without their time column; none when it cannot be read.
+std::vector<std::string> goldenLines(const std::wstring &path)
+{
+    std::vector<std::string> golden;
+    for (const std::string &l : readLines(path))
+        golden.push_back(l.substr(l.find('\t') + 1));
+    return golden;
 }
 
 // Rows of a line diff (longest common subsequence): "-" only in the first, "+" only in the second.
@@ -564,7 +598,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 write: typed up to the map page, which Wine cannot show (43)");
         RequestBlock block;
         const auto request = logiWrite(2); // the golden log's speed
-        const LogiRun run = runAgainstFake(block, *request, {});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -590,9 +624,7 @@ void logiD2Cases(const std::wstring &goldenPath)
 
         c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
         if (!goldenPath.empty()) {
-            std::vector<std::string> golden;
-            for (const std::string &l : readLines(goldenPath))
-                golden.push_back(l.substr(l.find('\t') + 1)); // without the virtual time
+            const std::vector<std::string> golden = goldenLines(goldenPath);
             c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
             const std::vector<std::string> expected = actingMessagesUpToMap(golden);
             // The comparison means something only when the golden write reaches the map command.
@@ -616,7 +648,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 write: Logi busy with the map command past the send time-out (3), order window closed");
         RequestBlock block;
         const auto request = logiWrite();
-        const LogiRun run = runAgainstFake(block, *request, {L"--slow-map", L"8000"});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--slow-map", L"8000"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -635,7 +667,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         RequestBlock block;
         const auto request = logiWrite();
         SetCursorPos(7, 9);
-        const LogiRun run = runAgainstFake(block, *request, {L"--no-order-window"});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--no-order-window"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, 95, "result code");
@@ -658,7 +690,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const LogiRun run = runAgainstFake(block, *request, {k.option});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {k.option});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, k.code, "result code");
@@ -678,7 +710,7 @@ void logiD2Cases(const std::wstring &goldenPath)
                  + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const LogiRun run = runAgainstFake(block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
         if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
@@ -692,7 +724,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         request->mode = 1;
         request->speed = 3;
         request->order.programType = 1;
-        const LogiRun run = runAgainstFake(block, *request, {L"--show-order"});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         const CallPortOrder &o = r.order;
@@ -721,8 +753,71 @@ void logiD2Cases(const std::wstring &goldenPath)
         request->mode = 1;
         request->speed = 3;
         request->order.programType = 1;
-        runAgainstFake(block, *request, {L"--show-empty-order"});
+        runAgainstFake(kFakeLogiD2, block, *request, {L"--show-empty-order"});
         c.equal(block.request().resultCode, 11, "result code");
+    }
+}
+
+// ---- Callmaner XE4 -------------------------------------------------------------------------
+
+// The write of the golden Callmaner XE4 write log (tests/bridge_program/write_golden_test.cpp).
+std::unique_ptr<CallPortRequest> cmanerWrite()
+{
+    auto r = std::make_unique<CallPortRequest>();
+    std::memset(r.get(), 0, sizeof *r);
+    r->hasDid = 1;
+    r->regType = 2;
+    r->speed = 3;
+    setFieldText(r->getScript, test::kCmanerGetScript);
+    r->order = *test::sampleOrder(ProgramType::CManerXE4);
+    return r;
+}
+
+// The fake Callmaner has its main window only so far: the write clicks its new-order button
+// three times and ends with 95.
+void cmanerCases(const std::wstring &goldenPath)
+{
+    const std::string newOrder = "TcxTabSheet[1] \"접수-1\" > TcxButton[0] \"접 수\"";
+    const auto firstClick = [](const std::vector<std::string> &c) { return c[1] == "BM_SETSTATE" && c[2] == "0 0"; };
+    for (const wchar_t *title : {L"콜마너 XE 4", L"CALLMANER XE Ⅰ"}) {
+        Checks c("Callmaner XE4 write, main window \"" + utf8(std::wstring(title))
+                 + "\": no new order window after three clicks (95)");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--title", L"\"" + std::wstring(title) + L"\""});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 95, "result code");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Callmaner was not in front when its new-order button was clicked");
+        c.expect(hasLine(run.log, "event new-order-clicks 3"), "not three new-order clicks");
+        // The click by sent messages as the simulated desktop's golden write log has it,
+        // under this window's title.
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+        std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), firstClick);
+        c.expect(expected.size() == 5 && expected.back().find(newOrder) != std::string::npos,
+                 "the golden write log does not begin with the new-order click");
+        for (std::string &l : expected)
+            l.replace(l.find("Tfrm_Main \"콜마너 XE 4\""), std::string("Tfrm_Main \"콜마너 XE 4\"").size(),
+                      "Tfrm_Main \"" + utf8(std::wstring(title)) + "\"");
+        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, firstClick));
+        for (const std::string &row : rows)
+            std::printf("%s\n", row.c_str());
+        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    for (const Missing &m : {Missing{L"TcxTabSheet", 7}, Missing{L"접 수", 10}}) {
+        const std::wstring text = m.text;
+        Checks c("Callmaner XE4 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+        c.expect(hasLine(run.log, "event new-order-clicks 0"), "the new-order button was clicked");
     }
 }
 
@@ -739,8 +834,10 @@ int wmain(int argc, wchar_t **argv)
         startupCases();
     else if (group == L"logi_d2")
         logiD2Cases(golden);
+    else if (group == L"cmaner_xe4")
+        cmanerCases(golden);
     else {
-        std::fputs("usage: win32_bridge_cases startup | logi_d2 --golden <file>\n", stderr);
+        std::fputs("usage: win32_bridge_cases startup | logi_d2 --golden <file> | cmaner_xe4 --golden <file>\n", stderr);
         return 2;
     }
     std::printf("%d of %d cases failed\n", g_failures, g_cases);
