@@ -28,7 +28,7 @@ LRESULT CALLBACK hookProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         g_target->logMessage(false, w, message, wParam, lParam);
     const WNDPROC original = g_target->originalProc(w);
     LRESULT result = 0;
-    if (const auto handled = g_target->handle(w, message, wParam))
+    if (const auto handled = g_target->handle(w, message, wParam, lParam))
         result = *handled;
     else
         result = CallWindowProcW(original, w, message, wParam, lParam);
@@ -125,6 +125,8 @@ void FakeTarget::registerLike(const wchar_t *cls, const wchar_t *base)
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
+    if (m_textClasses.count(base))
+        m_textClasses.insert(cls);
 }
 
 int FakeTarget::run(const std::wstring &readyEvent)
@@ -168,8 +170,13 @@ void FakeTarget::logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LP
     line(test::messageLine(posted, message, wParam, lParam, text, describe(w)));
 }
 
-std::optional<LRESULT> FakeTarget::handle(HWND w, UINT message, WPARAM wParam)
+std::optional<LRESULT> FakeTarget::handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const auto it = m_hooks.find(w); it != m_hooks.end()) {
+        const auto hook = it->second; // the hook may destroy the window that holds it
+        if (const std::optional<LRESULT> answered = hook(message, wParam, lParam))
+            return answered;
+    }
     if (message == WM_COMMAND && m_commands.count(w)) {
         runCommand(w, wParam);
         return 0;
@@ -200,6 +207,7 @@ void FakeTarget::forget(HWND w)
 {
     m_ours.erase(w);
     m_procs.erase(w);
+    m_hooks.erase(w);
 }
 
 void FakeTarget::runTimer(UINT_PTR id)
@@ -284,6 +292,11 @@ void FakeTarget::onKey(HWND w, std::function<void(unsigned)> handler)
     m_keys[w] = std::move(handler);
 }
 
+void FakeTarget::onMessage(HWND w, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler)
+{
+    m_hooks[w] = std::move(handler);
+}
+
 void FakeTarget::runCommand(HWND w, WPARAM wParam)
 {
     const auto table = m_commands.find(w);
@@ -352,7 +365,7 @@ std::string FakeTarget::describe(HWND w) const
             part += "[" + std::to_string(index) + "]";
         }
         const std::wstring caption = textOf(h);
-        if ((topLevel || (cls != L"Edit" && cls != L"ComboBox")) && !caption.empty())
+        if ((topLevel || !m_textClasses.count(cls)) && !caption.empty())
             part += " \"" + utf8(caption) + "\"";
         path = path.empty() ? part : part + " > " + path;
     }

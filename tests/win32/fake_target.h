@@ -52,7 +52,7 @@ public:
 
     // Used by the window hook.
     void logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LPARAM lParam);
-    std::optional<LRESULT> handle(HWND w, UINT message, WPARAM wParam);
+    std::optional<LRESULT> handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
     bool isOurs(HWND w) const { return m_ours.count(w) != 0; }
     WNDPROC originalProc(HWND w) const;
     void forget(HWND w);
@@ -65,7 +65,8 @@ protected:
     virtual void finishLog() {}
 
     // Registers `cls` as a window class that behaves as the standard class `base` does (a
-    // program's own button class, say).
+    // program's own button class, say). Like an "Edit" or "ComboBox", one based on them is
+    // described without its text.
     void registerLike(const wchar_t *cls, const wchar_t *base);
     // Creates a hooked window; top-level windows are owned by the main window. A class the
     // build lacks becomes a plain window of class "AfxWnd110s*", a caption it lacks gets "*".
@@ -82,6 +83,8 @@ protected:
     void onCommand(HWND parent, HWND control, std::function<void()> action);
     // WM_KEYDOWN to the window hands the key to the handler (the window still handles it).
     void onKey(HWND w, std::function<void(unsigned)> handler);
+    // Sees every message to the window first; a value answers it in the window's place.
+    void onMessage(HWND w, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler);
     void after(UINT ms, std::function<void()> action);
 
     void setText(HWND w, const std::wstring &text);
@@ -110,6 +113,8 @@ private:
     std::map<HWND, WNDPROC> m_procs;
     std::map<HWND, std::map<int, std::function<void()>>> m_commands;
     std::map<HWND, std::function<void(unsigned)>> m_keys;
+    std::map<HWND, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>> m_hooks;
+    std::set<std::wstring> m_textClasses{L"Edit", L"ComboBox"};
     std::map<UINT_PTR, std::function<void()>> m_timers;
 };
 

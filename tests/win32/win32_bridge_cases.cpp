@@ -441,24 +441,26 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
-// ---- Logi D2 -------------------------------------------------------------------------------
-
-// The write of the golden Logi D2 write log (tests/bridge_program/write_golden_test.cpp).
-std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+// The write of a port's golden write log (tests/bridge_program/write_golden_test.cpp).
+std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string_view getScript,
+                                             std::u16string_view setScript, std::int32_t speed)
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->hasDid = 1;
     r->regType = 2;
     r->speed = speed;
-    setFieldText(r->setScript, test::kLogiSetScript);
-    r->order = *test::sampleOrder(ProgramType::LogiD2);
-    setFieldText(r->order.secondPhone, u"01055556666");
-    setFieldText(r->order.via1.name, u"잠실역");
-    setFieldText(r->order.via1.address, u"서울 송파구 잠실동");
-    r->order.via1.coord1 = 37.513300;
-    r->order.via1.coord2 = 127.100100;
+    setFieldText(r->getScript, getScript);
+    setFieldText(r->setScript, setScript);
+    r->order = *test::goldenOrder(program);
     return r;
+}
+
+// ---- Logi D2 -------------------------------------------------------------------------------
+
+std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+{
+    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript, speed);
 }
 
 struct FakeRun {
@@ -760,23 +762,60 @@ void logiD2Cases(const std::wstring &goldenPath)
 
 // ---- Callmaner XE4 -------------------------------------------------------------------------
 
-// The write of the golden Callmaner XE4 write log (tests/bridge_program/write_golden_test.cpp).
 std::unique_ptr<CallPortRequest> cmanerWrite()
 {
-    auto r = std::make_unique<CallPortRequest>();
-    std::memset(r.get(), 0, sizeof *r);
-    r->hasDid = 1;
-    r->regType = 2;
-    r->speed = 3;
-    setFieldText(r->getScript, test::kCmanerGetScript);
-    r->order = *test::sampleOrder(ProgramType::CManerXE4);
-    return r;
+    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"", 3);
 }
 
-// The fake Callmaner has its main window only so far: the write clicks its new-order button
-// three times and ends with 95.
 void cmanerCases(const std::wstring &goldenPath)
 {
+    {
+        // The whole write road: typed, checked, read back up to the consultation map's page,
+        // which Wine cannot show (the read-back's 43 does not count), and registered.
+        Checks c("Callmaner XE4 write: typed, read back up to the map page, registered (0)");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 0, "result code");
+        c.text(fieldText(r.order.did), u"0212345678", "read back: did");
+        c.text(fieldText(r.order.didLabel), u"본점", "read back: did label");
+        c.text(fieldText(r.order.customerPhone), u"01012345678", "read back: customer phone");
+        c.text(fieldText(r.order.start.name), u"역삼역", "read back: start name");
+        c.text(fieldText(r.order.secondPhone), u"01055556666", "read back: second phone");
+        c.text(fieldText(r.order.via1.name), u"잠실동 잠실역", "read back: via 1 (its address's last word first)");
+        c.text(fieldText(r.order.destination.address), u"서울 중구 봉래동2가 [서울역]", "read back: destination");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            "TFrm_JON31 \"상담 지도\" > TPanel[1] > Shell Embedding[0] > Shell DocObject View[0] > "
+                            "Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome registered:접수 ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"didShown=\"본점 [02-1234-5678]\"", "phone=\"010-1234-5678\"",
+                                  "start=\"서울 강남구 역삼동 [역삼역] (경유)\"", "dest=\"서울 중구 봉래동2가 [서울역]\"",
+                                  "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"", "memo2=\"법인 결제\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+
+        // Message by message as the simulated desktop's golden write log has it, up to the
+        // read-back's click of the start's map button.
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+        const auto mapClicked = [](const std::vector<std::string> &col) {
+            return col[1] == "BM_SETSTATE" && col[2] == "0 0" && col[3].find("TAdvGlowButton") != std::string::npos;
+        };
+        const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), mapClicked);
+        c.expect(!expected.empty() && expected.back().find("TAdvGlowButton") != std::string::npos,
+                 "the golden write log does not reach the map button");
+        std::printf("   compared with the simulated desktop: %zu messages up to the map button\n", expected.size());
+        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, mapClicked));
+        if (!rows.empty()) {
+            std::printf("   differences (- simulated desktop only, + Wine only):\n");
+            for (const std::string &row : rows)
+                std::printf("%s\n", row.c_str());
+        }
+        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+    }
     const std::string newOrder = "TcxTabSheet[1] \"접수-1\" > TcxButton[0] \"접 수\"";
     const auto firstClick = [](const std::vector<std::string> &c) { return c[1] == "BM_SETSTATE" && c[2] == "0 0"; };
     for (const wchar_t *title : {L"콜마너 XE 4", L"CALLMANER XE Ⅰ"}) {
@@ -784,7 +823,8 @@ void cmanerCases(const std::wstring &goldenPath)
                  + "\": no new order window after three clicks (95)");
         RequestBlock block;
         const auto request = cmanerWrite();
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--title", L"\"" + std::wstring(title) + L"\""});
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request,
+                                           {L"--no-order-window", L"--title", L"\"" + std::wstring(title) + L"\""});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
