@@ -12,6 +12,7 @@
 //   --title <text>        the main window's caption (default "콜마너 XE 4")
 //   --missing <text>      a class or caption this build lacks (gets a "*" appended)
 //   --no-order-window     the new-order button opens nothing
+//   --show-order          an order window showing a complete order is open at start
 
 #include "fake_target.h"
 #include "ports/call_port_text.h"
@@ -66,6 +67,7 @@ struct Options {
     std::wstring readyEvent;
     std::wstring title = L"콜마너 XE 4";
     bool opensOrderWindows = true;
+    bool showOrder = false;
     std::set<std::wstring> missing;
 };
 
@@ -99,6 +101,8 @@ public:
                 after(kOpenDelay, [this] { buildOrderWindow(); });
         });
         finishBuilding(m_main, m_options.title.c_str());
+        if (m_options.showOrder)
+            showOrder();
     }
 
 protected:
@@ -196,7 +200,24 @@ private:
         return nullptr;
     }
 
-    void buildOrderWindow()
+    void showOrder()
+    {
+        Order &o = buildOrderWindow();
+        o.looked = {L"서울 강남구 역삼동 [역삼역]", L"서울 중구 봉래동2가 [서울역]"};
+        o.viaLooked[0] = L"잠실역";
+        o.viaRows = 1;
+        setText(o.f[DidShown], L"본점 [02-1234-5678]");
+        setText(o.f[Phone], L"010-9876-5432");
+        setText(o.f[SecondPhone], L"010-1111-2222");
+        setText(o.f[Start], startShown(o));
+        setText(o.f[Destination], o.looked[1]);
+        setText(o.f[Via1], L"잠실역");
+        setText(o.f[Via1Address], L"서울 송파구 잠실동");
+        setText(o.f[Fee], L"30,000");
+        setText(o.f[Memo1], L"조수석 탑승");
+    }
+
+    Order &buildOrderWindow()
     {
         m_orders.emplace_back();
         Order &o = m_orders.back();
@@ -245,6 +266,7 @@ private:
         wireVias(o, optionPanel);
         finishBuilding(w, L"접수");
         ShowWindow(w, SW_SHOWNORMAL);
+        return o;
     }
 
     void wire(Order &o, HWND route)
@@ -419,6 +441,8 @@ bool parseOptions(int argc, wchar_t **argv, Options &o)
             o.missing.insert(value());
         else if (a == L"--no-order-window")
             o.opensOrderWindows = false;
+        else if (a == L"--show-order")
+            o.showOrder = true;
         else
             return false;
     }

@@ -845,6 +845,38 @@ void cmanerCases(const std::wstring &goldenPath)
             std::printf("%s\n", row.c_str());
         c.equal(rows.size(), std::size_t(0), "rows in the differences table");
     }
+    {
+        Checks c("Callmaner XE4 read: read up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        auto request = std::make_unique<CallPortRequest>();
+        std::memset(request.get(), 0, sizeof *request);
+        request->mode = 1;
+        request->speed = 3;
+        request->order.programType = 3;
+        setFieldText(request->getScript, test::kCmanerGetScript);
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.equal(o.programType, 3, "program type");
+        c.equal(o.oleAccess, 1, "accessibility library loaded");
+        c.text(fieldText(o.didLabel), u"본점", "did label");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.start.address), u"서울 강남구 역삼동 [역삼역] (경유)", "start address");
+        c.text(fieldText(o.destination.name), u"서울역", "destination name");
+        c.text(fieldText(o.via1.name), u"잠실동 잠실역", "via 1 (its address's last word first)");
+        c.text(fieldText(o.via2.name), u"", "via 2");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            "TFrm_JON31 \"상담 지도\" > TPanel[1] > Shell Embedding[0] > Shell DocObject View[0] > "
+                            "Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
     struct Missing {
         const wchar_t *text;
         int code;
