@@ -187,7 +187,7 @@ void DemoStore::seedCalls()
 {
     const std::time_t now = std::time(nullptr);
     const StaffEntry &desk = *staff(kDemoStaffId);
-    const auto addCall = [&](int n, int state, std::time_t registered) {
+    const auto addCall = [&](int n, int state, std::time_t registered, int payType) {
         CallEntry e;
         e.registered = registered;
         DrCall &c = e.call;
@@ -222,7 +222,7 @@ void DemoStore::seedCalls()
         }
         if (state == 10)
             c.programOut = 1;
-        Payment p = splitFare(n % 6, 15000 + 1000 * (n % 10));
+        Payment p = splitFare(payType, 15000 + 1000 * (n % 10));
         p.idpayment = 701 + n;
         p.regDate = *c.regDate;
         c.payment = p;
@@ -231,13 +231,13 @@ void DemoStore::seedCalls()
     int n = 0;
     for (const int daysAgo : {1, 0}) {
         for (int state = 0; state <= 10; ++state, ++n)
-            addCall(n, state, now - daysAgo * 86400 - (11 - state) * 20 * 60);
+            addCall(n, state, now - daysAgo * 86400 - (11 - state) * 20 * 60, n % 6);
     }
     // The automatic hand-over's queue: received calls that came in a minute or two ago, so
     // they are due for its default window (10 s to 10 min) for a while after the start. All
-    // of the desk's own branch (11).
+    // of the first branch (11), paid in cash, which every simulated program takes.
     for (const int queued : {24, 28, 32})
-        addCall(queued, 1, now - 60 - (queued - 24) * 10);
+        addCall(queued, 1, now - 60 - (queued - 24) * 10, 1);
 }
 
 void DemoStore::seedPayments()
