@@ -1,5 +1,6 @@
 #include "app/screen_registry.h"
 
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 
@@ -35,7 +36,8 @@ const QList<ScreenRow> &screenRegistry()
         row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen,
             &makeScreen<DrCallListScene>),
         row(autoExport, "/AutoExport", "AutoExportScene", kNoArguments, "자동전송", 3,
-            {StaffRight::manCall, true, BranchSwitch::useAutoExport}, nullptr),
+            {StaffRight::manCall, true, BranchSwitch::useAutoExport},
+            &makeScreen<AutoExportScene>),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
             4, {StaffRight::manCall, true, BranchSwitch::setFunEn}, nullptr),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,

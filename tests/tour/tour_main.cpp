@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSize>
 #include <QTextStream>
 
 #include <cstdio>
@@ -101,7 +102,11 @@ int runTour(const QString &outDir)
     // Its own preference file, so the tour never touches the user's settings.
     DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
     MyApp window;
-    window.resize(1280, 760);
+    // TAVLIN_TOUR_SIZE=1024x480 takes the pictures at another window size.
+    QSize size(1280, 760);
+    if (const QStringList wh = qEnvironmentVariable("TAVLIN_TOUR_SIZE").split(QLatin1Char('x')); wh.size() == 2)
+        size = QSize(wh[0].toInt(), wh[1].toInt()).expandedTo(QSize(1024, 480));
+    window.resize(size);
     window.show();
     runEvents(300);
 

@@ -5,8 +5,10 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "qt_test_helpers.h"
+#include "core/auto_export_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
@@ -164,6 +166,15 @@ void paymentOverEditor(MySceneState *s)
         }
 }
 
+// The automatic hand-over switched on once its check has answered: the demo queue is
+// fetched and its first call is on its way through the programs.
+void autoExportRunning(MySceneState *s)
+{
+    auto *screen = static_cast<AutoExportSceneState *>(s);
+    testing::waitFor([screen] { return screen->controller()->isAuthorized(); }, 5000);
+    screen->controller()->onIsAutoChanged(true);
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -178,6 +189,7 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor, 1500},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap, 1500},
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 1500},
+        {QStringLiteral("AutoExport-running"), QStringLiteral("/AutoExport"), {}, autoExportRunning, 400},
     };
 }
 
