@@ -4,6 +4,8 @@
 #include "models/model_dr_call_item.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
@@ -18,6 +20,22 @@ QString rgba(const QColor &c)
 }
 
 } // namespace
+
+QStringList styleFragmentNames()
+{
+    return QDir(QStringLiteral(":/styles")).entryList(QDir::Files, QDir::Name);
+}
+
+QString styleFragments()
+{
+    QString css;
+    for (const QString &name : styleFragmentNames()) {
+        QFile file(QStringLiteral(":/styles/") + name);
+        if (file.open(QIODevice::ReadOnly))
+            css += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return css;
+}
 
 QString appStyleSheet()
 {
@@ -176,6 +194,7 @@ QLabel#autoExportSwitchLabel[on="true"] { color: $lightText; }
             css += QStringLiteral("#stateBadge[callState=\"%1\"] { background: %2; }\n")
                        .arg(state)
                        .arg(rgba(QColor::fromRgba(*argb)));
+    css += styleFragments();
     const std::pair<const char *, QColor> colors[] = {
         {"$lightBorder", lightBorderColor},
         {"$primaryText", primaryTextColor},

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QWidget;
@@ -13,6 +14,13 @@ namespace tavlin {
 // properties ("current", "accent") and never a style sheet of their own:
 //     button->setObjectName("dialogButton"); button->setProperty("accent", true);
 QString appStyleSheet();
+
+// A screen's look is its own fragment, src/app/styles/<prefix>.qss, whose object names all
+// start with <prefix> ("manStaff.qss": #manStaffList, #manStaffCard). The fragments are
+// added to the sheet in file-name order, colours written as $name as in app_style.cpp.
+QStringList styleFragmentNames();
+// The fragments as written, colours not yet filled in.
+QString styleFragments();
 
 // Palette and style sheet for the whole application (start-up).
 void applyAppStyle(QApplication &app);

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "core/list_roles.h"
+
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
 class QAbstractScrollArea;
 
 namespace tavlin {
-
-// Roles a list model answers for its rows' look; RowDelegate draws them.
-enum ListRole {
-    RowColorRole = Qt::UserRole + 100, // QColor: the whole row's background
-    BadgeTextRole,                      // QString: a rounded badge at the cell's right end
-    BadgeColorRole,                     // QColor: the badge's face
-};
 
 // Paints a row's colour across all its cells and a cell's badge.
 class RowDelegate final : public QStyledItemDelegate

@@ -21,9 +21,21 @@ void printLine(const QString &line)
     qDebug().noquote() << line;
 }
 
-void printBaseHook(const char *hook)
+const char *hookName(MySceneState::Hook hook)
 {
-    printLine(QStringLiteral("MyScene - state: ") + QLatin1String(hook));
+    switch (hook) {
+    case MySceneState::Hook::initState:
+        return "onInitState";
+    case MySceneState::Hook::dispose:
+        return "onDispose";
+    case MySceneState::Hook::resumed:
+        return "onResumed";
+    case MySceneState::Hook::paused:
+        return "onPaused";
+    case MySceneState::Hook::hidden:
+        return "onHidden";
+    }
+    return "";
 }
 
 } // namespace
@@ -38,7 +50,8 @@ MySceneState::MySceneState(QWidget *parent) : QWidget(parent)
 MySceneState::~MySceneState()
 {
     // Normally the navigator ended the screen already; this only lets go of what is shared.
-    releaseProgress();
+    m_life.reset();
+    releaseAllProgress();
     disconnect(m_lifecycle);
     if (m_navigator)
         m_navigator->routeObserver().unsubscribe(this);
@@ -78,7 +91,7 @@ void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator
     navigator->setCloseGuard(this);
     m_started = true;
     DataHome::selectSceneId = sceneId();
-    runGuarded("onInitState", [this] { onInitState(); });
+    runHook(Hook::initState);
     navigator->routeObserver().subscribe(this, this);
     runGuarded("build", [this] { build(); });
 }
@@ -89,38 +102,48 @@ void MySceneState::end()
         return;
     m_ended = true;
     stopAllTimers();
-    runGuarded("onDispose", [this] { onDispose(); });
+    runHook(Hook::dispose);
+    // Parts of the screen (child hosts) and every callback bound to it end here.
+    m_life.reset();
     disconnect(m_lifecycle);
     if (m_navigator)
         m_navigator->routeObserver().unsubscribe(this);
     // A request that was waiting when the screen ended must not leave the overlay up.
-    releaseProgress();
+    releaseAllProgress();
 }
 
-void MySceneState::onInitState()
+bool MySceneState::ownHookLineFirst(Hook hook) const
 {
-    printBaseHook("onInitState");
-}
-void MySceneState::onDispose()
-{
-    printBaseHook("onDispose");
-}
-void MySceneState::onResumed()
-{
-    printBaseHook("onResumed");
-}
-void MySceneState::onPaused()
-{
-    printBaseHook("onPaused");
-}
-void MySceneState::onHidden()
-{
-    printBaseHook("onHidden");
+    return hook == Hook::paused || hook == Hook::dispose;
 }
 
-void MySceneState::printHook(const char *hook) const
+void MySceneState::runHook(Hook hook)
 {
-    printLine(sceneClassName() + QStringLiteral(" - state: ") + QLatin1String(hook));
+    const char *name = hookName(hook);
+    const QString base = QStringLiteral("MyScene - state: ") + QLatin1String(name);
+    const QString own = sceneClassName() + QStringLiteral(" - state: ") + QLatin1String(name);
+    const bool ownFirst = ownHookLineFirst(hook);
+    printLine(ownFirst ? own : base);
+    printLine(ownFirst ? base : own);
+    runGuarded(name, [this, hook] {
+        switch (hook) {
+        case Hook::initState:
+            onInitState();
+            break;
+        case Hook::dispose:
+            onDispose();
+            break;
+        case Hook::resumed:
+            onResumed();
+            break;
+        case Hook::paused:
+            onPaused();
+            break;
+        case Hook::hidden:
+            onHidden();
+            break;
+        }
+    });
 }
 
 void MySceneState::didPush()
@@ -131,37 +154,35 @@ void MySceneState::didPush()
 void MySceneState::didPushNext()
 {
     stopAllTimers();
-    runGuarded("onPaused", [this] { onPaused(); });
+    runHook(Hook::paused);
 }
 
 void MySceneState::didPopNext()
 {
     printLine(QStringLiteral("======didPopNext===== ") + stateClassName());
     DataHome::selectSceneId = sceneId();
-    runGuarded("onResumed", [this] { onResumed(); });
+    runHook(Hook::resumed);
 }
 
 void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
 {
     printLine(QStringLiteral("MySceneState didChangeAppLifecycleState: state = ") +
               appLifecycleStateText(state));
-    runGuarded("lifecycle hook", [&] {
-        switch (state) {
-        case AppLifecycleState::resumed:
-            onResumed();
-            break;
-        case AppLifecycleState::hidden:
-            onHidden();
-            break;
-        case AppLifecycleState::paused:
-            stopAllTimers();
-            onPaused();
-            break;
-        case AppLifecycleState::inactive:
-        case AppLifecycleState::detached:
-            break;
-        }
-    });
+    switch (state) {
+    case AppLifecycleState::resumed:
+        runHook(Hook::resumed);
+        break;
+    case AppLifecycleState::hidden:
+        runHook(Hook::hidden);
+        break;
+    case AppLifecycleState::paused:
+        stopAllTimers();
+        runHook(Hook::paused);
+        break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached:
+        break;
+    }
 }
 
 // ---- page frame ----
@@ -382,7 +403,7 @@ void MySceneState::hideProgress()
         m_waitOverlay->release();
 }
 
-void MySceneState::releaseProgress()
+void MySceneState::releaseAllProgress()
 {
     while (m_progressHeld > 0)
         hideProgress();
@@ -412,6 +433,30 @@ QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &messag
                                    whileAlive(std::move(funcYes)), whileAlive(std::move(onClosed)));
     dialog->open();
     return dialog;
+}
+
+void MySceneState::alert(const QString &text, Callback<> then)
+{
+    Callback<> bound = std::move(then).boundTo(this);
+    QObject *receiver = bound.receiver();
+    showAlertDialog(text, {receiver, [bound = std::move(bound)](bool) { bound(); }});
+}
+
+void MySceneState::askYesNo(const QString &text, Callback<> yes, Callback<> no)
+{
+    showAlertDialogYesOrNo(text, std::move(no), std::move(yes));
+}
+
+QDateTime MySceneState::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+std::optional<StaffRights> MySceneState::rights() const
+{
+    if (!DataHome::signedInStaff)
+        return std::nullopt;
+    return signedInRights();
 }
 
 void MySceneState::showNotice(const QString &text)

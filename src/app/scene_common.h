@@ -7,7 +7,9 @@
 #include "core/model_scene_arguments.h"
 #include "core/named_timers.h"
 #include "core/qvr_result.h"
+#include "core/reply_road.h"
 #include "core/route_observer.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/json_rules.h"
 #include "models/model_address.h"
@@ -47,7 +49,9 @@ public:
 // The base state of every screen: the page frame (menu bar over the screen's body), the
 // lifecycle and page-stack hooks, the menu and navigation, and the dialogs.
 //
-// A screen overrides the hooks and calls the base hook first. The base records the
+// A screen overrides only the hooks that do work; the base prints the two hook lines
+// ("MyScene - state: onInitState" and "<screen class> - state: onInitState") around it,
+// the MyScene line first except for onPaused and onDispose. The base records the
 // screen's SceneId as DataHome::selectSceneId when it starts and again when the page above
 // it is popped, so timed requests that check the current screen come back to life.
 //
@@ -60,7 +64,7 @@ public:
 //
 // replyTo shows the 1 s notice for no reply (and for data its reader refuses) and the
 // alert with the server's message for a negative result.
-class MySceneState : public QWidget, public RouteAware, public ServerCommands
+class MySceneState : public QWidget, public RouteAware, public ServerCommands, public ScreenHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MySceneState)
@@ -159,6 +163,20 @@ public:
     // pending-payment alert on this screen.
     bool windowCloseGuard();
 
+    enum class Hook { initState, dispose, resumed, paused, hidden };
+
+    // ScreenHost: this screen is the host of its controllers (see screen_host.h).
+    ServerCommands &commands() override { return *this; }
+    void notice(const QString &text) override { showNotice(text); }
+    void alert(const QString &text, Callback<> then = {}) override;
+    void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override;
+    void holdProgress() override { showProgress(); }
+    void releaseProgress() override { hideProgress(); }
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override;
+    std::optional<StaffRights> rights() const override;
+    QObject *life() override { return m_life.get(); }
+
     // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen is
     // paused or ends; starting a name that runs replaces it, so a hook that runs twice
     // (onResumed comes on every focus change) still leaves one. The action runs only while
@@ -173,19 +191,21 @@ public:
 protected:
     explicit MySceneState(QWidget *parent = nullptr);
 
-    virtual void onInitState();
-    virtual void onDispose();
-    virtual void onResumed();
-    virtual void onPaused();
-    virtual void onHidden();
+    // The hooks; the base ones do nothing.
+    virtual void onInitState() {}
+    virtual void onDispose() {}
+    virtual void onResumed() {}
+    virtual void onPaused() {}
+    virtual void onHidden() {}
+    // Whether the screen's hook line comes before the "MyScene" line: for onPaused and
+    // onDispose. A screen whose order differs overrides it.
+    virtual bool ownHookLineFirst(Hook hook) const;
     // The screen's content below the menu bar; built once when the page starts and again
     // on rebuild().
     virtual QWidget *buildBody();
     // The page frame. The screens that draw their own page (no menu bar) override it.
     virtual void build();
     void rebuild();
-    // "<screen class> - state: <hook>", the screen's own hook line.
-    void printHook(const char *hook) const;
     QWidget *buildMenu();
 
     void didPush() override;
@@ -197,14 +217,15 @@ private:
     void start(std::unique_ptr<MyScene> scene, AppNavigator *navigator);
     void end();
     void didChangeAppLifecycleState(AppLifecycleState state);
-    void releaseProgress();
+    void releaseAllProgress();
+    // Prints the hook's two lines around the screen's hook and runs it guarded.
+    void runHook(Hook hook);
     void startNamedTimer(const QString &name, int ms, bool repeating, Callback<> action);
     void stopAllTimers();
     void pushRoute(const QString &name, const SceneArguments &arguments = {});
     // The callback as a plain function that runs only while this screen and the callback's
     // receiver (this screen unless it names another) are alive; empty for an empty one.
     template <class... Args> std::function<void(Args...)> whileAlive(Callback<Args...> callback);
-    void logUnreadable(const std::string &why) const;
     QPointer<AlertDialog> openDialog(bool alert, const QString &message, Callback<> funcNo,
                                      Callback<> funcYes, Callback<bool> onClosed);
 
@@ -217,6 +238,8 @@ private:
     QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
     QtNamedTimers m_timers{this};
+    // Ends with the screen: the receiver of callbacks that name none.
+    std::unique_ptr<QObject> m_life = std::make_unique<QObject>();
     bool m_started = false;
     bool m_ended = false;
 };
@@ -238,17 +261,7 @@ ReplyCallback MySceneState::replyTo(
     const QString &noReplyText, Read read,
     Callback<typename std::invoke_result_t<Read, json::Element>::value_type> use)
 {
-    QObject *receiver = use.hasReceiver() ? use.receiver() : this;
-    return replyTo(noReplyText, {receiver, [this, noReplyText, read = std::move(read),
-                                            use = std::move(use)](const CommandReply &reply) {
-                                     auto record = read(reply.data());
-                                     if (!record) {
-                                         logUnreadable(record.error());
-                                         showNotice(noReplyText);
-                                         return;
-                                     }
-                                     use(std::move(record).value());
-                                 }});
+    return tavlin::replyTo(*this, noReplyText, std::move(read), std::move(use));
 }
 
 } // namespace tavlin

@@ -65,28 +65,7 @@ void MySceneState::answerNotSent(ReplyCallback callback)
 ReplyCallback MySceneState::replyTo(const QString &noReplyText,
                                     Callback<const CommandReply &> onData)
 {
-    QObject *receiver = onData.hasReceiver() ? onData.receiver() : this;
-    return {receiver, [this, noReplyText, onData = std::move(onData)](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
-                switch (reply.kind()) {
-                case CommandReply::Kind::noReply:
-                    if (bytes)
-                        logUnreadable(reply.error());
-                    showNotice(noReplyText);
-                    break;
-                case CommandReply::Kind::refused:
-                    showAlertDialog(reply.message());
-                    break;
-                case CommandReply::Kind::data:
-                    onData(reply);
-                    break;
-                }
-            }};
-}
-
-void MySceneState::logUnreadable(const std::string &why) const
-{
-    qWarning().noquote() << stateClassName() << "cannot read a reply:" << QString::fromStdString(why);
+    return tavlin::replyTo(*this, noReplyText, std::move(onData));
 }
 
 void MySceneState::requestToQvrServer(const QString &path, const json::JsonOut &body,

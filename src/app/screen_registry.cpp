@@ -3,6 +3,8 @@
 #include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
+#include "scenes/scene_man_mileage.h"
+#include "scenes/scene_man_referral.h"
 
 #include <algorithm>
 
@@ -47,9 +49,9 @@ const QList<ScreenRow> &screenRegistry()
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,
             {StaffRight::manConf}, nullptr),
         row(manMileage, "/ManMileage", "ManMileageScene", kNoArguments, "", 0,
-            {StaffRight::manCall}, nullptr),
+            {StaffRight::manCall}, &makeScreen<ManMileageScene>),
         row(manReferral, "/ManReferral", "ManReferralScene", kNoArguments, "", 0,
-            {StaffRight::manStat}, nullptr),
+            {StaffRight::manStat}, &makeScreen<ManReferralScene>),
         row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
             {StaffRight::manStaff}, nullptr),
         row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, nullptr),

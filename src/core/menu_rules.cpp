@@ -8,6 +8,13 @@ namespace tavlin {
 
 namespace {
 
+MenuChoice alert(const QString &text)
+{
+    return {MenuChoice::Action::alert, text};
+}
+
+} // namespace
+
 bool holds(const StaffRights &rights, StaffRight right)
 {
     switch (right) {
@@ -41,13 +48,6 @@ QString missingRightText(StaffRight right)
     }
     return {};
 }
-
-MenuChoice alert(const QString &text)
-{
-    return {MenuChoice::Action::alert, text};
-}
-
-} // namespace
 
 QString pendingCardPaymentText()
 {

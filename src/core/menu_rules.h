@@ -36,6 +36,10 @@ struct StaffRights
 
 // The right a screen's menu entry needs.
 enum class StaffRight { none, manStaff, manStat, manCall, manConf };
+// Whether rights include right (none is always held).
+bool holds(const StaffRights &rights, StaffRight right);
+// The alert for a missing right ("직원관리 권한이 없습니다"); empty for none.
+QString missingRightText(StaffRight right);
 // The own branch's switch a menu entry needs to be shown.
 enum class BranchSwitch { none, useAutoExport, setFunEn };
 

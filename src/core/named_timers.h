@@ -24,8 +24,16 @@ public:
     virtual bool isActive(const QString &name) const = 0;
 };
 
-// NamedTimers on the event loop.
-class QtNamedTimers final : public QObject, public NamedTimers
+// NamedTimers that also repeat: what a screen host hands its controllers.
+class HostTimers : public NamedTimers
+{
+public:
+    // Runs `fire` every `ms` until stopped; replaces a timer of that name as start() does.
+    virtual void startRepeating(const QString &name, int ms, std::function<void()> fire) = 0;
+};
+
+// HostTimers on the event loop.
+class QtNamedTimers final : public QObject, public HostTimers
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QtNamedTimers)
@@ -38,8 +46,7 @@ public:
     void stop(const QString &name) override;
     void stopAll() override;
     bool isActive(const QString &name) const override;
-    // Runs `fire` every `ms` until stopped; replaces a timer of that name as start() does.
-    void startRepeating(const QString &name, int ms, std::function<void()> fire);
+    void startRepeating(const QString &name, int ms, std::function<void()> fire) override;
     int count() const { return int(m_timers.size()); }
 
 private:

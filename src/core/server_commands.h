@@ -151,6 +151,12 @@ protected:
     // Answers "no reply" for a command that was not sent: later, never from inside the
     // caller's own call, and only while the callback's receiver exists.
     virtual void answerNotSent(ReplyCallback callback);
+    // Hands a request on to another sender (a child host sends through its parent's).
+    static void forwardRequest(ServerCommands &to, bool showProgress, const QString &command,
+                               const json::JsonOut &body, ReplyCallback callback)
+    {
+        to.requestToServer(showProgress, command, body, std::move(callback));
+    }
 
 private:
     class Body;

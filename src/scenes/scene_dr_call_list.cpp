@@ -239,8 +239,6 @@ FieldDecoder DrCallListSceneState::fieldDecoder() const
 
 void DrCallListSceneState::onInitState()
 {
-    MySceneState::onInitState();
-    printHook("onInitState");
     QStringList ids;
     if (DataHome::signedInStaff) {
         m_callableBranches = DataHome::signedInStaff->getCallableBranchList();
@@ -253,29 +251,17 @@ void DrCallListSceneState::onInitState()
 
 void DrCallListSceneState::onResumed()
 {
-    MySceneState::onResumed();
-    printHook("onResumed");
     m_controller.onResumed();
 }
 
 void DrCallListSceneState::onPaused()
 {
-    printHook("onPaused");
     m_controller.onPaused();
-    MySceneState::onPaused();
-}
-
-void DrCallListSceneState::onHidden()
-{
-    MySceneState::onHidden();
-    printHook("onHidden");
 }
 
 void DrCallListSceneState::onDispose()
 {
-    printHook("onDispose");
     m_controller.onDispose();
-    MySceneState::onDispose();
 }
 
 // ---- view ----

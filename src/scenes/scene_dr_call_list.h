@@ -86,7 +86,6 @@ protected:
     void onDispose() override;
     void onResumed() override;
     void onPaused() override;
-    void onHidden() override;
     QWidget *buildBody() override;
 
 private:

@@ -40,8 +40,6 @@ void HomeSceneState::setServicesForTesting(std::function<void(HomeServices &)> a
 
 void HomeSceneState::onInitState()
 {
-    MySceneState::onInitState();
-    printHook("onInitState");
     HomeServices services = HomeServices::standard(DataHome::transport(), DataHome::config());
     services.signIn = [this](const QString &id, const QString &pwd, HomeServices::Reply reply) {
         loginStaff(id, pwd, [reply = std::move(reply)](const ReplyBytes &bytes) { reply(bytes); });
@@ -67,29 +65,15 @@ void HomeSceneState::onInitState()
 
 void HomeSceneState::onDispose()
 {
-    printHook("onDispose");
     // Nothing of an ended home screen may still ask, alert or start an installer.
     delete m_controller;
     m_controller = nullptr;
-    MySceneState::onDispose();
 }
 
-void HomeSceneState::onResumed()
+bool HomeSceneState::ownHookLineFirst(Hook hook) const
 {
-    MySceneState::onResumed();
-    printHook("onResumed");
-}
-
-void HomeSceneState::onPaused()
-{
-    printHook("onPaused");
-    MySceneState::onPaused();
-}
-
-void HomeSceneState::onHidden()
-{
-    printHook("onHidden");
-    MySceneState::onHidden();
+    // The home screen prints its own line first on hiding as well.
+    return hook == Hook::hidden || MySceneState::ownHookLineFirst(hook);
 }
 
 QWidget *HomeSceneState::buildBody()

@@ -39,9 +39,7 @@ public:
 protected:
     void onInitState() override;
     void onDispose() override;
-    void onResumed() override;
-    void onPaused() override;
-    void onHidden() override;
+    bool ownHookLineFirst(Hook hook) const override;
     QWidget *buildBody() override;
 
 private:

@@ -1,6 +1,7 @@
 // The call editor panel: the call history and the card payment laid over the form.
 #include "views/widget_call_view.h"
 
+#include "app/overlay.h"
 #include "app/scene_common.h"
 
 #include <QHBoxLayout>
@@ -23,44 +24,6 @@ using namespace call_editor;
 
 namespace {
 
-// A black layer over the whole panel that takes every click, with a box on it: a header
-// with its title centred and an X at the right, a thin line, then the body.
-QWidget *overlay(QWidget *panel, const QString &title, QWidget **box, QVBoxLayout **body, QToolButton **close)
-{
-    auto *shade = new QWidget(panel);
-    shade->setObjectName(QStringLiteral("overlayShade"));
-    shade->setAttribute(Qt::WA_StyledBackground);
-    *box = new QWidget(shade);
-    (*box)->setObjectName(QStringLiteral("overlayBox"));
-    (*box)->setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(*box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QWidget(*box);
-    auto *line = new QHBoxLayout(header);
-    line->setContentsMargins(8, 6, 8, 6);
-    auto *heading = new QLabel(title, header);
-    heading->setObjectName(QStringLiteral("overlayTitle"));
-    heading->setAlignment(Qt::AlignCenter);
-    *close = new QToolButton(header);
-    (*close)->setObjectName(QStringLiteral("overlayClose"));
-    (*close)->setText(QStringLiteral("✕"));
-    (*close)->setAutoRaise(true);
-    line->addSpacing(24);
-    line->addWidget(heading, 1);
-    line->addWidget(*close);
-    column->addWidget(header);
-    auto *rule = new QFrame(*box);
-    rule->setObjectName(QStringLiteral("overlayRule"));
-    rule->setFrameShape(QFrame::HLine);
-    column->addWidget(rule);
-    *body = new QVBoxLayout;
-    (*body)->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(*body, 1);
-    shade->hide();
-    return shade;
-}
-
 QString callTypeName(int callType)
 {
     const auto &names = DrCall::callTypeString;
@@ -75,7 +38,7 @@ void DrCallView::buildOverlays()
     QWidget *historyBox = nullptr;
     QVBoxLayout *historyBody = nullptr;
     QToolButton *historyClose = nullptr;
-    m_historyOverlay = overlay(this, QStringLiteral("과거 이력보기"), &historyBox, &historyBody, &historyClose);
+    m_historyOverlay = makeOverlay(this, QStringLiteral("과거 이력보기"), &historyBox, &historyBody, &historyClose);
     auto *scroll = new QScrollArea(historyBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -92,7 +55,7 @@ void DrCallView::buildOverlays()
     });
 
     QToolButton *paymentClose = nullptr;
-    m_paymentOverlay = overlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
+    m_paymentOverlay = makeOverlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);
     m_paymentBox->setFixedWidth(kPaymentBoxWidth);
     // The payment view decides whether it may go (a payment may still be in progress).
     connect(paymentClose, &QToolButton::clicked, this, [this] {

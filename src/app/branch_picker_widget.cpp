@@ -1,0 +1,112 @@
+#include "app/branch_picker_widget.h"
+
+#include "app/colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace tavlin {
+
+BranchPickerWidget::BranchPickerWidget(BranchPicker &picker, QWidget *parent)
+    : QWidget(parent), m_picker(picker), m_field(new QLineEdit(this)),
+      m_search(new QLineEdit(this)), m_menu(new QListWidget(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_field->setObjectName(QStringLiteral("branchPickerField"));
+    m_field->setReadOnly(true);
+    m_field->setPlaceholderText(QStringLiteral("그룹/연합/센터/본사/지사 선택"));
+    m_field->setMinimumWidth(240);
+    m_field->installEventFilter(this);
+    m_search->setObjectName(QStringLiteral("branchPickerSearch"));
+    m_search->setPlaceholderText(QStringLiteral("그룹/연합/센터/본사/지사 검색"));
+    row->addWidget(m_field);
+    row->addWidget(m_search);
+    row->addStretch(1);
+    m_menu->setObjectName(QStringLiteral("branchMenu"));
+    m_menu->setFocusPolicy(Qt::NoFocus);
+    m_menu->hide();
+
+    connect(m_search, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_picker.branchFilter(text, false); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        if (m_picker.branchFilter(m_search->text(), true))
+            m_search->clear();
+    });
+    connect(m_menu, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int at = m_menu->row(item);
+        const BranchList filtered = m_picker.filtered();
+        closeMenu();
+        if (at >= 0 && size_t(at) < filtered.size())
+            m_picker.select(filtered[size_t(at)]);
+    });
+    connect(&m_picker, &BranchPicker::changed, this, &BranchPickerWidget::redraw);
+    m_picker.setMenu(this);
+    redraw();
+}
+
+BranchPickerWidget::~BranchPickerWidget()
+{
+    m_picker.setMenu(nullptr);
+    delete m_menu.data();
+}
+
+QListWidget *BranchPickerWidget::menu() const
+{
+    return m_menu;
+}
+
+void BranchPickerWidget::redraw()
+{
+    m_field->setText(m_picker.fieldText());
+    m_search->setVisible(m_picker.searchShown());
+    m_menu->clear();
+    for (const BranchInfoPtr &branch : m_picker.filtered()) {
+        auto *item = new QListWidgetItem(BranchPicker::faceName(*branch), m_menu);
+        const bool current = branch == m_picker.selected();
+        item->setBackground(current ? selectedCallBorderColor : primaryBackgroundColor);
+        item->setForeground(current ? lightTextColor : primaryTextColor);
+    }
+    placeMenu();
+}
+
+void BranchPickerWidget::placeMenu()
+{
+    QWidget *window = this->window();
+    if (m_menu->parentWidget() != window)
+        m_menu->setParent(window);
+    const QPoint below = m_field->mapTo(window, QPoint(0, m_field->height()));
+    const int rows = std::min(m_menu->count(), 8);
+    m_menu->setGeometry(below.x(), below.y(), std::max(m_field->width(), 280),
+                        std::max(1, rows) * 28 + 4);
+}
+
+void BranchPickerWidget::openMenu()
+{
+    placeMenu();
+    m_menu->show();
+    m_menu->raise();
+}
+
+void BranchPickerWidget::closeMenu()
+{
+    m_menu->hide();
+}
+
+bool BranchPickerWidget::isMenuOpen() const
+{
+    return m_menu->isVisible();
+}
+
+bool BranchPickerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
+        isMenuOpen() ? closeMenu() : openMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tavlin

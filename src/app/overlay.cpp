@@ -1,0 +1,47 @@
+#include "app/overlay.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+QWidget *makeOverlay(QWidget *panel, const QString &title, QWidget **box, QVBoxLayout **body, QToolButton **close)
+{
+    auto *shade = new QWidget(panel);
+    shade->setObjectName(QStringLiteral("overlayShade"));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    *box = new QWidget(shade);
+    (*box)->setObjectName(QStringLiteral("overlayBox"));
+    (*box)->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(*box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(*box);
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(8, 6, 8, 6);
+    auto *heading = new QLabel(title, header);
+    heading->setObjectName(QStringLiteral("overlayTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    *close = new QToolButton(header);
+    (*close)->setObjectName(QStringLiteral("overlayClose"));
+    (*close)->setText(QStringLiteral("✕"));
+    (*close)->setAutoRaise(true);
+    line->addSpacing(24);
+    line->addWidget(heading, 1);
+    line->addWidget(*close);
+    column->addWidget(header);
+    auto *rule = new QFrame(*box);
+    rule->setObjectName(QStringLiteral("overlayRule"));
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    *body = new QVBoxLayout;
+    (*body)->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(*body, 1);
+    shade->hide();
+    return shade;
+}
+
+} // namespace tavlin

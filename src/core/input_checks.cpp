@@ -1,0 +1,45 @@
+#include "core/input_checks.h"
+
+#include "core/screen_host.h"
+
+namespace tavlin {
+
+bool passInputChecks(ScreenHost &host, const QList<InputCheck> &checks, Callback<int> focus)
+{
+    for (const InputCheck &check : checks) {
+        if (check.passed)
+            continue;
+        const int field = check.field;
+        Callback<int> bound = std::move(focus).boundTo(host.life());
+        QObject *receiver = bound.receiver();
+        host.alert(check.message, {receiver, [bound = std::move(bound), field] { bound(field); }});
+        return false;
+    }
+    return true;
+}
+
+bool atLeastTwo(const QString &text)
+{
+    return text.trimmed().size() >= 2;
+}
+
+bool phoneOk(const QString &phone)
+{
+    return QString(phone.trimmed()).remove(u'-').size() >= 7;
+}
+
+bool passwordOk(const QString &password)
+{
+    return password.trimmed().size() >= 4;
+}
+
+QString phoneDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    return digits;
+}
+
+} // namespace tavlin

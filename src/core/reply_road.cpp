@@ -1,0 +1,39 @@
+#include "core/reply_road.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+void logUnreadableReply(const std::string &why)
+{
+    qWarning().noquote() << "cannot read a reply:" << QString::fromStdString(why);
+}
+
+ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
+                      Callback<const CommandReply &> onData)
+{
+    QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
+    // A receiver that outlives the host (the payment state) still gets its data; the
+    // notice and the alert need the host.
+    const QPointer<QObject> hostLife = host.life();
+    return {receiver, [&host, hostLife, noReplyText, onData = std::move(onData)](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                switch (reply.kind()) {
+                case CommandReply::Kind::noReply:
+                    if (bytes)
+                        logUnreadableReply(reply.error());
+                    if (hostLife)
+                        host.notice(noReplyText);
+                    break;
+                case CommandReply::Kind::refused:
+                    if (hostLife)
+                        host.alert(reply.message());
+                    break;
+                case CommandReply::Kind::data:
+                    onData(reply);
+                    break;
+                }
+            }};
+}
+
+} // namespace tavlin

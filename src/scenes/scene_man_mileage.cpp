@@ -1,0 +1,17 @@
+#include "scenes/scene_man_mileage.h"
+
+#include "scenes/scene_under_construction.h"
+
+namespace tavlin {
+
+MySceneState *ManMileageScene::createState() const
+{
+    return new ManMileageSceneState;
+}
+
+QWidget *ManMileageSceneState::buildBody()
+{
+    return buildUnderConstructionBody();
+}
+
+} // namespace tavlin

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/screen_host.h"
+#include "recording_server.h"
+#include "virtual_timers.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tavlin::testing {
+
+// The host of a controller under test: it records what the controller shows and lets the
+// test answer. Commands go to `server`, timers run on `virtualTimers` (advance them),
+// `clock` is now(), `signedIn` the rights (nothing = nobody signed in).
+//
+//     RecordingHost host;
+//     ManStaffController controller(host);
+//     controller.removeSelected();
+//     EXPECT_EQ(host.lastQuestion(), "정말로 삭제하시겠습니까?");
+//     host.answerYes();
+//     host.server.answer("STAFFDEL", R"({"result":0})");
+//     EXPECT_EQ(host.notices, QStringList{"삭제하였습니다."});
+class RecordingHost final : public ScreenHost
+{
+public:
+    struct Question
+    {
+        QString text;
+        Callback<> yes;
+        Callback<> no;
+        bool answered = false;
+    };
+
+    QStringList notices;
+    QStringList alerts;
+    std::vector<Callback<>> alertThens; // one per alert, run by closeAlert()
+    std::vector<Question> questions;
+    int progressHeld = 0;
+    bool progressUnderflow = false; // a release without a hold
+    std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
+    QDateTime clock = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
+    VirtualHostTimers virtualTimers;
+    RecordingServer server{this};
+
+    ServerCommands &commands() override { return server; }
+    void notice(const QString &text) override { notices << text; }
+    void alert(const QString &text, Callback<> then = {}) override
+    {
+        alerts << text;
+        alertThens.push_back(std::move(then).boundTo(m_life.get()));
+    }
+    void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override
+    {
+        questions.push_back({text, std::move(yes).boundTo(m_life.get()),
+                             std::move(no).boundTo(m_life.get())});
+    }
+    void holdProgress() override { ++progressHeld; }
+    void releaseProgress() override
+    {
+        if (progressHeld == 0)
+            progressUnderflow = true;
+        else
+            --progressHeld;
+    }
+    HostTimers &timers() override { return virtualTimers; }
+    QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
+    std::optional<StaffRights> rights() const override { return signedIn; }
+    QObject *life() override { return m_life.get(); }
+
+    QString lastQuestion() const { return questions.empty() ? QString() : questions.back().text; }
+    QString lastAlert() const { return alerts.isEmpty() ? QString() : alerts.last(); }
+    // Answers the latest question.
+    void answerYes() { answer(true); }
+    void answerNo() { answer(false); }
+    // Closes the latest alert: its `then` runs.
+    void closeAlert()
+    {
+        if (alertThens.empty()) {
+            ADD_FAILURE() << "no alert to close";
+            return;
+        }
+        const Callback<> then = alertThens.back();
+        then();
+    }
+    // The screen ends: its timers stop and its callbacks do nothing.
+    void end()
+    {
+        virtualTimers.stopAll();
+        m_life.reset();
+    }
+
+private:
+    void answer(bool yes)
+    {
+        if (questions.empty() || questions.back().answered) {
+            ADD_FAILURE() << "no open question";
+            return;
+        }
+        questions.back().answered = true;
+        const Callback<> run = yes ? questions.back().yes : questions.back().no;
+        run();
+    }
+
+    std::unique_ptr<QObject> m_life = std::make_unique<QObject>();
+};
+
+} // namespace tavlin::testing

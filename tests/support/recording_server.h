@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/screen_host.h"
+#include "core/server_commands.h"
+#include "models/json_rules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavlin::testing {
+
+// The server commands of a controller under test: every request is kept (command, body,
+// overlay) and waits until the test answers it. With a host, a request that shows the
+// overlay holds the host's progress until it is answered, as the screen does.
+//
+//     RecordingHost host;                    // host.server is its RecordingServer
+//     controller.load();
+//     EXPECT_EQ(host.server.last("STAFFLIST").body, R"({"data":{"idbranch":3}})");
+//     host.server.answer("STAFFLIST", R"({"result":0,"data":[]})");
+class RecordingServer final : public ServerCommands
+{
+public:
+    struct Sent
+    {
+        QString command;
+        QString body; // the JSON sent, {"data": ...}
+        bool showProgress = false;
+        bool answered = false;
+        ReplyCallback reply;
+    };
+
+    explicit RecordingServer(ScreenHost *host = nullptr) : m_host(host) {}
+
+    std::vector<Sent> sent;
+
+    QStringList commands() const
+    {
+        QStringList list;
+        for (const Sent &s : sent)
+            list << s.command;
+        return list;
+    }
+    int count(const QString &command) const { return int(commands().count(command)); }
+    // The latest request of that command (a test failure when there is none).
+    Sent &last(const QString &command)
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->command == command)
+                return *it;
+        ADD_FAILURE() << "no " << command.toStdString() << " was sent";
+        static Sent none;
+        none = Sent{};
+        return none;
+    }
+    // Answers the latest request of that command with these bytes, or with no reply.
+    void answer(const QString &command, ReplyBytes bytes) { answer(last(command), std::move(bytes)); }
+    void answer(const QString &command, const char *json)
+    {
+        answer(last(command), ReplyBytes(QByteArray(json)));
+    }
+    void answer(Sent &s, ReplyBytes bytes)
+    {
+        if (s.answered)
+            ADD_FAILURE() << s.command.toStdString() << " answered twice";
+        s.answered = true;
+        const ReplyCallback callback = s.reply; // answering may send more and move `s`
+        const bool held = s.showProgress;
+        if (held && m_host)
+            m_host->releaseProgress();
+        callback(std::move(bytes));
+    }
+
+protected:
+    void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
+                         ReplyCallback callback) override
+    {
+        if (showProgress && m_host)
+            m_host->holdProgress();
+        sent.push_back({command, QString::fromStdString(json::dump(body)), showProgress, false,
+                        std::move(callback)});
+    }
+
+private:
+    ScreenHost *m_host = nullptr;
+};
+
+} // namespace tavlin::testing
