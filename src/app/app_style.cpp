@@ -161,18 +161,6 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
     min-height: 28px; padding: 0 12px; border-radius: 4px; border: 1px solid $border;
     background: $lightButtonFace; color: $primaryText; }
 #qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
-
-#autoExportBody { background: $grayBackground; }
-#autoExportUnavailable { font-size: 16px; color: $primaryText; }
-#autoExportToolbar QLabel { font-size: 14px; color: $primaryText; }
-#autoExportSeconds { background: $primaryBackground; border: 1px solid $border; border-radius: 4px;
-    min-height: 28px; font-size: 14px; }
-#autoExportSeconds[readOnly="true"] { background: $lightGrayBackground; color: $grayText; }
-#autoExportDivider { color: $border; }
-QFrame#autoExportSwitch { border-radius: 4px; background: $darkCircle; }
-QFrame#autoExportSwitch[on="true"] { background: $seed; }
-QLabel#autoExportSwitchLabel[on="true"] { color: $lightText; }
-#autoExportLog { font-size: 14px; color: $primaryText; padding: 4px 0; }
 )");
     // The call board's action buttons: one face each, paler while the button waits.
     const std::pair<const char *, QColor> actionFaces[] = {

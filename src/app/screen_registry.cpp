@@ -3,6 +3,7 @@
 #include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
+#include "scenes/scene_man_call_port_conf.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
 
@@ -41,7 +42,8 @@ const QList<ScreenRow> &screenRegistry()
             {StaffRight::manCall, true, BranchSwitch::useAutoExport},
             &makeScreen<AutoExportScene>),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
-            4, {StaffRight::manCall, true, BranchSwitch::setFunEn}, nullptr),
+            4, {StaffRight::manCall, true, BranchSwitch::setFunEn},
+            &makeScreen<ManCallPortConfScene>),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},

@@ -4,6 +4,8 @@
 #include "core/data_home.h"
 #include "core/man_call_port_conf_controller.h"
 #include "core/named_timers.h"
+#include "core/reply_road.h"
+#include "core/screen_host.h"
 #include "models/model_staff.h"
 
 #include <QDebug>
@@ -38,7 +40,7 @@ bool &programSwitch(AutoExportConf &conf, int programType)
 
 } // namespace
 
-AutoExportController::AutoExportController(AutoExportHost &host, StartExport startExport,
+AutoExportController::AutoExportController(ScreenHost &host, StartExport startExport,
                                            QObject *parent)
     : QObject(parent), m_host(host), m_startExport(std::move(startExport))
 {
@@ -52,22 +54,10 @@ void AutoExportController::onInitState()
     m_beginText = QString::number(DataHome::autoExportConf.beginSec);
     m_endText = QString::number(DataHome::autoExportConf.endSec);
     m_host.commands().checkAutoExportAuth(
-        {this, [this](ReplyBytes bytes) { onCheckAutoExportAuthReceived(bytes); }});
-    emit changed();
-}
-
-void AutoExportController::onCheckAutoExportAuthReceived(const ReplyBytes &bytes)
-{
-    const CommandReply reply = readCommandReply(bytes);
-    if (reply.isNoReply()) {
-        m_host.notice(kNoReplyShort);
-        return;
-    }
-    if (reply.isRefused()) {
-        m_host.alert(reply.message(), {});
-        return;
-    }
-    m_authorized = true;
+        replyTo(m_host, kNoReplyShort, {this, [this](const CommandReply &) {
+                    m_authorized = true;
+                    emit changed();
+                }}));
     emit changed();
 }
 
@@ -90,7 +80,7 @@ bool AutoExportController::onDispose()
     m_onAuto = false;
     m_host.timers().stop(kSearchTimer);
     m_host.timers().stop(kStepTimer);
-    if (m_phase == Phase::handingOver)
+    if (m_phase == Phase::logging || m_phase == Phase::handingOver)
         return false;
     setPhase(Phase::idle);
     return true;
@@ -111,7 +101,7 @@ bool AutoExportController::onIsAutoChanged(bool on)
     const std::optional<int> begin = secondsOf(m_beginText);
     const std::optional<int> end = secondsOf(m_endText);
     if (!begin || !end) {
-        m_host.alert(kTimingRequiredText, {});
+        m_host.alert(kTimingRequiredText);
         return false;
     }
     DataHome::autoExportConf.beginSec = *begin;
@@ -212,10 +202,10 @@ void AutoExportController::log(const QString &text)
 void AutoExportController::switchOffAfterAlert(const QString &text)
 {
     setPhase(Phase::alerting);
-    m_host.alert(text, [this] {
-        m_onAuto = false;
-        setPhase(Phase::idle);
-    });
+    m_host.alert(text, {this, [this] {
+                     m_onAuto = false;
+                     setPhase(Phase::idle);
+                 }});
 }
 
 void AutoExportController::onSearchSelect()
@@ -360,6 +350,15 @@ void AutoExportController::exportSelected(int programType)
 void AutoExportController::onRegistExportLogBeginReceived(const ReplyBytes &bytes)
 {
     const CommandReply reply = readCommandReply(bytes);
+    if (m_leaving) {
+        // The screen was left meanwhile: no worker starts, and an opened log is closed.
+        if (reply.hasData() && reply.result() > 0 && reply.result() <= std::numeric_limits<int>::max())
+            m_host.commands().registExportLogEnd(int(reply.result()), CallHandover::kWorkerError,
+                                                 QStringLiteral("error"), QStringLiteral("left"),
+                                                 QString(), {});
+        setPhase(Phase::idle);
+        return;
+    }
     if (reply.isNoReply()) {
         switchOffAfterAlert(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
         return;

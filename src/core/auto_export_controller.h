@@ -17,21 +17,7 @@
 
 namespace tavlin {
 
-class NamedTimers;
-
-// What the automatic hand-over needs of its screen.
-class AutoExportHost
-{
-public:
-    virtual ~AutoExportHost() = default;
-    virtual ServerCommands &commands() = 0;
-    virtual NamedTimers &timers() = 0;
-    virtual void notice(const QString &text) = 0;
-    // `closed` runs when the alert is closed, unless the screen has ended.
-    virtual void alert(const QString &text, std::function<void()> closed) = 0;
-    virtual void holdProgress() = 0;
-    virtual void releaseProgress() = 0;
-};
+class ScreenHost;
 
 // Starts one hand-over worker (Ferrol::startExport); false when none may start now.
 using StartExport =
@@ -47,8 +33,8 @@ using StartExport =
 // copy of the call with the DID of its own setting, digits only; no DRCALLEXPORT under RegType
 // 1; an answer that cannot be read closes its log with -1 "error" and the raw text (at most
 // 1000 characters); switching on with an empty timing field is refused; a missing queue reply
-// is searched again 5 s later; leaving stops the chain, and a worker that still runs is waited
-// for and its log closed, with no further step.
+// is searched again 5 s later; leaving stops the chain: a start log still in flight is closed
+// unstarted, a running worker is waited for and its log closed, and no further step starts.
 class AutoExportController final : public QObject
 {
     Q_OBJECT
@@ -69,14 +55,14 @@ public:
     static inline const QString kTimingRequiredText =
         QStringLiteral("전송할 접수 경과 시간(초)을 두 칸 모두 입력하세요.");
 
-    AutoExportController(AutoExportHost &host, StartExport startExport, QObject *parent = nullptr);
+    AutoExportController(ScreenHost &host, StartExport startExport, QObject *parent = nullptr);
 
     // The screen started: the switches from the stored settings, the timing fields, AUTOCALLCHK.
     void onInitState();
     void onResumed();
     void onPaused();
-    // The screen ends: the chain stops; true when nothing is left running. Otherwise the
-    // running worker's answer is still logged and `finished` follows.
+    // The screen ends: the chain stops; true when nothing is left in flight. Otherwise the
+    // start log or worker still under way is closed on the server and `finished` follows.
     bool onDispose();
 
     // Toolbar.
@@ -120,7 +106,6 @@ private:
     void log(const QString &text);
     void switchOffAfterAlert(const QString &text);
 
-    void onCheckAutoExportAuthReceived(const ReplyBytes &bytes);
     void onSearchSelect();
     void onGetAutoExportCallReceived(const ReplyBytes &bytes);
     void searchAgainLater();
@@ -132,7 +117,7 @@ private:
                         const QString &text);
     void nextExportStep();
 
-    AutoExportHost &m_host;
+    ScreenHost &m_host;
     StartExport m_startExport;
 
     bool m_authorized = false;

@@ -1,9 +1,7 @@
 #include "core/man_call_port_conf_controller.h"
 
-#include "common/public.h"
 #include "core/data_home.h"
 
-#include <algorithm>
 
 namespace tavlin {
 
@@ -74,9 +72,12 @@ ManCallPortConfController::ManCallPortConfController(const BranchList &staffBran
                                                      QObject *parent)
     : QObject(parent)
 {
-    for (const BranchInfoPtr &branch : staffBranches) {
-        if (branch && branch->grade == 1)
-            m_branches.push_back(branch);
+    for (const CallPortProgram program : kCallPortPrograms) {
+        BranchPicker &p = picker(program);
+        p.setBranches(staffBranches, {.gradeOneOnly = true});
+        p.preselect(importItemOf(DataHome::importConf, program).idbranch);
+        connect(&p, &BranchPicker::branchChanged, this,
+                [this, program](int idbranch) { onImportBranchSelected(program, idbranch); });
     }
 }
 
@@ -109,20 +110,12 @@ void ManCallPortConfController::setImportUse(CallPortProgram program, bool use)
     emit changed();
 }
 
-BranchInfoPtr ManCallPortConfController::importBranch(CallPortProgram program) const
+void ManCallPortConfController::onImportBranchSelected(CallPortProgram program, int idbranch)
 {
-    const int id = importItemOf(DataHome::importConf, program).idbranch;
-    const auto found = std::find_if(m_branches.begin(), m_branches.end(),
-                                    [id](const BranchInfoPtr &b) { return b->idbranch == id; });
-    return found == m_branches.end() ? nullptr : *found;
-}
-
-void ManCallPortConfController::onImportBranchSelected(CallPortProgram program,
-                                                       const BranchInfoPtr &branch)
-{
-    if (!branch || branch == importBranch(program))
+    ImportConfItem &item = importItemOf(DataHome::importConf, program);
+    if (item.idbranch == idbranch)
         return;
-    importItemOf(DataHome::importConf, program).idbranch = branch->idbranch;
+    item.idbranch = idbranch;
     DataHome::writeImportConf();
     emit changed();
 }
@@ -131,12 +124,6 @@ ExportConfItem ManCallPortConfController::exportItem(int idbranch, CallPortProgr
 {
     const ExportConfBranchItem *entry = DataHome::exportConf.find(idbranch);
     return entry ? exportItemOf(*entry, program) : ExportConfItem();
-}
-
-QString ManCallPortConfController::didText(int idbranch, CallPortProgram program) const
-{
-    const std::string did = exportItem(idbranch, program).did;
-    return did.empty() ? QString() : formatPhoneNo(QString::fromStdString(did));
 }
 
 template <class Edit>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/branch_picker.h"
 #include "models/model_branch.h"
 #include "models/model_call_port_configure.h"
 
@@ -46,22 +47,19 @@ public:
     explicit ManCallPortConfController(const BranchList &staffBranches, QObject *parent = nullptr);
 
     // The order-taking branches: one card each, and the take-in pickers' choices.
-    const BranchList &branches() const { return m_branches; }
+    const BranchList &branches() const { return m_pickers[0].items(); }
 
     int speed() const;
     void setSpeed(int speed);
 
     bool importUse(CallPortProgram program) const;
     void setImportUse(CallPortProgram program, bool use);
-    // The stored take-in branch when it is one of branches(); none otherwise.
-    BranchInfoPtr importBranch(CallPortProgram program) const;
-    // Stores the branch as the take-in branch when it is another than the one shown.
-    void onImportBranchSelected(CallPortProgram program, const BranchInfoPtr &branch);
+    // The program's take-in branch picker: it starts on the stored branch when that is one
+    // of branches(), else on none; a branch picked there that differs is stored.
+    BranchPicker &picker(CallPortProgram program) { return m_pickers[std::size_t(program)]; }
 
     // The card's settings: the branch's entry, or a new item while it has none.
     ExportConfItem exportItem(int idbranch, CallPortProgram program) const;
-    // The DID field's text: the stored DID with dashes.
-    QString didText(int idbranch, CallPortProgram program) const;
     void setExportUse(int idbranch, CallPortProgram program, bool use);
     void setExportRegType(int idbranch, CallPortProgram program, int regType);
     // Enter or leaving the DID field: the digits of the text.
@@ -74,8 +72,9 @@ signals:
 private:
     // Applies `edit` to the branch's item when it would change it, then writes.
     template <class Edit> void editExportItem(int idbranch, CallPortProgram program, Edit edit);
+    void onImportBranchSelected(CallPortProgram program, int idbranch);
 
-    BranchList m_branches;
+    std::array<BranchPicker, 3> m_pickers;
 };
 
 } // namespace tavlin

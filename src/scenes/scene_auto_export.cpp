@@ -5,6 +5,7 @@
 #include "core/auto_export_controller.h"
 #include "core/data_home.h"
 #include "core/man_call_port_conf_controller.h"
+#include "core/screen_host.h"
 #include "core/server_transport.h"
 
 #include <QCheckBox>
@@ -89,9 +90,11 @@ QPixmap lockPixmap(bool shut)
 
 } // namespace
 
-// The chain, its worker runner and its host. It outlives its screen while a worker still
-// runs, so that worker's answer still closes its log on the server.
-class AutoExportRunner final : public QObject, public AutoExportHost
+// The chain, its worker runner and its host. The chain's commands go out on their own, so a
+// start log or a worker still under way when the screen ends is closed on the server; the
+// runner stays until then. Dialogs, notices and the wait overlay are the screen's while it
+// lives.
+class AutoExportRunner final : public QObject, public ScreenHost
 {
 public:
     explicit AutoExportRunner(AutoExportSceneState *screen)
@@ -108,7 +111,7 @@ public:
 
     AutoExportController &controller() { return m_controller; }
 
-    // The screen ends: stays until the running worker has answered.
+    // The screen ends: stays until what is in flight has been closed.
     void screenEnded()
     {
         setParent(nullptr);
@@ -119,40 +122,43 @@ public:
             connect(&m_controller, &AutoExportController::finished, this, &QObject::deleteLater);
     }
 
-    ServerCommands &commands() override
-    {
-        if (m_screen)
-            return *m_screen;
-        return m_detached;
-    }
-    NamedTimers &timers() override { return m_timers; }
+    ServerCommands &commands() override { return m_commands; }
     void notice(const QString &text) override
     {
         if (m_screen)
-            m_screen->showNotice(text);
+            m_screen->notice(text);
     }
-    void alert(const QString &text, std::function<void()> closed) override
+    void alert(const QString &text, Callback<> then) override
     {
         if (m_screen)
-            m_screen->showAlertDialog(text, [closed = std::move(closed)](bool) {
-                if (closed)
-                    closed();
-            });
+            m_screen->alert(text, std::move(then).boundTo(this));
+    }
+    void askYesNo(const QString &text, Callback<> yes, Callback<> no) override
+    {
+        if (m_screen)
+            m_screen->askYesNo(text, std::move(yes).boundTo(this), std::move(no).boundTo(this));
     }
     void holdProgress() override
     {
         if (m_screen)
-            m_screen->showProgress();
+            m_screen->holdProgress();
     }
     void releaseProgress() override
     {
         if (m_screen)
-            m_screen->hideProgress();
+            m_screen->releaseProgress();
     }
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<StaffRights> rights() const override
+    {
+        return m_screen ? m_screen->rights() : std::nullopt;
+    }
+    QObject *life() override { return this; }
 
 private:
     QPointer<AutoExportSceneState> m_screen;
-    DetachedCommands m_detached;
+    DetachedCommands m_commands;
     QtNamedTimers m_timers{this};
     Ferrol m_ferrol;
     AutoExportController m_controller;
@@ -170,8 +176,6 @@ AutoExportController *AutoExportSceneState::controller() const
 
 void AutoExportSceneState::onInitState()
 {
-    MySceneState::onInitState();
-    printHook("onInitState");
     m_runner = new AutoExportRunner(this);
     connect(&m_runner->controller(), &AutoExportController::changed, this, &AutoExportSceneState::redraw);
     m_runner->controller().onInitState();
@@ -179,26 +183,20 @@ void AutoExportSceneState::onInitState()
 
 void AutoExportSceneState::onDispose()
 {
-    printHook("onDispose");
     if (m_runner)
         m_runner->screenEnded();
-    MySceneState::onDispose();
 }
 
 void AutoExportSceneState::onResumed()
 {
-    MySceneState::onResumed();
-    printHook("onResumed");
     if (m_runner)
         m_runner->controller().onResumed();
 }
 
 void AutoExportSceneState::onPaused()
 {
-    printHook("onPaused");
     if (m_runner)
         m_runner->controller().onPaused();
-    MySceneState::onPaused();
 }
 
 QWidget *AutoExportSceneState::buildBody()

@@ -4,7 +4,7 @@
 
 #include "core/auto_export_controller.h"
 #include "core/data_home.h"
-#include "core/named_timers.h"
+#include "recording_host.h"
 #include "models/model_staff.h"
 
 #include <gtest/gtest.h>
@@ -17,119 +17,19 @@
 namespace tavlin::test {
 namespace {
 
-// One command as it would have gone out, its "data" object and its pending answer.
-struct Sent
+using tavlin::testing::RecordingHost;
+
+// The "data" object of the latest request of a command.
+json::JsonOut sentData(RecordingHost &host, const char *command)
 {
-    QString command;
-    json::JsonOut data;
-    ReplyCallback reply;
-};
+    return json::JsonOut::parse(host.server.last(QLatin1String(command)).body.toStdString())["data"];
+}
 
-class RecordingServer final : public ServerCommands
+void answer(RecordingHost &host, const char *command, const std::optional<std::string> &body)
 {
-public:
-    std::vector<Sent> sent;
-
-    std::vector<Sent *> of(const char *command)
-    {
-        std::vector<Sent *> found;
-        for (Sent &s : sent) {
-            if (s.command == QLatin1String(command))
-                found.push_back(&s);
-        }
-        return found;
-    }
-    // Answers the last command of that name once.
-    void answer(const char *command, const std::optional<std::string> &body)
-    {
-        auto found = of(command);
-        ASSERT_FALSE(found.empty()) << command << " was not sent";
-        Sent &s = *found.back();
-        ASSERT_TRUE(bool(s.reply)) << command << " was answered already";
-        const ReplyCallback reply = std::exchange(s.reply, {});
-        reply(body ? ReplyBytes(QByteArray::fromStdString(*body)) : ReplyBytes());
-    }
-    QStringList commands() const
-    {
-        QStringList names;
-        for (const Sent &s : sent)
-            names << s.command;
-        return names;
-    }
-
-protected:
-    void requestToServer(bool, const QString &command, const json::JsonOut &body,
-                         ReplyCallback callback) override
-    {
-        sent.push_back({command, body.value("data", json::JsonOut::object()), std::move(callback)});
-    }
-};
-
-// Named one-shot timers on a virtual clock.
-class VirtualTimers final : public NamedTimers
-{
-public:
-    struct Started
-    {
-        QString name;
-        int ms;
-    };
-    std::vector<Started> started;
-
-    void start(const QString &name, int ms, std::function<void()> fire) override
-    {
-        started.push_back({name, ms});
-        m_due[name] = {m_now + ms, std::move(fire)};
-    }
-    void stop(const QString &name) override { m_due.erase(name); }
-    void stopAll() override { m_due.clear(); }
-    bool isActive(const QString &name) const override { return m_due.contains(name); }
-    // Runs every timer due within `ms`, in time order.
-    void advance(int ms)
-    {
-        const qint64 until = m_now + ms;
-        for (;;) {
-            auto next = m_due.end();
-            for (auto it = m_due.begin(); it != m_due.end(); ++it) {
-                if (it->second.first <= until && (next == m_due.end() || it->second.first < next->second.first))
-                    next = it;
-            }
-            if (next == m_due.end())
-                break;
-            m_now = next->second.first;
-            auto fire = std::move(next->second.second);
-            m_due.erase(next);
-            fire();
-        }
-        m_now = until;
-    }
-
-private:
-    qint64 m_now = 0;
-    std::map<QString, std::pair<qint64, std::function<void()>>> m_due;
-};
-
-class FakeHost final : public AutoExportHost
-{
-public:
-    RecordingServer server;
-    VirtualTimers clock;
-    QStringList notices;
-    QStringList alerts;
-    std::function<void()> alertClosed;
-    int progress = 0;
-
-    ServerCommands &commands() override { return server; }
-    NamedTimers &timers() override { return clock; }
-    void notice(const QString &text) override { notices << text; }
-    void alert(const QString &text, std::function<void()> closed) override
-    {
-        alerts << text;
-        alertClosed = std::move(closed);
-    }
-    void holdProgress() override { ++progress; }
-    void releaseProgress() override { --progress; }
-};
+    host.server.answer(QLatin1String(command),
+                       body ? ReplyBytes(QByteArray::fromStdString(*body)) : ReplyBytes());
+}
 
 // The workers started, each answered by the test.
 struct Worker
@@ -198,7 +98,7 @@ protected:
         m_chain.reset();
         m_workers.clear();
         m_refuseWorkers = false;
-        m_hostOwned = std::make_unique<FakeHost>();
+        m_hostOwned = std::make_unique<RecordingHost>();
         m_chain = std::make_unique<AutoExportController>(
             host(), [this](int programType, ExportWorkerMessage message, QObject *, Ferrol::Answer answer) {
                 if (m_refuseWorkers)
@@ -207,9 +107,9 @@ protected:
                 return true;
             });
         m_chain->onInitState();
-        host().server.answer("AUTOCALLCHK", ok());
+        answer(host(), "AUTOCALLCHK", ok());
     }
-    FakeHost &host() { return *m_hostOwned; }
+    RecordingHost &host() { return *m_hostOwned; }
     void TearDown() override { DataHome::reset(); }
 
     DrCall call(int id, int idbranch = 11) const
@@ -235,22 +135,22 @@ protected:
     void upToLogi(int id = 5)
     {
         switchOn();
-        host().server.answer("AUTOCALLLISTGET", queue({std::to_string(id).c_str()}));
-        host().server.answer("AUTOCALLGET", callReply(call(id)));
+        answer(host(), "AUTOCALLLISTGET", queue({std::to_string(id).c_str()}));
+        answer(host(), "AUTOCALLGET", callReply(call(id)));
     }
     // Answers the start log and the worker of the program now under way.
     void handOver(const std::u16string &answer, int idexportlog = 900)
     {
-        host().server.answer("EXPLOGREGBEG", ok("null", idexportlog));
+        answer(host(), "EXPLOGREGBEG", ok("null", idexportlog));
         ASSERT_FALSE(m_workers.empty());
         ASSERT_TRUE(bool(m_workers.back().answer));
         auto done = std::exchange(m_workers.back().answer, {});
         done(QString::fromStdU16String(answer));
     }
-    json::JsonOut lastEnd() { return host().server.of("EXPLOGREGEND").back()->data; }
+    json::JsonOut lastEnd() { return sentData(host(), "EXPLOGREGEND"); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<FakeHost> m_hostOwned;
+    std::unique_ptr<RecordingHost> m_hostOwned;
     std::vector<Worker> m_workers;
     bool m_refuseWorkers = false;
     std::unique_ptr<AutoExportController> m_chain;
@@ -275,12 +175,12 @@ TEST_F(AutoExportTest, TheCheckDecidesWhetherTheToolbarShows)
         {ok(), true, {}, {}},
     };
     for (const auto &t : cases) {
-        FakeHost host;
+        RecordingHost host;
         AutoExportController chain(host, {});
         DataHome::selectSceneId = SceneId::home;
         chain.onInitState();
-        EXPECT_EQ(host.server.of("AUTOCALLCHK").back()->data, json::JsonOut({{"idbranch", 11}}));
-        host.server.answer("AUTOCALLCHK", t.reply);
+        EXPECT_EQ(sentData(host, "AUTOCALLCHK"), json::JsonOut({{"idbranch", 11}}));
+        answer(host, "AUTOCALLCHK", t.reply);
         EXPECT_EQ(chain.isAuthorized(), t.authorized);
         EXPECT_EQ(host.notices, t.notices);
         EXPECT_EQ(host.alerts, t.alerts);
@@ -290,25 +190,25 @@ TEST_F(AutoExportTest, TheCheckDecidesWhetherTheToolbarShows)
 TEST_F(AutoExportTest, TheQueueSkipsDoneIdsAndTheFirstCallIsFetched)
 {
     switchOn();
-    const Sent &search = *host().server.of("AUTOCALLLISTGET").back();
-    EXPECT_EQ(search.data, json::JsonOut({{"branch", "11,12"}, {"dateBegin", 10}, {"dateEnd", 600}}));
+    EXPECT_EQ(sentData(host(), "AUTOCALLLISTGET"),
+              json::JsonOut({{"branch", "11,12"}, {"dateBegin", 10}, {"dateEnd", 600}}));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("자료 조회중..."));
 
     // 7 is refused with -100 and so marked done; a later queue with 5 and 7 keeps only 5.
-    host().server.answer("AUTOCALLLISTGET", queue({"7", "\"8\""}));
-    EXPECT_EQ(host().server.of("AUTOCALLGET").back()->data["iddrcall"], 7);
-    host().server.answer("AUTOCALLGET", refused(-100, "이관 대상이 아닌 호출입니다."));
+    answer(host(), "AUTOCALLLISTGET", queue({"7", "\"8\""}));
+    EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 7);
+    answer(host(), "AUTOCALLGET", refused(-100, "이관 대상이 아닌 호출입니다."));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("이관 대상이 아닌 호출입니다."));
     // 8, refused with another code, is dropped without being marked.
-    EXPECT_EQ(host().server.of("AUTOCALLGET").back()->data["iddrcall"], 8);
-    host().server.answer("AUTOCALLGET", refused(-1, "잠시 후 다시"));
+    EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 8);
+    answer(host(), "AUTOCALLGET", refused(-1, "잠시 후 다시"));
     EXPECT_TRUE(m_chain->queue().empty());
 
-    host().clock.advance(AutoExportController::kSearchAgainMs);
-    host().server.answer("AUTOCALLLISTGET", queue({"5", "7", "8"}));
+    host().virtualTimers.advance(AutoExportController::kSearchAgainMs);
+    answer(host(), "AUTOCALLLISTGET", queue({"5", "7", "8"}));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("2개가 조회됨"));
     EXPECT_EQ(m_chain->queue(), (std::deque<int>{5, 8}));
-    EXPECT_EQ(host().server.of("AUTOCALLGET").back()->data["iddrcall"], 5);
+    EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 5);
 }
 
 TEST_F(AutoExportTest, AnEmptyQueueOrAMissingReplyIsSearchedAgainEveryFiveSeconds)
@@ -324,37 +224,44 @@ TEST_F(AutoExportTest, AnEmptyQueueOrAMissingReplyIsSearchedAgainEveryFiveSecond
         {refused(-3, "조회 실패"), QStringLiteral("0개가 조회됨")},
         {queue({}), QStringLiteral("0개가 조회됨")},
     };
-    std::size_t searches = 1;
+    int searches = 1;
     for (const auto &t : cases) {
-        host().server.answer("AUTOCALLLISTGET", t.reply);
+        answer(host(), "AUTOCALLLISTGET", t.reply);
         EXPECT_EQ(m_chain->logMessage(), t.log);
         EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::waiting);
-        host().clock.advance(AutoExportController::kSearchAgainMs - 1);
-        EXPECT_EQ(host().server.of("AUTOCALLLISTGET").size(), searches);
-        host().clock.advance(1);
-        EXPECT_EQ(host().server.of("AUTOCALLLISTGET").size(), ++searches);
+        host().virtualTimers.advance(AutoExportController::kSearchAgainMs - 1);
+        EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), searches);
+        host().virtualTimers.advance(1);
+        EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), ++searches);
     }
     // Switched off while waiting: nothing more.
-    host().server.answer("AUTOCALLLISTGET", queue({}));
+    answer(host(), "AUTOCALLLISTGET", queue({}));
     m_chain->onIsAutoChanged(false);
-    host().clock.advance(60000);
-    EXPECT_EQ(host().server.of("AUTOCALLLISTGET").size(), searches);
+    host().virtualTimers.advance(60000);
+    EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), searches);
     EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::idle);
 }
 
 TEST_F(AutoExportTest, EachProgramGetsItsOwnCopyInOrderWithTheStepsBetween)
 {
     upToLogi(5);
-    const auto begins = [&] { return host().server.of("EXPLOGREGBEG"); };
-    ASSERT_EQ(begins().size(), 1u);
-    EXPECT_EQ(begins()[0]->data, json::JsonOut({{"idstaff", 9}, {"iddrcall", 5}, {"programType", 1}, {"exclusive", 1}}));
-    handOver(Reported().answer(), 901);
-    EXPECT_EQ(host().progress, 0);
-    EXPECT_EQ(host().notices.back(), QStringLiteral("내보내기를 완료하였습니다"));
-    host().clock.advance(AutoExportController::kNextProgramMs);
-    handOver(Reported().answer(), 902);
-    host().clock.advance(AutoExportController::kNextProgramMs);
-    handOver(Reported().answer(), 903);
+    ASSERT_EQ(host().server.count("EXPLOGREGBEG"), 1);
+    EXPECT_EQ(sentData(host(), "EXPLOGREGBEG"),
+              json::JsonOut({{"idstaff", 9}, {"iddrcall", 5}, {"programType", 1}, {"exclusive", 1}}));
+    std::vector<int> programs{1};
+    for (int i = 0; i < 3; ++i) {
+        handOver(Reported().answer(), 901 + i);
+        EXPECT_EQ(host().progressHeld, 0);
+        EXPECT_EQ(host().notices.back(), QStringLiteral("내보내기를 완료하였습니다"));
+        if (i == 2)
+            break;
+        // The next program 10 ms later.
+        host().virtualTimers.advance(AutoExportController::kNextProgramMs - 1);
+        EXPECT_EQ(host().server.count("EXPLOGREGBEG"), i + 1);
+        host().virtualTimers.advance(1);
+        programs.push_back(sentData(host(), "EXPLOGREGBEG")["programType"]);
+    }
+    EXPECT_EQ(programs, (std::vector<int>{1, 3, 4}));
 
     ASSERT_EQ(m_workers.size(), 3u);
     const struct
@@ -371,24 +278,18 @@ TEST_F(AutoExportTest, EachProgramGetsItsOwnCopyInOrderWithTheStepsBetween)
         EXPECT_EQ(m_workers[i].message.hasDid, expected[i].hasDid);
         EXPECT_EQ(m_workers[i].message.regType, expected[i].regType);
         EXPECT_EQ(m_workers[i].message.speed, 2);
-        EXPECT_EQ(begins()[i]->data["programType"], expected[i].programType);
     }
     // One DRCALLEXPORT for the call, after its first successful program.
     EXPECT_EQ(host().server.commands(),
               QStringList({"AUTOCALLCHK", "AUTOCALLLISTGET", "AUTOCALLGET", "EXPLOGREGBEG", "EXPLOGREGEND",
                            "DRCALLEXPORT", "EXPLOGREGBEG", "EXPLOGREGEND", "EXPLOGREGBEG", "EXPLOGREGEND"}));
-    EXPECT_EQ(host().server.of("DRCALLEXPORT")[0]->data["iddrcall"], 5);
+    EXPECT_EQ(sentData(host(), "DRCALLEXPORT")["iddrcall"], 5);
 
     // The next call 300 ms after the last program; the queue is empty, so 5 s later a search.
-    std::vector<int> steps;
-    for (const auto &s : host().clock.started)
-        if (s.name == AutoExportController::kStepTimer)
-            steps.push_back(s.ms);
-    EXPECT_EQ(steps, (std::vector<int>{10, 10, 300}));
-    host().clock.advance(AutoExportController::kNextCallMs - 1);
-    EXPECT_FALSE(host().clock.isActive(AutoExportController::kSearchTimer));
-    host().clock.advance(1);
-    EXPECT_TRUE(host().clock.isActive(AutoExportController::kSearchTimer));
+    host().virtualTimers.advance(AutoExportController::kNextCallMs - 1);
+    EXPECT_FALSE(host().virtualTimers.isActive(AutoExportController::kSearchTimer));
+    host().virtualTimers.advance(1);
+    EXPECT_TRUE(host().virtualTimers.isActive(AutoExportController::kSearchTimer));
     EXPECT_TRUE(m_chain->queue().empty());
 }
 
@@ -398,20 +299,20 @@ TEST_F(AutoExportTest, SwitchedOffProgramsAndBranchSettingsAreSkippedWithTheirLi
     m_chain->setProgramOn(3, false);
     m_chain->setProgramOn(4, false);
     switchOn();
-    host().server.answer("AUTOCALLLISTGET", queue({"5", "6"}));
+    answer(host(), "AUTOCALLLISTGET", queue({"5", "6"}));
     QStringList lines;
     QObject::connect(m_chain.get(), &AutoExportController::changed, [&] {
         if (lines.isEmpty() || lines.back() != m_chain->logMessage())
             lines << m_chain->logMessage();
     });
-    host().server.answer("AUTOCALLGET", callReply(call(5)));
-    host().clock.advance(20);
+    answer(host(), "AUTOCALLGET", callReply(call(5)));
+    host().virtualTimers.advance(20);
     EXPECT_EQ(lines, QStringList({"도구바에서 로지 사용이 OFF됨", "도구바에서 콜마너 사용이 OFF됨",
                                   "도구바에서 아이콘 사용이 OFF됨"}));
-    host().clock.advance(299);
-    EXPECT_EQ(host().server.of("AUTOCALLGET").size(), 1u);
-    host().clock.advance(1);
-    EXPECT_EQ(host().server.of("AUTOCALLGET").back()->data["iddrcall"], 6);
+    host().virtualTimers.advance(299);
+    EXPECT_EQ(host().server.count("AUTOCALLGET"), 1);
+    host().virtualTimers.advance(1);
+    EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 6);
 
     // The branch's own settings: Callmaner off there.
     m_chain->setProgramOn(1, true);
@@ -419,11 +320,11 @@ TEST_F(AutoExportTest, SwitchedOffProgramsAndBranchSettingsAreSkippedWithTheirLi
     DataHome::exportConf.find(11)->cmaner.use = false;
     DataHome::exportConf.find(11)->logi.use = false;
     lines.clear();
-    host().server.answer("AUTOCALLGET", callReply(call(6)));
-    host().clock.advance(20);
+    answer(host(), "AUTOCALLGET", callReply(call(6)));
+    host().virtualTimers.advance(20);
     EXPECT_EQ(lines, QStringList({"지사 설정에서 사용이 OFF(1)됨", "지사 설정에서 사용이 OFF(3)됨",
                                   "도구바에서 아이콘 사용이 OFF됨"}));
-    EXPECT_TRUE(host().server.of("EXPLOGREGBEG").empty());
+    EXPECT_TRUE((host().server.count("EXPLOGREGBEG") == 0));
     EXPECT_TRUE(m_workers.empty());
 }
 
@@ -473,9 +374,9 @@ TEST_F(AutoExportTest, EveryWorkerAnswerClosesItsLog)
             EXPECT_EQ(host().notices.back(), QStringLiteral("내보내기를 완료하였습니다"));
         else
             EXPECT_EQ(m_chain->logMessage(), t.log);
-        EXPECT_EQ(host().server.of("DRCALLEXPORT").size(), t.drCallExport ? 1u : 0u);
+        EXPECT_EQ(host().server.count("DRCALLEXPORT"), t.drCallExport ? 1 : 0);
         // Every outcome goes on to the next program.
-        host().clock.advance(20);
+        host().virtualTimers.advance(20);
         EXPECT_EQ(m_chain->exportProgramType(), 4);
         TearDown();
     }
@@ -489,12 +390,12 @@ TEST_F(AutoExportTest, TheHiddenSwitchClosesEveryOrderUnregisteredAndNothingIsMa
     upToLogi(5);
     for (int i = 0; i < 3; ++i) {
         handOver(Reported().answer(), 800 + i);
-        host().clock.advance(10);
+        host().virtualTimers.advance(10);
     }
     ASSERT_EQ(m_workers.size(), 3u);
     for (const Worker &w : m_workers)
         EXPECT_EQ(w.message.regType, 1);
-    EXPECT_TRUE(host().server.of("DRCALLEXPORT").empty());
+    EXPECT_TRUE((host().server.count("DRCALLEXPORT") == 0));
 
     // Unticking it hides it again and the settings' RegType counts.
     m_chain->setForceCloseOnly(false);
@@ -505,33 +406,33 @@ TEST_F(AutoExportTest, StartLogRefusalsAndMissingSettings)
 {
     // Already logged: the line, and the next program.
     upToLogi(5);
-    host().server.answer("EXPLOGREGBEG", ok("null", 0));
+    answer(host(), "EXPLOGREGBEG", ok("null", 0));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("이미 내보내기 이력이 있습니다."));
     EXPECT_TRUE(m_workers.empty());
-    host().clock.advance(10);
+    host().virtualTimers.advance(10);
     EXPECT_EQ(m_chain->exportProgramType(), 3);
 
     // No reply: the alert, and the mode goes off when it is closed.
-    host().server.answer("EXPLOGREGBEG", std::nullopt);
+    answer(host(), "EXPLOGREGBEG", std::nullopt);
     EXPECT_EQ(host().alerts.back(), QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
     EXPECT_TRUE(m_chain->isOnAuto());
-    host().alertClosed();
+    host().closeAlert();
     EXPECT_FALSE(m_chain->isOnAuto());
     EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::idle);
 
     // A call of a branch without settings, with no default entry either.
     DataHome::exportConf.map.clear();
     switchOn();
-    host().server.answer("AUTOCALLLISTGET", queue({"6"}));
-    host().server.answer("AUTOCALLGET", callReply(call(6, 12)));
+    answer(host(), "AUTOCALLLISTGET", queue({"6"}));
+    answer(host(), "AUTOCALLGET", callReply(call(6, 12)));
     EXPECT_EQ(host().alerts.back(), QStringLiteral("내보내기 설정이 없습니다"));
-    host().alertClosed();
+    host().closeAlert();
     EXPECT_FALSE(m_chain->isOnAuto());
 
     // A missing call reply switches the mode off at once.
     switchOn();
-    host().server.answer("AUTOCALLLISTGET", queue({"6"}));
-    host().server.answer("AUTOCALLGET", std::nullopt);
+    answer(host(), "AUTOCALLLISTGET", queue({"6"}));
+    answer(host(), "AUTOCALLGET", std::nullopt);
     EXPECT_EQ(m_chain->logMessage(), kNoReplyText);
     EXPECT_FALSE(m_chain->isOnAuto());
 }
@@ -546,7 +447,7 @@ TEST_F(AutoExportTest, TimingFieldsAreHeldToTheirRangeAndAnEmptyOneRefusesTheMod
     EXPECT_FALSE(m_chain->onIsAutoChanged(true));
     EXPECT_EQ(host().alerts.back(), AutoExportController::kTimingRequiredText);
     EXPECT_FALSE(m_chain->isOnAuto());
-    EXPECT_TRUE(host().server.of("AUTOCALLLISTGET").empty());
+    EXPECT_TRUE((host().server.count("AUTOCALLLISTGET") == 0));
 
     m_chain->setBeginText(QStringLiteral("30"));
     m_chain->setEndText(AutoExportController::normalizeSeconds(QStringLiteral("25000")));
@@ -562,20 +463,20 @@ TEST_F(AutoExportTest, OneChainAtATime)
 {
     // Off and on again while the call is being fetched: the fetch carries on, no second search.
     switchOn();
-    host().server.answer("AUTOCALLLISTGET", queue({"5"}));
+    answer(host(), "AUTOCALLLISTGET", queue({"5"}));
     m_chain->onIsAutoChanged(false);
     switchOn();
     m_chain->onResumed();
-    EXPECT_EQ(host().server.of("AUTOCALLLISTGET").size(), 1u);
-    host().server.answer("AUTOCALLGET", callReply(call(5)));
-    EXPECT_EQ(host().server.of("EXPLOGREGBEG").size(), 1u);
+    EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), 1);
+    answer(host(), "AUTOCALLGET", callReply(call(5)));
+    EXPECT_EQ(host().server.count("EXPLOGREGBEG"), 1);
 
     // Off while the start log is out: its reply still starts the worker and the answer is
     // logged, then the chain stops.
     m_chain->onIsAutoChanged(false);
     handOver(Reported().answer());
-    EXPECT_EQ(host().server.of("EXPLOGREGEND").size(), 1u);
-    host().clock.advance(60000);
+    EXPECT_EQ(host().server.count("EXPLOGREGEND"), 1);
+    host().virtualTimers.advance(60000);
     EXPECT_EQ(m_workers.size(), 1u);
     EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::idle);
 }
@@ -584,15 +485,15 @@ TEST_F(AutoExportTest, LeavingStopsTheChainAndWaitsForTheRunningWorker)
 {
     // Leaving while waiting for the next search: nothing is left.
     switchOn();
-    host().server.answer("AUTOCALLLISTGET", queue({}));
+    answer(host(), "AUTOCALLLISTGET", queue({}));
     EXPECT_TRUE(m_chain->onDispose());
-    host().clock.advance(60000);
-    EXPECT_EQ(host().server.of("AUTOCALLLISTGET").size(), 1u);
+    host().virtualTimers.advance(60000);
+    EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), 1);
 
     // Leaving while a worker runs: its answer still closes the log, and nothing follows.
     SetUp();
     upToLogi(5);
-    host().server.answer("EXPLOGREGBEG", ok("null", 901));
+    answer(host(), "EXPLOGREGBEG", ok("null", 901));
     ASSERT_EQ(m_workers.size(), 1u);
     bool finished = false;
     QObject::connect(m_chain.get(), &AutoExportController::finished, [&] { finished = true; });
@@ -600,17 +501,17 @@ TEST_F(AutoExportTest, LeavingStopsTheChainAndWaitsForTheRunningWorker)
     m_workers[0].answer(QString::fromStdU16String(Reported().answer()));
     EXPECT_TRUE(finished);
     EXPECT_EQ(lastEnd()["idexportlog"], 901);
-    host().clock.advance(60000);
-    EXPECT_EQ(host().server.of("EXPLOGREGBEG").size(), 1u);
-    EXPECT_EQ(host().progress, 0);
+    host().virtualTimers.advance(60000);
+    EXPECT_EQ(host().server.count("EXPLOGREGBEG"), 1);
+    EXPECT_EQ(host().progressHeld, 0);
 
     // Another screen became current: the next step stops at its guard.
     SetUp();
     upToLogi(5);
     DataHome::selectSceneId = SceneId::callList;
     handOver(Reported().answer());
-    host().clock.advance(60000);
-    EXPECT_EQ(host().server.of("EXPLOGREGBEG").size(), 1u);
+    host().virtualTimers.advance(60000);
+    EXPECT_EQ(host().server.count("EXPLOGREGBEG"), 1);
     EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::idle);
 }
 
@@ -618,12 +519,12 @@ TEST_F(AutoExportTest, AWorkerThatCannotStartClosesItsLog)
 {
     m_refuseWorkers = true;
     upToLogi(5);
-    host().server.answer("EXPLOGREGBEG", ok("null", 901));
+    answer(host(), "EXPLOGREGBEG", ok("null", 901));
     const json::JsonOut end = lastEnd();
     EXPECT_EQ(end["idexportlog"], 901);
     EXPECT_EQ(end["result"], -1);
-    EXPECT_EQ(host().progress, 0);
-    host().clock.advance(10);
+    EXPECT_EQ(host().progressHeld, 0);
+    host().virtualTimers.advance(10);
     EXPECT_EQ(m_chain->exportProgramType(), 3);
 }
 

@@ -5,6 +5,7 @@
 #include "app/demo_office_fixture.h"
 #include "core/auto_export_controller.h"
 #include "core/named_timers.h"
+#include "core/screen_host.h"
 #include "qt_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 using tavlin::testing::waitFor;
 
-class AutoExportEndToEnd : public DemoOfficeFixture, protected FerrolEnvironmentFixture, public AutoExportHost
+class AutoExportEndToEnd : public DemoOfficeFixture, protected FerrolEnvironmentFixture, public ScreenHost
 {
 protected:
     void TearDown() override
@@ -23,18 +24,23 @@ protected:
         DemoOfficeFixture::TearDown();
     }
 
+    // The demo screen's commands; what the operator would see is recorded.
     ServerCommands &commands() override { return *m_screen; }
-    NamedTimers &timers() override { return m_timers; }
+    HostTimers &timers() override { return m_timers; }
     void notice(const QString &text) override { m_notices << text; }
-    void alert(const QString &text, std::function<void()> closed) override
+    void alert(const QString &text, Callback<> then) override
     {
         m_alerts << text;
-        if (closed)
-            closed();
+        then();
     }
+    void askYesNo(const QString &, Callback<>, Callback<>) override {}
     void holdProgress() override {}
     void releaseProgress() override {}
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<StaffRights> rights() const override { return std::nullopt; }
+    QObject *life() override { return &m_life; }
 
+    QObject m_life;
     QtNamedTimers m_timers;
     QStringList m_notices;
     QStringList m_alerts;

@@ -83,7 +83,6 @@ TEST_F(ManCallPortConfTest, OnlyGradeOneBranchesGetCardsAndNewOnesShowTheNewItem
         EXPECT_TRUE(item.use);
         EXPECT_EQ(item.did, "");
         EXPECT_EQ(item.regType, 2);
-        EXPECT_EQ(c.didText(12, p), QString());
     }
 }
 
@@ -140,26 +139,22 @@ TEST_F(ManCallPortConfTest, AnEditStoresItsBranchAndKeepsEveryOtherEntry)
     EXPECT_EQ(DataHome::exportConf.find(11), nullptr);
 }
 
-TEST_F(ManCallPortConfTest, DidsAreStoredAsDigitsAndShownWithDashes)
+TEST_F(ManCallPortConfTest, DidsAreStoredAsDigitsOnly)
 {
     ManCallPortConfController c(m_staffBranches);
     const struct
     {
         const char *typed;
         std::string stored;
-        QString shown;
     } cases[] = {
-        {"01012345678", "01012345678", QStringLiteral("010-1234-5678")},
-        {" 010-1234-5678 ", "01012345678", QStringLiteral("010-1234-5678")},
-        {"02-123-4567", "021234567", QStringLiteral("021234567")},
-        {"15881234", "15881234", QStringLiteral("1588-1234")},
-        {"", "", QString()},
+        {"01012345678", "01012345678"}, {" 010-1234-5678 ", "01012345678"},
+        {"02-123-4567", "021234567"},   {"(02)1588.1234", "0215881234"},
+        {"", ""},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.typed);
         c.setExportDid(11, P::icon, QString::fromUtf8(t.typed));
         EXPECT_EQ(c.exportItem(11, P::icon).did, t.stored);
-        EXPECT_EQ(c.didText(11, P::icon), t.shown);
         reload();
         EXPECT_EQ(DataHome::exportConf.find(11)->icon.did, t.stored);
     }
@@ -205,22 +200,30 @@ TEST_F(ManCallPortConfTest, TheTakeInPickersShowOnlyAStoredGradeOneBranch)
     // Fresh settings name branches 1, 2 and 3: the top node, a group and an unknown id.
     DataHome::importConf.cmaner.idbranch = 12;
     ManCallPortConfController c(m_staffBranches);
-    EXPECT_EQ(c.importBranch(P::logi), nullptr);
-    EXPECT_EQ(c.importBranch(P::icon), nullptr);
-    ASSERT_TRUE(c.importBranch(P::cmaner));
-    EXPECT_EQ(c.importBranch(P::cmaner)->idbranch, 12);
+    for (const P p : kCallPortPrograms)
+        EXPECT_EQ(c.picker(p).items(), c.branches());
+    EXPECT_EQ(c.picker(P::logi).selected(), nullptr);
+    EXPECT_EQ(c.picker(P::logi).fieldText(), QString());
+    EXPECT_EQ(c.picker(P::icon).selected(), nullptr);
+    EXPECT_EQ(c.picker(P::cmaner).selectedId(), 12);
+    EXPECT_TRUE(c.picker(P::cmaner).searchShown());
     EXPECT_EQ(DataHome::importConf.logi.idbranch, 1);
 
     Counter settings(&DataHome::events(), &DataHomeEvents::handOverSettingsChanged);
-    // Picking the branch shown stores nothing; picking another stores it.
-    c.onImportBranchSelected(P::cmaner, c.branches()[1]);
+    // Picking the branch shown stores nothing; picking another, or Enter in the search with
+    // a match, stores it; Enter without a match stores nothing.
+    c.picker(P::cmaner).select(c.branches()[1]);
     EXPECT_EQ(settings.count(), 0);
-    c.onImportBranchSelected(P::logi, c.branches()[0]);
+    c.picker(P::logi).select(c.branches()[0]);
     EXPECT_EQ(settings.count(), 1);
+    EXPECT_FALSE(c.picker(P::icon).branchFilter(QStringLiteral("부산"), true));
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_TRUE(c.picker(P::icon).branchFilter(QStringLiteral("9876"), true));
+    EXPECT_EQ(settings.count(), 2);
     reload();
     EXPECT_EQ(DataHome::importConf.logi.idbranch, 11);
     EXPECT_EQ(DataHome::importConf.cmaner.idbranch, 12);
-    EXPECT_EQ(DataHome::importConf.icon.idbranch, 3);
+    EXPECT_EQ(DataHome::importConf.icon.idbranch, 12);
 }
 
 TEST_F(ManCallPortConfTest, AStaffWithoutGradeOneBranchesHasNoCardsAndNoChoices)
@@ -228,7 +231,7 @@ TEST_F(ManCallPortConfTest, AStaffWithoutGradeOneBranchesHasNoCardsAndNoChoices)
     ManCallPortConfController c({branch(1, 0, "본사"), branch(2, 2, "센터")});
     EXPECT_TRUE(c.branches().empty());
     for (const P p : kCallPortPrograms)
-        EXPECT_EQ(c.importBranch(p), nullptr);
+        EXPECT_EQ(c.picker(p).selected(), nullptr);
 }
 
 } // namespace
