@@ -25,7 +25,7 @@ json::JsonOut sentData(RecordingHost &host, const char *command)
     return json::JsonOut::parse(host.server.last(QLatin1String(command)).body.toStdString())["data"];
 }
 
-void answer(RecordingHost &host, const char *command, const std::optional<std::string> &body)
+void reply(RecordingHost &host, const char *command, const std::optional<std::string> &body)
 {
     host.server.answer(QLatin1String(command),
                        body ? ReplyBytes(QByteArray::fromStdString(*body)) : ReplyBytes());
@@ -107,7 +107,7 @@ protected:
                 return true;
             });
         m_chain->onInitState();
-        answer(host(), "AUTOCALLCHK", ok());
+        reply(host(), "AUTOCALLCHK", ok());
     }
     RecordingHost &host() { return *m_hostOwned; }
     void TearDown() override { DataHome::reset(); }
@@ -135,13 +135,13 @@ protected:
     void upToLogi(int id = 5)
     {
         switchOn();
-        answer(host(), "AUTOCALLLISTGET", queue({std::to_string(id).c_str()}));
-        answer(host(), "AUTOCALLGET", callReply(call(id)));
+        reply(host(), "AUTOCALLLISTGET", queue({std::to_string(id).c_str()}));
+        reply(host(), "AUTOCALLGET", callReply(call(id)));
     }
     // Answers the start log and the worker of the program now under way.
     void handOver(const std::u16string &answer, int idexportlog = 900)
     {
-        answer(host(), "EXPLOGREGBEG", ok("null", idexportlog));
+        reply(host(), "EXPLOGREGBEG", ok("null", idexportlog));
         ASSERT_FALSE(m_workers.empty());
         ASSERT_TRUE(bool(m_workers.back().answer));
         auto done = std::exchange(m_workers.back().answer, {});
@@ -180,7 +180,7 @@ TEST_F(AutoExportTest, TheCheckDecidesWhetherTheToolbarShows)
         DataHome::selectSceneId = SceneId::home;
         chain.onInitState();
         EXPECT_EQ(sentData(host, "AUTOCALLCHK"), json::JsonOut({{"idbranch", 11}}));
-        answer(host, "AUTOCALLCHK", t.reply);
+        reply(host, "AUTOCALLCHK", t.reply);
         EXPECT_EQ(chain.isAuthorized(), t.authorized);
         EXPECT_EQ(host.notices, t.notices);
         EXPECT_EQ(host.alerts, t.alerts);
@@ -195,17 +195,17 @@ TEST_F(AutoExportTest, TheQueueSkipsDoneIdsAndTheFirstCallIsFetched)
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("자료 조회중..."));
 
     // 7 is refused with -100 and so marked done; a later queue with 5 and 7 keeps only 5.
-    answer(host(), "AUTOCALLLISTGET", queue({"7", "\"8\""}));
+    reply(host(), "AUTOCALLLISTGET", queue({"7", "\"8\""}));
     EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 7);
-    answer(host(), "AUTOCALLGET", refused(-100, "이관 대상이 아닌 호출입니다."));
+    reply(host(), "AUTOCALLGET", refused(-100, "이관 대상이 아닌 호출입니다."));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("이관 대상이 아닌 호출입니다."));
     // 8, refused with another code, is dropped without being marked.
     EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 8);
-    answer(host(), "AUTOCALLGET", refused(-1, "잠시 후 다시"));
+    reply(host(), "AUTOCALLGET", refused(-1, "잠시 후 다시"));
     EXPECT_TRUE(m_chain->queue().empty());
 
     host().virtualTimers.advance(AutoExportController::kSearchAgainMs);
-    answer(host(), "AUTOCALLLISTGET", queue({"5", "7", "8"}));
+    reply(host(), "AUTOCALLLISTGET", queue({"5", "7", "8"}));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("2개가 조회됨"));
     EXPECT_EQ(m_chain->queue(), (std::deque<int>{5, 8}));
     EXPECT_EQ(sentData(host(), "AUTOCALLGET")["iddrcall"], 5);
@@ -226,7 +226,7 @@ TEST_F(AutoExportTest, AnEmptyQueueOrAMissingReplyIsSearchedAgainEveryFiveSecond
     };
     int searches = 1;
     for (const auto &t : cases) {
-        answer(host(), "AUTOCALLLISTGET", t.reply);
+        reply(host(), "AUTOCALLLISTGET", t.reply);
         EXPECT_EQ(m_chain->logMessage(), t.log);
         EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::waiting);
         host().virtualTimers.advance(AutoExportController::kSearchAgainMs - 1);
@@ -235,7 +235,7 @@ TEST_F(AutoExportTest, AnEmptyQueueOrAMissingReplyIsSearchedAgainEveryFiveSecond
         EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), ++searches);
     }
     // Switched off while waiting: nothing more.
-    answer(host(), "AUTOCALLLISTGET", queue({}));
+    reply(host(), "AUTOCALLLISTGET", queue({}));
     m_chain->onIsAutoChanged(false);
     host().virtualTimers.advance(60000);
     EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), searches);
@@ -299,13 +299,13 @@ TEST_F(AutoExportTest, SwitchedOffProgramsAndBranchSettingsAreSkippedWithTheirLi
     m_chain->setProgramOn(3, false);
     m_chain->setProgramOn(4, false);
     switchOn();
-    answer(host(), "AUTOCALLLISTGET", queue({"5", "6"}));
+    reply(host(), "AUTOCALLLISTGET", queue({"5", "6"}));
     QStringList lines;
     QObject::connect(m_chain.get(), &AutoExportController::changed, [&] {
         if (lines.isEmpty() || lines.back() != m_chain->logMessage())
             lines << m_chain->logMessage();
     });
-    answer(host(), "AUTOCALLGET", callReply(call(5)));
+    reply(host(), "AUTOCALLGET", callReply(call(5)));
     host().virtualTimers.advance(20);
     EXPECT_EQ(lines, QStringList({"도구바에서 로지 사용이 OFF됨", "도구바에서 콜마너 사용이 OFF됨",
                                   "도구바에서 아이콘 사용이 OFF됨"}));
@@ -320,7 +320,7 @@ TEST_F(AutoExportTest, SwitchedOffProgramsAndBranchSettingsAreSkippedWithTheirLi
     DataHome::exportConf.find(11)->cmaner.use = false;
     DataHome::exportConf.find(11)->logi.use = false;
     lines.clear();
-    answer(host(), "AUTOCALLGET", callReply(call(6)));
+    reply(host(), "AUTOCALLGET", callReply(call(6)));
     host().virtualTimers.advance(20);
     EXPECT_EQ(lines, QStringList({"지사 설정에서 사용이 OFF(1)됨", "지사 설정에서 사용이 OFF(3)됨",
                                   "도구바에서 아이콘 사용이 OFF됨"}));
@@ -406,14 +406,14 @@ TEST_F(AutoExportTest, StartLogRefusalsAndMissingSettings)
 {
     // Already logged: the line, and the next program.
     upToLogi(5);
-    answer(host(), "EXPLOGREGBEG", ok("null", 0));
+    reply(host(), "EXPLOGREGBEG", ok("null", 0));
     EXPECT_EQ(m_chain->logMessage(), QStringLiteral("이미 내보내기 이력이 있습니다."));
     EXPECT_TRUE(m_workers.empty());
     host().virtualTimers.advance(10);
     EXPECT_EQ(m_chain->exportProgramType(), 3);
 
     // No reply: the alert, and the mode goes off when it is closed.
-    answer(host(), "EXPLOGREGBEG", std::nullopt);
+    reply(host(), "EXPLOGREGBEG", std::nullopt);
     EXPECT_EQ(host().alerts.back(), QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
     EXPECT_TRUE(m_chain->isOnAuto());
     host().closeAlert();
@@ -423,16 +423,16 @@ TEST_F(AutoExportTest, StartLogRefusalsAndMissingSettings)
     // A call of a branch without settings, with no default entry either.
     DataHome::exportConf.map.clear();
     switchOn();
-    answer(host(), "AUTOCALLLISTGET", queue({"6"}));
-    answer(host(), "AUTOCALLGET", callReply(call(6, 12)));
+    reply(host(), "AUTOCALLLISTGET", queue({"6"}));
+    reply(host(), "AUTOCALLGET", callReply(call(6, 12)));
     EXPECT_EQ(host().alerts.back(), QStringLiteral("내보내기 설정이 없습니다"));
     host().closeAlert();
     EXPECT_FALSE(m_chain->isOnAuto());
 
     // A missing call reply switches the mode off at once.
     switchOn();
-    answer(host(), "AUTOCALLLISTGET", queue({"6"}));
-    answer(host(), "AUTOCALLGET", std::nullopt);
+    reply(host(), "AUTOCALLLISTGET", queue({"6"}));
+    reply(host(), "AUTOCALLGET", std::nullopt);
     EXPECT_EQ(m_chain->logMessage(), kNoReplyText);
     EXPECT_FALSE(m_chain->isOnAuto());
 }
@@ -463,12 +463,12 @@ TEST_F(AutoExportTest, OneChainAtATime)
 {
     // Off and on again while the call is being fetched: the fetch carries on, no second search.
     switchOn();
-    answer(host(), "AUTOCALLLISTGET", queue({"5"}));
+    reply(host(), "AUTOCALLLISTGET", queue({"5"}));
     m_chain->onIsAutoChanged(false);
     switchOn();
     m_chain->onResumed();
     EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), 1);
-    answer(host(), "AUTOCALLGET", callReply(call(5)));
+    reply(host(), "AUTOCALLGET", callReply(call(5)));
     EXPECT_EQ(host().server.count("EXPLOGREGBEG"), 1);
 
     // Off while the start log is out: its reply still starts the worker and the answer is
@@ -485,7 +485,7 @@ TEST_F(AutoExportTest, LeavingStopsTheChainAndWaitsForTheRunningWorker)
 {
     // Leaving while waiting for the next search: nothing is left.
     switchOn();
-    answer(host(), "AUTOCALLLISTGET", queue({}));
+    reply(host(), "AUTOCALLLISTGET", queue({}));
     EXPECT_TRUE(m_chain->onDispose());
     host().virtualTimers.advance(60000);
     EXPECT_EQ(host().server.count("AUTOCALLLISTGET"), 1);
@@ -493,7 +493,7 @@ TEST_F(AutoExportTest, LeavingStopsTheChainAndWaitsForTheRunningWorker)
     // Leaving while a worker runs: its answer still closes the log, and nothing follows.
     SetUp();
     upToLogi(5);
-    answer(host(), "EXPLOGREGBEG", ok("null", 901));
+    reply(host(), "EXPLOGREGBEG", ok("null", 901));
     ASSERT_EQ(m_workers.size(), 1u);
     bool finished = false;
     QObject::connect(m_chain.get(), &AutoExportController::finished, [&] { finished = true; });
@@ -519,7 +519,7 @@ TEST_F(AutoExportTest, AWorkerThatCannotStartClosesItsLog)
 {
     m_refuseWorkers = true;
     upToLogi(5);
-    answer(host(), "EXPLOGREGBEG", ok("null", 901));
+    reply(host(), "EXPLOGREGBEG", ok("null", 901));
     const json::JsonOut end = lastEnd();
     EXPECT_EQ(end["idexportlog"], 901);
     EXPECT_EQ(end["result"], -1);
