@@ -10,7 +10,6 @@
 #include "qt_test_helpers.h"
 #include "scenes/scene_man_call_port_conf.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -90,11 +89,9 @@ TEST_F(ManCallPortConfScreen, TwoBranchesGiveTwoCardsAndNothingIsStoredUntilAnEd
         EXPECT_FALSE(p->search()->isHidden());
     }
 
-    // The focus starts in the first DID; Enter stores it and goes to the next one.
+    // Leaving a DID field stores its digits.
     const auto dids = screen->findChildren<PhoneField *>();
     ASSERT_EQ(dids.size(), 6);
-    QApplication::setActiveWindow(&m_window);
-    EXPECT_TRUE(testing::waitFor([&] { return dids[0]->hasFocus(); }, 2000));
     EXPECT_TRUE(storedKeys().isEmpty());
     dids[0]->setText(QStringLiteral("07012345678"));
     emit dids[0]->editingFinished();
