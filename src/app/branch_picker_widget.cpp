@@ -60,6 +60,12 @@ BranchPickerWidget::~BranchPickerWidget()
     delete m_menu.data();
 }
 
+void BranchPickerWidget::setHints(const QString &field, const QString &search)
+{
+    m_field->setPlaceholderText(field);
+    m_search->setPlaceholderText(search);
+}
+
 QListWidget *BranchPickerWidget::menu() const
 {
     return m_menu;

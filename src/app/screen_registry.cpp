@@ -1,9 +1,11 @@
 #include "app/screen_registry.h"
 
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 #include "scenes/scene_man_app_service.h"
 #include "scenes/scene_man_branch_conf.h"
+#include "scenes/scene_man_call_port_conf.h"
 #include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
@@ -41,9 +43,11 @@ const QList<ScreenRow> &screenRegistry()
         row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen,
             &makeScreen<DrCallListScene>),
         row(autoExport, "/AutoExport", "AutoExportScene", kNoArguments, "자동전송", 3,
-            {StaffRight::manCall, true, BranchSwitch::useAutoExport}, nullptr),
+            {StaffRight::manCall, true, BranchSwitch::useAutoExport},
+            &makeScreen<AutoExportScene>),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
-            4, {StaffRight::manCall, true, BranchSwitch::setFunEn}, nullptr),
+            4, {StaffRight::manCall, true, BranchSwitch::setFunEn},
+            &makeScreen<ManCallPortConfScene>),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManBranchConfScene>),
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},

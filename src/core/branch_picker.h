@@ -65,6 +65,9 @@ public:
     bool branchFilter(const QString &text, bool submitted);
     // Makes branch the selected one; branchChanged only when its id differs.
     void select(const BranchInfoPtr &branch);
+    // Shows a stored choice without reporting it: the offered branch of that id, or none
+    // when no offered branch has it (the field then shows its hint).
+    void preselect(int idbranch);
 
 signals:
     void changed();

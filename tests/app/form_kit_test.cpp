@@ -122,6 +122,23 @@ TEST(BranchPicker, OptionsLeaveOutGroupingLevelsAndOneBranch)
     EXPECT_EQ(picker.fieldText(), QString());
 }
 
+TEST(BranchPicker, AStoredChoiceIsShownOnlyWhenOfferedAndIsNotReported)
+{
+    BranchPicker picker;
+    picker.setBranches(office(), {.gradeOneOnly = true});
+    int loads = 0;
+    QObject::connect(&picker, &BranchPicker::branchChanged, [&] { ++loads; });
+    picker.preselect(4);
+    EXPECT_EQ(picker.selectedId(), 4);
+    picker.preselect(1); // a grouping level, not offered
+    EXPECT_EQ(picker.selected(), nullptr);
+    EXPECT_EQ(picker.fieldText(), QString());
+    EXPECT_EQ(loads, 0);
+    // Picking from nothing chosen is a change.
+    picker.select(picker.items().front());
+    EXPECT_EQ(loads, 1);
+}
+
 TEST(BranchPickerWidget, EnterInTheSearchPicksAndEmptiesIt)
 {
     BranchPicker picker;

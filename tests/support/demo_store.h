@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ private:
         DrCall call;
         std::time_t registered = 0;
         bool exportLogged = false;
+        // Programs with a hand-over log: an exclusive start is refused once per program.
+        std::set<int> exportedPrograms;
     };
     struct PaymentEntry
     {

@@ -5,8 +5,10 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "qt_test_helpers.h"
+#include "core/auto_export_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_app_service.h"
@@ -292,6 +294,17 @@ std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchCo
     };
 }
 
+// The automatic hand-over switched on once its check has answered: the demo queue is
+// fetched and its first call is on its way through the programs.
+QString autoExportRunning(MySceneState *s)
+{
+    auto *screen = static_cast<AutoExportSceneState *>(s);
+    if (!waitFor([screen] { return screen->controller()->isAuthorized(); }))
+        return QStringLiteral("the automatic hand-over check did not answer");
+    screen->controller()->onIsAutoChanged(true);
+    return {};
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -332,6 +345,7 @@ QList<TourStop> extraStops()
          branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::payment, 0); })},
         {QStringLiteral("ManBranchConf-mileage"), QStringLiteral("/ManBranchConf"), {},
          branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::mileage); })},
+        {QStringLiteral("AutoExport-running"), QStringLiteral("/AutoExport"), {}, autoExportRunning},
     };
 }
 
