@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
+#include "bridge_client/ferrol_link.h"
 #include "core/data_home.h"
 #include "map/google_map_windows.h"
 #include "qt_test_helpers.h"
@@ -164,6 +165,11 @@ int runTour(const QString &outDir, QSize windowSize)
         picture(shot);
     }
     writeIndex(outDir, shots);
+    // The automatic hand-over's stop leaves a worker in the bridge library.
+    if (!Ferrol::waitForWorkers(std::chrono::seconds(60))) {
+        std::fprintf(stderr, "tour: a bridge worker is still running\n");
+        ++failures;
+    }
     std::printf("tour: %lld pictures in %s/index.html\n", static_cast<long long>(shots.size()),
                 qPrintable(outDir));
     return failures == 0 ? 0 : 1;
