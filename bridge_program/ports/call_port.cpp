@@ -56,8 +56,22 @@ void CCallPort::CloseAfterException() noexcept
     try {
         CloseHalfFilledOrder();
     } catch (...) {
-        // The target is gone or still busy: the job's code 3 says enough.
+        // Nothing is meant to escape the closing; if anything does, the job's code 3 says enough.
     }
+}
+
+void CCallPort::CloseOrderAfterFailure(Hwnd orderWindow, const std::function<void()> &close)
+{
+    if (!orderWindow || !m_ws.isWindow(orderWindow))
+        return;
+    m_ws.answers(orderWindow, kTargetCatchUpMs);
+    try {
+        close();
+    } catch (const HungWindowError &) {
+        // Still not answering: whether the window went is seen below.
+    }
+    const auto gone = [&] { return !m_ws.isWindow(orderWindow); };
+    m_orderWindowLeftOpen = !gone() && !waitUntil(kOrderWindowGoneMs, gone);
 }
 
 int CCallPort::WaitMainWindow()

@@ -41,6 +41,11 @@ inline constexpr int kNoObjectFromLresult = 94;
 class CCallPort {
 public:
     static constexpr std::size_t kControlSlots = 37;
+    // After a failure of a write: how long a target still busy with a message the port gave
+    // up on is given to catch up before its order window is closed, and how long the window
+    // then has to be gone.
+    static constexpr int kTargetCatchUpMs = 20000;
+    static constexpr int kOrderWindowGoneMs = 3000;
 
     CCallPort(WindowSystem &ws, const SpeedTimings *timings);
     virtual ~CCallPort() = default;
@@ -54,12 +59,15 @@ public:
                            CallPortOrder &order, std::int32_t hasDid, std::u16string &message,
                            std::int32_t regType) = 0;
     virtual void CloseOrderWindows(Hwnd mainWindow) = 0;
-    // Closes, through its cancel button, the order window a write opened, when one is open.
+    // Closes, through its cancel button, the order window a write opened, when one is open
+    // (by CloseOrderAfterFailure).
     virtual void CloseHalfFilledOrder() = 0;
 
     // For a write that ended in an exception (a target that did not answer in time, ...):
     // the half-filled window is closed like after any other failure; nothing escapes.
     void CloseAfterException() noexcept;
+    // True when a failure's closing of the order window did not get it closed.
+    bool OrderWindowLeftOpen() const { return m_orderWindowLeftOpen; }
 
     // 1 when the main window is known or found within ten tries 100 ms apart, else 0.
     int WaitMainWindow();
@@ -89,11 +97,18 @@ protected:
     // Polls every 100 ms (first poll after the first pause) until pred holds or limitMs
     // has passed; true when it held.
     bool waitUntil(int limitMs, const std::function<bool()> &pred);
+    // Closes the order window after a failure: waits until the target answers again (it may
+    // still be busy with a message we gave up on, and would take our close only afterwards),
+    // runs `close` (the port's own way of closing it) and waits for the window to be gone.
+    void CloseOrderAfterFailure(Hwnd orderWindow, const std::function<void()> &close);
 
     WindowSystem &m_ws;
     Hwnd m_mainWindow;
     const SpeedTimings *m_timings;
     std::array<Hwnd, kControlSlots> m_controls{};
+
+private:
+    bool m_orderWindowLeftOpen = false;
 };
 
 // Where a port clicks into a control: 15 px right of and below the client area's top-left

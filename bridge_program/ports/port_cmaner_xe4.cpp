@@ -209,7 +209,8 @@ int CCallPortCManerXE4::MapOrderControls()
 int CCallPortCManerXE4::fail(int code)
 {
     if (control(OrderWindow) && control(CloseButton))
-        postCommand(m_ws, control(OrderWindow), control(CloseButton));
+        CloseOrderAfterFailure(control(OrderWindow),
+                               [this] { postCommand(m_ws, control(OrderWindow), control(CloseButton)); });
     return code;
 }
 

@@ -356,7 +356,8 @@ void CCallPortIcon2013::closeOrderWindow()
 
 int CCallPortIcon2013::fail(int code)
 {
-    closeOrderWindow();
+    if (control(OrderDialog) && control(CloseButton))
+        CloseOrderAfterFailure(control(OrderDialog), [this] { closeOrderWindow(); });
     return code;
 }
 

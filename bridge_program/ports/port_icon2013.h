@@ -85,7 +85,7 @@ public:
     int WriteOrder(OleModule ole, std::u16string_view getScript, std::u16string_view setScript, CallPortOrder &order,
                    std::int32_t hasDid, std::u16string &message, std::int32_t regType) override;
     void CloseOrderWindows(Hwnd mainWindow) override;
-    void CloseHalfFilledOrder() override { closeOrderWindow(); }
+    void CloseHalfFilledOrder() override { fail(0); }
 
 private:
     enum Role : std::size_t {

@@ -202,6 +202,12 @@ void CCallPortLogi::CancelOrderWindow(bool confirm, Hwnd window, Hwnd button)
     });
 }
 
+void CCallPortLogi::CancelAfterFailure(bool confirm)
+{
+    if (role(kCancelButton))
+        CloseOrderAfterFailure(role(kOrderWindow), [this, confirm] { CancelOrderWindow(confirm); });
+}
+
 bool CCallPortLogi::WalkForOrder(bool forRead)
 {
     for (Hwnd window : windowsFromEnabledPopup(m_ws, m_mainWindow)) {
@@ -416,7 +422,7 @@ int CCallPortLogi::CheckAmountField(Hwnd field, std::u16string_view expected, in
     const std::u16string shown = readText(m_ws, field);
     if (!shown.empty() && LogiPlainAmount(shown) == expected)
         return result::kSuccess;
-    CancelOrderWindow(true);
+    CancelAfterFailure(true);
     message = shown;
     return code;
 }
@@ -429,7 +435,7 @@ int CCallPortLogi::WriteOrder(OleModule ole, std::u16string_view, std::u16string
     if (const int code = OpenNewOrder(); code != result::kSuccess)
         return code;
     if (const int code = MapOrderControls(message); code != result::kSuccess) {
-        CancelOrderWindow(false);
+        CancelAfterFailure(false);
         return code;
     }
     if (const int code = WriteSteps(ole, setScript, order, hasDid != 0, message); code != result::kSuccess)
@@ -461,7 +467,7 @@ int CCallPortLogi::WriteSteps(OleModule ole, std::u16string_view setScript, Call
                               std::u16string &message)
 {
     auto fail = [&](int code, std::u16string text = {}) {
-        CancelOrderWindow(true);
+        CancelAfterFailure(true);
         message = std::move(text);
         return code;
     };
@@ -613,7 +619,7 @@ int CCallPortLogi::WritePlaces(OleModule ole, std::u16string_view setScript, Cal
     LogiTypeText(role(kStartField), fieldText(order.start.name), true, false);
     afterPlace(role(kStartField));
     if (!PlaceFieldFilled(role(kStartField))) {
-        CancelOrderWindow(true);
+        CancelAfterFailure(true);
         return result::kStartNotTaken;
     }
 
@@ -631,7 +637,7 @@ int CCallPortLogi::WritePlaces(OleModule ole, std::u16string_view setScript, Cal
     LogiTypeText(role(kDestField), fieldText(order.destination.name), true, false);
     afterPlace(role(kDestField));
     if (!PlaceFieldFilled(role(kDestField))) {
-        CancelOrderWindow(true);
+        CancelAfterFailure(true);
         return result::kDestNotTaken;
     }
     CloseAddressPopup();
@@ -639,7 +645,7 @@ int CCallPortLogi::WritePlaces(OleModule ole, std::u16string_view setScript, Cal
     OpenMapForWrite();
     LogiMapWindow map;
     if (const int code = FindLogiMapWindow(map); code != result::kSuccess) {
-        CancelOrderWindow(true);
+        CancelAfterFailure(true);
         return code;
     }
     m_ws.showWindow(map.dialog, SW_HIDE);
@@ -653,7 +659,7 @@ int CCallPortLogi::WritePlaces(OleModule ole, std::u16string_view setScript, Cal
     }
     m_ws.send(map.dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (code != result::kSuccess)
-        CancelOrderWindow(true);
+        CancelAfterFailure(true);
     return code;
 }
 

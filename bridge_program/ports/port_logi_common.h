@@ -169,7 +169,7 @@ public:
                    CallPortOrder &order, std::int32_t hasDid, std::u16string &message,
                    std::int32_t regType) override;
     void CloseOrderWindows(Hwnd mainWindow) override;
-    void CloseHalfFilledOrder() override { CancelOrderWindow(true); }
+    void CloseHalfFilledOrder() override { CancelAfterFailure(true); }
 
     // Replaces (append clear) or extends (append set) an edit's text the way a user would and
     // leaves the field with Tab.
@@ -184,6 +184,8 @@ public:
     // Closes an order window by its cancel button (null: the mapped ones); with confirm set
     // answers Logi's question whether a half-filled window may be closed.
     void CancelOrderWindow(bool confirm, Hwnd window = {}, Hwnd button = {});
+    // The same for the window of a write that failed, once Logi answers again.
+    void CancelAfterFailure(bool confirm);
 
 protected:
     int OpenNewOrder();

@@ -152,7 +152,7 @@ struct SimCmanerXE4::State : std::enable_shared_from_this<SimCmanerXE4::State> {
             const Hwnd h = desk.createWindow({.parent = parent,
                                               .className = std::u16string(c.className),
                                               .caption = std::u16string(c.caption),
-                                              .rect = {x, y, x + 70, y + 26},
+                                              .rect = {x, y, x + 70, y + simControlHeight(c.kind)},
                                               .kind = c.kind,
                                               .controlId = 200 + j});
             if (c.field)

@@ -210,7 +210,7 @@ struct SimIcon2013::State : std::enable_shared_from_this<SimIcon2013::State> {
             SimWindowSpec shape{.parent = o.dialog,
                                .className = std::u16string(c.className),
                                .caption = std::u16string(c.caption),
-                               .rect = {x, y, x + 80, y + 24},
+                               .rect = {x, y, x + 80, y + simControlHeight(c.kind)},
                                .kind = c.kind,
                                .controlId = c.id};
             if (c.id == kDid)

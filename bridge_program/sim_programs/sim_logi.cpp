@@ -14,23 +14,6 @@ constexpr int kMapCommand = 3826;
 constexpr int kControlWidth = 120;
 constexpr int kRowPitch = 26;
 
-// Heights as Logi's dialogs have them: a check box is 13 px, a push button 23, an edit 21.
-int controlHeight(SimKind kind)
-{
-    switch (kind) {
-    case SimKind::CheckBox:
-        return 13;
-    case SimKind::Static:
-        return 14;
-    case SimKind::Edit:
-    case SimKind::ComboBox:
-        return 21;
-    case SimKind::Button:
-        return 23;
-    default:
-        return 24;
-    }
-}
 // Where Logi's own address search puts a place it found by name.
 constexpr double kSearchLat = 37.4979;
 constexpr double kSearchLng = 127.0276;
@@ -145,7 +128,7 @@ Hwnd SimLogi::add(Hwnd parent, SimKind kind, std::u16string_view className, std:
         const int row = static_cast<int>(m_desk.window(parent).children.size());
         // One row per child, so that a point hits exactly one of them.
         const int top = p.top + 4 + row * kRowPitch;
-        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + controlHeight(kind)};
+        rect = {p.left + 4, top, p.left + 4 + kControlWidth, top + simControlHeight(kind)};
     } else {
         rect = {40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
         ++m_nextTop;

@@ -12,6 +12,18 @@
 
 namespace tavlin::bridge {
 
+void noteOrderWindowOpen(std::u16string &message)
+{
+    constexpr std::size_t room = std::size(CallPortRequest{}.resultMessage) - 1;
+    const std::size_t keep = room - kOrderWindowOpenNote.size();
+    if (message.size() > keep) {
+        message.resize(keep);
+        if (!message.empty() && message.back() >= 0xD800 && message.back() <= 0xDBFF)
+            message.pop_back(); // no half of a character before the note
+    }
+    message += kOrderWindowOpenNote;
+}
+
 std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
 {
     std::u16string name = trimmed(commandLine);
@@ -21,6 +33,17 @@ std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine)
 }
 
 namespace {
+std::u16string exceptionText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error";
+    }
+}
+
 void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const PortChooser &choosePort,
              const SpeedTimings &timings)
 {
@@ -44,10 +67,13 @@ void runRoad(CallPortRequest &request, WindowSystem &ws, OleModule ole, const Po
             request.resultCode =
                 port->WriteOrder(ole, getScript, setScript, order, request.hasDid, message, request.regType);
         } catch (...) {
+            request.resultCode = result::kException;
+            message = exceptionText(std::current_exception());
             port->CloseAfterException();
-            throw;
         }
         std::memcpy(order.reserved, reserved, sizeof reserved);
+        if (request.resultCode != result::kSuccess && port->OrderWindowLeftOpen())
+            noteOrderWindowOpen(message);
     }
     setFieldText(request.resultMessage, message);
 }
@@ -61,12 +87,9 @@ void runRequest(CallPortRequest &request, WindowSystem &ws, OleModule ole, const
     std::memcpy(reserved, request.order.reserved, sizeof reserved);
     try {
         runRoad(request, ws, ole, choosePort, timings);
-    } catch (const std::exception &e) {
-        request.resultCode = result::kException;
-        setFieldText(request.resultMessage, fromUtf8(e.what()));
     } catch (...) {
         request.resultCode = result::kException;
-        setFieldText(request.resultMessage, u"unknown error");
+        setFieldText(request.resultMessage, exceptionText(std::current_exception()));
     }
     std::memcpy(request.order.reserved, reserved, sizeof reserved);
 }
@@ -80,11 +103,18 @@ void printLine(std::string_view line)
     std::fflush(stdout);
 }
 
-void writeJobState(std::byte *block, std::int32_t state)
+bool writeJobState(SharedBlock &block, std::int32_t state)
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    std::memcpy(block + offsetof(CallPortRequest, jobState), &state, sizeof state);
+    const bool written = block.write(offsetof(CallPortRequest, jobState), &state, sizeof state);
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    return written;
+}
+
+JobOutcome shrank()
+{
+    printLine("공유 메모리의 크기가 바뀌었습니다");
+    return JobOutcome::BlockShrank;
 }
 } // namespace
 
@@ -102,25 +132,25 @@ JobOutcome runJob(std::u16string_view blockName, WindowSystem &ws, OleModule ole
         break;
     }
 
-    writeJobState(block.data(), 1);
+    // Every access below is checked against the block's size at that moment: a block the
+    // library cuts down meanwhile ends the job with a line, never with a signal.
+    if (!writeJobState(block, 1))
+        return shrank();
     try {
         auto request = std::make_unique<CallPortRequest>();
-        std::memcpy(request.get(), block.data(), sizeof(CallPortRequest));
+        if (!block.read(0, request.get(), sizeof(CallPortRequest)))
+            return shrank();
         runRequest(*request, ws, ole, choosePort);
-        // Touching a block that shrank meanwhile would kill the program (SIGBUS).
-        if (!block.stillWhole()) {
-            printLine("공유 메모리의 크기가 바뀌었습니다");
-            return JobOutcome::BlockShrank;
-        }
-        std::memcpy(block.data(), request.get(), sizeof(CallPortRequest));
+        if (!block.write(0, request.get(), sizeof(CallPortRequest)))
+            return shrank();
     } catch (...) {
         // Only the copy's allocation can fail here; the answer is written in place.
-        if (!block.stillWhole())
-            return JobOutcome::BlockShrank;
         const std::int32_t code = result::kException;
-        std::memcpy(block.data() + offsetof(CallPortRequest, resultCode), &code, sizeof code);
+        if (!block.write(offsetof(CallPortRequest, resultCode), &code, sizeof code))
+            return shrank();
     }
-    writeJobState(block.data(), 2);
+    if (!writeJobState(block, 2))
+        return shrank();
     return JobOutcome::Done;
 }
 

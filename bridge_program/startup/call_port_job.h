@@ -12,6 +12,11 @@
 namespace tavlin::bridge {
 
 inline constexpr std::u16string_view kCommandLinePrefix = u"ferrolx";
+// Appended to the message of a failed write whose order window could not be closed.
+inline constexpr std::u16string_view kOrderWindowOpenNote = u" (주문창이 열려 있음)";
+
+// Appends the note, shortening the message so that both fit the record's 999 characters.
+void noteOrderWindowOpen(std::u16string &message);
 
 // The block's name: the whole command line, trimmed, when it begins with "ferrolx".
 std::optional<std::u16string> acceptCommandLine(std::u16string_view commandLine);

@@ -1,7 +1,10 @@
 #pragma once
-// The named shared-memory block the bridge library fills: opened by name (never created)
-// and mapped for reading and writing, exactly the size of one request record.
-// Windows: OpenFileMappingW/MapViewOfFile. Linux: shm_open("/" + name)/mmap.
+// The named shared-memory block the bridge library fills: opened by name (never created),
+// exactly the size of one request record, and read and written only through read() and
+// write(), which refuse any access beyond what the block holds at that moment.
+// Windows: OpenFileMappingW/MapViewOfFile (a section keeps its size while mapped).
+// Linux: shm_open("/" + name) and pread/pwrite on the descriptor: a block the library cuts
+// down while the job runs can then never end the program with SIGBUS, as a mapping would.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +23,15 @@ public:
     SharedBlock &operator=(const SharedBlock &) = delete;
 
     Status status() const { return m_status; }
-    std::byte *data() const { return static_cast<std::byte *>(m_view); }
     std::size_t size() const { return m_size; }
-    // False once the block behind the mapping has become smaller than the mapped size.
-    bool stillWhole() const;
+    // Copies `n` bytes at `offset` out of or into the block; false, with nothing or only a
+    // part copied, when the block no longer holds them (it shrank).
+    bool read(std::size_t offset, void *out, std::size_t n) const;
+    bool write(std::size_t offset, const void *in, std::size_t n);
 
 private:
-    void adoptView(void *view, std::size_t size);
-
     Status m_status = Status::OpenFailed;
-    void *m_view = nullptr;
+    void *m_view = nullptr; // Windows only
     std::size_t m_size = 0;
     std::intptr_t m_handle = -1;
 };

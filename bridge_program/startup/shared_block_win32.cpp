@@ -2,10 +2,12 @@
 
 #include "window_system/window_messages.h"
 
+#include <cstring>
+
 namespace tavlin::bridge {
 
 namespace {
-// What ntdll tells of a section (SectionBasicInformation): its exact size in bytes.
+// What ntdll tells of a section (SectionBasicInformation).
 struct SectionBasicInfo {
     void *baseAddress;
     ULONG allocationAttributes;
@@ -13,7 +15,7 @@ struct SectionBasicInfo {
 };
 using QuerySection = LONG(NTAPI *)(HANDLE, int, void *, SIZE_T, SIZE_T *);
 
-// The mapping's size, or -1 when the system does not tell it.
+// The section's size as the system reports it, or -1 when it does not.
 long long sectionSize(HANDLE mapping)
 {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -25,6 +27,22 @@ long long sectionSize(HANDLE mapping)
         return -1;
     return info.maximumSize.QuadPart;
 }
+
+// Whether a mapping can hold one record of `record` bytes. The section's size is compared
+// with the record's exact size. Where the system reports the size exactly (Wine does), any
+// block shorter than the record is refused. Where it comes back rounded up to a page (a
+// page-file section on Windows), a block that ends inside the record's last page (16,385 to
+// 19,799 bytes for the 19,800-byte record) looks whole and cannot be caught here; one that
+// ends a page or more short still is. The library creates the block at the record's size,
+// so this guards against a wrong block, not a hostile one. Without NtQuerySection the
+// mapped region (always whole pages) is all there is to go by.
+bool holdsRecord(HANDLE mapping, void *view, std::size_t record)
+{
+    if (const long long size = sectionSize(mapping); size >= 0)
+        return static_cast<unsigned long long>(size) >= record;
+    MEMORY_BASIC_INFORMATION region{};
+    return ::VirtualQuery(view, &region, sizeof region) != 0 && region.RegionSize >= record;
+}
 } // namespace
 
 SharedBlock::SharedBlock(std::u16string_view name, std::size_t size)
@@ -34,24 +52,34 @@ SharedBlock::SharedBlock(std::u16string_view name, std::size_t size)
     if (!mapping)
         return;
     m_handle = reinterpret_cast<std::intptr_t>(mapping);
-    // A mapping smaller than one record is refused, as the Linux build does with fstat.
-    if (const long long exact = sectionSize(mapping); exact >= 0 && static_cast<unsigned long long>(exact) < size) {
-        m_status = Status::MapFailed;
+    m_status = Status::MapFailed;
+    void *view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (!view)
+        return;
+    if (!holdsRecord(mapping, view, size)) {
+        ::UnmapViewOfFile(view);
         return;
     }
-    void *view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
-    MEMORY_BASIC_INFORMATION region{};
-    if (view && (::VirtualQuery(view, &region, sizeof region) == 0 || region.RegionSize < size)) {
-        ::UnmapViewOfFile(view);
-        view = nullptr;
-    }
-    adoptView(view, size);
+    m_view = view;
+    m_size = size;
+    m_status = Status::Mapped;
 }
 
-// A section keeps its size while it is mapped.
-bool SharedBlock::stillWhole() const
+// A section keeps its size while it is mapped: the view stays whole for the whole job.
+bool SharedBlock::read(std::size_t offset, void *out, std::size_t n) const
 {
-    return m_view != nullptr;
+    if (!m_view || offset + n > m_size)
+        return false;
+    std::memcpy(out, static_cast<const char *>(m_view) + offset, n);
+    return true;
+}
+
+bool SharedBlock::write(std::size_t offset, const void *in, std::size_t n)
+{
+    if (!m_view || offset + n > m_size)
+        return false;
+    std::memcpy(static_cast<char *>(m_view) + offset, in, n);
+    return true;
 }
 
 SharedBlock::~SharedBlock()

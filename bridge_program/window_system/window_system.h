@@ -132,6 +132,10 @@ public:
     // Messages. Pointers in lParam (WM_GETTEXT, WM_SETTEXT, EM_GETLINE) are char16_t buffers.
     virtual LResult send(Hwnd window, unsigned message, WParam wParam, LParam lParam) = 0;
     virtual bool post(Hwnd window, unsigned message, WParam wParam, LParam lParam) = 0;
+    // Waits up to timeoutMs for the window's thread to handle a message again (a WM_NULL
+    // sent without abort-if-hung): true once it has, false when it did not in time or the
+    // window is gone. Never throws: this is how a port learns that a busy target caught up.
+    virtual bool answers(Hwnd window, int timeoutMs) = 0;
 
     // Cursor and real mouse input.
     virtual Point cursorPos() = 0;

@@ -219,6 +219,10 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
         {"$badgeOver", badgeOverColor},
         {"$accentBorder", accentBorderColor},
         {"$pasteBox", pasteBoxColor},
+        {"$staffTagLightGreen", staffTagLightGreenColor},
+        {"$staffTagYellow", staffTagYellowColor},
+        {"$staffTagIndigo", staffTagIndigoColor},
+        {"$staffTagDeepOrange", staffTagDeepOrangeColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

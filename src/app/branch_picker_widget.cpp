@@ -22,6 +22,7 @@ BranchPickerWidget::BranchPickerWidget(BranchPicker &picker, QWidget *parent)
     m_field->installEventFilter(this);
     m_search->setObjectName(QStringLiteral("branchPickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("그룹/연합/센터/본사/지사 검색"));
+    m_search->setMinimumWidth(240); // room for the whole hint
     row->addWidget(m_field);
     row->addWidget(m_search);
     row->addStretch(1);
@@ -29,9 +30,14 @@ BranchPickerWidget::BranchPickerWidget(BranchPicker &picker, QWidget *parent)
     m_menu->setFocusPolicy(Qt::NoFocus);
     m_menu->hide();
 
-    connect(m_search, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_picker.branchFilter(text, false); });
+    // Several copies may draw one picker (a screen's import source in each section): the
+    // copy whose search is used opens and closes its own menu.
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_picker.setMenu(this);
+        m_picker.branchFilter(text, false);
+    });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_picker.setMenu(this);
         if (m_picker.branchFilter(m_search->text(), true))
             m_search->clear();
     });
@@ -49,8 +55,15 @@ BranchPickerWidget::BranchPickerWidget(BranchPicker &picker, QWidget *parent)
 
 BranchPickerWidget::~BranchPickerWidget()
 {
-    m_picker.setMenu(nullptr);
+    if (m_picker.menu() == this)
+        m_picker.setMenu(nullptr);
     delete m_menu.data();
+}
+
+void BranchPickerWidget::setHints(const QString &field, const QString &search)
+{
+    m_field->setPlaceholderText(field);
+    m_search->setPlaceholderText(search);
 }
 
 QListWidget *BranchPickerWidget::menu() const
@@ -103,6 +116,7 @@ bool BranchPickerWidget::isMenuOpen() const
 bool BranchPickerWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
+        m_picker.setMenu(this);
         isMenuOpen() ? closeMenu() : openMenu();
         return true;
     }

@@ -27,6 +27,9 @@ public:
     QLineEdit *field() const { return m_field; }
     QLineEdit *search() const { return m_search; }
     QListWidget *menu() const;
+    // The hints of the field and of the search, for a screen whose picker offers only
+    // branches ("지사 선택", "지사 검색").
+    void setHints(const QString &field, const QString &search);
 
     void openMenu() override;
     void closeMenu() override;

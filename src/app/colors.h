@@ -54,4 +54,10 @@ inline const QColor badgeOverColor = QColor::fromRgba(0xFFBBDEFB);
 // The card payment panel's box that takes a pasted card number.
 inline const QColor pasteBoxColor = QColor::fromRgba(0xFFC8E6C9);
 
+// The staff cards' right tags: staff, call, settings and statistics rights.
+inline const QColor staffTagLightGreenColor = QColor::fromRgba(0xFF8BC34A);
+inline const QColor staffTagYellowColor = QColor::fromRgba(0xFFFFEB3B);
+inline const QColor staffTagIndigoColor = QColor::fromRgba(0xFF3F51B5);
+inline const QColor staffTagDeepOrangeColor = QColor::fromRgba(0xFFFF5722);
+
 } // namespace tavlin

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "bridge_client/ferrol_link.h"
 #include "map/google_map_windows.h"
 
 #include <QApplication>
@@ -10,5 +11,8 @@ int main(int argc, char *argv[])
     tavlin::applyAppTheme(app);
     tavlin::MyApp window;
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    // A hand-over still typing into another program finishes before the process goes.
+    tavlin::Ferrol::waitForWorkers(std::chrono::seconds(30));
+    return code;
 }

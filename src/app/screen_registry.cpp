@@ -1,9 +1,15 @@
 #include "app/screen_registry.h"
 
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
+#include "scenes/scene_man_app_service.h"
+#include "scenes/scene_man_branch_conf.h"
+#include "scenes/scene_man_call_port_conf.h"
+#include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
+#include "scenes/scene_man_staff.h"
 
 #include <algorithm>
 
@@ -37,13 +43,15 @@ const QList<ScreenRow> &screenRegistry()
         row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen,
             &makeScreen<DrCallListScene>),
         row(autoExport, "/AutoExport", "AutoExportScene", kNoArguments, "자동전송", 3,
-            {StaffRight::manCall, true, BranchSwitch::useAutoExport}, nullptr),
+            {StaffRight::manCall, true, BranchSwitch::useAutoExport},
+            &makeScreen<AutoExportScene>),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
-            4, {StaffRight::manCall, true, BranchSwitch::setFunEn}, nullptr),
+            4, {StaffRight::manCall, true, BranchSwitch::setFunEn},
+            &makeScreen<ManCallPortConfScene>),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManBranchConfScene>),
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},
-            nullptr),
+            &makeScreen<ManFcmScene>),
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,
             {StaffRight::manConf}, nullptr),
         row(manMileage, "/ManMileage", "ManMileageScene", kNoArguments, "", 0,
@@ -51,12 +59,12 @@ const QList<ScreenRow> &screenRegistry()
         row(manReferral, "/ManReferral", "ManReferralScene", kNoArguments, "", 0,
             {StaffRight::manStat}, &makeScreen<ManReferralScene>),
         row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
-            {StaffRight::manStaff}, nullptr),
+            {StaffRight::manStaff}, &makeScreen<ManStaffScene>),
         row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, nullptr),
         row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen, nullptr),
         row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen, nullptr),
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, nullptr),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),
         row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen,
             nullptr),
         row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen, nullptr),

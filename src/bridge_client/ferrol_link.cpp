@@ -329,6 +329,17 @@ bool Ferrol::startImport(int programType, ImportWorkerMessage message, QObject *
                  context, std::move(answered), std::move(overdue));
 }
 
+bool Ferrol::waitForWorkers(std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (g_workersInLibrary.load() > 0) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 bool Ferrol::isLibraryInUse() const
 {
     return m_running || g_workersInLibrary.load() > 0;

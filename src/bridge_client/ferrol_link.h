@@ -64,6 +64,9 @@ public:
     static inline const QString kBridgeProgramFile = QStringLiteral("corvoferrolapp.exe");
     // cavroferrol.dll on Windows, libcavroferrol.so elsewhere.
     static QString bridgeLibraryFileName();
+    // The process is ending: waits, at most `bound`, until no worker is inside the library,
+    // so no worker thread outlives what it uses. True when none is left.
+    static bool waitForWorkers(std::chrono::milliseconds bound);
 
     using Answer = std::function<void(const QString &text)>;
     using Overdue = std::function<void()>;

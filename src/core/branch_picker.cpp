@@ -69,4 +69,16 @@ void BranchPicker::select(const BranchInfoPtr &branch)
         emit branchChanged(branch->idbranch);
 }
 
+void BranchPicker::preselect(int idbranch)
+{
+    m_selected = nullptr;
+    for (const BranchInfoPtr &branch : m_items) {
+        if (branch->idbranch == idbranch) {
+            m_selected = branch;
+            break;
+        }
+    }
+    emit changed();
+}
+
 } // namespace tavlin

@@ -41,7 +41,9 @@ public:
 
     // The offered branches, in list order; the first becomes the selected one.
     void setBranches(const BranchList &branches, Options options = {});
+    // The menu the search opens and closes: the last copy of the picker that was used.
     void setMenu(MenuHandle *menu) { m_menu = menu; }
+    MenuHandle *menu() const { return m_menu; }
 
     // "name (dashed phone)"; "name ()" without a phone.
     static QString faceName(const BranchInfo &branch);
@@ -63,6 +65,9 @@ public:
     bool branchFilter(const QString &text, bool submitted);
     // Makes branch the selected one; branchChanged only when its id differs.
     void select(const BranchInfoPtr &branch);
+    // Shows a stored choice without reporting it: the offered branch of that id, or none
+    // when no offered branch has it (the field then shows its hint).
+    void preselect(int idbranch);
 
 signals:
     void changed();

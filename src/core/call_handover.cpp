@@ -75,16 +75,6 @@ const RoadTexts kImportTexts{"import",
 
 } // namespace
 
-// One log row and the message that goes with it.
-struct CallHandover::Outcome
-{
-    int result = 0;
-    QString errMsg;
-    QString debugData;
-    QString data;
-    QString alert;
-};
-
 std::variant<CallHandover::Outcome, BridgeResultJson>
 CallHandover::readAnswer(const QString &answer, int programType, const RoadTexts &texts)
 {
@@ -109,7 +99,7 @@ CallHandover::Outcome CallHandover::badAnswer(const QString &answer, const std::
                                               const RoadTexts &texts)
 {
     qWarning().noquote() << texts.name << "answer refused:" << qs(why);
-    return Outcome{kBadAnswer, kBadAnswerText, answer, {}, kBadFormatText};
+    return Outcome{kBadAnswer, kBadAnswerText, answer, {}, kBadFormatText, true};
 }
 
 HandoverProgramInputs &HandoverInputs::of(int programType)
@@ -287,8 +277,8 @@ QStringList CallHandover::checkExport(const DrCall &call, const BridgeExportData
     return lines;
 }
 
-void CallHandover::onExportResult(int idexportlog, int programType, const DrCall &call,
-                                  const QString &text)
+CallHandover::Outcome CallHandover::readExportAnswer(const QString &text, int programType,
+                                                    const DrCall &call)
 {
     const QString answer = text.trimmed();
     Outcome outcome;
@@ -304,6 +294,13 @@ void CallHandover::onExportResult(int idexportlog, int programType, const DrCall
         outcome.debugData = failed.join(QLatin1Char('\n'));
         outcome.alert = outcome.debugData;
     }
+    return outcome;
+}
+
+void CallHandover::onExportResult(int idexportlog, int programType, const DrCall &call,
+                                  const QString &text)
+{
+    const Outcome outcome = readExportAnswer(text, programType, call);
     m_services.registExportLogEnd(idexportlog, outcome.result, outcome.errMsg, outcome.debugData,
                                   outcome.data);
     if (!outcome.alert.isEmpty())

@@ -119,6 +119,19 @@ public:
     static QString programLabel(int programType);
     // The message lines of the failed checks, in their fixed order; empty when all pass.
     static QStringList checkExport(const DrCall &call, const BridgeExportData &data);
+    // One log row and the message that goes with it (none when every check passed).
+    struct Outcome
+    {
+        int result = 0;
+        QString errMsg;
+        QString debugData;
+        QString data;
+        QString alert;
+        // The answer could not be read (kBadAnswer).
+        bool malformed = false;
+    };
+    // A hand-over worker's text read and checked against the call it handed over.
+    static Outcome readExportAnswer(const QString &text, int programType, const DrCall &call);
 
 signals:
     void inputsChanged();
@@ -134,7 +147,6 @@ private:
         DrCall call;
     };
     void onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes);
-    struct Outcome;
     // A worker's text: the log row and message of an answer that ends the road here, or
     // the library's successful answer.
     static std::variant<Outcome, BridgeResultJson>

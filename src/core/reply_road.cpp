@@ -12,11 +12,18 @@ void logUnreadableReply(const std::string &why)
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData)
 {
+    return replyTo(host, noReplyText, std::move(onData), {});
+}
+
+ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
+                      Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused)
+{
     QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
     // A receiver that outlives the host (the payment state) still gets its data; the
     // notice and the alert need the host.
     const QPointer<QObject> hostLife = host.life();
-    return {receiver, [&host, hostLife, noReplyText, onData = std::move(onData)](ReplyBytes bytes) {
+    return {receiver, [&host, hostLife, noReplyText, onData = std::move(onData),
+                       onRefused = std::move(onRefused)](ReplyBytes bytes) {
                 const CommandReply reply = readCommandReply(bytes);
                 switch (reply.kind()) {
                 case CommandReply::Kind::noReply:
@@ -26,7 +33,9 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                         host.notice(noReplyText);
                     break;
                 case CommandReply::Kind::refused:
-                    if (hostLife)
+                    if (onRefused)
+                        onRefused(reply);
+                    else if (hostLife)
                         host.alert(reply.message());
                     break;
                 case CommandReply::Kind::data:

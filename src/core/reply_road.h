@@ -18,6 +18,10 @@ namespace tavlin {
 //         [this](const CommandReply &reply) { ... }));
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData);
+// The same where a refusal is not an alert (a settings load shows its defaults instead):
+// onRefused gets the refused reply.
+ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
+                      Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
 
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.

@@ -174,9 +174,21 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
     m_handover = new DrCallListHandover(*this, m_inputs);
     connect(&m_controller, &DrCallListController::selectCallChanged, this,
             [this](const std::shared_ptr<const DrCall> &call) {
+                m_settingsCall = call;
                 m_handover->applyExportConf(*call);
                 rebuildDetail();
             });
+    // Settings changed on the settings screen (or stored by a hand-over) show at once.
+    // Queued: a hand-over stores them from inside its button's click.
+    connect(
+        &DataHome::events(), &DataHomeEvents::handOverSettingsChanged, this,
+        [this] {
+            if (!m_settingsCall || m_handover->controller().isBusy())
+                return;
+            m_handover->applyExportConf(*m_settingsCall);
+            rebuildDetail();
+        },
+        Qt::QueuedConnection);
     m_actions = new DrCallListActions(*this);
 }
 

@@ -118,6 +118,8 @@ private:
     BranchList m_callableBranches;
     DrCallSelectionInputs m_inputs;
     DrCallListHandover *m_handover = nullptr; // child
+    // The selected call whose branch settings the hand-over boxes show.
+    std::shared_ptr<const DrCall> m_settingsCall;
     quint64 m_laterRuns = 0;
     std::optional<LatLng> m_currentPosition;
 

@@ -115,6 +115,23 @@ TEST(BranchPicker, OptionsLeaveOutGroupingLevelsAndOneBranch)
     EXPECT_EQ(picker.fieldText(), QString());
 }
 
+TEST(BranchPicker, AStoredChoiceIsShownOnlyWhenOfferedAndIsNotReported)
+{
+    BranchPicker picker;
+    picker.setBranches(office(), {.gradeOneOnly = true});
+    int loads = 0;
+    QObject::connect(&picker, &BranchPicker::branchChanged, [&] { ++loads; });
+    picker.preselect(4);
+    EXPECT_EQ(picker.selectedId(), 4);
+    picker.preselect(1); // a grouping level, not offered
+    EXPECT_EQ(picker.selected(), nullptr);
+    EXPECT_EQ(picker.fieldText(), QString());
+    EXPECT_EQ(loads, 0);
+    // Picking from nothing chosen is a change.
+    picker.select(picker.items().front());
+    EXPECT_EQ(loads, 1);
+}
+
 TEST(BranchPickerWidget, EnterInTheSearchPicksAndEmptiesIt)
 {
     BranchPicker picker;
@@ -132,6 +149,25 @@ TEST(BranchPickerWidget, EnterInTheSearchPicksAndEmptiesIt)
     EXPECT_TRUE(widget->search()->text().isEmpty());
     EXPECT_FALSE(widget->isMenuOpen());
     EXPECT_EQ(widget->field()->text(), QStringLiteral("Busan (051-111-2222) ▼"));
+}
+
+TEST(BranchPickerWidget, EachCopyOfASharedPickerOpensItsOwnMenu)
+{
+    BranchPicker picker;
+    picker.setBranches(office());
+    QWidget window;
+    auto *first = new BranchPickerWidget(picker, &window);
+    auto *second = new BranchPickerWidget(picker, &window);
+    window.resize(800, 400);
+    window.show();
+    first->search()->setText(QStringLiteral("bus"));
+    emit first->search()->textEdited(first->search()->text());
+    EXPECT_TRUE(first->isMenuOpen());
+    EXPECT_FALSE(second->isMenuOpen());
+    emit first->search()->returnPressed();
+    EXPECT_EQ(second->field()->text(), QStringLiteral("Busan (051-111-2222) ▼")) << "one choice for all";
+    delete second;
+    EXPECT_EQ(picker.menu(), first) << "a copy going away leaves the used one";
 }
 
 // The first failing check in the list is the one alerted, and its field gets the focus

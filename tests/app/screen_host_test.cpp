@@ -113,6 +113,22 @@ TEST(ReplyRoad, ReadsEveryKindOfReplyOnce)
     }
 }
 
+TEST(ReplyRoad, ARefusalHandlerTakesTheRefusalInsteadOfTheAlert)
+{
+    RecordingHost host;
+    QStringList seen;
+    const auto callback = [&] {
+        return replyTo(host, kNoReplyText, [&](const CommandReply &) { seen << QStringLiteral("data"); },
+                       [&](const CommandReply &r) { seen << QStringLiteral("refused:") + r.message(); });
+    };
+    callback()(QByteArray(R"({"result":-1,"message":"없음"})"));
+    callback()(QByteArray(R"({"result":4})"));
+    callback()(std::nullopt);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("refused:없음"), QStringLiteral("data")}));
+    EXPECT_TRUE(host.alerts.isEmpty());
+    EXPECT_EQ(host.notices, QStringList{kNoReplyText}) << "no reply stays the notice";
+}
+
 Expected<int> readCount(json::Element data)
 {
     std::string why;

@@ -2,8 +2,15 @@
 // A call to hand over and a worker environment over a temporary registry file.
 
 #include "bridge_client/ferrol_link.h"
+#include "core/geocoding.h"
+#include "models/json_rules.h"
+
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
 
 namespace tavlin::test {
 
@@ -38,6 +45,47 @@ inline DrCall handoverCall()
     call.start = place(AddressType::start, "역삼역", "서울 강남구 역삼동", 37.500627, 127.036377);
     call.dest = place(AddressType::destination, "판교역", "경기 성남시 분당구 삼평동", 37.394761, 127.111217);
     return call;
+}
+
+// A hand-over answer as the bridge program reports it, positions in 1/360000 degree.
+struct Reported
+{
+    std::string cid = "01098765432";
+    std::string feeSum = "25000";
+    std::int64_t startLat = json::toWireCoordinate(37.500627);
+    std::int64_t startLng = json::toWireCoordinate(127.036377);
+    std::int64_t destLat = json::toWireCoordinate(37.394761);
+    std::int64_t destLng = json::toWireCoordinate(127.111217);
+
+    std::string data() const
+    {
+        return "{\"cid\":\"" + cid + "\",\"feeSum\":\"" + feeSum +
+               "\",\"start\":{\"latitude\":" + std::to_string(startLat) +
+               ",\"longitude\":" + std::to_string(startLng) +
+               "},\"dest\":{\"latitude\":" + std::to_string(destLat) +
+               ",\"longitude\":" + std::to_string(destLng) + "}}";
+    }
+    std::u16string answer() const
+    {
+        return QString::fromStdString(R"({"result":0,"errMsg":"","debugData":"","data":)" + data() +
+                                      "}")
+            .toStdU16String();
+    }
+};
+
+// The northward shift (in wire units) from a place at which the whole metres reach `meters`.
+inline std::int64_t shiftFor(const Address &place, int meters)
+{
+    const std::int64_t lat = json::toWireCoordinate(place.latitude);
+    const std::int64_t lng = json::toWireCoordinate(place.longitude);
+    for (std::int64_t k = 0; k < 1000; ++k) {
+        const double d =
+            getDistance(place.latitude, place.longitude, (lat + k) / 360000.0, lng / 360000.0);
+        if (static_cast<int>(std::trunc(d)) == meters)
+            return lat + k;
+    }
+    ADD_FAILURE() << "no shift for " << meters << " m";
+    return lat;
 }
 
 class FerrolEnvironmentFixture

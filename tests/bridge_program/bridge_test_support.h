@@ -92,9 +92,16 @@ public:
         return m_write(order, message);
     }
     void CloseOrderWindows(Hwnd) override {}
-    void CloseHalfFilledOrder() override { ++m_closedAfterFailure; }
+    void CloseHalfFilledOrder() override
+    {
+        ++m_closedAfterFailure;
+        CloseOrderAfterFailure(m_orderWindow, [] {});
+    }
 
     int m_closedAfterFailure = 0;
+    Hwnd m_orderWindow; // a window the write "opened", which nothing closes
+    using CCallPort::CloseOrderAfterFailure;
+    void setWrite(Road write) { m_write = std::move(write); }
 
     std::function<Hwnd()> m_find;
     using CCallPort::m_controls;

@@ -1,10 +1,13 @@
 #include "bridge_test_support.h"
 #include "startup/call_port_job.h"
+#include "startup/shared_block.h"
 #include "ports/call_port_text.h"
 #include "window_system/sim/sim_desktop.h"
 #include "window_system/window_find.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -153,6 +156,53 @@ TEST_F(JobTest, AHungTargetEndsTheJobInsteadOfHangingIt)
     EXPECT_FALSE(fieldText(after.resultMessage).empty());
 }
 
+// A failed write whose order window stays open keeps its code, and its message says that
+// the window is open, shortened where needed so that the note fits the 999 characters.
+TEST_F(JobTest, AFailedWriteThatLeavesItsOrderWindowOpenSaysSo)
+{
+    const Hwnd window = desk.createWindow({.className = u"TOrder", .caption = u"접수"});
+    const std::u16string note = u" (주문창이 열려 있음)";
+    const struct {
+        const char *name;
+        std::function<int(test::ScriptedPort &, std::u16string &)> write;
+        int code;
+        std::u16string message;
+    } cases[] = {
+        {"port failure", [&](test::ScriptedPort &port, std::u16string &m) {
+             m = u"src: 010-1234-5678, get: ";
+             port.CloseOrderAfterFailure(window, [] {});
+             return 68;
+         }, 68, u"src: 010-1234-5678, get: " + note},
+        {"exception", [](test::ScriptedPort &, std::u16string &) -> int { throw std::runtime_error("late"); },
+         3, u"late" + note},
+        {"long exception text", [](test::ScriptedPort &, std::u16string &) -> int {
+             throw std::runtime_error(std::string(5000, 'x'));
+         }, 3, std::u16string(999 - note.size(), u'x') + note},
+        {"closed after all", [&](test::ScriptedPort &port, std::u16string &m) {
+             m = u"src: 1, get: 2";
+             port.CloseOrderAfterFailure(window, [&] { desk.post(window, WM_CLOSE, 0, 0); });
+             return 68;
+         }, 68, u"src: 1, get: 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = test::blankRequest();
+        r->order.programType = 1;
+        put(*r);
+        PortChooser chooser = [&](std::int32_t, WindowSystem &ws, const SpeedTimings *timings) {
+            auto port = std::make_unique<test::ScriptedPort>(ws, timings, succeed, succeed);
+            port->m_orderWindow = window;
+            port->setWrite([self = port.get(), &c](CallPortOrder &, std::u16string &m) { return c.write(*self, m); });
+            return std::unique_ptr<CCallPort>(std::move(port));
+        };
+        runJob(block.name16(), desk, OleModule{}, chooser);
+        const CallPortRequest after = block.read();
+        EXPECT_EQ(after.resultCode, c.code);
+        EXPECT_EQ(fieldText(after.resultMessage), c.message);
+    }
+    EXPECT_FALSE(desk.isWindow(window)); // the last case closed it
+}
+
 TEST_F(JobTest, ReservedBytesSurviveAPortThatClearsTheOrder)
 {
     auto r = test::blankRequest();
@@ -214,6 +264,31 @@ TEST_F(JobTest, ABlockThatShrinksWhileTheJobRunsIsNotTouchedAgain)
     EXPECT_EQ(runJob(block.name16(), desk, OleModule{}, scriptedChooser(calls, nullptr, shrink, shrink)),
               JobOutcome::BlockShrank);
     EXPECT_EQ(calls.writes, 1);
+}
+
+// Reads and writes of a block that was cut down are refused (no signal) and never grow it
+// back; what the block still holds stays reachable.
+TEST(SharedBlockTest, AccessBeyondACutDownBlockIsRefused)
+{
+    test::ShmBlock shm;
+    SharedBlock block(shm.name16(), sizeof(CallPortRequest));
+    ASSERT_EQ(block.status(), SharedBlock::Status::Mapped);
+    const int fd = ::shm_open(("/" + shm.name()).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4000), 0);
+
+    const std::int32_t one = 1;
+    EXPECT_TRUE(block.write(offsetof(CallPortRequest, jobState), &one, sizeof one)); // within 4000 bytes
+    auto copy = test::blankRequest();
+    EXPECT_FALSE(block.read(0, copy.get(), sizeof *copy));
+    EXPECT_FALSE(block.write(0, copy.get(), sizeof *copy));
+    EXPECT_FALSE(block.write(sizeof *copy - 4, &one, sizeof one));
+    EXPECT_FALSE(block.read(0, copy.get(), sizeof *copy + 1)); // never beyond the record
+
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    EXPECT_EQ(st.st_size, 4000);
 }
 
 TEST_F(JobTest, AGarbageRecordGetsAnAnswerAndNoOverrun)

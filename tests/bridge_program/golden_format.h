@@ -13,9 +13,11 @@
 
 namespace tavlin::bridge::test {
 
-inline std::string messageName(unsigned message)
+// The window-automation vocabulary: the messages the ports send and post, by name.
+inline const std::map<unsigned, std::string> &automationMessages()
 {
     static const std::map<unsigned, std::string> names{
+        {WM_NULL, "WM_NULL"},
         {WM_SETFOCUS, "WM_SETFOCUS"},       {WM_KILLFOCUS, "WM_KILLFOCUS"},
         {WM_SETTEXT, "WM_SETTEXT"},         {WM_GETTEXT, "WM_GETTEXT"},
         {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_CLOSE, "WM_CLOSE"},
@@ -33,6 +35,12 @@ inline std::string messageName(unsigned message)
         {CB_GETLBTEXT, "CB_GETLBTEXT"},     {CB_GETLBTEXTLEN, "CB_GETLBTEXTLEN"},
         {CB_FINDSTRINGEXACT, "CB_FINDSTRINGEXACT"}, {CB_SETCURSEL, "CB_SETCURSEL"},
     };
+    return names;
+}
+
+inline std::string messageName(unsigned message)
+{
+    const auto &names = automationMessages();
     if (const auto it = names.find(message); it != names.end())
         return it->second;
     if (message >= WM_USER && message < 0x8000)
@@ -87,6 +95,17 @@ inline std::string messageLine(bool posted, unsigned message, WParam wParam, LPa
 {
     return std::string(posted ? "posted" : "sent") + "\t" + messageName(message) + "\t"
         + messageDetail(message, wParam, lParam, text) + "\t" + std::string(target);
+}
+
+// Whether a log line's message belongs to the automation vocabulary. A fake target logs
+// every message it receives; comparisons across desktops filter both logs by this one list,
+// so a message of the vocabulary that only one side got shows as a difference.
+inline bool isAutomationMessageName(std::string_view name)
+{
+    for (const auto &[message, known] : automationMessages())
+        if (known == name)
+            return true;
+    return false;
 }
 
 // Messages that only read a control: how often the bridge polls with them depends on how

@@ -44,4 +44,16 @@ inline std::unique_ptr<CallPortOrder> sampleOrder(ProgramType program)
     return o;
 }
 
+// The order of the golden write logs: the sample order with a second phone and one via.
+inline std::unique_ptr<CallPortOrder> goldenOrder(ProgramType program)
+{
+    auto o = sampleOrder(program);
+    setFieldText(o->secondPhone, u"01055556666");
+    setFieldText(o->via1.name, u"잠실역");
+    setFieldText(o->via1.address, u"서울 송파구 잠실동");
+    o->via1.coord1 = 37.513300;
+    o->via1.coord2 = 127.100100;
+    return o;
+}
+
 } // namespace tavlin::bridge::test

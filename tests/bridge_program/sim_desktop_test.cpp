@@ -128,6 +128,33 @@ TEST_F(SimDesktopTest, HungWindowsQueuePostsAndRefuseSends)
     EXPECT_EQ(readText(desk, edit), u"x");
 }
 
+// One thread per program: a sent message the bridge gave up on keeps the program busy,
+// posts wait behind it, and the program answers again only once it is done. The default
+// desktop handles the posts beside it (what a real program cannot do).
+TEST_F(SimDesktopTest, ASingleThreadedProgramHandlesNothingElseWhileBusyWithALateMessage)
+{
+    for (const bool singleThreaded : {true, false}) {
+        SCOPED_TRACE(singleThreaded ? "single-threaded" : "default");
+        SimDesktop d;
+        d.setSingleThreaded(singleThreaded);
+        const Hwnd top = d.createWindow({.className = u"TMain", .caption = u"Main", .rect = {0, 0, 800, 600}});
+        const Hwnd field = d.createWindow({.parent = top, .className = u"Edit", .kind = SimKind::Edit});
+        d.setAnswerDelay([](SimDesktop &, const SimMessage &m) { return m.message == WM_SETTEXT ? 8000 : 0; });
+        EXPECT_THROW(setText(d, field, u"late"), HungWindowError); // handled 8 s after it was sent
+        d.post(field, WM_CHAR, u'x', 0);
+        d.sleep(1000);
+        EXPECT_EQ(d.caption(field), singleThreaded ? u"" : u"x");
+        if (singleThreaded) {
+            EXPECT_FALSE(d.answers(field, 1000));
+            const std::uint64_t before = d.tickCount();
+            EXPECT_TRUE(d.answers(field, 5000));
+            EXPECT_EQ(d.tickCount() - before, 1000u); // 8 s after the late message was sent
+            d.sleep(0);
+            EXPECT_EQ(d.caption(field), u"xlate"); // typed after the late text was set, not overwritten by it
+        }
+    }
+}
+
 TEST_F(SimDesktopTest, RealMouseClicksHitTheTopmostWindowAtTheCursor)
 {
     const Hwnd button = desk.createWindow({.parent = main, .className = u"Button", .caption = u"지도",

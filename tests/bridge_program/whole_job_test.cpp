@@ -1,6 +1,6 @@
 // Whole jobs (request in, port chosen by program type, answer out) against each simulated
 // target program: the sample order goes in, and a target that answers too late after the
-// order window opened leaves no half-filled window behind.
+// order window opened leaves no half-filled window behind, or says that it could not.
 #include "port_rigs.h"
 #include "startup/call_port_job.h"
 #include "ports/call_port_text.h"
@@ -82,18 +82,44 @@ TEST_P(WholeJob, ASlowButTimelyTargetIsWaitedFor)
     EXPECT_EQ(target.registered(), 1u);
 }
 
-TEST_P(WholeJob, ASendTimeOutAfterTheOrderWindowOpenedClosesIt)
+// The target is one thread, as the real programs are: while it is still busy with the
+// message the bridge gave up on, it takes none of the bridge's posted ones. The job waits
+// until the target answers again, closes the order window (Logi asks whether the
+// half-filled window may go, and is answered) and ends only once the window is gone.
+TEST_P(WholeJob, ASendTimeOutAfterTheOrderWindowOpenedClosesItBeforeTheJobEnds)
 {
     SimDesktop desk;
+    desk.setSingleThreaded(true);
     const test::SimTarget target = GetParam().start(desk);
     slowDown(desk, kSlowSteps.at(GetParam().name), SimDesktop::kSendTimeoutMs + 3000);
     auto request = writeRequest(GetParam());
     runRequest(*request, desk, desk.loadOleAccess());
-    desk.sleep(10000); // the target catches up with the late message and the close
+    EXPECT_EQ(target.openOrderWindows(), 0u) << "the order window is still open when the job ends";
     EXPECT_EQ(request->resultCode, result::kException);
+    const std::u16string message = fieldText(request->resultMessage);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find(u"주문창이 열려 있음"), std::u16string::npos) << toUtf8(message);
+    desk.sleep(10000);
     EXPECT_EQ(target.registered(), 0u);
     EXPECT_EQ(target.closedUnregistered(), 1);
     EXPECT_EQ(target.openOrderWindows(), 0u);
+}
+
+// A target that does not catch up within the bound keeps its window; the job's code stays
+// that of the failure and its message says the order window is open.
+TEST_P(WholeJob, ATargetThatNeverCatchesUpLeavesTheWindowOpenAndSaysSo)
+{
+    SimDesktop desk;
+    desk.setSingleThreaded(true);
+    const test::SimTarget target = GetParam().start(desk);
+    slowDown(desk, kSlowSteps.at(GetParam().name), 10 * 60 * 1000);
+    auto request = writeRequest(GetParam());
+    runRequest(*request, desk, desk.loadOleAccess());
+    EXPECT_EQ(request->resultCode, result::kException);
+    const std::u16string message = fieldText(request->resultMessage);
+    EXPECT_TRUE(message.ends_with(u" (주문창이 열려 있음)")) << toUtf8(message);
+    EXPECT_EQ(target.openOrderWindows(), 1u);
+    EXPECT_EQ(target.registered(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, WholeJob, ::testing::ValuesIn(test::kPortRigs), test::rigName);

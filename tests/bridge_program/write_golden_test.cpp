@@ -21,12 +21,7 @@ TEST_P(WriteGolden, WholeWriteSendsThePinnedMessages)
     const test::SimTarget target = c.start(desk);
     const SpeedTimings timings = speedTimings(2);
     std::unique_ptr<CCallPort> port = makePort(static_cast<std::int32_t>(c.program), desk, &timings);
-    std::unique_ptr<CallPortOrder> order = test::sampleOrder(c.program);
-    setFieldText(order->secondPhone, u"01055556666");
-    setFieldText(order->via1.name, u"잠실역");
-    setFieldText(order->via1.address, u"서울 송파구 잠실동");
-    order->via1.coord1 = 37.513300;
-    order->via1.coord2 = 127.100100;
+    std::unique_ptr<CallPortOrder> order = test::goldenOrder(c.program);
 
     const std::uint64_t begin = desk.tickCount();
     std::u16string message;

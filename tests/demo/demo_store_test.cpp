@@ -158,8 +158,9 @@ TEST_F(DemoStoreTest, SignInTakesTheDemoPasswordOnly)
     EXPECT_TRUE(staff->manStaff && staff->manStat && staff->manCall && staff->manConf);
     ASSERT_GE(staff->branch.size(), 5u);
     EXPECT_EQ(staff->branch.front()->grade, 3);
+    // Every function is on, except at 종로점, whose staff the head office limited.
     for (const auto &b : staff->branch)
-        EXPECT_TRUE(b->useAutoExport && b->setFunEn) << b->name;
+        EXPECT_EQ(b->useAutoExport && b->setFunEn, b->idbranch != 14) << b->name;
 
     for (const auto &[id, pwd] : {std::pair{"demo-id", enc("wrong")}, std::pair{"demo-id", std::string()},
                                   std::pair{"nobody", enc("demo-pass")}, std::pair{"demo-id", std::string("not base64!")}}) {
@@ -557,6 +558,46 @@ TEST_F(DemoStoreTest, BadBodiesAreRefusedInKorean)
     }
     // The store still answers afterwards.
     EXPECT_GE(send("DRCALLGET", {{"idstaff", kStaff}, {"iddrcall", kDoneCall}}).result, 0);
+}
+
+} // namespace
+} // namespace tavlin
+
+namespace tavlin {
+namespace {
+
+TEST_F(DemoStoreTest, BranchSettingsDifferPerBranchAndUnsetRulesAnswerWithoutData)
+{
+    const auto fees = [this](int idbranch) {
+        const Answer a = send("PRCCNFGET", {{"idbranch", idbranch}});
+        EXPECT_EQ(a.result, idbranch);
+        return dataOf(a, listOf(FeeConf::fromJson)).value();
+    };
+    EXPECT_DOUBLE_EQ(fees(11).front().baseFeeDistance, 10);
+    EXPECT_DOUBLE_EQ(fees(12).front().baseFeeDistance, 2.5) << "서초점 counts in its own steps";
+    const Answer pay = send("PAYMCNFGET", {{"idbranch", 12}});
+    EXPECT_EQ(dataOf(pay, listOf(PaymentMethodConf::fromJson))->front().sellerNo, "SEOCHO0012");
+
+    // 종로점 never set up its mileage and messages: loads answer with its id and no data.
+    for (const char *command : {"MILCNFGET", "MSGCNFGET"}) {
+        const Answer a = send(command, {{"idbranch", 14}});
+        EXPECT_EQ(a.result, 14) << command;
+        EXPECT_EQ(a.text.find("\"data\""), std::string::npos) << command;
+    }
+    EXPECT_GE(send("MSGCNFCHG", {{"idstaff", kStaff}, {"idbranch", 14},
+                                 {"conf", MessageConf{"환영", "초대"}.toJson()}}).result, 0);
+    EXPECT_EQ(dataOf(send("MSGCNFGET", {{"idbranch", 14}}), MessageConf::fromJson)->custRegPushMsg, "환영");
+
+    // A member without the settings right cannot save; a saved rule reaches the fee bundle.
+    FeeConf rule = fees(11)[1];
+    rule.baseFee = 33000;
+    const Answer refused = send("PRCCNFCHG", {{"idstaff", 102}, {"idbranch", 11}, {"conf", rule.toJson()}});
+    EXPECT_LT(refused.result, 0);
+    EXPECT_EQ(send("PRCCNFCHG", {{"idstaff", kStaff}, {"idbranch", 11}, {"conf", rule.toJson()}}).result, 11);
+    const auto bundle = dataOf(send("FEECALDAT", {{"idbranch", 11}}), FeeCalcData::fromJson);
+    ASSERT_TRUE(bundle.ok()) << bundle.error();
+    EXPECT_EQ(bundle->feeConf[1].baseFee, 33000);
+    EXPECT_EQ(bundle->feeConf[0].baseFee, 15000);
 }
 
 } // namespace

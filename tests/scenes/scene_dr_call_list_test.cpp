@@ -11,6 +11,7 @@
 #include "core/app_config.h"
 #include "core/data_home.h"
 #include "core/dr_call_tabs.h"
+#include "core/man_call_port_conf_controller.h"
 #include "core/route_observer.h"
 #include "demo_store.h"
 #include "models/model_staff.h"
@@ -271,6 +272,22 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
     ASSERT_TRUE(waitFor(
         [&] { return alertTexts().contains(QStringLiteral("가져오기 실행 중에 기타 오류가 발생하였습니다.")); }));
     closeAlerts();
+}
+
+// A DID edited on the settings screen shows in the selected call's hand-over box at once.
+TEST_F(DrCallListScreen, HandOverBoxesFollowTheEditedSettings)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const DrCallItemPtr row = selectFirstRowIn(board, 1);
+    ASSERT_TRUE(row);
+    ManCallPortConfController settings(DataHome::signedInStaff->branch);
+    settings.setExportDid(row->idbranch, CallPortProgram::cmaner, QStringLiteral("0707654321"));
+    settings.setExportRegType(row->idbranch, CallPortProgram::cmaner, 4);
+    ASSERT_TRUE(waitFor([&] { return board->selectionInputs().cmanerDid == QStringLiteral("070-765-4321"); }))
+        << board->selectionInputs().cmanerDid.toStdString();
+    EXPECT_EQ(board->selectionInputs().cmanerRegType, 4);
+    EXPECT_NE(board->findChild<DrCallDetailView *>(), nullptr);
 }
 
 // The whole road from the board: its hand-over part logs the start and the end with the demo

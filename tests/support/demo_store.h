@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ private:
         DrCall call;
         std::time_t registered = 0;
         bool exportLogged = false;
+        // Programs with a hand-over log: an exclusive start is refused once per program.
+        std::set<int> exportedPrograms;
     };
     struct PaymentEntry
     {
@@ -166,6 +169,8 @@ private:
         MileageConf mileage;
         MessageConf message;
         AppServiceConf appService;
+        // Mileage and messages never saved: their loads answer without data.
+        bool customerRulesUnset = false;
     };
 
     // A command about one customer or one call: "idcustomer" or "iddrcall" is read and
@@ -190,9 +195,11 @@ private:
     void seed();
     void seedOffice();
     void seedPeople();
+    void seedRoster();
     void seedCalls();
     void seedPayments();
     void seedSettings();
+    void seedBranchConfVariety();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
     std::string encode(const std::string &plain) const;

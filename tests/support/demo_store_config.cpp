@@ -24,14 +24,17 @@ void putRule(std::vector<Rule> &rules, const Rule &rule)
 
 void DemoStore::installConfigCommands(StandinServer &server)
 {
-    // A load answers with the branch id as "result" (the app's cache key) and the record.
-    const auto load = [this, &server](const char *command, auto write) {
-        on(server, command, [this, write](json::ObjectReader &in) {
+    // A load answers with the branch id as "result" (the app's cache key) and the record;
+    // a branch whose customer rules were never saved answers without data.
+    const auto load = [this, &server](const char *command, auto write, bool customerRule = false) {
+        on(server, command, [this, write, customerRule](json::ObjectReader &in) {
             const int idbranch = in.integer("idbranch");
             if (!in.ok())
                 return demo::badRequest(in);
             if (!branch(idbranch))
                 return demo::refused("지점 정보를 찾을 수 없습니다.");
+            if (customerRule && conf(idbranch).customerRulesUnset)
+                return demo::ok(idbranch);
             return demo::ok(idbranch, demo::withSwitchNumbers(write(conf(idbranch))));
         });
     };
@@ -58,15 +61,21 @@ void DemoStore::installConfigCommands(StandinServer &server)
 
     load("APPSVCCNFGET", [](const BranchConf &c) { return c.appService.toJson(); });
     save("APPSVCCNFCHG", AppServiceConf::fromJson, [](BranchConf &c, const AppServiceConf &r) { c.appService = r; });
-    load("MSGCNFGET", [](const BranchConf &c) { return c.message.toJson(); });
-    save("MSGCNFCHG", MessageConf::fromJson, [](BranchConf &c, const MessageConf &r) { c.message = r; });
+    load("MSGCNFGET", [](const BranchConf &c) { return c.message.toJson(); }, true);
+    save("MSGCNFCHG", MessageConf::fromJson, [](BranchConf &c, const MessageConf &r) {
+        c.message = r;
+        c.customerRulesUnset = false;
+    });
     load("PAYMCNFGET", [](const BranchConf &c) { return json::writeList(c.paymentMethods); });
     save("PAYMCNFCHG", PaymentMethodConf::fromJson,
          [](BranchConf &c, const PaymentMethodConf &r) { putRule(c.paymentMethods, r); });
     load("PRCCNFGET", [](const BranchConf &c) { return json::writeList(c.fees); });
     save("PRCCNFCHG", FeeConf::fromJson, [](BranchConf &c, const FeeConf &r) { putRule(c.fees, r); });
-    load("MILCNFGET", [](const BranchConf &c) { return c.mileage.toJson(); });
-    save("MILCNFCHG", MileageConf::fromJson, [](BranchConf &c, const MileageConf &r) { c.mileage = r; });
+    load("MILCNFGET", [](const BranchConf &c) { return c.mileage.toJson(); }, true);
+    save("MILCNFCHG", MileageConf::fromJson, [](BranchConf &c, const MileageConf &r) {
+        c.mileage = r;
+        c.customerRulesUnset = false;
+    });
 
     on(server, "FUNCNFCHG", [this](json::ObjectReader &in) {
         const int idstaff = in.integer("idstaff");

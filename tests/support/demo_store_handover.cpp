@@ -22,9 +22,10 @@ void DemoStore::installHandOverCommands(StandinServer &server)
             return demo::badRequest(in);
         if (programType < 1 || programType > 4)
             return demo::refused("프로그램 종류가 올바르지 않습니다.");
-        if (exclusive != 0 && e.exportLogged)
+        if (exclusive != 0 && e.exportedPrograms.contains(programType))
             return demo::refused("이미 내보내기한 호출입니다.", 0);
         e.exportLogged = true;
+        e.exportedPrograms.insert(programType);
         const int idexportlog = newId();
         m_exportLogs[idexportlog] = e.call.iddrcall;
         return demo::ok(idexportlog);

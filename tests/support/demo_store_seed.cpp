@@ -92,6 +92,7 @@ void DemoStore::seed()
     seedOffice();
     seedPeople();
     seedSettings();
+    seedBranchConfVariety();
     seedCalls();
     seedPayments();
 }
@@ -132,6 +133,7 @@ void DemoStore::seedPeople()
     addStaff(102, 11, "gangnam1", "김민지", "01090000002", false, "gangnam-1234");
     addStaff(103, 12, "seocho1", "이준호", "01090000003", false, "seocho-1234");
     addStaff(104, 13, "mapo1", "박서연", "01090000004", true, "mapo-1234");
+    seedRoster();
 
     const std::array<std::array<const char *, 3>, 8> drivers{{
         {"최도현", "01071110001", "삼성화재"}, {"정우진", "01071110002", "현대해상"},
@@ -187,50 +189,57 @@ void DemoStore::seedCalls()
 {
     const std::time_t now = std::time(nullptr);
     const StaffEntry &desk = *staff(kDemoStaffId);
-    int n = 0;
-    for (const int daysAgo : {1, 0}) {
-        for (int state = 0; state <= 10; ++state, ++n) {
-            CallEntry e;
-            e.registered = now - daysAgo * 86400 - (11 - state) * 20 * 60;
-            DrCall &c = e.call;
-            c.iddrcall = 501 + n;
-            c.idbranch = 11 + n % 4;
-            c.branchName = branch(c.idbranch)->name;
-            c.state = state;
-            c.callType = n % 4;
-            c.receptType = 1;
-            const Customer &who = m_customers[n % m_customers.size()];
-            c.idcustomer = who.idcustomer;
-            c.cid = who.telno;
-            c.did = branch(c.idbranch)->telno;
-            c.idstaff = desk.staff.idstaff;
-            c.staffname = desk.staff.name;
-            c.start = placeAddress(kPlaces[n % kPlaces.size()], AddressType::start);
-            c.dest = placeAddress(kPlaces[(n + 3) % kPlaces.size()], AddressType::destination);
-            if (n % 5 == 0)
-                c.via.push_back(placeAddress(kPlaces[(n + 5) % kPlaces.size()], AddressType::via));
-            c.distance = 4.5 + n % 7 * 2.1;
-            c.regDate = demo::timeText(e.registered);
-            c.updateDate = demo::timeText(e.registered + 300);
-            c.memo1 = n % 3 == 0 ? "지하주차장 B2" : "";
-            // Assigned, running, done, refunded and handed-over calls have a driver.
-            if (state == 2 || state == 3 || state == 4 || state == 5 || state == 10) {
-                for (const auto &d : m_drivers) {
-                    if (d.idbranch == c.idbranch) {
-                        c.driver = static_cast<const Driver &>(d);
-                        break;
-                    }
+    const auto addCall = [&](int n, int state, std::time_t registered, int payType) {
+        CallEntry e;
+        e.registered = registered;
+        DrCall &c = e.call;
+        c.iddrcall = 501 + n;
+        c.idbranch = 11 + n % 4;
+        c.branchName = branch(c.idbranch)->name;
+        c.state = state;
+        c.callType = n % 4;
+        c.receptType = 1;
+        const Customer &who = m_customers[n % m_customers.size()];
+        c.idcustomer = who.idcustomer;
+        c.cid = who.telno;
+        c.did = branch(c.idbranch)->telno;
+        c.idstaff = desk.staff.idstaff;
+        c.staffname = desk.staff.name;
+        c.start = placeAddress(kPlaces[n % kPlaces.size()], AddressType::start);
+        c.dest = placeAddress(kPlaces[(n + 3) % kPlaces.size()], AddressType::destination);
+        if (n % 5 == 0)
+            c.via.push_back(placeAddress(kPlaces[(n + 5) % kPlaces.size()], AddressType::via));
+        c.distance = 4.5 + n % 7 * 2.1;
+        c.regDate = demo::timeText(e.registered);
+        c.updateDate = demo::timeText(e.registered + 300);
+        c.memo1 = n % 3 == 0 ? "지하주차장 B2" : "";
+        // Assigned, running, done, refunded and handed-over calls have a driver.
+        if (state == 2 || state == 3 || state == 4 || state == 5 || state == 10) {
+            for (const auto &d : m_drivers) {
+                if (d.idbranch == c.idbranch) {
+                    c.driver = static_cast<const Driver &>(d);
+                    break;
                 }
             }
-            if (state == 10)
-                c.programOut = 1;
-            Payment p = splitFare(n % 6, 15000 + 1000 * (n % 10));
-            p.idpayment = 701 + n;
-            p.regDate = *c.regDate;
-            c.payment = p;
-            m_calls.push_back(e);
         }
+        if (state == 10)
+            c.programOut = 1;
+        Payment p = splitFare(payType, 15000 + 1000 * (n % 10));
+        p.idpayment = 701 + n;
+        p.regDate = *c.regDate;
+        c.payment = p;
+        m_calls.push_back(e);
+    };
+    int n = 0;
+    for (const int daysAgo : {1, 0}) {
+        for (int state = 0; state <= 10; ++state, ++n)
+            addCall(n, state, now - daysAgo * 86400 - (11 - state) * 20 * 60, n % 6);
     }
+    // The automatic hand-over's queue: received calls that came in a minute or two ago, so
+    // they are due for its default window (10 s to 10 min) for a while after the start. All
+    // of the first branch (11), paid in cash, which every simulated program takes.
+    for (const int queued : {24, 28, 32})
+        addCall(queued, 1, now - 60 - (queued - 24) * 10, 1);
 }
 
 void DemoStore::seedPayments()
@@ -329,9 +338,13 @@ void DemoStore::seedSettings()
         c.appService.telno = b->telno;
         c.appService.telnoTaksong = b->telno;
         c.appService.telnoQuick = b->telno;
-        c.appService.callTypeSeq = "0,1,2,3";
-        c.appService.payTypeSeq = "1,2,4";
+        // The branches that take calls also deliver flowers and show 퀵서비스 second.
+        if (b->grade == 1)
+            c.appService.telnoFlower = b->telno;
+        c.appService.callTypeSeq = b->grade == 1 ? "0,2,1,3" : "0,1,2,3";
+        c.appService.payTypeSeq = "2,1,3,4";
         c.appService.showEmptyTelItem = 1;
+        c.appService.appSkinType = b->idbranch % 3;
     }
 
     const auto addNotice = [this](int idbranch, int popup, const char *title, const char *content) {

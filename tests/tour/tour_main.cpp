@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
+#include "bridge_client/ferrol_link.h"
 #include "core/data_home.h"
 #include "map/google_map_windows.h"
 #include "qt_test_helpers.h"
@@ -95,13 +96,13 @@ void writeIndex(const QString &dir, const QList<Shot> &shots)
     out << "</ul>\n";
 }
 
-int runTour(const QString &outDir)
+int runTour(const QString &outDir, QSize windowSize)
 {
     QDir().mkpath(outDir);
     // Its own preference file, so the tour never touches the user's settings.
     DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
     MyApp window;
-    window.resize(1280, 760);
+    window.resize(windowSize);
     window.show();
     runEvents(300);
 
@@ -164,6 +165,11 @@ int runTour(const QString &outDir)
         picture(shot);
     }
     writeIndex(outDir, shots);
+    // The automatic hand-over's stop leaves a worker in the bridge library.
+    if (!Ferrol::waitForWorkers(std::chrono::seconds(60))) {
+        std::fprintf(stderr, "tour: a bridge worker is still running\n");
+        ++failures;
+    }
     std::printf("tour: %lld pictures in %s/index.html\n", static_cast<long long>(shots.size()),
                 qPrintable(outDir));
     return failures == 0 ? 0 : 1;
@@ -178,14 +184,22 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);
     QString outDir = QStringLiteral("build/tour");
+    // The pictures are taken at the usual window size unless asked for another (the
+    // smallest the app allows is 1024x480).
+    QSize windowSize(1280, 760);
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
+        const QStringList wh = i + 1 < args.size() ? args[i + 1].split(u'x') : QStringList();
         if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
             outDir = args[++i];
+        } else if (args[i] == QLatin1String("--size") && wh.size() == 2 && wh[0].toInt() > 0
+                   && wh[1].toInt() > 0) {
+            windowSize = QSize(wh[0].toInt(), wh[1].toInt());
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: tavlin_tour [--out DIR]\n");
+            std::fprintf(stderr, "usage: tavlin_tour [--out DIR] [--size WIDTHxHEIGHT]\n");
             return 2;
         }
     }
-    return tavlin::runTour(outDir);
+    return tavlin::runTour(outDir, windowSize);
 }

@@ -5,17 +5,25 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "qt_test_helpers.h"
+#include "core/auto_export_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
+#include "scenes/scene_auto_export.h"
 #include "scenes/scene_dr_call_list.h"
+#include "scenes/man_staff_parts.h"
+#include "scenes/scene_man_app_service.h"
+#include "scenes/scene_man_staff.h"
+#include "scenes/scene_man_branch_conf.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
 #include "map/google_map_windows.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -211,6 +219,92 @@ QString paymentOverEditor(MySceneState *s)
     return QStringLiteral("no 결제 button");
 }
 
+// The customer-app settings of the first branch that takes calls.
+QString appServiceOfCallBranch(MySceneState *s)
+{
+    auto &controller = static_cast<ManAppServiceSceneState *>(s)->controller();
+    BranchPicker &picker = controller.picker();
+    for (const BranchInfoPtr &branch : picker.items())
+        if (branch->grade == 1) {
+            picker.select(branch);
+            if (!waitFor([&] { return controller.loadedBranch() == branch->idbranch; }))
+                return QStringLiteral("the branch's settings did not load");
+            return {};
+        }
+    return QStringLiteral("no branch that takes calls");
+}
+
+// A message written, ready to go.
+QString fcmMessageTyped(MySceneState *s)
+{
+    auto *title = s->findChild<QLineEdit *>(QStringLiteral("manFcmTitle"));
+    auto *content = s->findChild<QPlainTextEdit *>(QStringLiteral("manFcmContent"));
+    if (!title || !content)
+        return QStringLiteral("no message fields");
+    title->setText(QStringLiteral("연말 감사 이벤트"));
+    content->setPlainText(QStringLiteral("12월 한 달 동안 대리운전을 이용하시면\n마일리지를 두 배로 적립해 드립니다."));
+    return {};
+}
+
+// The staff screen with its add panel open and partly filled.
+QString staffAddPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    if (!waitFor([&] { return !staff->cards().empty(); }))
+        return QStringLiteral("the staff list did not load");
+    staff->addButton()->click();
+    StaffPanel *add = staff->addPanel();
+    add->field(StaffField::loginId)->setText(QStringLiteral("gangnam5"));
+    add->field(StaffField::name)->setText(QStringLiteral("홍신입"));
+    add->grantButton(StaffRightSlot::call)->setChecked(true);
+    return {};
+}
+
+// The staff screen editing its second card (the first is the signed-in member).
+QString staffEditPanel(MySceneState *s)
+{
+    auto *staff = static_cast<ManStaffSceneState *>(s);
+    if (!waitFor([&] { return staff->cards().size() > 1; }))
+        return QStringLiteral("fewer than two staff cards");
+    staff->cards()[1]->changeButton()->click();
+    return {};
+}
+
+// The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
+// replies are in; then `show` opens and scrolls to the sections of the picture.
+std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchConfSceneState *)> show)
+{
+    return [show](MySceneState *s) -> QString {
+        auto *screen = static_cast<ManBranchConfSceneState *>(s);
+        testing::settle(300);
+        ManBranchConfController *c = screen->controller();
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 11)
+                c->selectTarget(b);
+        }
+        for (const auto &b : c->branches()) {
+            if (b->idbranch == 12)
+                c->selectSource(b);
+        }
+        testing::settle(800);
+        show(screen);
+        testing::settle(200);
+        show(screen);
+        return {};
+    };
+}
+
+// The automatic hand-over switched on once its check has answered: the demo queue is
+// fetched and its first call is on its way through the programs.
+QString autoExportRunning(MySceneState *s)
+{
+    auto *screen = static_cast<AutoExportSceneState *>(s);
+    if (!waitFor([screen] { return screen->controller()->isAuthorized(); }))
+        return QStringLiteral("the automatic hand-over check did not answer");
+    screen->controller()->onIsAutoChanged(true);
+    return {};
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -233,6 +327,25 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor},
         {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 0,
          smallest},
+        {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch},
+        {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped},
+        {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},
+        {QStringLiteral("ManStaff-edit-panel"), QStringLiteral("/ManStaff"), {}, staffEditPanel},
+        {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
+        {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
+        {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
+        {QStringLiteral("ManBranchConf-limits-and-messages"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) {
+             s->showSection(ConfKind::message);
+             s->showFunctionLimits();
+         })},
+        {QStringLiteral("ManBranchConf-fee"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::fee, 0); })},
+        {QStringLiteral("ManBranchConf-payment"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::payment, 0); })},
+        {QStringLiteral("ManBranchConf-mileage"), QStringLiteral("/ManBranchConf"), {},
+         branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::mileage); })},
+        {QStringLiteral("AutoExport-running"), QStringLiteral("/AutoExport"), {}, autoExportRunning},
     };
 }
 

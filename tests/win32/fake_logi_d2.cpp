@@ -2,9 +2,9 @@
 // new-order button, order windows with Logi D2's control tree (classes, captions, sibling
 // order), its echoes, popups, payment combo, consignment box and the map dialog "지도보기".
 // It reacts the way the simulated Logi D2 of the Linux tests does, with the same delays, and
-// writes every message the bridge program sends or posts to one of its windows to a log, one
-// line each in the golden write logs' format (golden_format.h, no time column), with "event"
-// lines for what else it saw and for what became of each order window.
+// logs every message it receives (fake_target.h) and what became of each order window.
+// Nothing is left out of the log: comparisons filter it and the simulated desktop's log by
+// the same list.
 //
 // fake_logi_d2 --log <file> --ready <event name> [options]
 //   --no-order-window     the new-order button opens nothing
@@ -13,8 +13,9 @@
 //   --missing <text>      a class or caption this build lacks (gets a "*" appended)
 //   --show-order          an order window showing a complete order is open at start
 //   --show-empty-order    an empty new order window is open at start
+//   --slow-map <ms>       the map command keeps Logi's one thread busy this long first
 
-#include "golden_format.h"
+#include "fake_target.h"
 #include "ports/call_port_text.h"
 
 #include <commctrl.h>
@@ -32,7 +33,7 @@
 namespace {
 
 using tavlin::bridge::FormatPhone;
-using tavlin::bridge::toUtf8;
+using namespace tavlin::bridge::fake;
 
 constexpr int kMapCommand = 3826;
 constexpr int kWidth = 120;
@@ -53,34 +54,9 @@ struct Options {
     bool didEcho = true;
     bool showOrder = false;
     bool showEmptyOrder = false;
+    UINT slowMapMs = 0;
     std::set<std::wstring> missing;
 };
-
-std::string utf8(const std::wstring &text)
-{
-    return toUtf8(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), text.size()));
-}
-
-std::wstring wide(std::u16string_view text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-std::wstring textOf(HWND w)
-{
-    const int n = GetWindowTextLengthW(w);
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    GetWindowTextW(w, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
-}
-
-std::wstring classOf(HWND w)
-{
-    wchar_t buffer[128] = {};
-    GetClassNameW(w, buffer, 128);
-    return buffer;
-}
 
 std::wstring digitsOf(const std::wstring &text)
 {
@@ -110,90 +86,12 @@ std::wstring formatPhone(const std::wstring &text)
     return wide(FormatPhone(std::u16string(text.begin(), text.end())));
 }
 
-// Messages of the window-automation vocabulary; what else reaches us from the bridge's thread
-// is the system's doing (Wine sends the activation messages of ShowWindow from there).
-bool isAutomationMessage(UINT message)
-{
-    switch (message) {
-    case WM_SETFOCUS:
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_CLOSE:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case EM_GETSEL:
-    case EM_SETSEL:
-    case EM_GETLINECOUNT:
-    case EM_LINEINDEX:
-    case EM_LINELENGTH:
-    case EM_GETLINE:
-    case EM_REPLACESEL:
-    case BM_GETCHECK:
-    case BM_SETCHECK:
-    case BM_GETSTATE:
-    case BM_SETSTATE:
-    case BM_CLICK:
-    case CB_GETCURSEL:
-    case CB_SETCURSEL:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Heights as Logi's dialogs have them (and the simulated Logi): a check box 13 px, a label
-// 14, a one-line edit or combo box 21, a push button 23, anything else 24.
-int controlHeight(const std::wstring &cls, DWORD style, bool container)
-{
-    if (container)
-        return 24;
-    if (cls == L"Button")
-        return (style & 0x0F) == BS_AUTOCHECKBOX ? 13 : 23;
-    if (cls == L"Static")
-        return 14;
-    if (cls == L"Edit")
-        return (style & ES_MULTILINE) ? 24 : 21;
-    if (cls == L"ComboBox")
-        return 21;
-    return 24;
-}
-
-class FakeLogi;
-FakeLogi *g_logi = nullptr;
-LRESULT CALLBACK hookProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProcW(w, m, wp, lp);
-}
-
-class FakeLogi {
+class FakeLogi final : public FakeTarget {
 public:
     explicit FakeLogi(Options options)
-        : m_options(std::move(options))
+        : FakeTarget(options.logPath, options.missing, {L"SmartD2-", L"AfxFrameOrView110s"})
+        , m_options(std::move(options))
     {
-        m_log = _wfopen(m_options.logPath.c_str(), L"wb");
-        m_htmlGetObject = RegisterWindowMessageW(L"WM_HTML_GETOBJECT");
-        for (const wchar_t *cls : {L"SmartD2-", L"AfxFrameOrView110s", L"Shell Embedding", L"Shell DocObject View",
-                                   L"Internet Explorer_Server"}) {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = plainProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = cls;
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            RegisterClassW(&wc);
-        }
-    }
-
-    ~FakeLogi()
-    {
-        if (m_log)
-            std::fclose(m_log);
     }
 
     void build()
@@ -217,79 +115,26 @@ public:
             showOrder();
     }
 
-    HWND mainWindow() const { return m_main; }
-
-    // Handling of every message to one of our windows; nothing = the window's own handling.
-    std::optional<LRESULT> handle(HWND w, UINT message, WPARAM wParam)
+protected:
+    // Control ids are numbered as the simulated Logi numbers them: every window but a
+    // container inside another takes the next number (top-level windows just use theirs up).
+    Placement place(HWND parent, const std::wstring &cls, DWORD style, bool container) override
     {
-        if (message == WM_COMMAND && m_commands.count(w)) {
-            runCommand(w, wParam);
-            return 0;
+        RECT r{40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
+        if (parent) {
+            int row = 0;
+            for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT))
+                ++row;
+            const int top = 4 + row * kRowPitch;
+            r = {4, top, 4 + kWidth, top + controlHeight(cls, style, container)};
+        } else {
+            ++m_nextTop;
         }
-        if (message == WM_KEYDOWN) {
-            if (const auto it = m_keys.find(w); it != m_keys.end()) {
-                const auto key = it->second;
-                key(static_cast<unsigned>(wParam));
-            }
-            return std::nullopt;
-        }
-        if (message == m_htmlGetObject)
-            return 0; // no HTML engine behind this browser window
-        if (message == WM_CLOSE && w != m_main) {
-            DestroyWindow(w);
-            return 0;
-        }
-        return std::nullopt;
+        const bool child = (style & WS_CHILD) != 0;
+        return {r, child && container ? 0 : m_nextId++};
     }
 
-    // The log line of a message from the bridge program.
-    void logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (!m_log || !m_ours.count(w))
-            return;
-        if (message == WM_SHOWWINDOW && !posted) {
-            event("shown " + describe(w) + (wParam ? " show" : " hide"));
-            return;
-        }
-        if (message == m_htmlGetObject) {
-            line(std::string(posted ? "posted" : "sent") + "\tWM_HTML_GETOBJECT\t\t" + describe(w));
-            return;
-        }
-        if (!isAutomationMessage(message))
-            return;
-        std::u16string text;
-        if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam)
-            text = reinterpret_cast<const char16_t *>(lParam);
-        else if (message == WM_CHAR)
-            text = std::u16string(1, static_cast<char16_t>(wParam));
-        line(tavlin::bridge::test::messageLine(posted, message, wParam, lParam, text, describe(w)));
-    }
-
-    bool isOurs(HWND w) const { return m_ours.count(w) != 0; }
-    WNDPROC originalProc(HWND w) const
-    {
-        const auto it = m_procs.find(w);
-        return it == m_procs.end() ? DefWindowProcW : it->second;
-    }
-    void forget(HWND w)
-    {
-        m_ours.erase(w);
-        m_procs.erase(w);
-    }
-
-    void runTimer(UINT_PTR id)
-    {
-        KillTimer(nullptr, id);
-        const auto it = m_timers.find(id);
-        if (it == m_timers.end())
-            return;
-        const auto action = std::move(it->second);
-        m_timers.erase(it);
-        action();
-    }
-
-    // What is still open when the fake is closed.
-    void finishLog()
+    void finishLog() override
     {
         for (auto &f : m_forms)
             if (!f.closed)
@@ -311,143 +156,6 @@ private:
         int startConfirms = 0, destConfirms = 0, viaRows = 0;
         bool closed = false;
     };
-
-    void line(const std::string &text)
-    {
-        std::fputs(text.c_str(), m_log);
-        std::fputc('\n', m_log);
-        std::fflush(m_log);
-    }
-    void event(const std::string &text) { line("event " + text); }
-
-    bool isForeground() const
-    {
-        const HWND fg = GetForegroundWindow();
-        return fg && (fg == m_main || GetWindow(fg, GW_OWNER) == m_main);
-    }
-
-    // A window as the simulated desktop describes it: class, [index] among its siblings, and
-    // the caption of top-level windows, labels, buttons and containers.
-    std::string describe(HWND w) const
-    {
-        std::string path;
-        for (HWND h = w; h && h != GetDesktopWindow(); h = GetAncestor(h, GA_PARENT)) {
-            const std::wstring cls = classOf(h);
-            const HWND parent = GetAncestor(h, GA_PARENT);
-            const bool topLevel = !parent || parent == GetDesktopWindow();
-            std::string part = utf8(cls);
-            if (!topLevel) {
-                int index = 0;
-                for (HWND s = GetWindow(h, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
-                    ++index;
-                part += "[" + std::to_string(index) + "]";
-            }
-            const std::wstring caption = textOf(h);
-            if ((topLevel || (cls != L"Edit" && cls != L"ComboBox")) && !caption.empty())
-                part += " \"" + utf8(caption) + "\"";
-            path = path.empty() ? part : part + " > " + path;
-        }
-        return path;
-    }
-
-    // Control ids are numbered as the simulated Logi numbers them: every window but a
-    // container inside another takes the next number (top-level windows just use theirs up).
-    HWND add(HWND parent, const wchar_t *cls, const wchar_t *title, DWORD style, bool container = false,
-             void *param = nullptr)
-    {
-        std::wstring c = cls;
-        std::wstring t = title;
-        // A class this build lacks cannot be created under its name: it becomes a plain window.
-        if (m_options.missing.count(c)) {
-            c = L"AfxWnd110s*";
-            registerPlain(c);
-        }
-        if (!t.empty())
-            t = this->caption(t);
-        RECT r{40 + m_nextTop * 8, 40 + m_nextTop * 8, 840 + m_nextTop * 8, 640 + m_nextTop * 8};
-        if (parent) {
-            int row = 0;
-            for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT))
-                ++row;
-            const int top = 4 + row * kRowPitch;
-            r = {4, top, 4 + kWidth, top + controlHeight(c, style, container)};
-        } else {
-            ++m_nextTop;
-        }
-        const bool child = (style & WS_CHILD) != 0;
-        const int number = child && container ? 0 : m_nextId++;
-        const HMENU id = child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)) : nullptr;
-        const HWND w = CreateWindowExW(0, c.c_str(), t.c_str(), style, r.left, r.top, r.right - r.left,
-                                       r.bottom - r.top, parent ? parent : (child ? nullptr : m_main), id,
-                                       GetModuleHandleW(nullptr), param);
-        if (!w) {
-            std::fprintf(stderr, "cannot create %s: %lu\n", utf8(c).c_str(), GetLastError());
-            std::exit(3);
-        }
-        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-        m_ours.insert(w);
-        m_procs[w] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hookProc)));
-        return w;
-    }
-
-    void registerPlain(const std::wstring &cls)
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = cls.c_str();
-        RegisterClassW(&wc);
-    }
-
-    HWND edit(HWND parent, bool multiLine = false)
-    {
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
-        if (multiLine)
-            style |= ES_MULTILINE | ES_AUTOVSCROLL;
-        return add(parent, L"Edit", L"", style);
-    }
-    HWND label(HWND parent, const wchar_t *caption) { return add(parent, L"Static", caption, WS_CHILD | WS_VISIBLE); }
-    HWND button(HWND parent, const wchar_t *caption)
-    {
-        return add(parent, L"Button", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
-    }
-    HWND pane(HWND parent) { return add(parent, L"#32770", L"", WS_CHILD | WS_VISIBLE, true); }
-    void filler(HWND parent, int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            label(parent, L"");
-    }
-
-    void onCommand(HWND parent, HWND control, std::function<void()> action)
-    {
-        m_commands[parent][control ? GetDlgCtrlID(control) : kMapCommand] = std::move(action);
-    }
-    void runCommand(HWND w, WPARAM wParam)
-    {
-        const auto table = m_commands.find(w);
-        if (table == m_commands.end())
-            return;
-        const auto it = table->second.find(LOWORD(wParam));
-        if (it == table->second.end())
-            return;
-        const auto action = it->second; // the action may destroy the window that holds it
-        action();
-    }
-
-    void after(UINT ms, std::function<void()> action)
-    {
-        const UINT_PTR id = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR timer, DWORD) { g_logi->runTimer(timer); });
-        m_timers[id] = std::move(action);
-    }
-
-    void setText(HWND w, const std::wstring &text) { SetWindowTextW(w, text.c_str()); }
-
-    // A caption as this build has it (a missing one gets a "*").
-    std::wstring caption(const std::wstring &text) const
-    {
-        return m_options.missing.count(text) ? text + L"*" : text;
-    }
-    void finishBuilding(HWND topLevel, const wchar_t *title) { setText(topLevel, caption(title)); }
 
     Form &buildOrderWindow()
     {
@@ -524,7 +232,15 @@ private:
         onCommand(w, f.startPos, [this, w] { if (Form *f = formOf(w)) ++f->startConfirms; });
         onCommand(w, f.destPos, [this, w] { if (Form *f = formOf(w)) ++f->destConfirms; });
         onCommand(w, f.addVia, [this, w] { if (Form *f = formOf(w)) ++f->viaRows; });
-        onCommand(w, nullptr, [this, w] { if (Form *f = formOf(w)) openMap(*f); });
+        onCommand(w, kMapCommand, [this, w] {
+            if (m_options.slowMapMs > 0) {
+                event("busy with the map command");
+                Sleep(m_options.slowMapMs); // one thread: nothing else is handled meanwhile
+                event("done with the map command");
+            }
+            if (Form *f = formOf(w))
+                openMap(*f);
+        });
         onCommand(w, f.reg, [this, w] { finish(w, "registered"); });
         onCommand(w, f.hold, [this, w] { finish(w, "held"); });
         onCommand(w, f.cancel, [this, w] { askCancel(w); });
@@ -534,7 +250,7 @@ private:
         });
         onCommand(w, f.combo, [] {}); // the deferred choice is taken as selected
 
-        m_keys[f.did] = [this, w](unsigned key) {
+        onKey(f.did, [this, w](unsigned key) {
             if (key != VK_RETURN)
                 return;
             after(kEchoDelay, [this, w] {
@@ -542,8 +258,8 @@ private:
                 if (f && m_options.didEcho)
                     setText(f->didDisplay, L"강남지사 > 본점 (" + formatPhone(digitsOf(textOf(f->did))) + L")");
             });
-        };
-        m_keys[f.phone] = [this, w](unsigned key) {
+        });
+        onKey(f.phone, [this, w](unsigned key) {
             if (key != VK_RETURN)
                 return;
             after(kEchoDelay, [this, w] {
@@ -551,23 +267,23 @@ private:
                 if (f && m_options.phoneEcho)
                     setText(f->phoneDisplay, formatPhone(digitsOf(textOf(f->phone))));
             });
-        };
-        m_keys[f.dest] = [this, w](unsigned key) {
+        });
+        onKey(f.dest, [this, w](unsigned key) {
             Form *f = formOf(w);
             if (key != VK_TAB || !f || f->destConfirms > 0)
                 return;
             after(kAddressPopupDelay, [this] { popup(L"주소검색", L"검색 결과", {L"지도", L"닫기"}, {}); });
-        };
+        });
         auto leave = [this](HWND field, bool amount) {
             return [this, field, amount](unsigned key) {
                 if (key == VK_TAB && amount)
                     setText(field, withThousands(textOf(field)));
             };
         };
-        m_keys[f.fee] = leave(f.fee, true);
-        m_keys[f.cash] = leave(f.cash, true);
-        m_keys[f.mileage] = leave(f.mileage, true);
-        m_keys[f.second] = leave(f.second, false);
+        onKey(f.fee, leave(f.fee, true));
+        onKey(f.cash, leave(f.cash, true));
+        onKey(f.mileage, leave(f.mileage, true));
+        onKey(f.second, leave(f.second, false));
 
         const HWND box = f.box;
         onCommand(GetParent(box), box, [this, box] {
@@ -681,61 +397,11 @@ private:
     }
 
     Options m_options;
-    FILE *m_log = nullptr;
-    UINT m_htmlGetObject = 0;
-    HWND m_main = nullptr;
     std::deque<Form> m_forms;
-    std::set<HWND> m_ours;
-    std::map<HWND, WNDPROC> m_procs;
-    std::map<HWND, std::map<int, std::function<void()>>> m_commands;
-    std::map<HWND, std::function<void(unsigned)>> m_keys;
-    std::map<UINT_PTR, std::function<void()>> m_timers;
     int m_nextId = 1000;
     int m_nextTop = 0;
     int m_newOrderClicks = 0;
 };
-
-// Nesting depth of our window procedure: only the outermost message can come from the
-// bridge program (nested ones are our own controls talking to their parents).
-int g_depth = 0;
-
-LRESULT CALLBACK hookProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const bool fromBridge = g_depth == 0 && (InSendMessageEx(nullptr) & ISMEX_SEND);
-    ++g_depth; // logging reads our own captions, which sends to our own windows
-    if (fromBridge)
-        g_logi->logMessage(false, w, message, wParam, lParam);
-    const WNDPROC original = g_logi->originalProc(w);
-    LRESULT result = 0;
-    if (const auto handled = g_logi->handle(w, message, wParam))
-        result = *handled;
-    else
-        result = CallWindowProcW(original, w, message, wParam, lParam);
-    --g_depth;
-    if (message == WM_NCDESTROY)
-        g_logi->forget(w);
-    return result;
-}
-
-// Messages that only the bridge program posts to us (the system posts none of these here).
-bool isBridgePost(UINT message)
-{
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_SETFOCUS:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case BM_SETSTATE:
-    case WM_CLOSE:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool parseOptions(int argc, wchar_t **argv, Options &o)
 {
@@ -758,6 +424,8 @@ bool parseOptions(int argc, wchar_t **argv, Options &o)
             o.showOrder = true;
         else if (a == L"--show-empty-order")
             o.showEmptyOrder = true;
+        else if (a == L"--slow-map")
+            o.slowMapMs = static_cast<UINT>(std::wcstoul(value().c_str(), nullptr, 10));
         else
             return false;
     }
@@ -776,26 +444,6 @@ int wmain(int argc, wchar_t **argv)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     FakeLogi logi(options);
-    g_logi = &logi;
     logi.build();
-    if (!options.readyEvent.empty()) {
-        if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, options.readyEvent.c_str())) {
-            SetEvent(ready);
-            CloseHandle(ready);
-        }
-    }
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == logi.mainWindow() && msg.message == WM_CLOSE)
-            break; // the harness ends us
-        if (msg.hwnd && logi.isOurs(msg.hwnd) && isBridgePost(msg.message)) {
-            ++g_depth;
-            logi.logMessage(true, msg.hwnd, msg.message, msg.wParam, msg.lParam);
-            --g_depth;
-        }
-        DispatchMessageW(&msg); // no TranslateMessage: posted keys must not turn into characters
-    }
-    logi.finishLog();
-    return 0;
+    return logi.run(options.readyEvent);
 }

@@ -1,11 +1,13 @@
 // Runs corvoferrolapp.exe the way the bridge library does (a named mapping holding one request,
 // the mapping's name as the whole command line) and checks the answer, against nothing or
-// against the fake Logi D2 (fake_logi_d2.exe) made of real windows.
+// against a fake target made of real windows (fake_logi_d2.exe, fake_cmaner_xe4.exe).
 //
 // win32_bridge_cases startup
-// win32_bridge_cases logi_d2 [--golden <the simulated desktop's golden Logi D2 write log>]
+// win32_bridge_cases logi_d2 --golden <the simulated desktop's golden Logi D2 write log>  (required)
+// win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
 //
-// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed.
+// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed
+// or none ran.
 
 #include "golden_format.h"
 #include "ports/call_port_text.h"
@@ -28,6 +30,7 @@ namespace {
 using namespace tavlin::bridge;
 
 int g_failures = 0;
+int g_cases = 0;
 
 std::string utf8(std::u16string_view text)
 {
@@ -75,6 +78,7 @@ public:
     explicit Checks(std::string name)
         : m_name(std::move(name))
     {
+        ++g_cases;
     }
     ~Checks()
     {
@@ -305,9 +309,8 @@ void startupCases()
         Checks c("block that does not exist");
         const BridgeRun run = runBridge(L"ferrolx_no_block_here_" + std::to_wstring(GetCurrentProcessId()));
         c.expect(run.ended, "the program did not end");
-        std::string out = run.out; // standard output is in text mode: CR LF
-        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-        c.equal(out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
+        // Binary standard output: the line ends in LF alone, as on Linux (no CR).
+        c.equal(run.out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
     }
     const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
     struct Refused {
@@ -333,37 +336,47 @@ void startupCases()
     }
 }
 
-// ---- Logi D2 -------------------------------------------------------------------------------
+// ---- fake targets --------------------------------------------------------------------------
 
-// The fake Logi D2 running in its own process, and its log once it has ended.
-class FakeLogiD2 {
+// A fake target program (tests/win32/fake_*.cpp): its program and its main window's class.
+struct FakeKind {
+    const wchar_t *program; // without ".exe"
+    const wchar_t *mainClass;
+    const char *name;
+};
+const FakeKind kFakeLogiD2{L"fake_logi_d2", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeCmanerXE4{L"fake_cmaner_xe4", L"Tfrm_Main", "Callmaner XE4"};
+
+// A fake target running in its own process, and its log once it has ended.
+class FakeProgram {
 public:
-    explicit FakeLogiD2(const std::vector<std::wstring> &options)
+    FakeProgram(const FakeKind &kind, const std::vector<std::wstring> &options)
+        : m_kind(kind)
     {
         static int serial = 0;
         const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        m_logPath = std::wstring(temp) + L"fake_logi_d2_" + id + L".log";
-        const std::wstring readyName = L"fake_logi_d2_ready_" + id;
+        m_logPath = std::wstring(temp) + kind.program + L"_" + id + L".log";
+        const std::wstring readyName = std::wstring(kind.program) + L"_ready_" + id;
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-        std::wstring line = L"fake_logi_d2.exe --log \"" + m_logPath + L"\" --ready " + readyName;
+        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName;
         for (const std::wstring &o : options)
             line += L" " + o;
-        const std::wstring program = directoryOfThisProgram() + L"fake_logi_d2.exe";
+        const std::wstring program = directoryOfThisProgram() + kind.program + L".exe";
         STARTUPINFOW si{};
         si.cb = sizeof si;
         if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_process)) {
-            std::printf("cannot start the fake Logi D2: %lu\n", GetLastError());
+            std::printf("cannot start the fake %s: %lu\n", kind.name, GetLastError());
             std::exit(2);
         }
         if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
-            std::printf("the fake Logi D2 did not come up\n");
+            std::printf("the fake %s did not come up\n", kind.name);
             std::exit(2);
         }
         CloseHandle(ready);
     }
-    ~FakeLogiD2()
+    ~FakeProgram()
     {
         if (m_process.hProcess) {
             TerminateProcess(m_process.hProcess, 1);
@@ -373,33 +386,38 @@ public:
         }
         DeleteFileW(m_logPath.c_str());
     }
-    FakeLogiD2(const FakeLogiD2 &) = delete;
-    FakeLogiD2 &operator=(const FakeLogiD2 &) = delete;
+    FakeProgram(const FakeProgram &) = delete;
+    FakeProgram &operator=(const FakeProgram &) = delete;
 
     // Ends the fake (it then logs what is still open) and returns its log.
     std::vector<std::string> finish()
     {
-        std::pair<DWORD, HWND> search{m_process.dwProcessId, nullptr};
+        struct Search {
+            DWORD process;
+            const wchar_t *mainClass;
+            HWND found;
+        } search{m_process.dwProcessId, m_kind.mainClass, nullptr};
         EnumWindows(
             [](HWND w, LPARAM param) {
-                auto *s = reinterpret_cast<std::pair<DWORD, HWND> *>(param);
+                auto *s = reinterpret_cast<Search *>(param);
                 DWORD process = 0;
                 GetWindowThreadProcessId(w, &process);
-                wchar_t cls[16] = {};
-                GetClassNameW(w, cls, 16);
-                if (process == s->first && std::wstring(cls) == L"SmartD2-")
-                    s->second = w;
+                wchar_t cls[64] = {};
+                GetClassNameW(w, cls, 64);
+                if (process == s->process && std::wstring(cls) == s->mainClass)
+                    s->found = w;
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.second)
-            PostMessageW(search.second, WM_CLOSE, 0, 0);
+        if (search.found)
+            PostMessageW(search.found, WM_CLOSE, 0, 0);
         if (waitAnswering({m_process.hProcess}, 10000) != 0)
-            std::printf("   the fake Logi D2 did not end when asked\n");
+            std::printf("   the fake %s did not end when asked\n", m_kind.name);
         return readLines(m_logPath);
     }
 
 private:
+    const FakeKind &m_kind;
     std::wstring m_logPath;
     PROCESS_INFORMATION m_process{};
 };
@@ -423,35 +441,40 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
-// The write of the golden Logi D2 write log (tests/bridge_program/write_golden_test.cpp).
-std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+// The write of a port's golden write log (tests/bridge_program/write_golden_test.cpp).
+std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string_view getScript,
+                                             std::u16string_view setScript, std::int32_t speed)
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->hasDid = 1;
     r->regType = 2;
     r->speed = speed;
-    setFieldText(r->setScript, test::kLogiSetScript);
-    r->order = *test::sampleOrder(ProgramType::LogiD2);
-    setFieldText(r->order.secondPhone, u"01055556666");
-    setFieldText(r->order.via1.name, u"잠실역");
-    setFieldText(r->order.via1.address, u"서울 송파구 잠실동");
-    r->order.via1.coord1 = 37.513300;
-    r->order.via1.coord2 = 127.100100;
+    setFieldText(r->getScript, getScript);
+    setFieldText(r->setScript, setScript);
+    r->order = *test::goldenOrder(program);
     return r;
 }
 
-struct LogiRun {
+// ---- Logi D2 -------------------------------------------------------------------------------
+
+std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+{
+    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript, speed);
+}
+
+struct FakeRun {
     std::vector<std::string> log;
     BridgeRun run;
 };
 
-LogiRun runAgainstFake(RequestBlock &block, const CallPortRequest &request, const std::vector<std::wstring> &options)
+FakeRun runAgainstFake(const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
+                       const std::vector<std::wstring> &options)
 {
-    FakeLogiD2 fake(options);
+    FakeProgram fake(kind, options);
     takeForeground();
     std::memcpy(&block.request(), &request, sizeof request);
-    LogiRun result;
+    FakeRun result;
     result.run = runBridge(block.name());
     result.log = fake.finish();
     return result;
@@ -461,7 +484,7 @@ void showLogOnFailure(const Checks &c, const std::vector<std::string> &log)
 {
     if (!c.failing())
         return;
-    std::printf("   the fake Logi D2's log:\n");
+    std::printf("   the fake's log:\n");
     for (const std::string &l : log)
         std::printf("     %s\n", l.c_str());
 }
@@ -509,19 +532,38 @@ bool hasMessage(const std::vector<std::string> &log, const std::string &kind, co
 
 // The messages that change something, in order, up to and including the command that opens
 // the map dialog: reads are left out (how often the bridge polls depends on how fast the
-// target answers), and from the map page on Wine cannot follow the simulated desktop.
-std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+// target answers), and from the map page on Wine cannot follow the simulated desktop. Both
+// logs go through this one filter: the fake logs everything it receives, and only the
+// automation vocabulary is compared (what the system itself sends along, such as activation
+// messages, differs between desktops).
+std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
+                                        const std::function<bool(const std::vector<std::string> &)> &last)
 {
     std::vector<std::string> out;
     for (const std::string &l : lines) {
         const std::vector<std::string> c = columns(l);
-        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || test::isReadMessageName(c[1]))
+        if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || !test::isAutomationMessageName(c[1])
+            || test::isReadMessageName(c[1]))
             continue;
         out.push_back(l);
-        if (c[1] == "WM_COMMAND" && c[2] == "3826 0")
+        if (last(c))
             break;
     }
     return out;
+}
+
+std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+{
+    return actingMessages(lines, [](const std::vector<std::string> &c) { return c[1] == "WM_COMMAND" && c[2] == "3826 0"; });
+}
+
+// The golden log's lines without their time column; none when it cannot be read.
+std::vector<std::string> goldenLines(const std::wstring &path)
+{
+    std::vector<std::string> golden;
+    for (const std::string &l : readLines(path))
+        golden.push_back(l.substr(l.find('\t') + 1));
+    return golden;
 }
 
 // Rows of a line diff (longest common subsequence): "-" only in the first, "+" only in the second.
@@ -558,7 +600,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 write: typed up to the map page, which Wine cannot show (43)");
         RequestBlock block;
         const auto request = logiWrite(2); // the golden log's speed
-        const LogiRun run = runAgainstFake(block, *request, {});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -582,10 +624,9 @@ void logiD2Cases(const std::wstring &goldenPath)
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
         c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
 
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
         if (!goldenPath.empty()) {
-            std::vector<std::string> golden;
-            for (const std::string &l : readLines(goldenPath))
-                golden.push_back(l.substr(l.find('\t') + 1)); // without the virtual time
+            const std::vector<std::string> golden = goldenLines(goldenPath);
             c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
             const std::vector<std::string> expected = actingMessagesUpToMap(golden);
             // The comparison means something only when the golden write reaches the map command.
@@ -602,11 +643,33 @@ void logiD2Cases(const std::wstring &goldenPath)
         }
     }
     {
+        // Logi has one thread: busy with the map command past the send time-out, it takes the
+        // bridge's cancel click only afterwards, and asks whether the half-filled window may
+        // close. The bridge waits until Logi answers again before it cancels, so the question
+        // comes while it still looks for it.
+        Checks c("Logi D2 write: Logi busy with the map command past the send time-out (3), order window closed");
+        RequestBlock block;
+        const auto request = logiWrite();
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--slow-map", L"8000"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 3, "result code");
+        const std::u16string message = fieldText(r.resultMessage);
+        c.expect(!message.empty() && message.find(u"주문창이 열려 있음") == std::u16string::npos,
+                 "message: " + utf8(message));
+        c.expect(hasLine(run.log, "event busy with the map command"), "the map command was not slow");
+        c.expect(hasMessage(run.log, "sent", "WM_NULL", orderWindow), "the bridge did not wait for Logi to answer");
+        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
+    }
+    {
         Checks c("Logi D2 write: no new order window after three clicks (95)");
         RequestBlock block;
         const auto request = logiWrite();
         SetCursorPos(7, 9);
-        const LogiRun run = runAgainstFake(block, *request, {L"--no-order-window"});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--no-order-window"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, 95, "result code");
@@ -629,7 +692,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const LogiRun run = runAgainstFake(block, *request, {k.option});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {k.option});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, k.code, "result code");
@@ -649,7 +712,7 @@ void logiD2Cases(const std::wstring &goldenPath)
                  + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const LogiRun run = runAgainstFake(block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
         if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
@@ -663,7 +726,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         request->mode = 1;
         request->speed = 3;
         request->order.programType = 1;
-        const LogiRun run = runAgainstFake(block, *request, {L"--show-order"});
+        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         const CallPortOrder &o = r.order;
@@ -692,8 +755,141 @@ void logiD2Cases(const std::wstring &goldenPath)
         request->mode = 1;
         request->speed = 3;
         request->order.programType = 1;
-        runAgainstFake(block, *request, {L"--show-empty-order"});
+        runAgainstFake(kFakeLogiD2, block, *request, {L"--show-empty-order"});
         c.equal(block.request().resultCode, 11, "result code");
+    }
+}
+
+// ---- Callmaner XE4 -------------------------------------------------------------------------
+
+std::unique_ptr<CallPortRequest> cmanerWrite()
+{
+    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"", 3);
+}
+
+void cmanerCases(const std::wstring &goldenPath)
+{
+    {
+        // The whole write road: typed, checked, read back up to the consultation map's page,
+        // which Wine cannot show (the read-back's 43 does not count), and registered.
+        Checks c("Callmaner XE4 write: typed, read back up to the map page, registered (0)");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 0, "result code");
+        c.text(fieldText(r.order.did), u"0212345678", "read back: did");
+        c.text(fieldText(r.order.didLabel), u"본점", "read back: did label");
+        c.text(fieldText(r.order.customerPhone), u"01012345678", "read back: customer phone");
+        c.text(fieldText(r.order.start.name), u"역삼역", "read back: start name");
+        c.text(fieldText(r.order.secondPhone), u"01055556666", "read back: second phone");
+        c.text(fieldText(r.order.via1.name), u"잠실동 잠실역", "read back: via 1 (its address's last word first)");
+        c.text(fieldText(r.order.destination.address), u"서울 중구 봉래동2가 [서울역]", "read back: destination");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            "TFrm_JON31 \"상담 지도\" > TPanel[1] > Shell Embedding[0] > Shell DocObject View[0] > "
+                            "Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome registered:접수 ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"didShown=\"본점 [02-1234-5678]\"", "phone=\"010-1234-5678\"",
+                                  "start=\"서울 강남구 역삼동 [역삼역] (경유)\"", "dest=\"서울 중구 봉래동2가 [서울역]\"",
+                                  "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"", "memo2=\"법인 결제\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+
+        // Message by message as the simulated desktop's golden write log has it, up to the
+        // read-back's click of the start's map button.
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+        const auto mapClicked = [](const std::vector<std::string> &col) {
+            return col[1] == "BM_SETSTATE" && col[2] == "0 0" && col[3].find("TAdvGlowButton") != std::string::npos;
+        };
+        const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), mapClicked);
+        c.expect(!expected.empty() && expected.back().find("TAdvGlowButton") != std::string::npos,
+                 "the golden write log does not reach the map button");
+        std::printf("   compared with the simulated desktop: %zu messages up to the map button\n", expected.size());
+        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, mapClicked));
+        if (!rows.empty()) {
+            std::printf("   differences (- simulated desktop only, + Wine only):\n");
+            for (const std::string &row : rows)
+                std::printf("%s\n", row.c_str());
+        }
+        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+    }
+    const std::string newOrder = "TcxTabSheet[1] \"접수-1\" > TcxButton[0] \"접 수\"";
+    const auto firstClick = [](const std::vector<std::string> &c) { return c[1] == "BM_SETSTATE" && c[2] == "0 0"; };
+    for (const wchar_t *title : {L"콜마너 XE 4", L"CALLMANER XE Ⅰ"}) {
+        Checks c("Callmaner XE4 write, main window \"" + utf8(std::wstring(title))
+                 + "\": no new order window after three clicks (95)");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request,
+                                           {L"--no-order-window", L"--title", L"\"" + std::wstring(title) + L"\""});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 95, "result code");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Callmaner was not in front when its new-order button was clicked");
+        c.expect(hasLine(run.log, "event new-order-clicks 3"), "not three new-order clicks");
+        // The click by sent messages as the simulated desktop's golden write log has it,
+        // under this window's title.
+        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+        std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), firstClick);
+        c.expect(expected.size() == 5 && expected.back().find(newOrder) != std::string::npos,
+                 "the golden write log does not begin with the new-order click");
+        for (std::string &l : expected)
+            l.replace(l.find("Tfrm_Main \"콜마너 XE 4\""), std::string("Tfrm_Main \"콜마너 XE 4\"").size(),
+                      "Tfrm_Main \"" + utf8(std::wstring(title)) + "\"");
+        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, firstClick));
+        for (const std::string &row : rows)
+            std::printf("%s\n", row.c_str());
+        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+    }
+    {
+        Checks c("Callmaner XE4 read: read up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        auto request = std::make_unique<CallPortRequest>();
+        std::memset(request.get(), 0, sizeof *request);
+        request->mode = 1;
+        request->speed = 3;
+        request->order.programType = 3;
+        setFieldText(request->getScript, test::kCmanerGetScript);
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.equal(o.programType, 3, "program type");
+        c.equal(o.oleAccess, 1, "accessibility library loaded");
+        c.text(fieldText(o.didLabel), u"본점", "did label");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.start.address), u"서울 강남구 역삼동 [역삼역] (경유)", "start address");
+        c.text(fieldText(o.destination.name), u"서울역", "destination name");
+        c.text(fieldText(o.via1.name), u"잠실동 잠실역", "via 1 (its address's last word first)");
+        c.text(fieldText(o.via2.name), u"", "via 2");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            "TFrm_JON31 \"상담 지도\" > TPanel[1] > Shell Embedding[0] > Shell DocObject View[0] > "
+                            "Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    for (const Missing &m : {Missing{L"TcxTabSheet", 7}, Missing{L"접 수", 10}}) {
+        const std::wstring text = m.text;
+        Checks c("Callmaner XE4 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = cmanerWrite();
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+        c.expect(hasLine(run.log, "event new-order-clicks 0"), "the new-order button was clicked");
     }
 }
 
@@ -710,10 +906,12 @@ int wmain(int argc, wchar_t **argv)
         startupCases();
     else if (group == L"logi_d2")
         logiD2Cases(golden);
+    else if (group == L"cmaner_xe4")
+        cmanerCases(golden);
     else {
-        std::fputs("usage: win32_bridge_cases startup | logi_d2 [--golden <file>]\n", stderr);
+        std::fputs("usage: win32_bridge_cases startup | logi_d2 --golden <file> | cmaner_xe4 --golden <file>\n", stderr);
         return 2;
     }
-    std::printf("%d failed\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    std::printf("%d of %d cases failed\n", g_failures, g_cases);
+    return g_failures == 0 && g_cases > 0 ? 0 : 1;
 }

@@ -139,6 +139,23 @@ private:
 };
 } // namespace
 
+int simControlHeight(SimKind kind)
+{
+    switch (kind) {
+    case SimKind::CheckBox:
+        return 13;
+    case SimKind::Static:
+        return 14;
+    case SimKind::Edit:
+    case SimKind::ComboBox:
+        return 21;
+    case SimKind::Button:
+        return 23;
+    default:
+        return 24;
+    }
+}
+
 std::u16string simTextArg(LParam lParam)
 {
     return lParam ? std::u16string(textPointer(lParam)) : std::u16string();
@@ -356,6 +373,14 @@ Point SimDesktop::screenToClient(Hwnd handle, Point screen)
     return w ? Point{screen.x - w->rect.left, screen.y - w->rect.top} : screen;
 }
 
+std::uint64_t SimDesktop::busyFor(Hwnd window)
+{
+    if (!m_singleThreaded)
+        return 0;
+    const auto it = m_busyUntil.find(windowProcessId(window));
+    return it == m_busyUntil.end() || it->second <= m_now ? 0 : it->second - m_now;
+}
+
 LResult SimDesktop::send(Hwnd handle, unsigned message, WParam wParam, LParam lParam)
 {
     SimWindow *w = get(handle);
@@ -371,23 +396,47 @@ LResult SimDesktop::send(Hwnd handle, unsigned message, WParam wParam, LParam lP
     else if (message == WM_CHAR)
         text = std::u16string(1, static_cast<char16_t>(wParam));
     logBridge(handle, message, wParam, lParam, false, text);
-    if (m_answerDelay) {
-        const int delay = m_answerDelay(*this, SimMessage{m_now, handle, message, wParam, lParam, false, text});
-        if (delay > kSendTimeoutMs) {
-            sleep(kSendTimeoutMs);
-            // The target still handles it; the bridge's buffer is gone by then, so it gets a copy.
-            auto kept = std::make_shared<std::u16string>(text);
-            const LParam late = text.empty() ? lParam : reinterpret_cast<LParam>(kept->c_str());
-            after(delay - kSendTimeoutMs, [this, handle, message, wParam, late, kept] {
-                dispatch(handle, message, wParam, late, false, *kept);
-            });
-            throw HungWindowError("the target window did not answer in time");
-        }
-        sleep(delay);
-        if (!get(handle))
-            return 0;
+    // Handled once the program is done with what it is busy with, after its own delay.
+    std::uint64_t wait = busyFor(handle);
+    if (m_answerDelay)
+        wait += static_cast<std::uint64_t>(
+            std::max(m_answerDelay(*this, SimMessage{m_now, handle, message, wParam, lParam, false, text}), 0));
+    if (wait == 0)
+        return dispatch(handle, message, wParam, lParam, false, text);
+    if (m_singleThreaded)
+        m_busyUntil[windowProcessId(handle)] = m_now + wait;
+    if (wait > static_cast<std::uint64_t>(kSendTimeoutMs)) {
+        sleep(kSendTimeoutMs);
+        // The target still handles it; the bridge's buffer is gone by then, so it gets a copy.
+        auto kept = std::make_shared<std::u16string>(text);
+        const LParam late = text.empty() ? lParam : reinterpret_cast<LParam>(kept->c_str());
+        after(static_cast<int>(wait) - kSendTimeoutMs, [this, handle, message, wParam, late, kept] {
+            dispatch(handle, message, wParam, late, false, *kept);
+        });
+        throw HungWindowError("the target window did not answer in time");
     }
+    sleep(static_cast<int>(wait));
+    if (!get(handle))
+        return 0;
     return dispatch(handle, message, wParam, lParam, false, text);
+}
+
+bool SimDesktop::answers(Hwnd handle, int timeoutMs)
+{
+    const SimWindow *w = get(handle);
+    if (!w)
+        return false;
+    const std::uint64_t busy = busyFor(handle);
+    if (w->hung || busy > static_cast<std::uint64_t>(std::max(timeoutMs, 0))) {
+        sleep(timeoutMs);
+        return false;
+    }
+    sleep(static_cast<int>(busy));
+    if (!get(handle))
+        return false;
+    logBridge(handle, WM_NULL, 0, 0, false, {});
+    m_log.push_back({m_now, handle, WM_NULL, 0, 0, false, {}});
+    return true;
 }
 
 void SimDesktop::logBridge(Hwnd window, unsigned message, WParam wParam, LParam lParam, bool posted,
@@ -443,7 +492,7 @@ void SimDesktop::pump()
             m_queue.erase(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (w->hung) {
+        if (w->hung || busyFor(w->handle) > 0) {
             ++i;
             continue;
         }

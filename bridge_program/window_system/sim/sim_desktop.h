@@ -11,6 +11,12 @@
 // the send time-out, posts wait. With an answer delay a window answers sends late, and past
 // the time-out the send fails the same way while the window still handles it.
 //
+// By default a late sent message is handled beside everything else, as if the target had a
+// thread per message. Real targets have one interface thread: setSingleThreaded(true) makes
+// a program (all windows of one process) busy while it handles a sent message, so its posted
+// messages wait until it is done and a message sent meanwhile waits for it too (and fails
+// when that takes longer than the send time-out). Tests of slow targets use that mode.
+//
 // Building a target program (see sim_programs.h for registering one):
 //   SimWindowSpec shape{.className = u"TFrm_Main", .caption = u"콜마너 XE 4", .rect = {0, 0, 800, 600}};
 //   Hwnd main = desk.createWindow(shape);
@@ -156,6 +162,7 @@ public:
         m_filter = std::move(filter);
     }
     void setAnswerDelay(std::function<int(SimDesktop &, const SimMessage &)> delay) { m_answerDelay = std::move(delay); }
+    void setSingleThreaded(bool singleThreaded) { m_singleThreaded = singleThreaded; }
     OleModule loadOleAccess() const;
     Hwnd focus() const { return m_focus; }
     const std::vector<SimMessage> &messageLog() const { return m_log; }
@@ -185,6 +192,7 @@ public:
     Point screenToClient(Hwnd window, Point screen) override;
     LResult send(Hwnd window, unsigned message, WParam wParam, LParam lParam) override;
     bool post(Hwnd window, unsigned message, WParam wParam, LParam lParam) override;
+    bool answers(Hwnd window, int timeoutMs) override;
     Point cursorPos() override { return m_cursor; }
     void setCursorPos(Point screen) override { m_cursor = screen; }
     void mouseClickAtCursor() override;
@@ -225,6 +233,8 @@ private:
     void setTextOf(SimWindow &w, std::u16string text);
     Hwnd hitTest(Point screen);
     bool runDueEvent(std::uint64_t until);
+    // How long (virtual ms from now) the window's program is still busy with a sent message.
+    std::uint64_t busyFor(Hwnd window);
     void logBridge(Hwnd window, unsigned message, WParam wParam, LParam lParam, bool posted,
                    const std::u16string &text);
 
@@ -243,8 +253,16 @@ private:
     bool m_oleAvailable = true;
     bool m_objectFromLresultMissing = false;
     std::function<int(SimDesktop &, const SimMessage &)> m_answerDelay;
+    bool m_singleThreaded = false;
+    std::map<std::uint32_t, std::uint64_t> m_busyUntil; // per process, single-threaded mode
     std::function<std::optional<LResult>(SimDesktop &, const SimMessage &)> m_filter;
 };
+
+// The height of a control of that kind as the target programs' dialogs have it: a check
+// box 13 px, a label 14, a one-line edit or combo box 21, a push button 23, anything else
+// 24. Sim programs size their controls by it, so a click meant for a small control that
+// lands outside it misses as it would on a real desk.
+int simControlHeight(SimKind kind);
 
 // Text helpers for sim programs: the text a WM_SETTEXT-style lParam points to.
 std::u16string simTextArg(LParam lParam);

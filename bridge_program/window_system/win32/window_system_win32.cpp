@@ -356,6 +356,16 @@ bool Win32WindowSystem::post(Hwnd window, unsigned message, WParam wParam, LPara
     return ::PostMessageW(toHwnd(window), message, wParam, lParam) != FALSE;
 }
 
+// Without abort-if-hung: a target that has not looked at its queue for 5 s (still busy with
+// a message we gave up on) counts as hung, and abort-if-hung would not wait for it at all.
+bool Win32WindowSystem::answers(Hwnd window, int timeoutMs)
+{
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(toHwnd(window), WM_NULL, 0, 0, SMTO_NORMAL,
+                                 static_cast<UINT>(std::max(timeoutMs, 0)), &answer)
+        != 0;
+}
+
 Point Win32WindowSystem::cursorPos()
 {
     POINT p{};

@@ -33,6 +33,7 @@ public:
     Point screenToClient(Hwnd window, Point screen) override;
     LResult send(Hwnd window, unsigned message, WParam wParam, LParam lParam) override;
     bool post(Hwnd window, unsigned message, WParam wParam, LParam lParam) override;
+    bool answers(Hwnd window, int timeoutMs) override;
     Point cursorPos() override;
     void setCursorPos(Point screen) override;
     void mouseClickAtCursor() override;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "models/model_fee_conf.h"
+#include "models/model_message_conf.h"
+#include "models/model_mileage_conf.h"
+#include "models/model_payment_method_conf.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// What the branch settings sections show, as texts and choices, and the reading of a section
+// back into its record with its checks. No widgets here: the screen binds its fields to these.
+namespace tavlin {
+
+inline constexpr int kCallTypeCount = 4;
+// Amounts, limits and rates are whole won or percent; the call editor keeps them in an int.
+inline constexpr std::int64_t kConfAmountMax = 2147483647;
+
+// A field that stopped a save: which one (the form's own numbering) and the alert.
+struct ConfFieldIssue
+{
+    int field = 0;
+    QString message;
+};
+
+// A number field's text without "," and surrounding blanks: nothing for an empty field, an
+// issue for one that is not a whole number in 0..kConfAmountMax.
+std::variant<std::int64_t, QString> readWholeField(const QString &text, const QString &label);
+// The same for a distance: digits with at most one ".", 0 or more.
+std::variant<double, QString> readDecimalField(const QString &text, const QString &label);
+// "1,234" for a whole number; a distance keeps up to two decimals ("2.5", "10").
+QString formatWholeField(std::int64_t value);
+QString formatDecimalField(double value);
+// A number field after an edit: only digits (and, for a distance, the first ".") stay.
+QString keepNumberCharacters(const QString &text, bool decimal);
+// A number field on Enter or focus loss: shown again with separators unless empty.
+QString reformatNumberField(const QString &text, bool decimal);
+// The alert of an empty field, naming it.
+QString emptyFieldMessage(const QString &label);
+
+// ---- fee rules ----
+struct FeeForm
+{
+    enum Field { baseFee, baseFeeDistance, surchargeFee, suchargeDistance, feePremium, FieldCount };
+    bool useFeeTable = false;
+    std::array<QString, FieldCount> texts;
+};
+// The rule that stands in for a call type without one.
+FeeConf defaultFeeConf();
+// The rule of each call type in a list: its own, else the list's first, else the default.
+FeeConf feeRuleFor(const std::vector<FeeConf> &rules, int callType);
+FeeForm feeFormOf(const FeeConf &rule);
+std::variant<FeeConf, ConfFieldIssue> readFeeForm(const FeeForm &form, int callType);
+QString feeFieldLabel(FeeForm::Field field);
+// Puts a saved rule into a branch's list: every rule of its call type is replaced, or it is
+// added; a branch without a list starts from the default rule.
+std::vector<FeeConf> mergeFeeRule(const std::vector<FeeConf> *cached, const FeeConf &saved);
+
+// ---- payment-method rules ----
+struct PaymentForm
+{
+    enum Field { sellerNo, priceRate, paymLimit1, FieldCount };
+    int state = 0;
+    bool allowOnFail = false;
+    bool feeChangeEn = false;
+    bool installmentEn = false;
+    int idpaymcomp = 1;
+    std::array<QString, FieldCount> texts;
+};
+PaymentMethodConf defaultPaymentConf();
+PaymentMethodConf paymentRuleFor(const std::vector<PaymentMethodConf> &rules, int callType);
+PaymentForm paymentFormOf(const PaymentMethodConf &rule);
+// paym_bizno is always sent empty; the rate must lie in 0..100.
+std::variant<PaymentMethodConf, ConfFieldIssue> readPaymentForm(const PaymentForm &form,
+                                                                int callType);
+QString paymentFieldLabel(PaymentForm::Field field);
+std::vector<PaymentMethodConf> mergePaymentRule(const std::vector<PaymentMethodConf> *cached,
+                                                const PaymentMethodConf &saved);
+// A merchant key as the screen shows it outside editing: the first two and the last
+// character, the rest as "*"; keys of three characters or fewer are all "*".
+QString maskMerchantKey(const QString &key);
+
+// ---- mileage rules ----
+struct MileageForm
+{
+    // The fourteen number fields in the order they are read.
+    enum Field {
+        welcome, referralInstall, useMax, useMin, useUnit, bankTransferMin,
+        value0, valueRef0, value1, valueRef1, value2, valueRef2, value3, valueRef3,
+        FieldCount
+    };
+    std::array<QString, FieldCount> texts;
+    std::array<int, kCallTypeCount> method{};
+    std::array<int, kCallTypeCount> methodRef{};
+};
+MileageConf defaultMileageConf();
+MileageForm mileageFormOf(const MileageConf &conf);
+// use_unit must be above 0 (mileage is spent in multiples of it); rates have no upper bound.
+std::variant<MileageConf, ConfFieldIssue> readMileageForm(const MileageForm &form);
+QString mileageFieldLabel(MileageForm::Field field);
+// " 원", " %" or " " behind a reward value.
+QString mileageUnitText(int method);
+
+// ---- messages ----
+struct MessageForm
+{
+    QString welcome;
+    QString invite;
+};
+inline constexpr int kMessageMaxLength = 1000;
+// With replace, every occurrence of `from` becomes `to` (nothing is replaced for an empty `from`).
+MessageForm messageFormOf(const MessageConf &conf, const QString &from = {}, const QString &to = {});
+// Both texts trimmed of blanks and line breaks; empty texts are saved as empty.
+MessageConf readMessageForm(const MessageForm &form);
+
+// ---- function limits ----
+// The section is offered for a grade-1 branch to staff whose top branch is not grade 1.
+bool functionLimitsVisible(int rootGrade, int targetGrade);
+
+} // namespace tavlin

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/expected.h"
+#include "core/keyed_table_model.h"
+#include "core/menu_rules.h"
+#include "models/json_rules.h"
+#include "models/model_staff2.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tavlin {
+
+// The four rights in the order the panels and the cards show them.
+enum class StaffRightSlot { staff, call, conf, stat, count };
+
+bool hasRight(const StaffRights &rights, StaffRightSlot slot);
+void setRight(StaffRights &rights, StaffRightSlot slot, bool on);
+StaffRights rightsOf(const Staff2 &member);
+// "직원관리권한", "콜관리권한", ... as the panels label them.
+QString rightPanelLabel(StaffRightSlot slot);
+// "직원관리권한", "접수관리권한", ... as the cards tag them.
+QString rightCardTag(StaffRightSlot slot);
+
+// The staff cards of one branch, in the order of the last list reply, at most one of them
+// selected. The selection is kept by idstaff, so it survives a reload that still lists the
+// member.
+class ManStaffModel final : public KeyedTableModel<Staff2, int>
+{
+public:
+    enum Column { Card, ColumnCount };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TelRole,      // "tel. 010-1234-5678"
+        RightSlotsRole, // QList<int> of the StaffRightSlot values set, in card order
+        SelectedRole,
+    };
+
+    explicit ManStaffModel(QObject *parent = nullptr);
+
+    // The rows of a list reply's data for the branch listed; a null data is no rows.
+    static Expected<std::vector<Staff2>> readRows(int idbranch, json::Element data);
+
+    std::optional<int> selectedId() const { return m_selected; }
+    const Staff2 *member(int idstaff) const;
+    // Selects the member of idstaff (nothing for none or an id not listed).
+    void select(std::optional<int> idstaff);
+
+protected:
+    int keyOf(const Staff2 &row) const override { return row.idstaff; }
+    QVariant cell(const Staff2 &row, int column, int role) const override;
+
+private:
+    void redraw(std::optional<int> idstaff);
+
+    std::optional<int> m_selected;
+};
+
+} // namespace tavlin

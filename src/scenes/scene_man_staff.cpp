@@ -1,0 +1,140 @@
+#include "scenes/scene_man_staff.h"
+
+#include "app/branch_picker_widget.h"
+#include "app/flow_layout.h"
+#include "scenes/man_staff_parts.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+MySceneState *ManStaffScene::createState() const
+{
+    return new ManStaffSceneState;
+}
+
+ManStaffSceneState::ManStaffSceneState()
+{
+    connect(&m_controller, &ManStaffController::changed, this, &ManStaffSceneState::redraw);
+    connect(&m_controller, &ManStaffController::editFilled, this,
+            [this](const StaffForm &form) { m_editPanel->fill(form); });
+    connect(&m_controller, &ManStaffController::addPasswordsCleared, this,
+            [this] { m_addPanel->clearPasswords(); });
+    connect(&m_controller, &ManStaffController::focusRequested, this,
+            [this](StaffField field, bool onAddPanel) {
+                (onAddPanel ? m_addPanel : m_editPanel)->focusField(field);
+            });
+    ManStaffModel &model = m_controller.model();
+    connect(&model, &QAbstractItemModel::modelReset, this, &ManStaffSceneState::rebuildCards);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManStaffSceneState::rebuildCards);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ManStaffSceneState::rebuildCards);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, &ManStaffSceneState::rebuildCards);
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    redrawCard(row);
+            });
+}
+
+void ManStaffSceneState::onInitState()
+{
+    m_controller.start();
+}
+
+void ManStaffSceneState::build()
+{
+    MySceneState::build();
+    QLineEdit *start = m_controller.picker().searchShown() ? m_picker->search() : m_picker->field();
+    start->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *ManStaffSceneState::buildBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("manStaffBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(body);
+
+    auto *top = new QHBoxLayout;
+    m_picker = new BranchPickerWidget(m_controller.picker(), body);
+    m_addButton = new QPushButton(QStringLiteral("직원 등록"), body);
+    m_addButton->setObjectName(QStringLiteral("manStaffAddButton"));
+    m_addButton->setAutoDefault(false);
+    top->addWidget(m_picker, 1);
+    top->addWidget(m_addButton);
+    column->addLayout(top);
+
+    m_addPanel = new StaffPanel(StaffPanel::Kind::add, body);
+    m_editPanel = new StaffPanel(StaffPanel::Kind::edit, body);
+    column->addWidget(m_addPanel);
+    column->addWidget(m_editPanel);
+
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("manStaffCards"));
+    scroll->setWidgetResizable(true);
+    m_cardArea = new QWidget;
+    m_cardArea->setObjectName(QStringLiteral("manStaffCardArea"));
+    m_cardFlow = new FlowLayout(m_cardArea, 12, 12);
+    scroll->setWidget(m_cardArea);
+    column->addWidget(scroll, 1);
+
+    connect(m_addButton, &QPushButton::clicked, &m_controller, &ManStaffController::openAddPanel);
+    m_addPanel->onConfirm({this, [this] { m_controller.onAddStaffSelect(m_addPanel->form()); }});
+    m_addPanel->onCancel({this, [this] { m_controller.closeAddPanel(); }});
+    m_editPanel->onConfirm({this, [this] { m_controller.onUpdateStaffSelect(m_editPanel->form()); }});
+    m_editPanel->onCancel({this, [this] { m_controller.closeEditPanel(); }});
+
+    rebuildCards();
+    redraw();
+    return body;
+}
+
+void ManStaffSceneState::redraw()
+{
+    if (!m_addPanel)
+        return;
+    m_addButton->setVisible(!m_controller.addPanelOpen());
+    m_addPanel->setVisible(m_controller.addPanelOpen());
+    m_editPanel->setVisible(m_controller.editPanelOpen());
+}
+
+void ManStaffSceneState::rebuildCards()
+{
+    if (!m_cardArea)
+        return;
+    // A card may be the sender of the press that led here: it goes once the press is done.
+    for (const QPointer<StaffCard> &card : std::as_const(m_cards)) {
+        if (card) {
+            m_cardFlow->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    m_cards.clear();
+    const ManStaffModel &model = m_controller.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        auto *card = new StaffCard(m_cardArea);
+        connect(card, &StaffCard::actionRequested, this, [this](StaffCard::Action action, int idstaff) {
+            switch (action) {
+            case StaffCard::Action::select: return m_controller.onStaffSelected(idstaff);
+            case StaffCard::Action::change: return m_controller.onStaffUpdateSelected(idstaff);
+            case StaffCard::Action::remove: return m_controller.onStaffRemoveSelect(idstaff);
+            }
+        });
+        m_cardFlow->addWidget(card);
+        m_cards << card;
+        redrawCard(row);
+    }
+}
+
+void ManStaffSceneState::redrawCard(int row)
+{
+    if (row >= 0 && row < m_cards.size() && m_cards[row])
+        m_cards[row]->showRow(m_controller.model().index(row, 0));
+}
+
+} // namespace tavlin
