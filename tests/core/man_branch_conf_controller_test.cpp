@@ -1,3 +1,4 @@
+#include "test_branch.h"
 #include <gtest/gtest.h>
 
 #include "core/branch_conf/man_branch_conf_controller.h"
@@ -60,12 +61,7 @@ json::JsonOut refusedReply(const char *message)
 
 BranchInfoPtr makeBranch(int id, int grade, const char *name)
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = "0212345678";
-    return b;
+    return testing::branch(id, name, "0212345678", grade);
 }
 
 FeeConf fee(int callType, int baseFee)

@@ -1,4 +1,5 @@
 // The hand-over settings screen's state over DataHome and a real preference file.
+#include "test_branch.h"
 #include "core/man_call_port_conf_controller.h"
 
 #include "core/data_home.h"
@@ -31,12 +32,7 @@ using P = CallPortProgram;
 
 BranchInfoPtr branch(int id, int grade, const char *name, const char *telno = "0212345678")
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = telno;
-    return b;
+    return testing::branch(id, name, telno, grade);
 }
 
 class ManCallPortConfTest : public ::testing::Test

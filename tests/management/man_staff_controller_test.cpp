@@ -1,3 +1,4 @@
+#include "test_branch.h"
 #include "core/man_staff_controller.h"
 
 #include "core/data_home.h"
@@ -16,12 +17,7 @@ constexpr int kMe = 101;
 
 BranchInfoPtr branch(int id, int grade, const char *name, const char *telno)
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = telno;
-    return b;
+    return testing::branch(id, name, telno, grade);
 }
 
 // Me (101, with the staff right) and two others of the head office.

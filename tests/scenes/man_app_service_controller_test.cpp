@@ -1,3 +1,4 @@
+#include "test_branch.h"
 #include <gtest/gtest.h>
 
 #include "core/data_home.h"
@@ -13,12 +14,7 @@ using testing::RecordingHost;
 
 BranchInfoPtr makeBranch(int id, int grade, const char *name, const char *telno)
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = telno;
-    return b;
+    return testing::branch(id, name, telno, grade);
 }
 
 const char *kHeadReply = R"({"result":1,"data":{"telno":"0215880000","telno_taksong":"","telno_flower":"",)"

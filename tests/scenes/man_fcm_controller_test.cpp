@@ -1,3 +1,4 @@
+#include "test_branch.h"
 #include <gtest/gtest.h>
 
 #include "core/data_home.h"
@@ -14,12 +15,7 @@ using Field = ManFcmController::Field;
 
 BranchInfoPtr makeBranch(int id, int grade, const char *name)
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = "0234560000";
-    return b;
+    return testing::branch(id, name, "0234560000", grade);
 }
 
 class ManFcmControllerTest : public ::testing::Test

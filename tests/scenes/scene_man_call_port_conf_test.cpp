@@ -1,5 +1,6 @@
 // The hand-over settings screen as drawn: one card per order-taking branch, the pickers'
 // hints, the DID fields and what leaving the screen stores.
+#include "test_branch.h"
 #include "app/app_navigator.h"
 #include "app/branch_picker_widget.h"
 #include "app/my_app.h"
@@ -20,12 +21,7 @@ namespace {
 
 BranchInfoPtr branch(int id, int grade, const char *name)
 {
-    auto b = std::make_shared<BranchInfo>();
-    b->idbranch = id;
-    b->grade = grade;
-    b->name = name;
-    b->telno = "0234560011";
-    return b;
+    return testing::branch(id, name, "0234560011", grade);
 }
 
 class ManCallPortConfScreen : public ::testing::Test
