@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/demo_office_fixture.h"
+#include "core/branch_conf/man_branch_conf_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/named_timers.h"
 #include "core/payment_cancel.h"
@@ -248,6 +249,29 @@ TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLonge
     EXPECT_EQ(json::JsonOut::parse(sentTo("/api/card_cancel.php").at(0).body)["org_authno"], "30007777");
     EXPECT_EQ(m_modified.size(), 1u);
     EXPECT_TRUE(m_notices.isEmpty()) << "the old payment's cancellation shows no notice";
+}
+
+// A fee rule saved on the branch settings screen is the rule the next call editor of that
+// branch charges by, without a restart.
+TEST_F(CallViewStandinTest, ASavedFeeRuleReachesTheNextEditorsFare)
+{
+    auto before = regularsCall(); // its start fills the branch's fee cache
+    ASSERT_TRUE(waitFor([&] { return before->feeCalcData().getFeeConf(0).has_value(); }));
+    const std::int64_t newBase = before->feeCalcData().getFeeConf(0)->baseFee + 7000;
+
+    const BranchList branches = DataHome::signedInStaff.value()->branch;
+    ManBranchConfController settings(*m_screen, branches,
+                                     DataHome::rootBranch ? DataHome::rootBranch->grade : branches.front()->grade);
+    settings.selectTarget(DataHome::signedInStaff.value()->getCallableBranchList().front());
+    settings.loadConfData();
+    ASSERT_TRUE(waitFor([&] { return settings.shown(ConfKind::fee) == ConfShown::record; }));
+    settings.setFeeText(0, FeeForm::baseFee, QString::number(newBase));
+    settings.onFeeConfApplySelected(0);
+    ASSERT_TRUE(waitFor([&] { return DataHome::mapFeeCalcData.value().empty(); }));
+
+    auto after = regularsCall();
+    ASSERT_TRUE(waitFor([&] { return after->feeCalcData().getFeeConf(0).has_value(); }));
+    EXPECT_EQ(after->feeCalcData().getFeeConf(0)->baseFee, newBase);
 }
 
 } // namespace
