@@ -10,21 +10,19 @@
 //
 // fake_cmaner_xe4 --log <file> --ready <event name> [options]
 //   --title <text>        the main window's caption (default "콜마너 XE 4")
-//   --missing <text>      a class or caption this build lacks (gets a "*" appended)
-//   --no-order-window     the new-order button opens nothing
-//   --show-order          an order window showing a complete order is open at start
+// and the options of every fake (fake_target.h).
 
 #include "fake_target.h"
 #include "ports/call_port_text.h"
 #include "sim_programs/sim_place_book.h"
 #include "window_system/window_find.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,13 +60,8 @@ std::wstring trimmedText(HWND w)
     return wideOf(tavlin::bridge::trimmed(u16Of(textOf(w))));
 }
 
-struct Options {
-    std::wstring logPath;
-    std::wstring readyEvent;
+struct Options : FakeOptions {
     std::wstring title = L"콜마너 XE 4";
-    bool opensOrderWindows = true;
-    bool showOrder = false;
-    std::set<std::wstring> missing;
 };
 
 class FakeCmaner final : public FakeTarget {
@@ -87,7 +80,7 @@ public:
             registerLike(cls, L"Edit");
     }
 
-    void build()
+    void build() override
     {
         m_main = add(nullptr, L"Tfrm_Main", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         const HWND pages = add(m_main, L"TcxPageControl", L"", WS_CHILD | WS_VISIBLE, true);
@@ -426,41 +419,18 @@ private:
     int m_newOrderClicks = 0;
 };
 
-bool parseOptions(int argc, wchar_t **argv, Options &o)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring a = argv[i];
-        auto value = [&]() -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
-        if (a == L"--log")
-            o.logPath = value();
-        else if (a == L"--ready")
-            o.readyEvent = value();
-        else if (a == L"--title")
-            o.title = value();
-        else if (a == L"--missing")
-            o.missing.insert(value());
-        else if (a == L"--no-order-window")
-            o.opensOrderWindows = false;
-        else if (a == L"--show-order")
-            o.showOrder = true;
-        else
-            return false;
-    }
-    return !o.logPath.empty();
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fputs("usage: fake_cmaner_xe4 --log <file> [--ready <event>] [options]\n", stderr);
-        return 2;
-    }
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    FakeCmaner cmaner(options);
-    cmaner.build();
-    return cmaner.run(options.readyEvent);
+    return fakeMain(
+        argc, argv, "fake_cmaner_xe4", options,
+        [&](const std::wstring &flag, const std::function<std::wstring()> &value) {
+            if (flag != L"--title")
+                return false;
+            options.title = value();
+            return true;
+        },
+        [&] { return std::make_unique<FakeCmaner>(options); });
 }

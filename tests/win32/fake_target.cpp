@@ -3,6 +3,8 @@
 #include "golden_format.h"
 #include "ports/call_port_text.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 
 namespace tavlin::bridge::fake {
@@ -370,6 +372,45 @@ std::string FakeTarget::describe(HWND w) const
         path = path.empty() ? part : part + " > " + path;
     }
     return path;
+}
+
+namespace {
+
+bool parseOptions(int argc, wchar_t **argv, FakeOptions &o, const ExtraOption &extra)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        const std::function<std::wstring()> value = [&]() -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
+        if (a == L"--log")
+            o.logPath = value();
+        else if (a == L"--ready")
+            o.readyEvent = value();
+        else if (a == L"--missing")
+            o.missing.insert(value());
+        else if (a == L"--no-order-window")
+            o.opensOrderWindows = false;
+        else if (a == L"--show-order")
+            o.showOrder = true;
+        else if (!extra || !extra(a, value))
+            return false;
+    }
+    return !o.logPath.empty();
+}
+
+} // namespace
+
+int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, const ExtraOption &extra,
+             const std::function<std::unique_ptr<FakeTarget>()> &make)
+{
+    if (!parseOptions(argc, argv, common, extra)) {
+        std::fprintf(stderr, "usage: %s --log <file> [--ready <event>] [options]\n", name);
+        return 2;
+    }
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    const std::unique_ptr<FakeTarget> fake = make();
+    fake->build();
+    return fake->run(common.readyEvent);
 }
 
 } // namespace tavlin::bridge::fake

@@ -15,12 +15,37 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 namespace tavlin::bridge::fake {
+
+// What every fake takes on its command line:
+//   --log <file>          where the log goes (required)
+//   --ready <event name>  signalled once the windows are up
+//   --missing <text>      a class or caption this build lacks (gets a "*" appended)
+//   --no-order-window     the new-order button opens nothing
+//   --show-order          an order window showing a complete order is open at start
+struct FakeOptions {
+    std::wstring logPath;
+    std::wstring readyEvent;
+    std::set<std::wstring> missing;
+    bool opensOrderWindows = true;
+    bool showOrder = false;
+};
+
+class FakeTarget;
+
+// A fake's own option: true when it knows `flag` (taking its value from `value()`).
+using ExtraOption = std::function<bool(const std::wstring &flag, const std::function<std::wstring()> &value)>;
+
+// The whole program: reads the options (the common ones into `common`, the rest through
+// `extra`), makes the fake, builds its windows and runs it.
+int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, const ExtraOption &extra,
+             const std::function<std::unique_ptr<FakeTarget>()> &make);
 
 std::string utf8(const std::wstring &text);
 std::wstring wide(std::u16string_view text);
@@ -45,6 +70,9 @@ public:
     virtual ~FakeTarget();
     FakeTarget(const FakeTarget &) = delete;
     FakeTarget &operator=(const FakeTarget &) = delete;
+
+    // Lays out the program's windows as they are at start.
+    virtual void build() = 0;
 
     // Signals `readyEvent` (when named), handles messages until the main window gets
     // WM_CLOSE, then logs what is left (finishLog) and returns the exit code.

@@ -343,8 +343,10 @@ struct FakeKind {
     const wchar_t *program; // without ".exe"
     const wchar_t *mainClass;
     const char *name;
+    const wchar_t *kindOption = L""; // which of the program's targets
 };
-const FakeKind kFakeLogiD2{L"fake_logi_d2", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeLogiD2{L"fake_logi", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeLogiD5{L"fake_logi", L"D5-", "Logi D5", L"--d5"};
 const FakeKind kFakeCmanerXE4{L"fake_cmaner_xe4", L"Tfrm_Main", "Callmaner XE4"};
 
 // A fake target running in its own process, and its log once it has ended.
@@ -360,7 +362,8 @@ public:
         m_logPath = std::wstring(temp) + kind.program + L"_" + id + L".log";
         const std::wstring readyName = std::wstring(kind.program) + L"_ready_" + id;
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName;
+        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName + L" "
+            + kind.kindOption;
         for (const std::wstring &o : options)
             line += L" " + o;
         const std::wstring program = directoryOfThisProgram() + kind.program + L".exe";
@@ -552,9 +555,10 @@ std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
     return out;
 }
 
-std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
+// Logi D2's map command.
+bool isMapCommand(const std::vector<std::string> &c)
 {
-    return actingMessages(lines, [](const std::vector<std::string> &c) { return c[1] == "WM_COMMAND" && c[2] == "3826 0"; });
+    return c[1] == "WM_COMMAND" && c[2] == "3826 0";
 }
 
 // The golden log's lines without their time column; none when it cannot be read.
@@ -592,6 +596,30 @@ std::vector<std::string> differences(const std::vector<std::string> &a, const st
     return rows;
 }
 
+using LastMessage = std::function<bool(const std::vector<std::string> &)>;
+
+// The fake's log against the golden write log, message by message up to the first message
+// `last` picks (the point from which Wine cannot follow the simulated desktop); the rows that
+// differ are printed.
+void compareWithGolden(Checks &c, const std::wstring &goldenPath, const std::vector<std::string> &log,
+                       const LastMessage &last, const std::string &upTo)
+{
+    c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+    if (goldenPath.empty())
+        return;
+    const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), last);
+    // The comparison means something only when the golden write reaches that point.
+    c.expect(!expected.empty() && last(columns(expected.back())), "the golden write log does not reach " + upTo);
+    std::printf("   compared with the simulated desktop: %zu messages up to %s\n", expected.size(), upTo.c_str());
+    const std::vector<std::string> rows = differences(expected, actingMessages(log, last));
+    if (!rows.empty()) {
+        std::printf("   differences (- simulated desktop only, + Wine only):\n");
+        for (const std::string &row : rows)
+            std::printf("%s\n", row.c_str());
+    }
+    c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+}
+
 void logiD2Cases(const std::wstring &goldenPath)
 {
     const std::string orderWindow = "#32770 \"접수\"";
@@ -623,24 +651,7 @@ void logiD2Cases(const std::wstring &goldenPath)
                                   "dest=\"서울역\"", "payment=\"현금\""})
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
         c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
-
-        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
-        if (!goldenPath.empty()) {
-            const std::vector<std::string> golden = goldenLines(goldenPath);
-            c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
-            const std::vector<std::string> expected = actingMessagesUpToMap(golden);
-            // The comparison means something only when the golden write reaches the map command.
-            c.expect(!expected.empty() && expected.back().find("\tWM_COMMAND\t3826 0\t") != std::string::npos,
-                     "the golden write log does not reach the map command");
-            std::printf("   compared with the simulated desktop: %zu messages up to the map command\n", expected.size());
-            const std::vector<std::string> rows = differences(expected, actingMessagesUpToMap(run.log));
-            if (!rows.empty()) {
-                std::printf("   differences (- simulated desktop only, + Wine only):\n");
-                for (const std::string &row : rows)
-                    std::printf("%s\n", row.c_str());
-            }
-            c.equal(rows.size(), std::size_t(0), "rows in the differences table");
-        }
+        compareWithGolden(c, goldenPath, run.log, isMapCommand, "the map command");
     }
     {
         // Logi has one thread: busy with the map command past the send time-out, it takes the
@@ -760,6 +771,81 @@ void logiD2Cases(const std::wstring &goldenPath)
     }
 }
 
+// ---- Logi D5 -------------------------------------------------------------------------------
+
+void logiD5Cases(const std::wstring &goldenPath)
+{
+    const std::string orderWindow = "#32770 \"접수\"";
+    const std::string mapDialog = "#32770 \"지도보기\"";
+    const std::string cancel = orderWindow + " > Button[9] \"취   소(&X)\"";
+    // D5 opens its map with the route pane's start button.
+    const auto startButtonClicked = [](const std::vector<std::string> &c) {
+        return c[1] == "BM_SETSTATE" && c[2] == "0 0" && c[3].find("Button[2] \"출발지\"") != std::string::npos;
+    };
+    {
+        Checks c("Logi D5 write: typed up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 2);
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Logi was not in front when its new-order button was clicked");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasMessage(run.log, "posted", "WM_LBUTTONUP", cancel), "no cancel click");
+        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"phone=\"010-1234-5678\"", "phoneDisplay=\"010-1234-5678\"", "did=\"02-1234-5678\"",
+                                  "didDisplay=\"강남지사 > 본점 (02-1234-5678)\"", "start=\"역삼역\"",
+                                  "dest=\"서울역\"", "payment=\"현금\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+        c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
+        compareWithGolden(c, goldenPath, run.log, startButtonClicked, "the start button");
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    // Panes found by their labels: without one the port names what it lacks.
+    for (const Missing &m : {Missing{L"접  수", 10}, Missing{L"업체지원", 18}, Missing{L"업소비", 23}}) {
+        const std::wstring text = m.text;
+        Checks c("Logi D5 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+    }
+    {
+        Checks c("Logi D5 read: read up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        auto request = std::make_unique<CallPortRequest>();
+        std::memset(request.get(), 0, sizeof *request);
+        request->mode = 1;
+        request->speed = 3;
+        request->order.programType = 2;
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.destination.name), u"판교역", "destination name");
+        c.text(fieldText(o.via1.name), u"양재역", "via 1");
+        c.expect(hasMessage(run.log, "posted", "WM_LBUTTONUP", orderWindow + " > #32770[2] > Button[2] \"출발지\""),
+                 "map not opened by the start button");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+}
+
 // ---- Callmaner XE4 -------------------------------------------------------------------------
 
 std::unique_ptr<CallPortRequest> cmanerWrite()
@@ -798,23 +884,11 @@ void cmanerCases(const std::wstring &goldenPath)
                                   "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"", "memo2=\"법인 결제\""})
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
 
-        // Message by message as the simulated desktop's golden write log has it, up to the
-        // read-back's click of the start's map button.
-        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+        // Up to the read-back's click of the start's map button.
         const auto mapClicked = [](const std::vector<std::string> &col) {
             return col[1] == "BM_SETSTATE" && col[2] == "0 0" && col[3].find("TAdvGlowButton") != std::string::npos;
         };
-        const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), mapClicked);
-        c.expect(!expected.empty() && expected.back().find("TAdvGlowButton") != std::string::npos,
-                 "the golden write log does not reach the map button");
-        std::printf("   compared with the simulated desktop: %zu messages up to the map button\n", expected.size());
-        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, mapClicked));
-        if (!rows.empty()) {
-            std::printf("   differences (- simulated desktop only, + Wine only):\n");
-            for (const std::string &row : rows)
-                std::printf("%s\n", row.c_str());
-        }
-        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+        compareWithGolden(c, goldenPath, run.log, mapClicked, "the map button");
     }
     const std::string newOrder = "TcxTabSheet[1] \"접수-1\" > TcxButton[0] \"접 수\"";
     const auto firstClick = [](const std::vector<std::string> &c) { return c[1] == "BM_SETSTATE" && c[2] == "0 0"; };
@@ -906,6 +980,8 @@ int wmain(int argc, wchar_t **argv)
         startupCases();
     else if (group == L"logi_d2")
         logiD2Cases(golden);
+    else if (group == L"logi_d5")
+        logiD5Cases(golden);
     else if (group == L"cmaner_xe4")
         cmanerCases(golden);
     else {
