@@ -45,21 +45,6 @@ const wchar_t *const kButton = L"TcxButton";
 const wchar_t *const kGlow = L"TAdvGlowButton";
 const wchar_t *const kPanel = L"TPanel";
 
-std::wstring wideOf(std::u16string_view text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-std::u16string u16Of(const std::wstring &text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-std::wstring trimmedText(HWND w)
-{
-    return wideOf(tavlin::bridge::trimmed(u16Of(textOf(w))));
-}
-
 struct Options : FakeOptions {
     std::wstring title = L"콜마너 XE 4";
 };
@@ -87,12 +72,7 @@ public:
         add(pages, L"TcxTabSheet", L"현황", WS_CHILD | WS_VISIBLE, true);
         const HWND tab = add(pages, L"TcxTabSheet", L"접수-1", WS_CHILD | WS_VISIBLE, true);
         const HWND newOrder = add(tab, L"TcxButton", L"접 수", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
-        onCommand(tab, newOrder, [this] {
-            ++m_newOrderClicks;
-            event(std::string("new-order-click foreground=") + (isForeground() ? "yes" : "no"));
-            if (m_options.opensOrderWindows)
-                after(kOpenDelay, [this] { buildOrderWindow(); });
-        });
+        newOrderButton(tab, newOrder, m_options, kOpenDelay, [this] { buildOrderWindow(); });
         finishBuilding(m_main, m_options.title.c_str());
         if (m_options.showOrder)
             showOrder();
@@ -125,7 +105,6 @@ protected:
         for (const Order &o : m_orders)
             if (!o.closed)
                 outcome(o, "open");
-        event("new-order-clicks " + std::to_string(m_newOrderClicks));
     }
 
 private:
@@ -271,7 +250,7 @@ private:
         });
         onKey(o.f[Phone], [this, w](unsigned key) {
             if (Order *o = orderOf(w); o && key == VK_RETURN)
-                setText(o->f[Phone], wideOf(FormatPhone(u16Of(trimmedText(o->f[Phone])))));
+                setText(o->f[Phone], wide(FormatPhone(u16Of(trimmedText(o->f[Phone])))));
         });
         onMessage(o.f[Payment], [this, w](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
             Order *o = orderOf(w);
@@ -295,7 +274,7 @@ private:
             onKey(o.f[amount], [this, w, amount](unsigned key) {
                 Order *o = orderOf(w);
                 if (o && key == VK_RETURN)
-                    setText(o->f[amount], wideOf(tavlin::bridge::simGroupThousands(u16Of(trimmedText(o->f[amount])))));
+                    setText(o->f[amount], wide(tavlin::bridge::simGroupThousands(u16Of(trimmedText(o->f[amount])))));
             });
         }
         for (const Field map : {StartMap, DestinationMap})
@@ -340,9 +319,9 @@ private:
         const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
         if (!place || typed == o.viaLooked[static_cast<std::size_t>(i)])
             return;
-        o.viaLooked[static_cast<std::size_t>(i)] = wideOf(place->name);
-        setText(o.f[Via1 + i], wideOf(place->name));
-        setText(o.f[Via1Address + i], wideOf(place->address));
+        o.viaLooked[static_cast<std::size_t>(i)] = wide(place->name);
+        setText(o.f[Via1 + i], wide(place->name));
+        setText(o.f[Via1Address + i], wide(place->address));
         if (!o.looked[0].empty())
             setText(o.f[Start], startShown(o));
     }
@@ -363,7 +342,7 @@ private:
                 typed.push_back(c);
         for (const auto &[label, number] : {std::pair{L"본점", L"0212345678"}, std::pair{L"강남지사", L"025551234"}}) {
             if (typed == number) {
-                setText(o.f[DidShown], std::wstring(label) + L" [" + wideOf(FormatPhone(u16Of(number))) + L"]");
+                setText(o.f[DidShown], std::wstring(label) + L" [" + wide(FormatPhone(u16Of(number))) + L"]");
                 return;
             }
         }
@@ -378,7 +357,7 @@ private:
             return;
         const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
         std::wstring &looked = o.looked[static_cast<std::size_t>(slot)];
-        looked = place ? wideOf(place->address) + L" [" + wideOf(place->name) + L"]" : L"";
+        looked = place ? wide(place->address) + L" [" + wide(place->name) + L"]" : L"";
         setText(field, slot == 0 ? startShown(o) : looked);
     }
 
@@ -416,7 +395,6 @@ private:
     Options m_options;
     std::deque<Order> m_orders;
     int m_nextTop = 0;
-    int m_newOrderClicks = 0;
 };
 
 } // namespace

@@ -98,12 +98,7 @@ public:
         const HWND list = add(view, L"#32770", L"메인리스트", WS_CHILD | WS_VISIBLE, true);
         filler(list, 2);
         const HWND newOrder = button(list, d5 ? L"접  수" : L"접  수(&N)");
-        onCommand(list, newOrder, [this] {
-            ++m_newOrderClicks;
-            event(std::string("new-order-click foreground=") + (isForeground() ? "yes" : "no"));
-            if (m_options.opensOrderWindows)
-                after(kOpenDelay, [this] { buildOrderWindow(); });
-        });
+        newOrderButton(list, newOrder, m_options, kOpenDelay, [this] { buildOrderWindow(); });
         if (m_options.showEmptyOrder)
             buildOrderWindow();
         if (m_options.showOrder)
@@ -134,7 +129,6 @@ protected:
         for (auto &f : m_forms)
             if (!f.closed)
                 outcome(f, "open");
-        event("new-order-clicks " + std::to_string(m_newOrderClicks));
     }
 
 private:
@@ -480,7 +474,6 @@ private:
     std::deque<Form> m_forms;
     int m_nextId = 1000;
     int m_nextTop = 0;
-    int m_newOrderClicks = 0;
 };
 
 // Logi's own options.

@@ -1,6 +1,7 @@
 #include "fake_target.h"
 
 #include "golden_format.h"
+#include "window_system/window_find.h"
 #include "ports/call_port_text.h"
 
 #include <commctrl.h>
@@ -56,6 +57,16 @@ std::string utf8(const std::wstring &text)
 std::wstring wide(std::u16string_view text)
 {
     return std::wstring(text.begin(), text.end());
+}
+
+std::u16string u16Of(const std::wstring &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::wstring trimmedText(HWND w)
+{
+    return wide(trimmed(u16Of(textOf(w))));
 }
 
 std::wstring textOf(HWND w)
@@ -151,6 +162,7 @@ int FakeTarget::run(const std::wstring &readyEvent)
         DispatchMessageW(&msg); // no TranslateMessage: posted keys must not turn into characters
     }
     finishLog();
+    event("new-order-clicks " + std::to_string(m_newOrderClicks));
     return 0;
 }
 
@@ -287,6 +299,18 @@ void FakeTarget::onCommand(HWND parent, int id, std::function<void()> action)
 void FakeTarget::onCommand(HWND parent, HWND control, std::function<void()> action)
 {
     onCommand(parent, GetDlgCtrlID(control), std::move(action));
+}
+
+void FakeTarget::newOrderButton(HWND parent, HWND button, const FakeOptions &options, UINT delayMs,
+                                std::function<void()> open)
+{
+    const bool opens = options.opensOrderWindows;
+    onCommand(parent, button, [this, opens, delayMs, open] {
+        ++m_newOrderClicks;
+        event(std::string("new-order-click foreground=") + (isForeground() ? "yes" : "no"));
+        if (opens)
+            after(delayMs, open);
+    });
 }
 
 void FakeTarget::onKey(HWND w, std::function<void(unsigned)> handler)

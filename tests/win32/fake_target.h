@@ -49,7 +49,10 @@ int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, co
 
 std::string utf8(const std::wstring &text);
 std::wstring wide(std::u16string_view text);
+std::u16string u16Of(const std::wstring &text);
 std::wstring textOf(HWND w);
+// The text without the blanks around it.
+std::wstring trimmedText(HWND w);
 std::wstring classOf(HWND w);
 
 // Heights as the target programs' dialogs have them (and the simulated programs): a check
@@ -109,6 +112,10 @@ protected:
     // WM_COMMAND with that id (of that control) to `parent` runs the action.
     void onCommand(HWND parent, int id, std::function<void()> action);
     void onCommand(HWND parent, HWND control, std::function<void()> action);
+    // The program's new-order button: each click is logged with whether the program was in
+    // front, and `open` runs `delayMs` later unless the options say no window opens. The
+    // number of clicks is logged at the end.
+    void newOrderButton(HWND parent, HWND button, const FakeOptions &options, UINT delayMs, std::function<void()> open);
     // WM_KEYDOWN to the window hands the key to the handler (the window still handles it).
     void onKey(HWND w, std::function<void(unsigned)> handler);
     // Sees every message to the window first; a value answers it in the window's place.
@@ -144,6 +151,7 @@ private:
     std::map<HWND, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>> m_hooks;
     std::set<std::wstring> m_textClasses{L"Edit", L"ComboBox"};
     std::map<UINT_PTR, std::function<void()>> m_timers;
+    int m_newOrderClicks = 0;
 };
 
 } // namespace tavlin::bridge::fake

@@ -348,6 +348,7 @@ struct FakeKind {
 const FakeKind kFakeLogiD2{L"fake_logi", L"SmartD2-", "Logi D2"};
 const FakeKind kFakeLogiD5{L"fake_logi", L"D5-", "Logi D5", L"--d5"};
 const FakeKind kFakeCmanerXE4{L"fake_cmaner_xe4", L"Tfrm_Main", "Callmaner XE4"};
+const FakeKind kFakeIcon2013{L"fake_icon2013", L"I_Driver by IconSoft.CO.,LTD", "Icon 2013"};
 
 // A fake target running in its own process, and its log once it has ended.
 class FakeProgram {
@@ -456,6 +457,18 @@ std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string
     setFieldText(r->getScript, getScript);
     setFieldText(r->setScript, setScript);
     r->order = *test::goldenOrder(program);
+    return r;
+}
+
+// A read of the order window open in the program, at the speed of an ordinary desk.
+std::unique_ptr<CallPortRequest> readRequest(ProgramType program, std::u16string_view getScript = u"")
+{
+    auto r = std::make_unique<CallPortRequest>();
+    std::memset(r.get(), 0, sizeof *r);
+    r->mode = 1;
+    r->speed = 3;
+    r->order.programType = static_cast<std::int32_t>(program);
+    setFieldText(r->getScript, getScript);
     return r;
 }
 
@@ -732,11 +745,7 @@ void logiD2Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D2 read: read up to the map page, which Wine cannot show (43)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 1;
+        const auto request = readRequest(ProgramType::LogiD2);
         const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -761,11 +770,7 @@ void logiD2Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D2 read: only an empty new order window open (11)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 1;
+        const auto request = readRequest(ProgramType::LogiD2);
         runAgainstFake(kFakeLogiD2, block, *request, {L"--show-empty-order"});
         c.equal(block.request().resultCode, 11, "result code");
     }
@@ -823,11 +828,7 @@ void logiD5Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D5 read: read up to the map page, which Wine cannot show (43)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 2;
+        const auto request = readRequest(ProgramType::LogiD5);
         const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -922,12 +923,7 @@ void cmanerCases(const std::wstring &goldenPath)
     {
         Checks c("Callmaner XE4 read: read up to the map page, which Wine cannot show (43)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 3;
-        setFieldText(request->getScript, test::kCmanerGetScript);
+        const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
         const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -967,6 +963,79 @@ void cmanerCases(const std::wstring &goldenPath)
     }
 }
 
+// ---- Icon 2013 -----------------------------------------------------------------------------
+
+std::unique_ptr<CallPortRequest> iconWrite()
+{
+    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript, 2);
+}
+
+void iconCases(const std::wstring &goldenPath)
+{
+    const std::string dialog = "IconOrderFrame \"오더 접수\" > #32770[1] > #32770[0]";
+    const std::string mapDialog = "#32770 \"지도검색\"";
+    const auto startMapClicked = [](const std::vector<std::string> &c) {
+        return c[1] == "BM_SETSTATE" && c[2] == "0 0" && c[3].find("Button[12] \"지도\"") != std::string::npos;
+    };
+    {
+        Checks c("Icon 2013 write: typed up to the map page, which Wine cannot show (43), order window closed");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Icon was not in front when its new-order button was clicked");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "posted\tWM_COMMAND\t1101 0\t" + dialog), "the order window was not closed by its close button");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome closed ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"did=\"접수창 본점(02-1234-5678)\"", "phone=\"010-1234-5678\"",
+                                  "start=\"서울 강남구 역삼동 [역삼역] (경유)\"", "dest=\"서울 중구 봉래동2가 [서울역]\"",
+                                  "via1=\"잠실역\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+        c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
+        compareWithGolden(c, goldenPath, run.log, startMapClicked, "the start's map button");
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    for (const Missing &m : {Missing{L"오더조회", 9}, Missing{L"닫기(X)", 29}, Missing{L"탁송", 23}}) {
+        const std::wstring text = m.text;
+        Checks c("Icon 2013 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+    }
+    {
+        Checks c("Icon 2013 read: read up to the map page, which Wine cannot show (43)");
+        RequestBlock block;
+        const auto request = readRequest(ProgramType::Icon2013, test::kIconGetScript);
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 43, "result code");
+        c.text(fieldText(o.didLabel), u"본점", "did label");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.customerPhone), u"01012345678", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.destination.name), u"서울역", "destination name");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
+                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
+                 "the map page was never asked for");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -982,6 +1051,8 @@ int wmain(int argc, wchar_t **argv)
         logiD2Cases(golden);
     else if (group == L"logi_d5")
         logiD5Cases(golden);
+    else if (group == L"icon2013")
+        iconCases(golden);
     else if (group == L"cmaner_xe4")
         cmanerCases(golden);
     else {
