@@ -3,8 +3,8 @@
 // "TFrm_JON01N" with the simulated Callmaner's control tree (classes, captions, sibling
 // order; Callmaner's own classes behave as the standard control they stand for), its DID
 // and customer lookups, place lookups in the simulated programs' place book, amounts shown
-// by thousands, and the consultation map "상담 지도" (whose browser window has no HTML engine
-// under Wine). It reacts as the simulated Callmaner does for an order without consignment
+// by thousands, and the consultation map "상담 지도" and via map "cal" whose pages answer as
+// the simulated ones. It reacts as the simulated Callmaner does for an order without consignment
 // or mileage (vias included), logs every message it receives (fake_target.h) and what became
 // of each order window.
 //
@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ namespace {
 
 using namespace tavlin::bridge::fake;
 using tavlin::bridge::FormatPhone;
+using tavlin::bridge::SimLatLng;
 
 constexpr int kWidth = 120;
 constexpr int kRowPitch = 30;
@@ -53,7 +55,7 @@ class FakeCmaner final : public FakeTarget {
 public:
     explicit FakeCmaner(Options options)
         : FakeTarget(options.logPath, options.missing,
-                     {L"Tfrm_Main", L"TcxPageControl", L"TcxTabSheet", L"TFrm_JON01N", L"TFrm_JON31", L"TPanel",
+                     {L"Tfrm_Main", L"TcxPageControl", L"TcxTabSheet", L"TFrm_JON01N", L"TFrm_JON30", L"TFrm_JON31", L"TPanel",
                       L"TcxGroupBox"})
         , m_options(std::move(options))
     {
@@ -118,6 +120,8 @@ private:
         std::array<HWND, FieldCount> f{};
         std::array<std::wstring, 2> looked; // start and destination as looked up
         std::array<std::wstring, 3> viaLooked;
+        // The positions of start, destination and the vias as looked up.
+        std::array<std::optional<SimLatLng>, 5> positions;
         bool viasOpen = false;
         int viaRows = 0;
         bool closed = false;
@@ -177,6 +181,8 @@ private:
         Order &o = buildOrderWindow();
         o.looked = {L"서울 강남구 역삼동 [역삼역]", L"서울 중구 봉래동2가 [서울역]"};
         o.viaLooked[0] = L"잠실역";
+        for (const auto &[slot, name] : {std::pair{0, u"역삼역"}, std::pair{1, u"서울역"}, std::pair{2, u"잠실역"}})
+            o.positions[slot] = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), name)->position;
         o.viaRows = 1;
         setText(o.f[DidShown], L"본점 [02-1234-5678]");
         setText(o.f[Phone], L"010-9876-5432");
@@ -277,8 +283,13 @@ private:
                     setText(o->f[amount], wide(tavlin::bridge::simGroupThousands(u16Of(trimmedText(o->f[amount])))));
             });
         }
-        for (const Field map : {StartMap, DestinationMap})
-            onCommand(route, o.f[map], [this] { after(kMapDelay, [this] { openMap(); }); });
+        for (const auto &[map, place] : {std::pair{StartMap, 0}, std::pair{DestinationMap, 1}})
+            onCommand(route, o.f[map], [this, w, place] {
+                after(kMapDelay, [this, w, place] {
+                    if (Order *o = orderOf(w))
+                        openMap(*o, place, false);
+                });
+            });
         onCommand(w, o.f[Close], [this, w] { finish(w, "closed"); });
         onCommand(w, o.f[Register], [this, w] { finish(w, "registered:접수"); });
         onCommand(w, o.f[Hold], [this, w] { finish(w, "registered:대기"); });
@@ -316,9 +327,19 @@ private:
     void lookUpVia(Order &o, int i)
     {
         const std::wstring typed = trimmedText(o.f[Via1 + i]);
-        const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
-        if (!place || typed == o.viaLooked[static_cast<std::size_t>(i)])
+        // On a via already looked up, Space opens the via map.
+        if (!typed.empty() && typed == o.viaLooked[static_cast<std::size_t>(i)]) {
+            const HWND w = o.window;
+            after(kMapDelay, [this, w, i] {
+                if (Order *o = orderOf(w))
+                    openMap(*o, 2 + i, true);
+            });
             return;
+        }
+        const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
+        if (!place)
+            return;
+        o.positions[static_cast<std::size_t>(2 + i)] = place->position;
         o.viaLooked[static_cast<std::size_t>(i)] = wide(place->name);
         setText(o.f[Via1 + i], wide(place->name));
         setText(o.f[Via1Address + i], wide(place->address));
@@ -358,19 +379,43 @@ private:
         const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
         std::wstring &looked = o.looked[static_cast<std::size_t>(slot)];
         looked = place ? wide(place->address) + L" [" + wide(place->name) + L"]" : L"";
+        if (place)
+            o.positions[static_cast<std::size_t>(slot)] = place->position;
         setText(field, slot == 0 ? startShown(o) : looked);
     }
 
-    // The consultation map, without an HTML engine behind its browser window.
-    void openMap()
+    // The consultation map, or a via's map with its close bar; each page has only its own
+    // marker, at the place's position.
+    void openMap(const Order &o, int place, bool via)
     {
-        const HWND map = add(nullptr, L"TFrm_JON31", L"", WS_POPUP | WS_CAPTION);
+        const HWND map = add(nullptr, via ? L"TFrm_JON30" : L"TFrm_JON31", L"", WS_POPUP | WS_CAPTION);
         add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
         const HWND body = add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
         const HWND shell = add(body, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, true);
         const HWND view = add(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE, true);
-        add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
-        finishBuilding(map, L"상담 지도");
+        const HWND browser = add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
+        if (via) {
+            const HWND bar = add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
+            HWND close = nullptr;
+            for (int j = 0; j < 6; ++j)
+                close = add(bar, kGlow, j == 5 ? L"닫기" : L"", styleOf(kGlow));
+            onCommand(bar, close, [map] { DestroyWindow(map); });
+        }
+        auto page = std::make_shared<FakePage>();
+        page->url = via ? u"http://map.callmaner.co.kr/via.html" : u"http://map.callmaner.co.kr/consult.html";
+        page->eval = [position = o.positions[static_cast<std::size_t>(place)], via](std::u16string_view script)
+            -> std::optional<std::u16string> {
+            if (!position)
+                return std::nullopt;
+            const bool viaScript = script.find(u"viamarker.getPosition()") != std::u16string_view::npos;
+            if (via && viaScript)
+                return u"(lat:" + tavlin::bridge::simFormatPair(*position, u",lng:") + u")";
+            if (!via && !viaScript && script.find(u"marker.getPosition()") != std::u16string_view::npos)
+                return u"(" + tavlin::bridge::simFormatPair(*position, u", ") + u")";
+            return std::nullopt;
+        };
+        showPage(browser, std::move(page));
+        finishBuilding(map, via ? L"cal" : L"상담 지도");
         ShowWindow(map, SW_SHOWNORMAL);
     }
 

@@ -3,8 +3,7 @@
 // "IconOrderFrame" whose nested dialog holds the simulated Icon's controls (classes,
 // captions, sibling order, control ids, places on its grid); the customer lookup with its
 // phone echo, place lookups in the simulated programs' place book, amounts shown by
-// thousands, and the map dialog "지도검색" (whose browser window has no HTML engine under
-// Wine). It reacts as the simulated Icon does for a cash order with at most one via, logs
+// thousands, and the map dialog "지도검색" whose T map page answers as the simulated one. It reacts as the simulated Icon does for a cash order with at most one via, logs
 // every message it receives (fake_target.h) and what became of each order window.
 //
 // fake_icon2013 --log <file> --ready <event name> [options]: the options of every fake
@@ -20,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,7 @@ namespace {
 using namespace tavlin::bridge::fake;
 using tavlin::bridge::FormatPhone;
 using namespace tavlin::bridge::sim_icon;
+using tavlin::bridge::SimLatLng;
 
 
 constexpr std::array<int, 3> kViaFields{kVia1, kVia2, kVia3};
@@ -97,6 +98,9 @@ private:
         HWND dialog = nullptr;
         std::map<int, HWND> controls;
         std::array<std::wstring, 2> looked; // start and destination as looked up
+        // start, destination, via 1 to 3; and the points the map page was told to take
+        std::array<std::optional<SimLatLng>, 5> positions;
+        std::optional<SimLatLng> pendingStart, pendingEnd;
         int viaRows = 1;
         bool closed = false;
     };
@@ -202,8 +206,10 @@ private:
                     setText(field, wide(tavlin::bridge::simGroupThousands(u16Of(trimmedText(field)))));
             });
         }
-        for (const int id : {kStartMap, kDestinationMap, kVia1Map, kVia2Map, kVia3Map})
-            onCommand(o.dialog, id, [this] { after(kMapDelay, [this] { openMap(); }); });
+        const std::pair<int, std::size_t> mapButtons[] = {
+            {kStartMap, 0}, {kDestinationMap, 1}, {kVia1Map, 2}, {kVia2Map, 3}, {kVia3Map, 4}};
+        for (const auto &[id, place] : mapButtons)
+            onCommand(o.dialog, id, with([this, place](Order &o) { showOnMap(o, place); }));
         onCommand(o.dialog, kConsignment, with([this](Order &o) { refreshStart(o); }));
         onCommand(o.dialog, kRegister, with([this](Order &o) { finish(o, "registered:접수"); }));
         onCommand(o.dialog, kHold, with([this](Order &o) { finish(o, "registered:대기"); }));
@@ -258,6 +264,7 @@ private:
             return;
         }
         looked = wide(place->address) + L" [" + wide(place->name) + L"]";
+        o.positions[start ? 0 : 1] = place->position;
         setText(o.controls[start ? kStartRow : kDestinationRow], wide(place->address));
         setText(field, start ? startShown(o) : looked);
     }
@@ -270,10 +277,20 @@ private:
             return;
         setText(field, wide(place->name));
         setText(o.controls[kViaAddressFields[i]], wide(place->address));
+        o.positions[2 + i] = place->position;
         refreshStart(o);
     }
 
-    // The T map dialog, without an HTML engine behind its browser window.
+    // The T map centres on the place; one map dialog serves every order.
+    void showOnMap(Order &o, std::size_t place)
+    {
+        if (o.positions[place])
+            m_center = *o.positions[place];
+        m_mapOrder = o.popup;
+        if (!IsWindow(m_map))
+            after(kMapDelay, [this] { openMap(); });
+    }
+
     void openMap()
     {
         if (IsWindow(m_map))
@@ -283,9 +300,46 @@ private:
         put(m_map, L"Button", L"도착지 설정", styleOf(L"Button"), {120, 10, 220, 34}, kSetDestination);
         const HWND shell = put(m_map, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, {0, 40, 600, 500}, 0, true);
         const HWND view = put(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE, {0, 0, 600, 460}, 0, true);
-        put(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, {0, 0, 600, 460}, 0, true);
+        const HWND browser = put(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, {0, 0, 600, 460}, 0, true);
+        auto page = std::make_shared<FakePage>();
+        page->url = u"http://map.iconsoft.co.kr/tmap/order.html";
+        page->eval = [this](std::u16string_view script) { return evalOnMap(script); };
+        showPage(browser, std::move(page));
+        onCommand(m_map, kSetStart, [this] { takeMapPoint(true); });
+        onCommand(m_map, kSetDestination, [this] { takeMapPoint(false); });
         finishBuilding(m_map, L"지도검색");
         ShowWindow(m_map, SW_SHOWNORMAL);
+    }
+
+    // The page tells its centre, and takes a point by Icon's callbacks.
+    std::optional<std::u16string> evalOnMap(std::u16string_view script)
+    {
+        if (script.find(u"GetCenter()") != std::u16string_view::npos)
+            return u"(" + tavlin::bridge::simFormatPair(m_center, u", ") + u")";
+        const std::size_t at = script.find(u"external.");
+        if (at == std::u16string_view::npos)
+            return std::nullopt;
+        const std::size_t open = script.find(u'(', at);
+        const std::u16string_view name = script.substr(at + 9, open == std::u16string_view::npos ? 0 : open - at - 9);
+        const std::optional<SimLatLng> point = tavlin::bridge::simScriptLatLng(script);
+        const bool start = name == u"onTMapRClick4OrdPoiStart";
+        if (!point || (!start && name != u"onTMapRClick4OrdPoiEnd"))
+            return std::nullopt; // a script error: no answer
+        m_center = *point;
+        if (Order *o = orderOf(m_mapOrder))
+            (start ? o->pendingStart : o->pendingEnd) = *point;
+        return u"true";
+    }
+
+    // Taking the point, Icon writes its own reverse lookup of it into the row.
+    void takeMapPoint(bool start)
+    {
+        Order *o = orderOf(m_mapOrder);
+        const std::optional<SimLatLng> &pending = o ? (start ? o->pendingStart : o->pendingEnd) : std::nullopt;
+        if (!pending)
+            return;
+        o->positions[start ? 0 : 1] = pending;
+        setText(o->controls[start ? kStartRow : kDestinationRow], L"지도에서 선택한 위치");
     }
 
     void showOrder()
@@ -302,6 +356,8 @@ private:
         for (const auto &[id, text] : texts)
             setText(o.controls[id], text);
         o.viaRows = 3;
+        o.positions[0] = SimLatLng{37.500622, 127.036456};
+        o.positions[1] = SimLatLng{37.554648, 126.972559};
     }
 
     void outcome(const Order &o, const std::string &fate)
@@ -325,6 +381,8 @@ private:
     Placement m_next{};
     std::deque<Order> m_orders;
     HWND m_map = nullptr;
+    HWND m_mapOrder = nullptr; // the order window whose place the map shows
+    SimLatLng m_center;
 };
 
 } // namespace

@@ -1,10 +1,10 @@
 // A stand-in for Logi D2 or Logi D5 made of real USER32 windows: the main frame with its MDI
 // client and new-order button, order windows with that Logi's control tree (classes,
 // captions, sibling order, control ids), its echoes, popups, payment combo, consignment box
-// and the map dialog "지도보기". It reacts the way the simulated Logi of the Linux tests does,
-// with the same delays, and logs every message it receives (fake_target.h) and what became of
-// each order window. Nothing is left out of the log: comparisons filter it and the simulated
-// desktop's log by the same list.
+// and the map dialog "지도보기" whose page answers as the simulated one. It reacts the way
+// the simulated Logi of the Linux tests does, with the same delays, and logs every message it
+// receives (fake_target.h) and what became of each order window. Nothing is left out of the
+// log: comparisons filter it and the simulated desktop's log by the same list.
 //
 // fake_logi --log <file> --ready <event name> [options]
 //   --d5                  Logi D5 (otherwise Logi D2)
@@ -16,7 +16,9 @@
 
 #include "fake_target.h"
 #include "ports/call_port_text.h"
+#include "sim_programs/sim_place_book.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +33,10 @@
 namespace {
 
 using tavlin::bridge::FormatPhone;
+using tavlin::bridge::kSimLogiSearchPosition;
+using tavlin::bridge::SimLatLng;
+using tavlin::bridge::simLogiMapUrl;
+using tavlin::bridge::simLogiPanTarget;
 using namespace tavlin::bridge::fake;
 
 constexpr int kMapCommand = 3826;
@@ -144,6 +150,9 @@ private:
         HWND map = nullptr;
         bool mapPending = false;
         int startConfirms = 0, destConfirms = 0, viaRows = 0;
+        // The positions Logi holds for the places.
+        SimLatLng start_, dest_;
+        std::array<std::optional<SimLatLng>, 3> vias_;
         bool closed = false;
     };
 
@@ -339,10 +348,17 @@ private:
                     setText(f->phoneDisplay, formatPhone(digitsOf(textOf(f->phone))));
             });
         });
+        // Leaving a place, Logi's own search puts it where it found it (unless a position was given on the map).
+        onKey(f.start, [this, w](unsigned key) {
+            Form *f = formOf(w);
+            if (key == VK_TAB && f && f->startConfirms == 0)
+                f->start_ = SimLatLng(kSimLogiSearchPosition);
+        });
         onKey(f.dest, [this, w](unsigned key) {
             Form *f = formOf(w);
             if (key != VK_TAB || !f || f->destConfirms > 0)
                 return;
+            f->dest_ = SimLatLng(kSimLogiSearchPosition);
             after(kAddressPopupDelay, [this] { popup(L"주소검색", L"Static", L"검색 결과", {L"지도", L"닫기"}, {}); });
         });
         auto leave = [this](HWND field, bool amount) {
@@ -398,16 +414,37 @@ private:
                 return;
             f->mapPending = false;
             const HWND map = f->map = add(nullptr, L"#32770", L"", WS_POPUP | WS_CAPTION);
-            button(map, L"출발지를 현위치로");
-            button(map, L"도착지를 현위치로");
+            const HWND startHere = button(map, L"출발지를 현위치로");
+            const HWND destHere = button(map, L"도착지를 현위치로");
             const HWND shell = add(map, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, true);
+            // The map's centre becomes the place, shown as a place picked on the map.
+            auto takeCenter = [this, w](bool start) {
+                Form *f = formOf(w);
+                if (!f || !m_center)
+                    return;
+                (start ? f->start_ : f->dest_) = *m_center;
+                setText(start ? f->start : f->dest, L"지도에서 고른 위치");
+            };
+            onCommand(map, startHere, [takeCenter] { takeCenter(true); });
+            onCommand(map, destHere, [takeCenter] { takeCenter(false); });
             finishBuilding(map, L"지도보기");
             ShowWindow(map, SW_SHOWNORMAL);
-            after(kBrowserDelay, [this, map, shell] {
-                if (!IsWindow(map))
+            after(kBrowserDelay, [this, w, map, shell] {
+                Form *f = formOf(w);
+                if (!f || !IsWindow(map))
                     return;
                 const HWND view = add(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE, true);
-                add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
+                const HWND browser = add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
+                auto page = std::make_shared<FakePage>();
+                page->url = simLogiMapUrl(f->start_, f->dest_, f->vias_);
+                page->eval = [this](std::u16string_view script) -> std::optional<std::u16string> {
+                    const auto target = simLogiPanTarget(script);
+                    if (!target)
+                        return std::nullopt;
+                    m_center = target;
+                    return u"true";
+                };
+                showPage(browser, std::move(page));
             });
         });
     }
@@ -448,9 +485,13 @@ private:
             return;
         outcome(*f, fate);
         f->closed = true;
-        if (IsWindow(f->map))
-            DestroyWindow(f->map);
-        DestroyWindow(f->window);
+        // Logi closes the window once the click that ended it is handled: what is still
+        // queued for the window (the rest of a posted click) reaches it first.
+        after(1, [window = f->window, map = f->map] {
+            if (IsWindow(map))
+                DestroyWindow(map);
+            DestroyWindow(window);
+        });
     }
 
     void showOrder()
@@ -468,10 +509,14 @@ private:
         setText(f.cash, L"20,000");
         setText(f.card, L"10,000");
         setText(f.memo1, L"조수석 탑승");
+        f.start_ = {37.500622, 127.036456};
+        f.dest_ = {37.394776, 127.111205};
+        f.vias_[0] = SimLatLng{37.484147, 127.034631};
     }
 
     Options m_options;
     std::deque<Form> m_forms;
+    std::optional<SimLatLng> m_center; // where the map page was last panned to
     int m_nextId = 1000;
     int m_nextTop = 0;
 };

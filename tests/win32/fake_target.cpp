@@ -5,6 +5,7 @@
 #include "ports/call_port_text.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdlib>
 
@@ -202,8 +203,10 @@ std::optional<LRESULT> FakeTarget::handle(HWND w, UINT message, WPARAM wParam, L
         }
         return std::nullopt;
     }
-    if (message == m_htmlGetObject)
-        return 0; // no HTML engine behind this browser window
+    if (message == m_htmlGetObject) {
+        const auto page = m_pages.find(w);
+        return page == m_pages.end() ? 0 : answerHtmlGetObject(page->second, wParam);
+    }
     if (message == WM_CLOSE && w != m_main) {
         DestroyWindow(w);
         return 0;
@@ -222,6 +225,12 @@ void FakeTarget::forget(HWND w)
     m_ours.erase(w);
     m_procs.erase(w);
     m_hooks.erase(w);
+    m_pages.erase(w);
+}
+
+void FakeTarget::showPage(HWND browser, std::shared_ptr<FakePage> page)
+{
+    m_pages[browser] = std::move(page);
 }
 
 void FakeTarget::runTimer(UINT_PTR id)
@@ -430,6 +439,8 @@ int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, co
         std::fprintf(stderr, "usage: %s --log <file> [--ready <event>] [options]\n", name);
         return 2;
     }
+    // The browser documents are served from this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     const std::unique_ptr<FakeTarget> fake = make();

@@ -10,6 +10,8 @@
 // A fake derives from FakeTarget, lays out its windows as its simulated program does
 // (place()), builds them with add() and friends, and calls run().
 
+#include "fake_document.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -121,6 +123,8 @@ protected:
     // Sees every message to the window first; a value answers it in the window's place.
     void onMessage(HWND w, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler);
     void after(UINT ms, std::function<void()> action);
+    // The browser window shows the page: WM_HTML_GETOBJECT to it hands out its document.
+    void showPage(HWND browser, std::shared_ptr<FakePage> page);
 
     void setText(HWND w, const std::wstring &text);
     std::wstring caption(const std::wstring &text) const;
@@ -151,6 +155,7 @@ private:
     std::map<HWND, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>> m_hooks;
     std::set<std::wstring> m_textClasses{L"Edit", L"ComboBox"};
     std::map<UINT_PTR, std::function<void()>> m_timers;
+    std::map<HWND, std::shared_ptr<FakePage>> m_pages;
     int m_newOrderClicks = 0;
 };
 
