@@ -10,6 +10,7 @@
 //
 // fake_cmaner_xe4 --log <file> --ready <event name> [options]
 //   --title <text>        the main window's caption (default "콜마너 XE 4")
+//   --page-answers-wrong  the map pages answer "(undefined)" for the marker's position
 // and the options of every fake (fake_target.h).
 
 #include "fake_target.h"
@@ -49,6 +50,7 @@ const wchar_t *const kPanel = L"TPanel";
 
 struct Options : FakeOptions {
     std::wstring title = L"콜마너 XE 4";
+    bool pageAnswersWrong = false;
 };
 
 class FakeCmaner final : public FakeTarget {
@@ -403,10 +405,12 @@ private:
         }
         auto page = std::make_shared<FakePage>();
         page->url = via ? u"http://map.callmaner.co.kr/via.html" : u"http://map.callmaner.co.kr/consult.html";
-        page->eval = [position = o.positions[static_cast<std::size_t>(place)], via](std::u16string_view script)
-            -> std::optional<std::u16string> {
+        page->eval = [position = o.positions[static_cast<std::size_t>(place)], via,
+                      wrong = m_options.pageAnswersWrong](std::u16string_view script) -> std::optional<std::u16string> {
             if (!position)
                 return std::nullopt;
+            if (wrong)
+                return u"(undefined)";
             const bool viaScript = script.find(u"viamarker.getPosition()") != std::u16string_view::npos;
             if (via && viaScript)
                 return u"(lat:" + tavlin::bridge::simFormatPair(*position, u",lng:") + u")";
@@ -450,9 +454,12 @@ int wmain(int argc, wchar_t **argv)
     return fakeMain(
         argc, argv, "fake_cmaner_xe4", options,
         [&](const std::wstring &flag, const std::function<std::wstring()> &value) {
-            if (flag != L"--title")
+            if (flag == L"--title")
+                options.title = value();
+            else if (flag == L"--page-answers-wrong")
+                options.pageAnswersWrong = true;
+            else
                 return false;
-            options.title = value();
             return true;
         },
         [&] { return std::make_unique<FakeCmaner>(options); });

@@ -6,8 +6,9 @@
 // thousands, and the map dialog "지도검색" whose T map page answers as the simulated one. It reacts as the simulated Icon does for a cash order with at most one via, logs
 // every message it receives (fake_target.h) and what became of each order window.
 //
-// fake_icon2013 --log <file> --ready <event name> [options]: the options of every fake
-// (fake_target.h).
+// fake_icon2013 --log <file> --ready <event name> [options]
+//   --refuse-callback <name>  the map page answers "false" to that callback
+// and the options of every fake (fake_target.h).
 
 #include "fake_target.h"
 #include "ports/call_port_text.h"
@@ -62,9 +63,13 @@ const ChildSpec kChildren[] = {
     {L"Button", L"문의(F9)", kInquiry},
 };
 
+struct Options : FakeOptions {
+    std::wstring refusedCallback; // the map page answers false for it
+};
+
 class FakeIcon final : public FakeTarget {
 public:
-    explicit FakeIcon(FakeOptions options)
+    explicit FakeIcon(Options options)
         : FakeTarget(options.logPath, options.missing, {L"I_Driver by IconSoft.CO.,LTD", L"AfxMDIFrame90", L"IconOrderFrame"})
         , m_options(std::move(options))
     {
@@ -325,6 +330,8 @@ private:
         const bool start = name == u"onTMapRClick4OrdPoiStart";
         if (!point || (!start && name != u"onTMapRClick4OrdPoiEnd"))
             return std::nullopt; // a script error: no answer
+        if (u16Of(m_options.refusedCallback) == name)
+            return u"false";
         m_center = *point;
         if (Order *o = orderOf(m_mapOrder))
             (start ? o->pendingStart : o->pendingEnd) = *point;
@@ -365,9 +372,14 @@ private:
         auto field = [&](const char *name, int id) {
             return std::string(" ") + name + "=\"" + utf8(textOf(o.controls.at(id))) + "\"";
         };
+        auto position = [&](const char *name, std::size_t place) {
+            const auto &p = o.positions[place];
+            return std::string(" ") + name + "=\"" + (p ? tavlin::bridge::toUtf8(tavlin::bridge::simFormatPair(*p, u", ")) : "") + "\"";
+        };
         event("outcome " + fate + field("did", kDid) + field("search", kSearch) + field("phone", kPhone)
               + field("start", kStart) + field("dest", kDestination) + field("via1", kVia1) + field("fee", kFee)
-              + field("payment", kPayment) + field("memo1", kMemo) + field("memo2", kMemo2));
+              + field("payment", kPayment) + field("memo1", kMemo) + field("memo2", kMemo2)
+              + position("startPos", 0) + position("destPos", 1));
     }
 
     void finish(Order &o, const std::string &fate)
@@ -377,7 +389,7 @@ private:
         DestroyWindow(o.popup);
     }
 
-    FakeOptions m_options;
+    Options m_options;
     Placement m_next{};
     std::deque<Order> m_orders;
     HWND m_map = nullptr;
@@ -389,6 +401,14 @@ private:
 
 int wmain(int argc, wchar_t **argv)
 {
-    FakeOptions options;
-    return fakeMain(argc, argv, "fake_icon2013", options, {}, [&] { return std::make_unique<FakeIcon>(options); });
+    Options options;
+    return fakeMain(
+        argc, argv, "fake_icon2013", options,
+        [&](const std::wstring &flag, const std::function<std::wstring()> &value) {
+            if (flag != L"--refuse-callback")
+                return false;
+            options.refusedCallback = value();
+            return true;
+        },
+        [&] { return std::make_unique<FakeIcon>(options); });
 }

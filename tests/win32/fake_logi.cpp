@@ -12,6 +12,7 @@
 //   --no-did-echo         the DID display never shows the typed DID
 //   --show-empty-order    an empty new order window is open at start
 //   --slow-map <ms>       the map command keeps Logi's one thread busy this long first
+//   --page-answers-false  the map page answers "false" to a script that pans it
 // and the options of every fake (fake_target.h).
 
 #include "fake_target.h"
@@ -56,6 +57,7 @@ struct Options : FakeOptions {
     bool didEcho = true;
     bool showEmptyOrder = false;
     UINT slowMapMs = 0;
+    bool pageAnswersFalse = false;
 };
 
 std::wstring digitsOf(const std::wstring &text)
@@ -64,20 +66,6 @@ std::wstring digitsOf(const std::wstring &text)
     for (wchar_t c : text)
         if (c >= L'0' && c <= L'9')
             out.push_back(c);
-    return out;
-}
-
-std::wstring withThousands(const std::wstring &text)
-{
-    const std::wstring digits = digitsOf(text);
-    if (digits.empty() || digits.size() != text.size())
-        return text;
-    std::wstring out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(L',');
-        out.push_back(digits[i]);
-    }
     return out;
 }
 
@@ -364,7 +352,7 @@ private:
         auto leave = [this](HWND field, bool amount) {
             return [this, field, amount](unsigned key) {
                 if (key == VK_TAB && amount)
-                    setText(field, withThousands(textOf(field)));
+                    setText(field, wide(tavlin::bridge::simGroupThousands(u16Of(textOf(field)))));
             };
         };
         onKey(f.fee, leave(f.fee, true));
@@ -442,7 +430,7 @@ private:
                     if (!target)
                         return std::nullopt;
                     m_center = target;
-                    return u"true";
+                    return m_options.pageAnswersFalse ? u"false" : u"true";
                 };
                 showPage(browser, std::move(page));
             });
@@ -532,6 +520,8 @@ bool extraOption(Options &o, const std::wstring &flag, const std::function<std::
         o.didEcho = false;
     else if (flag == L"--show-empty-order")
         o.showEmptyOrder = true;
+    else if (flag == L"--page-answers-false")
+        o.pageAnswersFalse = true;
     else if (flag == L"--slow-map")
         o.slowMapMs = static_cast<UINT>(std::wcstoul(value().c_str(), nullptr, 10));
     else

@@ -824,6 +824,16 @@ void logiD5Cases(const std::wstring &goldenPath)
         c.equal(block.request().resultCode, m.code, "result code");
     }
     logiRead(kLogiD5);
+    {
+        Checks c("Logi D5 write: the map page answers false to the pan (63), nothing registered");
+        RequestBlock block;
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--page-answers-false"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 63, "result code");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", kLogiBrowser), "the map page was never asked for");
+        c.expect(!hasLine(run.log, "event outcome registered"), "the order was registered");
+    }
 }
 
 // ---- Callmaner XE4 -------------------------------------------------------------------------
@@ -924,6 +934,15 @@ void cmanerCases(const std::wstring &goldenPath)
                  "the map page was never asked for");
         c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
     }
+    {
+        Checks c("Callmaner XE4 read: the map page answers no position (48)");
+        RequestBlock block;
+        const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order", L"--page-answers-wrong"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 48, "result code");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
     struct Missing {
         const wchar_t *text;
         int code;
@@ -967,10 +986,22 @@ void iconCases(const std::wstring &goldenPath)
         c.expect(outcome.rfind("event outcome registered:접수 ", 0) == 0, "order window: " + outcome);
         for (const char *shown : {"did=\"접수창 본점(02-1234-5678)\"", "phone=\"010-1234-5678\"",
                                   "start=\"서울 강남구 역삼동 [역삼역] (경유)\"", "dest=\"서울 중구 봉래동2가 [서울역]\"",
-                                  "via1=\"잠실역\"", "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\""})
+                                  "via1=\"잠실역\"", "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"",
+                                  // the order's own positions, taken on the map page
+                                  "startPos=\"37.501100, 127.037000\"", "destPos=\"37.555000, 126.970900\""})
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
         c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
         compareWithGolden(c, goldenPath, run.log, {}, "its end");
+    }
+    {
+        Checks c("Icon 2013 write: the map page refuses the destination (63), order window closed");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--refuse-callback", L"onTMapRClick4OrdPoiEnd"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 63, "result code");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome closed ", 0) == 0, "order window: " + outcome);
     }
     struct Missing {
         const wchar_t *text;
