@@ -25,6 +25,8 @@ public:
     ~BranchPickerWidget() override;
 
     QLineEdit *field() const { return m_field; }
+    // Where a screen's focus starts: the search, or the field when there is no search.
+    QLineEdit *startField() const { return m_picker.searchShown() ? m_search : m_field; }
     QLineEdit *search() const { return m_search; }
     QListWidget *menu() const;
     // The hints of the field and of the search, for a screen whose picker offers only

@@ -3,6 +3,7 @@
 #include "core/screen_host.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,6 +125,15 @@ bool passFieldChecks(ScreenHost &host, const QList<FieldCheck> &checks)
         if (QWidget *field = fields.value(at))
             field->setFocus(Qt::OtherFocusReason);
     });
+}
+
+QLineEdit *newPasswordLine(const QString &hint)
+{
+    auto *line = new QLineEdit;
+    line->setEchoMode(QLineEdit::Password);
+    line->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    line->setPlaceholderText(hint);
+    return line;
 }
 
 } // namespace tavlin

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+class QLineEdit;
 class QPushButton;
 
 namespace tavlin {
@@ -85,5 +86,8 @@ struct FieldCheck
 // Runs the checks in order; the first failure is alerted through host and, after the
 // alert is closed, its field takes the focus. True when every check passed.
 bool passFieldChecks(ScreenHost &host, const QList<FieldCheck> &checks);
+
+// A password field: masked, without suggestions or automatic capitals.
+QLineEdit *newPasswordLine(const QString &hint = {});
 
 } // namespace tavlin

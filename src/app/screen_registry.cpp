@@ -12,6 +12,9 @@
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
 #include "scenes/scene_man_staff.h"
+// The driver register and the member's own information.
+#include "scenes/scene_man_driver.h"
+#include "scenes/scene_my_info.h"
 
 #include <algorithm>
 
@@ -62,8 +65,9 @@ const QList<ScreenRow> &screenRegistry()
             {StaffRight::manStat}, &makeScreen<ManReferralScene>),
         row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
             {StaffRight::manStaff}, &makeScreen<ManStaffScene>),
-        row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, nullptr),
-        row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen, nullptr),
+        row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, &makeScreen<MyInfoScene>),
+        row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen,
+            &makeScreen<ManDriverScene>),
         row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen, nullptr),
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),

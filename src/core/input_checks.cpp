@@ -33,6 +33,20 @@ bool passwordOk(const QString &password)
     return password.trimmed().size() >= 4;
 }
 
+QList<InputCheck> nameAndPhoneChecks(const QString &name, const QString &phone, int nameField,
+                                     int phoneField)
+{
+    return {{atLeastTwo(name), kNameTooShortText, nameField},
+            {phoneOk(phoneDigits(phone)), kPhoneInvalidText, phoneField}};
+}
+
+QList<InputCheck> newPasswordChecks(const QString &pwd, const QString &confirm, int pwdField,
+                                    int confirmField)
+{
+    return {{passwordOk(pwd), kPasswordTooShortText, pwdField},
+            {confirm.trimmed() == pwd.trimmed(), kPasswordsDifferText, confirmField}};
+}
+
 QString phoneDigits(const QString &text)
 {
     QString digits;

@@ -40,6 +40,14 @@ bool atLeastTwo(const QString &text);
 bool phoneOk(const QString &phone);
 bool passwordOk(const QString &password);
 
+// The checks of a person's name and phone number, in this order (register and own forms).
+QList<InputCheck> nameAndPhoneChecks(const QString &name, const QString &phone, int nameField,
+                                     int phoneField);
+// The checks of a new password and its confirmation, in this order: at least 4 characters,
+// then equal to the letter (case counts); both trimmed of blanks first.
+QList<InputCheck> newPasswordChecks(const QString &pwd, const QString &confirm, int pwdField,
+                                    int confirmField);
+
 // A phone input as digits only, whatever it was written with ("010 1234 5678",
 // "(02)123-4567", "010.1234.5678").
 QString phoneDigits(const QString &text);

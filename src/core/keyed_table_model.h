@@ -129,6 +129,14 @@ public:
     }
 
 protected:
+    // Repaints the row of key, if listed.
+    void redrawKey(const std::optional<Key> &key)
+    {
+        const int at = key ? rowOf(*key) : -1;
+        if (at >= 0)
+            emit dataChanged(index(at, 0), index(at, m_columnCount - 1));
+    }
+
     virtual Key keyOf(const Row &row) const = 0;
     virtual QVariant cell(const Row &row, int column, int role) const = 0;
     virtual QVariant columnTitle(int) const { return {}; }
@@ -142,13 +150,6 @@ protected:
     }
 
 private:
-    void redrawKey(const std::optional<Key> &key)
-    {
-        const int at = key ? rowOf(*key) : -1;
-        if (at >= 0)
-            emit dataChanged(index(at, 0), index(at, m_columnCount - 1));
-    }
-
     int findFrom(const Key &key, int from) const
     {
         for (size_t i = size_t(from); i < m_rows.size(); ++i)

@@ -10,8 +10,6 @@ namespace tavlin {
 
 namespace {
 
-const QString kFirstLoadTimer = QStringLiteral("firstLoad");
-
 int signedInIdstaff()
 {
     return DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0;
@@ -20,62 +18,24 @@ int signedInIdstaff()
 } // namespace
 
 ManStaffController::ManStaffController(ScreenHost &host, QObject *parent)
-    : QObject(parent), m_host(host)
+    : RegisterController(host, m_model, parent)
 {
-    connect(&m_picker, &BranchPicker::branchChanged, this, &ManStaffController::onBranchChanged);
-}
-
-void ManStaffController::start()
-{
-    if (DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
-    m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { onLoadStaffListSelected(); });
 }
 
 void ManStaffController::onLoadStaffListSelected()
 {
-    if (!m_picker.selected())
-        return;
-    // The rows belong to the branch selected when the reply arrives.
-    const auto read = [this](json::Element data) {
-        return ManStaffModel::readRows(m_picker.selectedId(), data);
-    };
-    m_host.commands().getStaffList(
-        m_picker.selectedId(),
-        replyTo(m_host, kNoReplyText, read,
-                {this, [this](std::vector<Staff2> rows) { onGetStaffListReceived(std::move(rows)); }}));
-}
-
-void ManStaffController::onGetStaffListReceived(std::vector<Staff2> rows)
-{
-    m_model.setRows(std::move(rows));
-    if (m_model.selectedKey() && !m_model.member(*m_model.selectedKey())) {
-        m_model.selectKey(std::nullopt);
-        m_editOpen = false;
-    }
-    emit changed();
-}
-
-void ManStaffController::onBranchChanged()
-{
-    m_model.selectKey(std::nullopt);
-    m_editOpen = false;
-    emit changed();
-    onLoadStaffListSelected();
+    loadRows(&ServerCommands::getStaffList, m_model, "staff list", &Staff2::fromJson);
 }
 
 void ManStaffController::onStaffSelected(int idstaff)
 {
-    if (m_model.selectedKey() != idstaff)
-        m_editOpen = false;
-    m_model.selectKey(idstaff);
-    emit changed();
+    selectRow(idstaff);
 }
 
 void ManStaffController::onStaffUpdateSelected(int idstaff)
 {
     onStaffSelected(idstaff);
-    const Staff2 *member = m_model.member(idstaff);
+    const Staff2 *member = m_model.find(idstaff);
     if (!member)
         return;
     StaffForm form;
@@ -83,31 +43,19 @@ void ManStaffController::onStaffUpdateSelected(int idstaff)
     form.name = QString::fromStdString(member->name);
     form.telno = formatPhoneNo(QString::fromStdString(member->telno));
     form.rights = rightsOf(*member);
-    m_addOpen = false;
-    m_editOpen = true;
+    openEditPanel();
     emit editFilled(form);
-    emit changed();
     emit focusRequested(StaffField::name, false);
 }
 
-void ManStaffController::openAddPanel()
+void ManStaffController::addPanelOpened()
 {
-    m_addOpen = true;
-    m_editOpen = false;
-    emit changed();
     emit focusRequested(StaffField::loginId, true);
 }
 
-void ManStaffController::closeAddPanel()
+bool ManStaffController::mayWrite()
 {
-    m_addOpen = false;
-    emit changed();
-}
-
-void ManStaffController::closeEditPanel()
-{
-    m_editOpen = false;
-    emit changed();
+    return m_host.requireRight(StaffRight::manStaff);
 }
 
 Callback<int> ManStaffController::focusOn(bool onAddPanel)
@@ -117,7 +65,7 @@ Callback<int> ManStaffController::focusOn(bool onAddPanel)
 
 void ManStaffController::onAddStaffSelect(const StaffForm &form)
 {
-    if (!m_addOpen || !m_host.requireRight(StaffRight::manStaff)
+    if (!addPanelOpen() || !m_picker.selected() || !mayWrite()
         || !passInputChecks(m_host, staffAddChecks(form), focusOn(true)))
         return;
     const QString question = QString::fromStdString(m_picker.selected()->name)
@@ -134,17 +82,17 @@ void ManStaffController::onAddStaffSelect(const StaffForm &form)
 
 void ManStaffController::onRegisterStaffReceived()
 {
-    m_host.notice(QStringLiteral("직원을 등록하였습니다."));
     // The panel stays for the next member, whose road starts at the login id.
     emit addPasswordsCleared();
     emit focusRequested(StaffField::loginId, true);
-    onLoadStaffListSelected();
+    reportAndReload(QStringLiteral("직원을 등록하였습니다."));
 }
 
 void ManStaffController::onUpdateStaffSelect(const StaffForm &form)
 {
-    const Staff2 *member = m_model.selectedKey() ? m_model.member(*m_model.selectedKey()) : nullptr;
-    if (!m_editOpen || !member || !m_host.requireRight(StaffRight::manStaff)
+    const auto target = editTarget();
+    const Staff2 *member = target ? m_model.find(*target) : nullptr;
+    if (!member || !mayWrite()
         || !passInputChecks(m_host, staffChangeChecks(form), focusOn(false)))
         return;
     const int idstaff = member->idstaff;
@@ -169,7 +117,7 @@ void ManStaffController::sendUpdate(int idstaff, const StaffForm &form)
 
 void ManStaffController::onUpdateStaffReceived(int idstaff, const StaffForm &form)
 {
-    if (const Staff2 *member = m_model.member(idstaff)) {
+    if (const Staff2 *member = m_model.find(idstaff)) {
         Staff2 changed = *member;
         changed.name = form.name.trimmed().toStdString();
         changed.telno = phoneDigits(form.telno).toStdString();
@@ -179,17 +127,13 @@ void ManStaffController::onUpdateStaffReceived(int idstaff, const StaffForm &for
         changed.manConf = form.rights.manConf;
         m_model.patchRow(std::move(changed));
     }
-    m_editOpen = false;
-    emit changed();
+    closeEditPanel();
     m_host.notice(QStringLiteral("변경하였습니다."));
 }
 
 void ManStaffController::onStaffRemoveSelect(int idstaff)
 {
-    if (!m_host.requireRight(StaffRight::manStaff))
-        return;
-    m_host.askYesNo(QStringLiteral("정말로 삭제하시겠습니까?"),
-                    {this, [this, idstaff] { onStaffRemoveSelected(idstaff); }});
+    askRemove(idstaff, [this](int id) { onStaffRemoveSelected(id); });
 }
 
 void ManStaffController::onStaffRemoveSelected(int idstaff)
@@ -198,14 +142,7 @@ void ManStaffController::onStaffRemoveSelected(int idstaff)
         m_host.notice(QStringLiteral("자신을 삭제할 수는 없습니다"));
         return;
     }
-    m_host.commands().removeStaff(
-        idstaff, replyTo(m_host, kNoReplyText, {this, [this](const CommandReply &) { onRemoveStaffReceived(); }}));
-}
-
-void ManStaffController::onRemoveStaffReceived()
-{
-    m_host.notice(QStringLiteral("삭제하였습니다."));
-    onLoadStaffListSelected();
+    sendRemove(&ServerCommands::removeStaff, idstaff);
 }
 
 } // namespace tavlin

@@ -46,22 +46,11 @@ QString rightCardTag(StaffRightSlot slot)
     return tags[int(slot)];
 }
 
-ManStaffModel::ManStaffModel(QObject *parent) : KeyedTableModel(ColumnCount, parent) {}
+ManStaffModel::ManStaffModel(QObject *parent) : SelectableTableModel(ColumnCount, parent) {}
 
 Expected<std::vector<Staff2>> ManStaffModel::readRows(int idbranch, json::Element data)
 {
-    if (data.is_null())
-        return std::vector<Staff2>();
-    json::Array list;
-    if (data.get_array().get(list) != simdjson::SUCCESS)
-        return Expected<std::vector<Staff2>>::failure("staff list: not a list");
-    return json::readList(list, [idbranch](json::Element e) { return Staff2::fromJson(idbranch, e); });
-}
-
-const Staff2 *ManStaffModel::member(int idstaff) const
-{
-    const int at = rowOf(idstaff);
-    return at < 0 ? nullptr : &rowAt(at);
+    return readListData(data, "staff list", [idbranch](json::Element e) { return Staff2::fromJson(idbranch, e); });
 }
 
 QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const

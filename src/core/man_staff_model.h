@@ -1,15 +1,14 @@
 #pragma once
 
 #include "common/expected.h"
-#include "core/keyed_table_model.h"
 #include "core/menu_rules.h"
+#include "core/selectable_table_model.h"
 #include "models/json_rules.h"
 #include "models/model_staff2.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 namespace tavlin {
@@ -26,9 +25,8 @@ QString rightPanelLabel(StaffRightSlot slot);
 QString rightCardTag(StaffRightSlot slot);
 
 // The staff cards of one branch, in the order of the last list reply, at most one of them
-// selected. The selection is kept by idstaff, so it survives a reload that still lists the
-// member.
-class ManStaffModel final : public KeyedTableModel<Staff2, int>
+// selected (kept by idstaff).
+class ManStaffModel final : public SelectableTableModel<Staff2>
 {
 public:
     enum Column { Card, ColumnCount };
@@ -43,8 +41,6 @@ public:
 
     // The rows of a list reply's data for the branch listed; a null data is no rows.
     static Expected<std::vector<Staff2>> readRows(int idbranch, json::Element data);
-
-    const Staff2 *member(int idstaff) const;
 
 protected:
     int keyOf(const Staff2 &row) const override { return row.idstaff; }

@@ -7,15 +7,20 @@ QString notSignedInText()
     return QStringLiteral("로그인 정보가 없습니다. 다시 로그인해 주세요");
 }
 
+bool ScreenHost::requireSignedIn()
+{
+    if (rights())
+        return true;
+    alert(notSignedInText());
+    return false;
+}
+
 bool ScreenHost::requireRight(StaffRight right)
 {
     // The server takes the staff id in the body on trust, so the client checks every write.
-    const std::optional<StaffRights> held = rights();
-    if (!held) {
-        alert(notSignedInText());
+    if (!requireSignedIn())
         return false;
-    }
-    if (holds(*held, right))
+    if (holds(*rights(), right))
         return true;
     alert(missingRightText(right));
     return false;

@@ -76,6 +76,9 @@ public:
 
     // True when the signed-in staff member holds right; otherwise alerts why and is false.
     bool requireRight(StaffRight right);
+    // True when somebody is signed in; otherwise alerts it and is false (writes open to
+    // every member).
+    bool requireSignedIn();
 };
 
 // The alert when a write is tried with nobody signed in.

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kLinesPerRow = 3;
 
-QLineEdit *passwordLine()
-{
-    auto *line = new QLineEdit;
-    line->setEchoMode(QLineEdit::Password);
-    line->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    return line;
-}
-
 } // namespace
 
 StaffPanel::StaffPanel(Kind kind, QWidget *parent)
@@ -52,8 +44,8 @@ StaffPanel::StaffPanel(Kind kind, QWidget *parent)
     addLine(QStringLiteral("이름"), QStringLiteral("이름 입력"), m_name);
     addLine(QStringLiteral("전화번호"), QStringLiteral("휴대폰 전화번호"), m_phone);
     if (kind == Kind::add) {
-        m_pwd = addLine(QStringLiteral("비밀번호"), QStringLiteral("비밀번호 입력"), passwordLine());
-        m_pwdConfirm = addLine(QStringLiteral("비밀번호 확인"), QStringLiteral("비밀번호 재입력"), passwordLine());
+        m_pwd = addLine(QStringLiteral("비밀번호"), QStringLiteral("비밀번호 입력"), newPasswordLine());
+        m_pwdConfirm = addLine(QStringLiteral("비밀번호 확인"), QStringLiteral("비밀번호 재입력"), newPasswordLine());
     }
 
     auto *rights = new QHBoxLayout;

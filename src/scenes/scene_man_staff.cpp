@@ -2,9 +2,9 @@
 
 #include "app/branch_picker_widget.h"
 #include "app/flow_layout.h"
+#include "app/register_panels.h"
 #include "scenes/man_staff_parts.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,8 +48,7 @@ void ManStaffSceneState::onInitState()
 void ManStaffSceneState::build()
 {
     MySceneState::build();
-    QLineEdit *start = m_controller.picker().searchShown() ? m_picker->search() : m_picker->field();
-    start->setFocus(Qt::OtherFocusReason);
+    m_picker->startField()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *ManStaffSceneState::buildBody()
@@ -59,14 +58,10 @@ QWidget *ManStaffSceneState::buildBody()
     body->setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(body);
 
-    auto *top = new QHBoxLayout;
     m_picker = new BranchPickerWidget(m_controller.picker(), body);
     m_addButton = new QPushButton(QStringLiteral("직원 등록"), body);
     m_addButton->setObjectName(QStringLiteral("manStaffAddButton"));
-    m_addButton->setAutoDefault(false);
-    top->addWidget(m_picker, 1);
-    top->addWidget(m_addButton);
-    column->addLayout(top);
+    column->addLayout(registerPickerRow(m_picker, m_addButton));
 
     m_addPanel = new StaffPanel(StaffPanel::Kind::add, body);
     m_editPanel = new StaffPanel(StaffPanel::Kind::edit, body);
@@ -82,11 +77,9 @@ QWidget *ManStaffSceneState::buildBody()
     scroll->setWidget(m_cardArea);
     column->addWidget(scroll, 1);
 
-    connect(m_addButton, &QPushButton::clicked, &m_controller, &ManStaffController::openAddPanel);
-    m_addPanel->onConfirm({this, [this] { m_controller.onAddStaffSelect(m_addPanel->form()); }});
-    m_addPanel->onCancel({this, [this] { m_controller.closeAddPanel(); }});
-    m_editPanel->onConfirm({this, [this] { m_controller.onUpdateStaffSelect(m_editPanel->form()); }});
-    m_editPanel->onCancel({this, [this] { m_controller.closeEditPanel(); }});
+    wireRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel,
+                       {this, [this] { m_controller.onAddStaffSelect(m_addPanel->form()); }},
+                       {this, [this] { m_controller.onUpdateStaffSelect(m_editPanel->form()); }});
 
     rebuildCards();
     redraw();
@@ -97,9 +90,7 @@ void ManStaffSceneState::redraw()
 {
     if (!m_addPanel)
         return;
-    m_addButton->setVisible(!m_controller.addPanelOpen());
-    m_addPanel->setVisible(m_controller.addPanelOpen());
-    m_editPanel->setVisible(m_controller.editPanelOpen());
+    showRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel);
 }
 
 void ManStaffSceneState::rebuildCards()

@@ -5,6 +5,7 @@
 #include "core/data_home.h"
 #include "demo_store.h"
 #include "models/model_staff.h"
+#include "recording_server.h"
 #include "serverlink/standin_fixture.h"
 
 namespace tavlin {
@@ -42,6 +43,26 @@ protected:
         if (!reply || !*reply)
             return {};
         return json::JsonOut::parse((*reply)->toStdString());
+    }
+
+    // Posts a request a controller made on a RecordingServer to the demo office, as it was
+    // built; the reply's object.
+    json::JsonOut replay(const testing::RecordingServer::Sent &sent)
+    {
+        const auto body = json::JsonOut::parse(sent.body.toStdString());
+        return ask([&](auto cb) { m_screen->requestToServer(false, sent.command, body, cb); });
+    }
+
+    // The reply's "data" read by read (Expected<T>(json::Element)); a failed reading fails
+    // the test and gives an empty T.
+    template <class Read>
+    auto readData(const json::JsonOut &reply, Read read)
+    {
+        json::JsonDocument doc;
+        EXPECT_TRUE(doc.parse(reply["data"].dump()));
+        auto value = read(doc.root());
+        EXPECT_TRUE(value.ok()) << value.error();
+        return value.ok() ? std::move(value).value() : typename decltype(value)::value_type();
     }
 
     // Signs the demo member in and keeps it as the signed-in staff.

@@ -73,7 +73,7 @@ protected:
         host.virtualTimers.advance(ManStaffController::kFirstLoadDelayMs);
         host.server.answer("STAFFLIST", reply);
     }
-    const Staff2 *member(int idstaff) { return controller.model().member(idstaff); }
+    const Staff2 *member(int idstaff) { return controller.model().find(idstaff); }
 
     RecordingHost host;
     ManStaffController controller{host};

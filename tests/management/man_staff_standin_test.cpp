@@ -13,21 +13,10 @@ namespace {
 class ManStaffStandinTest : public DemoOfficeFixture
 {
 protected:
-    // Posts a recorded request to the demo office; the reply's object.
-    json::JsonOut replay(const testing::RecordingServer::Sent &sent)
-    {
-        const auto body = json::JsonOut::parse(sent.body.toStdString());
-        return ask([&](auto cb) { m_screen->requestToServer(false, sent.command, body, cb); });
-    }
-
     std::vector<Staff2> listOf(int idbranch)
     {
         const auto reply = ask([&](auto cb) { m_screen->getStaffList(idbranch, cb); });
-        json::JsonDocument doc;
-        EXPECT_TRUE(doc.parse(reply["data"].dump()));
-        auto rows = ManStaffModel::readRows(idbranch, doc.root());
-        EXPECT_TRUE(rows.ok()) << rows.error();
-        return rows.ok() ? *rows : std::vector<Staff2>();
+        return readData(reply, [&](json::Element data) { return ManStaffModel::readRows(idbranch, data); });
     }
 };
 

@@ -196,6 +196,8 @@ private:
     void seedOffice();
     void seedPeople();
     void seedRoster();
+    // The driver register's drivers beyond the call board's (demo_store_drivers.cpp).
+    void seedDriverRoster();
     void seedCalls();
     void seedPayments();
     void seedSettings();

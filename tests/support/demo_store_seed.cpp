@@ -154,6 +154,7 @@ void DemoStore::seedPeople()
         d.regdate = "2026-02-01 10:00:00";
         m_drivers.push_back(d);
     }
+    seedDriverRoster();
 
     const std::array<const char *, 8> names{"홍길동", "김철수", "이영희", "박지성", "최유리", "정하늘", "강바다", "조은별"};
     for (int i = 0; i < int(names.size()); ++i) {

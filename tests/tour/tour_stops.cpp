@@ -15,6 +15,9 @@
 #include "scenes/scene_man_app_service.h"
 #include "scenes/scene_man_staff.h"
 #include "scenes/scene_man_branch_conf.h"
+// The driver register and the member's own information.
+#include "scenes/scene_man_driver.h"
+#include "scenes/scene_my_info.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -271,6 +274,56 @@ QString staffEditPanel(MySceneState *s)
     return {};
 }
 
+// The driver table of 강남점, the branch with the most drivers, with its cells drawn; then
+// `act` on the screen.
+std::function<QString(MySceneState *)> driversOfGangnam(std::function<QString(ManDriverSceneState *)> act)
+{
+    return [act](MySceneState *s) -> QString {
+        auto *screen = static_cast<ManDriverSceneState *>(s);
+        ManDriverController &c = screen->controller();
+        testing::settle(300);
+        for (const auto &b : c.picker().items()) {
+            if (b->idbranch == 11)
+                c.picker().select(b);
+        }
+        if (!waitFor([&] { return c.model().rowCount() > 3 && screen->rowButtons(3); }))
+            return QStringLiteral("the drivers of 강남점 did not load");
+        return act(screen);
+    };
+}
+
+QString driverSelected(ManDriverSceneState *screen)
+{
+    screen->controller().onDriverTapped(screen->controller().model().rowAt(2).iddriver);
+    return {};
+}
+
+QString driverEditPanel(ManDriverSceneState *screen)
+{
+    screen->rowButtons(1)->changeButton()->click();
+    return screen->editPanel()->isVisible() ? QString() : QStringLiteral("the edit panel did not open");
+}
+
+QString driverAddPanel(ManDriverSceneState *screen)
+{
+    screen->addButton()->click();
+    DriverPanel *add = screen->addPanel();
+    add->field(DriverField::name)->setText(QStringLiteral("홍대리"));
+    add->field(DriverField::telno)->setText(QStringLiteral("01033334444"));
+    add->field(DriverField::insurName)->setText(QStringLiteral("삼성화재"));
+    return {};
+}
+
+// The own information with a new password typed (masked) into both fields.
+QString myPasswordTyped(MySceneState *s)
+{
+    auto *screen = static_cast<MyInfoSceneState *>(s);
+    screen->field(MyInfoField::pwd)->setText(QStringLiteral("new-pass1"));
+    screen->field(MyInfoField::pwdConfirm)->setText(QStringLiteral("new-pass1"));
+    screen->field(MyInfoField::pwdConfirm)->setFocus();
+    return {};
+}
+
 // The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
 // replies are in; then `show` opens and scrolls to the sections of the picture.
 std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchConfSceneState *)> show)
@@ -389,6 +442,16 @@ QList<TourStop> extraStops()
         {QStringLiteral("ManBranchConf-mileage"), QStringLiteral("/ManBranchConf"), {},
          branchConf([](ManBranchConfSceneState *s) { s->showSection(ConfKind::mileage); })},
         {QStringLiteral("AutoExport-running"), QStringLiteral("/AutoExport"), {}, autoExportRunning},
+        // The driver register and the member's own information.
+        {QStringLiteral("ManDriver-list"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverSelected)},
+        {QStringLiteral("ManDriver-edit-panel"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverEditPanel)},
+        {QStringLiteral("ManDriver-add-panel"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverAddPanel)},
+        {QStringLiteral("ManDriver-list-small"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverSelected),
+         0, smallest},
+        {QStringLiteral("ManDriver-edit-panel-small"), QStringLiteral("/ManDriver"), {},
+         driversOfGangnam(driverEditPanel), 0, smallest},
+        {QStringLiteral("MyInfo-password"), QStringLiteral("/MyInfo"), {}, myPasswordTyped},
+        {QStringLiteral("MyInfo-small"), QStringLiteral("/MyInfo"), {}, {}, 300, smallest},
     };
 }
 
