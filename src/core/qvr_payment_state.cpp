@@ -1,6 +1,6 @@
 #include "core/qvr_payment_state.h"
 
-#include "core/command_reply.h"
+#include "core/reply_road.h"
 #include "core/data_home.h"
 
 #include <QCryptographicHash>
@@ -69,9 +69,13 @@ void QvrPaymentViewState::start()
         m_memoLoaded = true;
         emit memoTextLoaded(m_memoText);
     }
+    // Refused or not, the result is the company's state; without a reply the panel stops.
+    const Callback<const CommandReply &> read{
+        this, [this](const CommandReply &reply) { onGetPaymentCompanyStateReceived(reply); }};
     m_host->commands().getPaymentCompanyState(
-        m_args.conf.idpaymcomp,
-        {this, [this](ReplyBytes reply) { onGetPaymentCompanyStateReceived(reply); }});
+        m_args.conf.idpaymcomp, replyTo(this, read, read, [] {
+            qDebug().noquote() << "onGetPaymentCompanyStateReceived: 통신 상태가 원할하지 않습니다";
+        }));
 }
 
 void QvrPaymentViewState::setPanel(QObject *panel)
@@ -118,13 +122,8 @@ QString QvrPaymentViewState::unresolvedApproval() const
                : QString();
 }
 
-void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &reply)
+void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
-    if (read.isNoReply()) {
-        qDebug().noquote() << "onGetPaymentCompanyStateReceived: 통신 상태가 원할하지 않습니다";
-        return;
-    }
     m_companyState = int(read.result());
     if (read.hasData() && read.data().is_object()) {
         json::ObjectReader data(read.data(), "PAYMCMPSTATE");
@@ -141,21 +140,15 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &rep
     if (!m_args.memo)
         m_host->commands().getCustomerPrivateMemo(
             m_args.idcustomer,
-            {this, [this](ReplyBytes reply) { onGetCustomerPrivateMemoReceived(reply); }});
+            replyTo(this, {this, [this](const CommandReply &reply) { onGetCustomerPrivateMemoReceived(reply); }},
+                    {this, [this](const CommandReply &reply) {
+                         m_host->alert(QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(reply.message()));
+                     }},
+                    {this, [this] { m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다.")); }}));
 }
 
-void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &reply)
+void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
-    if (read.isNoReply()) {
-        m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."));
-        return;
-    }
-    if (read.isRefused()) {
-        m_host->alert(
-            QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(read.message()));
-        return;
-    }
     const QString encrypted = read.message().trimmed();
     if (encrypted.isEmpty()) {
         m_memoText.clear();
@@ -286,23 +279,27 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
     setStage(Stage::registering);
     m_host->commands().registerQvrCardPaymentResult(
         m_args.idbranch, m_args.idcustomer, *m_pendingResult,
-        {this, [this](ReplyBytes reply) { onRegisterQvrCardPaymentResultReceived(reply); }});
+        replyTo(this, {this, [this](const CommandReply &reply) { onRegisterQvrCardPaymentResultReceived(reply); }},
+                {this, [this](const CommandReply &reply) {
+                     qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:" << reply.result();
+                     onRegistrationFailed(false);
+                 }},
+                {this, [this] { onRegistrationFailed(true); }}));
 }
 
-void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyBytes &reply)
+void QvrPaymentViewState::onRegistrationFailed(bool noReply)
 {
-    const CommandReply read = readCommandReply(reply);
+    // Without a reply the server may have stored it: its record is looked up once refunded.
+    m_recordUnknown = noReply;
+    setStage(Stage::cancelling);
+    m_host->alert(noReply ? QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")
+                          : QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다."),
+                  {this, [this] { cancelPayment(); }});
+}
+
+void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const CommandReply &read)
+{
     qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:" << read.result();
-    if (read.isNoReply() || read.isRefused()) {
-        // Without a reply the server may have stored it: its record is looked up once refunded.
-        m_recordUnknown = read.isNoReply();
-        setStage(Stage::cancelling);
-        m_host->alert(read.isNoReply()
-                                       ? QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")
-                                       : QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다."),
-                                   {this, [this] { cancelPayment(); }});
-        return;
-    }
     m_pendingResult->idpaymentresult = int(read.result());
     const PaymentResult registered = *m_pendingResult;
     // The host takes the payment (and holds it) before this state lets it go.
@@ -383,14 +380,16 @@ void QvrPaymentViewState::lookUpRecord()
         leaveRecordUnknown(QStringLiteral("고객 정보가 없어 서버의 결제기록을 찾을 수 없습니다."));
         return;
     }
+    const auto unread = [this] { leaveRecordUnknown(QStringLiteral("서버의 결제기록을 조회할 수 없습니다.")); };
     m_host->commands().getCardPaymentHistoryList(
-        m_args.idcustomer, {this, [this](ReplyBytes reply) { onPaymentHistoryReceived(reply); }});
+        m_args.idcustomer,
+        replyTo(this, {this, [this](const CommandReply &reply) { onPaymentHistoryReceived(reply); }},
+                {this, [unread](const CommandReply &) { unread(); }}, {this, unread}));
 }
 
-void QvrPaymentViewState::onPaymentHistoryReceived(const ReplyBytes &reply)
+void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
-    if (!read.hasData() || !read.data().is_array()) {
+    if (!read.data().is_array()) {
         leaveRecordUnknown(QStringLiteral("서버의 결제기록을 조회할 수 없습니다."));
         return;
     }
@@ -416,14 +415,13 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const ReplyBytes &reply)
         onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
         return;
     }
-    m_host->commands().registerQvrCardCancelPayment(found, {this, [this](ReplyBytes reply) {
-        if (!readCommandReply(reply).hasData()) {
-            leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
-            return;
-        }
-        m_recordUnknown = false;
-        onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
-    }});
+    const auto notMarked = [this] { leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")); };
+    m_host->commands().registerQvrCardCancelPayment(
+        found, replyTo(this, {this, [this](const CommandReply &) {
+                                  m_recordUnknown = false;
+                                  onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+                              }},
+                       {this, [notMarked](const CommandReply &) { notMarked(); }}, {this, notMarked}));
 }
 
 void QvrPaymentViewState::leaveRecordUnknown(const QString &why)
@@ -520,19 +518,15 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
         }
     }
     m_host->commands().updateCustomerPrivateMemo(
-        m_args.idcustomer, encoded, {this, [this, text](ReplyBytes reply) {
-            const CommandReply read = readCommandReply(reply);
-            if (read.isNoReply()) {
-                m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
-                return;
-            }
-            if (read.isRefused()) {
-                m_host->alert(QStringLiteral("저장할 수 없습니다.(%1)").arg(read.message()));
-                return;
-            }
-            m_savedMemo = text;
-            m_host->notice(QStringLiteral("저장하였습니다."));
-        }});
+        m_args.idcustomer, encoded,
+        replyTo(this, {this, [this, text](const CommandReply &) {
+                          m_savedMemo = text;
+                          m_host->notice(QStringLiteral("저장하였습니다."));
+                      }},
+                {this, [this](const CommandReply &reply) {
+                     m_host->alert(QStringLiteral("저장할 수 없습니다.(%1)").arg(reply.message()));
+                 }},
+                {this, [this] { m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다.")); }}));
 }
 
 void QvrPaymentViewState::holdPending()

@@ -127,10 +127,13 @@ signals:
     void focusRequested(tavlin::CardBox box);
 
 private:
-    void onGetPaymentCompanyStateReceived(const ReplyBytes &reply);
-    void onGetCustomerPrivateMemoReceived(const ReplyBytes &reply);
+    // PAYMCMPSTATE: its result whether refused or not.
+    void onGetPaymentCompanyStateReceived(const CommandReply &reply);
+    void onGetCustomerPrivateMemoReceived(const CommandReply &reply);
     void onPayWithCardReceived(const QvrResult &answer);
-    void onRegisterQvrCardPaymentResultReceived(const ReplyBytes &reply);
+    void onRegisterQvrCardPaymentResultReceived(const CommandReply &reply);
+    // QVRPAYMREG without a reply (the server may have stored it) or refused.
+    void onRegistrationFailed(bool noReply);
     void cancelPayment();
     void onCancelled(const PaymentCancel::Result &result);
     void retryCancel();
@@ -140,7 +143,7 @@ private:
     void onGatewayCancelled(const QString &message);
     // CARDPAYHIST of the customer, for the record of a registration whose reply was lost.
     void lookUpRecord();
-    void onPaymentHistoryReceived(const ReplyBytes &reply);
+    void onPaymentHistoryReceived(const CommandReply &reply);
     void leaveRecordUnknown(const QString &why);
     void holdPending();
     // Another holder (the call's editor) took the registered payment.

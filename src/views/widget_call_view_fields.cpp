@@ -101,7 +101,6 @@ void DrCallView::wireFields()
     connect(m_history, &QPushButton::clicked, this, [this] { m_controller.onCallHistoryListSelected(); });
     connect(m_memoToggle, &QPushButton::clicked, this, [this] {
         m_controller.setPrivateNoteVisible(!m_controller.privateNoteVisible());
-        follow();
     });
     m_privateNote->installEventFilter(this);
     connect(m_privateNote, &QPlainTextEdit::textChanged, this,
@@ -113,12 +112,10 @@ void DrCallView::wireFields()
         // A via row brought back with its place counts in the route again.
         if (m_controller.place(shown).address)
             m_controller.updateDistance(true);
-        follow();
     });
     connect(m_viaDelete, &QPushButton::clicked, this, [this] {
         m_controller.setViaCount(m_controller.viaCount() - 1);
         m_controller.updateDistance(true);
-        follow();
     });
     for (int place = 0; place < kPlaceCount; ++place)
         wireSlot(place);
@@ -212,7 +209,6 @@ bool DrCallView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_branch && event->type() == QEvent::MouseButtonPress) {
         if (m_rows.branchMenu && m_branchRow->isEnabled()) {
             m_controller.setBranchMenuOpen(!m_controller.branchMenuOpen());
-            follow();
         }
         return false;
     }

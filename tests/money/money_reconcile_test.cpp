@@ -46,7 +46,7 @@ const char *chainName(Chain c)
     return "?";
 }
 
-// The payment views' host: alerts and questions go to the operator; its timers
+// The payment views' and editors' host: alerts and questions go to the operator; its timers
 // are the harness's.
 class OperatorHost final : public ScreenPaymentHost
 {
@@ -133,20 +133,9 @@ std::unique_ptr<DrCallViewController> MoneyHarness::openEditor(DrCall call)
 {
     DrCallViewController::Services services;
     services.server = m_calls.get();
-    services.timers = &m_timers;
+    services.host = m_operator.get();
     auto ctl = std::make_unique<DrCallViewController>(
         std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);
-    auto ask = [this](const QString &text, std::function<void(bool)> answer, bool question) {
-        m_prompts.push_back({text, std::move(answer), question});
-    };
-    QObject::connect(ctl.get(), &DrCallViewController::alertRequested,
-                     [ask](const QString &m) { ask(m, [](bool) {}, false); });
-    QObject::connect(ctl.get(), &DrCallViewController::alertAwaited,
-                     [ask](const QString &m, const std::function<void()> &then) {
-                         ask(m, [then](bool) { then(); }, false);
-                     });
-    QObject::connect(ctl.get(), &DrCallViewController::questionRequested,
-                     [ask](const QString &m, const std::function<void(bool)> &answer) { ask(m, answer, true); });
     QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
                      [this](int, const DrCall &sent) { m_handedBack.push_back(sent); });
     QObject::connect(ctl.get(), &DrCallViewController::callModified,
