@@ -1,6 +1,6 @@
 #include "core/payment_cancel.h"
 
-#include "core/command_reply.h"
+#include "core/reply_road.h"
 #include "models/model_qvr_res_card.h"
 
 #include <QDebug>
@@ -102,18 +102,15 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         return;
     }
     m_link.registerCanceled(payment.idpaymentresult,
-                            {this, [this](ReplyBytes reply) { onRegistered(reply); }});
-}
-
-void PaymentCancel::onRegistered(const ReplyBytes &reply)
-{
-    const CommandReply read = readCommandReply(reply);
-    if (read.isNoReply())
-        finish(Outcome::cancelledNotStored, QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
-    else if (read.isRefused())
-        finish(Outcome::cancelledNotStored, QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
-    else
-        finish(Outcome::cancelled, kCancelledText);
+                            replyTo(this, {this, [this](const CommandReply &) { finish(Outcome::cancelled, kCancelledText); }},
+                                    {this, [this](const CommandReply &) {
+                                         finish(Outcome::cancelledNotStored,
+                                                QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+                                     }},
+                                    {this, [this] {
+                                         finish(Outcome::cancelledNotStored,
+                                                QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                                     }}));
 }
 
 void PaymentCancel::finish(Outcome outcome, const QString &message)

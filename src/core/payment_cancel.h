@@ -57,7 +57,6 @@ public:
 
 private:
     void onGatewayAnswer(const PaymentResult &payment, const QvrResult &answer);
-    void onRegistered(const ReplyBytes &reply);
     void finish(Outcome outcome, const QString &message);
 
     PaymentCancelLink m_link;

@@ -22,21 +22,31 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
     // A receiver that outlives the host (the payment state) still gets its data; the
     // notice and the alert need the host.
     const QPointer<QObject> hostLife = host.life();
-    return {receiver, [&host, hostLife, noReplyText, onData = std::move(onData),
-                       onRefused = std::move(onRefused)](ReplyBytes bytes) {
+    if (!onRefused)
+        onRefused = [&host, hostLife](const CommandReply &reply) {
+            if (hostLife)
+                host.alert(reply.message());
+        };
+    return replyTo(receiver, std::move(onData), std::move(onRefused), [&host, hostLife, noReplyText] {
+        if (hostLife)
+            host.notice(noReplyText);
+    });
+}
+
+ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
+                      Callback<const CommandReply &> onRefused, Callback<> onNoReply)
+{
+    return {receiver, [onData = std::move(onData), onRefused = std::move(onRefused),
+                       onNoReply = std::move(onNoReply)](ReplyBytes bytes) {
                 const CommandReply reply = readCommandReply(bytes);
                 switch (reply.kind()) {
                 case CommandReply::Kind::noReply:
                     if (bytes)
                         logUnreadableReply(reply.error());
-                    if (hostLife)
-                        host.notice(noReplyText);
+                    onNoReply();
                     break;
                 case CommandReply::Kind::refused:
-                    if (onRefused)
-                        onRefused(reply);
-                    else if (hostLife)
-                        host.alert(reply.message());
+                    onRefused(reply);
                     break;
                 case CommandReply::Kind::data:
                     onData(reply);

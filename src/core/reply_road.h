@@ -23,6 +23,12 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
 
+// Every answer spelled out, no notice and no alert: for the parts whose no-reply and refusal
+// carry texts of their own (the payment view's memo, a cancellation's record). The callback
+// ends with `receiver`; the others are the same road with the host's notice and alert.
+ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
+                      Callback<const CommandReply &> onRefused, Callback<> onNoReply);
+
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.
 //

@@ -46,7 +46,7 @@ public:
             importData = QByteArray::fromStdString(tab.importData->dump());
         call_editor::DrCallViewController::Services services;
         services.server = m_server.get();
-        services.timers = &m_host->timers();
+        services.host = m_host;
         m_controller = std::make_unique<call_editor::DrCallViewController>(
             std::move(services), board.callableBranches(), tab.call ? *tab.call : DrCall(), std::move(importData),
             tab.id);
@@ -62,26 +62,14 @@ public:
         };
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new DrCallView(*m_controller, std::move(search), &board, this);
+        m_view = new DrCallView(*m_controller, std::move(search), m_host, this);
         layout->addWidget(m_view);
 
         auto *c = m_controller.get();
-        connect(c, &call_editor::DrCallViewController::alertRequested, this,
-                [this](const QString &m) { m_host->alert(m); });
         connect(m_view, &DrCallView::alertRequested, this,
                 [this](const QString &m) { m_host->alert(m); });
-        connect(c, &call_editor::DrCallViewController::noticeRequested, this,
-                [this](const QString &m) { m_host->notice(m); });
         connect(c, &call_editor::DrCallViewController::copyRequested, this,
                 [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-        connect(c, &call_editor::DrCallViewController::questionRequested, this,
-                [this](const QString &m, const std::function<void(bool)> &answer) {
-                    m_host->askYesNo(m, [answer] { answer(true); }, [answer] { answer(false); });
-                });
-        connect(c, &call_editor::DrCallViewController::alertAwaited, this,
-                [this](const QString &m, const std::function<void()> &then) {
-                    m_host->alert(m, [then] { then(); });
-                });
         // The board closes the tab and reloads; the editor is released once its flow returns.
         QPointer<DrCallTabs> callTabs(&tabs);
         connect(c, &call_editor::DrCallViewController::callRegistered, this,

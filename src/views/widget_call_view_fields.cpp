@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -102,7 +101,6 @@ void DrCallView::wireFields()
     connect(m_history, &QPushButton::clicked, this, [this] { m_controller.onCallHistoryListSelected(); });
     connect(m_memoToggle, &QPushButton::clicked, this, [this] {
         m_controller.setPrivateNoteVisible(!m_controller.privateNoteVisible());
-        follow();
     });
     m_privateNote->installEventFilter(this);
     connect(m_privateNote, &QPlainTextEdit::textChanged, this,
@@ -114,12 +112,10 @@ void DrCallView::wireFields()
         // A via row brought back with its place counts in the route again.
         if (m_controller.place(shown).address)
             m_controller.updateDistance(true);
-        follow();
     });
     connect(m_viaDelete, &QPushButton::clicked, this, [this] {
         m_controller.setViaCount(m_controller.viaCount() - 1);
         m_controller.updateDistance(true);
-        follow();
     });
     for (int place = 0; place < kPlaceCount; ++place)
         wireSlot(place);
@@ -213,7 +209,6 @@ bool DrCallView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_branch && event->type() == QEvent::MouseButtonPress) {
         if (m_rows.branchMenu && m_branchRow->isEnabled()) {
             m_controller.setBranchMenuOpen(!m_controller.branchMenuOpen());
-            follow();
         }
         return false;
     }
@@ -253,10 +248,6 @@ bool DrCallView::amountEvent(int index, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
         m_controller.onAmountKey(index, isDeleteKey(static_cast<QKeyEvent *>(event)));
-        break;
-    case QEvent::FocusIn:
-        // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
         break;
     case QEvent::FocusOut:
         if (!edit->isReadOnly()) {

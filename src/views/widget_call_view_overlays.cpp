@@ -49,10 +49,7 @@ void DrCallView::buildOverlays()
     m_historyList->setContentsMargins(8, 4, 8, 4);
     scroll->setWidget(rows);
     historyBody->addWidget(scroll);
-    connect(historyClose, &QToolButton::clicked, this, [this] {
-        m_controller.setCallHistoryVisible(false);
-        follow();
-    });
+    connect(historyClose, &QToolButton::clicked, this, [this] { m_controller.setCallHistoryVisible(false); });
 
     QToolButton *paymentClose = nullptr;
     m_paymentOverlay = makeOverlay(this, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &paymentClose);

@@ -7,6 +7,8 @@
 #include "core/command_reply.h"
 #include "core/data_home.h"
 #include "core/named_timers.h"
+#include "core/reply_road.h"
+#include "core/screen_host.h"
 #include "models/model_staff.h"
 
 namespace tavlin::call_editor {
@@ -40,7 +42,8 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
                                            std::optional<QByteArray> importData, int tabId, QObject *parent)
     : QObject(parent),
       m_server(*services.server),
-      m_timers(*services.timers),
+      m_host(*services.host),
+      m_timers(services.host->timers()),
       m_decode(services.decode ? std::move(services.decode) : DataHome::fieldDecoder()),
       m_encode(services.encode ? std::move(services.encode)
                                : std::function<QString(const QString &)>(&DataHome::encode)),
@@ -99,12 +102,22 @@ bool DrCallViewController::isStartPending() const
     return m_timers.isActive(kStartTimer);
 }
 
-CallViewServer::Reply DrCallViewController::replyTo(void (DrCallViewController::*handler)(ReplyBytes))
+ReplyCallback DrCallViewController::replyTo(void (DrCallViewController::*handler)(const CommandReply &))
 {
-    return {this, [this, handler](ReplyBytes reply) {
-                if (!m_disposed)
-                    (this->*handler)(std::move(reply));
-            }};
+    return reading({this, [this, handler](const CommandReply &reply) {
+                        if (!m_disposed)
+                            (this->*handler)(reply);
+                    }});
+}
+
+ReplyCallback DrCallViewController::reading(Callback<const CommandReply &> take)
+{
+    return tavlin::replyTo(this, take, take, {this, [take] { take(CommandReply()); }});
+}
+
+void DrCallViewController::ask(const QString &question, std::function<void(bool yes)> answer)
+{
+    m_host.askYesNo(question, {this, [answer] { answer(true); }}, {this, [answer] { answer(false); }});
 }
 
 QString DrCallViewController::faceName(const BranchInfo &branch)
@@ -180,12 +193,11 @@ void DrCallViewController::onBranchChanged(bool first)
     m_server.getFeeCalcData(!first, idbranch, replyTo(&DrCallViewController::onGetFeeCalcDataReceived));
 }
 
-void DrCallViewController::onGetFeeCalcDataReceived(ReplyBytes bytes)
+void DrCallViewController::onGetFeeCalcDataReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     if (reply.isRefused()) {
         qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
-        emit alertRequested(reply.message());
+        m_host.alert(reply.message());
         return;
     }
     std::optional<FeeCalcData> data;
@@ -198,7 +210,7 @@ void DrCallViewController::onGetFeeCalcDataReceived(ReplyBytes bytes)
     }
     if (!data) {
         qDebug("onGetFeeCalcDataReceived: 통신 상태가 원할하지 않습니다");
-        emit alertRequested(QStringLiteral("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다."));
+        m_host.alert(QStringLiteral("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다."));
         return;
     }
     qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
@@ -239,7 +251,7 @@ void DrCallViewController::updatePolicyDesc()
 {
     if (m_feeCalcData.paymConf.empty()) {
         m_timers.start(kPolicyAlertTimer, kPolicyAlertDelayMs, [this] {
-            emit alertRequested(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+            m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
         });
         return;
     }
@@ -452,7 +464,27 @@ void DrCallViewController::setPlace(int place, std::optional<Address> address)
 
 void DrCallViewController::setViaCount(int count)
 {
-    m_viaCount = std::clamp(count, 0, 3);
+    setAndShow(m_viaCount, std::clamp(count, 0, 3));
+}
+
+void DrCallViewController::setPrivateNoteVisible(bool visible)
+{
+    setAndShow(m_privateNoteVisible, visible);
+}
+
+void DrCallViewController::setCallCustomerMenuOpen(bool open)
+{
+    setAndShow(m_callCustomerMenuOpen, open);
+}
+
+void DrCallViewController::setBranchMenuOpen(bool open)
+{
+    setAndShow(m_branchMenuOpen, open);
+}
+
+void DrCallViewController::setCallHistoryVisible(bool visible)
+{
+    setAndShow(m_callHistoryVisible, visible);
 }
 
 QString DrCallViewController::phoneDigits() const

@@ -25,6 +25,7 @@
 
 namespace tavlin {
 class NamedTimers;
+class ScreenHost;
 }
 
 namespace tavlin::call_editor {
@@ -46,8 +47,8 @@ struct PlaceFields final
 // The call editor of one board tab, without widgets: the fields, the branch and its fee
 // policy, loading from a call or from take-in data, the fare and its split, the customer
 // lookup, recent app callers, call history and the private memo. The panel shows the
-// fields, forwards the operator's actions and redraws on changed(); alerts, notices and the
-// clipboard go through signals to the host board.
+// fields, forwards the operator's actions and redraws on changed(); alerts, notices,
+// questions and timers are its host's (the tab's part of the board), the clipboard a signal.
 class DrCallViewController final : public QObject
 {
     Q_OBJECT
@@ -61,8 +62,9 @@ public:
     struct Services
     {
         CallViewServer *server = nullptr;
-        // The editor's own: it stops them all when it ends.
-        NamedTimers *timers = nullptr;
+        // The tab's host: its dialogs, its notice, its timers (the editor stops them all when
+        // it ends) and the signed-in member's rights.
+        ScreenHost *host = nullptr;
         // The field cipher; DataHome's when not set.
         FieldDecoder decode;
         std::function<QString(const QString &)> encode;
@@ -84,7 +86,7 @@ public:
     void branchFilter(const QString &text, bool enter);
     BranchList filterBranch(const QString &text);
     void onBranchChanged(bool first);
-    void onGetFeeCalcDataReceived(ReplyBytes reply);
+    void onGetFeeCalcDataReceived(const CommandReply &reply);
     void setFeeCalcData(const FeeCalcData &data);
     void initByCall(const DrCall &call);
     void initByImportData(const ImportCall &data);
@@ -118,16 +120,16 @@ public:
     // CUSTGET for the selected branch and `phone`; its reply is dropped when the branch or
     // the phone field has changed meanwhile, or a later lookup was sent.
     void requestCustomerInfo(const QString &phone);
-    void onGetCustomerInfoReceived(ReplyBytes reply);
+    void onGetCustomerInfoReceived(const CommandReply &reply);
     void onCallByPhoneSelected();
-    void onGetCallByPhoneCustomerListReceived(ReplyBytes reply);
+    void onGetCallByPhoneCustomerListReceived(const CommandReply &reply);
     void onCallCustomerSelected(const CallCustomer &caller);
     void onCallHistoryListSelected();
-    void onGetCallHistoryListReceived(ReplyBytes reply);
+    void onGetCallHistoryListReceived(const CommandReply &reply);
     void onReuseCallSelected(const CallItem &item);
-    void onDrCallInfoReceived(ReplyBytes reply);
+    void onDrCallInfoReceived(const CommandReply &reply);
     void updateCustomerPrivateMemoSelected();
-    void onUpdateCustomerPrivateMemoReceived(ReplyBytes reply);
+    void onUpdateCustomerPrivateMemoReceived(const CommandReply &reply);
     // The memo field's selection; -1 when the field never had one.
     void copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd);
 
@@ -138,22 +140,23 @@ public:
     void onCidFocusLost();
     void onCid2FocusLost();
 
-    // Texts the operator edits.
+    // Texts the operator edits (the panel shows them already). The switches below them and
+    // setViaCount emit changed().
     void setCidText(const QString &text) { m_cidText = text; }
     void setCid2Text(const QString &text) { m_cid2Text = text; }
     void setMemo1Text(const QString &text) { m_memo1Text = text; }
     void setMemo2Text(const QString &text) { m_memo2Text = text; }
     void setPrivateNoteText(const QString &text) { m_privateNoteText = text; }
-    void setPrivateNoteVisible(bool visible) { m_privateNoteVisible = visible; }
+    void setPrivateNoteVisible(bool visible);
     void setPlaceTexts(int place, const QString &search, const QString &keyword,
                        const QString &addressLine);
     void setBranchSearchText(const QString &text) { m_branchSearchText = text; }
     void setViaCount(int count);
     // A place chosen by the address search or the map.
     void setPlace(int place, std::optional<Address> address);
-    void setCallCustomerMenuOpen(bool open) { m_callCustomerMenuOpen = open; }
-    void setBranchMenuOpen(bool open) { m_branchMenuOpen = open; }
-    void setCallHistoryVisible(bool visible) { m_callHistoryVisible = visible; }
+    void setCallCustomerMenuOpen(bool open);
+    void setBranchMenuOpen(bool open);
+    void setCallHistoryVisible(bool visible);
 
     // State.
     int tabId() const { return m_tabId; }
@@ -202,11 +205,11 @@ public:
     // 8 "대기" or 7 "문의", or the change of a saved call. Each checks the fare and the card
     // payment, sends once, and hands the call back through callRegistered / callModified.
     void onRegisterSelect(int state);
-    void onDrCallRegisterReceived(ReplyBytes reply);
+    void onDrCallRegisterReceived(const CommandReply &reply);
     void onModifySelect();
-    void onModifyDrCallReceived(ReplyBytes reply);
+    void onModifyDrCallReceived(const CommandReply &reply);
     // The saved call's card payment, fetched when a change no longer matches it.
-    void onGetPaymentResultReceived(ReplyBytes reply);
+    void onGetPaymentResultReceived(const CommandReply &reply);
     // Cancels paymentResult when it is a completed payment of payment company 1.
     void checkCancelPayment();
     // A save, or a cancellation, is in flight, or the call was saved already: no save,
@@ -247,22 +250,25 @@ public:
 signals:
     // Redraw while on screen.
     void changed();
-    // The modal alert titled "알림" on the host board.
-    void alertRequested(const QString &message);
-    // The one-second notice at the foot of the window.
-    void noticeRequested(const QString &message);
     void copyRequested(const QString &text);
-    // A yes/no question; `answer` continues the flow.
-    void questionRequested(const QString &message, const std::function<void(bool yes)> &answer);
-    // An alert whose closing continues the flow with `then`.
-    void alertAwaited(const QString &message, const std::function<void()> &then);
     // The board's onCallRegister / onCallModify: the tab is done, with the call as sent.
     void callRegistered(int tabId, const tavlin::DrCall &sent);
     void callModified(int tabId, const tavlin::DrCall &sent);
 
 private:
+    // Sets a switch the panel draws; changed() when it changes.
+    template <class T> void setAndShow(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit changed();
+    }
     // A reply callback that reaches `handler` only while this editor lives.
-    CallViewServer::Reply replyTo(void (DrCallViewController::*handler)(ReplyBytes));
+    ReplyCallback replyTo(void (DrCallViewController::*handler)(const CommandReply &));
+    // Every kind of answer (no reply, refused, data) to `take`, read once: the editor's
+    // handlers carry texts of their own for each.
+    ReplyCallback reading(Callback<const CommandReply &> take);
     void updateBranchText();
     // The first listed branch with that id (or, for id 0, whose phone is `did`), unless it
     // is selected already.
@@ -288,7 +294,11 @@ private:
     void showAmount(int index, std::int64_t amount);
     QString phoneDigits() const;
 
+    // A yes/no question of the host; `answer` continues the flow (closing is no).
+    void ask(const QString &question, std::function<void(bool yes)> answer);
+
     CallViewServer &m_server;
+    ScreenHost &m_host;
     NamedTimers &m_timers;
     FieldDecoder m_decode;
     std::function<QString(const QString &)> m_encode;
@@ -359,7 +369,8 @@ private:
     void putPlacesInto(DrCall &call) const;
     // A DRCALLREG or DRCALLMOD reply: its result on success; on failure the alert, then the
     // payment taken here is cancelled.
-    std::optional<std::int64_t> takeSaveReply(const char *handler, ReplyBytes bytes, const QString &noReplyText);
+    std::optional<std::int64_t> takeSaveReply(const char *handler, const CommandReply &reply,
+                                              const QString &noReplyText);
     void handBackModified();
     // `fn` runs only while this editor lives and has not ended.
     std::function<void()> guarded(std::function<void()> fn);
@@ -382,8 +393,8 @@ private:
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
     void afterModified();
     void resendSave();
-    void onSavedCallReceived(ReplyBytes reply);
-    void onSavedCallListReceived(ReplyBytes reply);
+    void onSavedCallReceived(const CommandReply &reply);
+    void onSavedCallListReceived(const CommandReply &reply);
     // The save being sent carries the payment this editor holds, or takes the saved call's
     // payment off it: without a reply, the payment's fate depends on whether it was stored.
     bool saveMovesMoney() const;

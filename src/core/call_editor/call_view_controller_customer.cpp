@@ -1,6 +1,8 @@
 // Customer lookup, recent app callers, call history and its re-use, and the private memo.
 #include "core/call_editor/call_view_controller.h"
 
+#include "core/screen_host.h"
+
 #include <QDebug>
 
 #include "common/public.h"
@@ -40,7 +42,7 @@ void DrCallViewController::requestCustomerInfo(const QString &phone)
     const quint64 seq = ++m_customerLookupSeq;
     const int idbranch = m_selectedBranch->idbranch;
     const QString digits = digitsOf(phone);
-    m_server.getCustomerInfo(idbranch, digits, {this, [this, seq, idbranch, digits](ReplyBytes reply) {
+    m_server.getCustomerInfo(idbranch, digits, reading({this, [this, seq, idbranch, digits](const CommandReply &reply) {
                                  if (m_disposed)
                                      return;
                                  if (seq != m_customerLookupSeq || !m_selectedBranch
@@ -48,13 +50,12 @@ void DrCallViewController::requestCustomerInfo(const QString &phone)
                                      qDebug("onGetCustomerInfoReceived: dropped, the phone or branch changed");
                                      return;
                                  }
-                                 onGetCustomerInfoReceived(std::move(reply));
-                             }});
+                                 onGetCustomerInfoReceived(reply);
+                             }}));
 }
 
-void DrCallViewController::onGetCustomerInfoReceived(ReplyBytes bytes)
+void DrCallViewController::onGetCustomerInfoReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onGetCustomerInfoReceived", reply);
     if (!reply.hasData()) {
         emit changed();
@@ -90,12 +91,11 @@ void DrCallViewController::onCallByPhoneSelected()
                                         replyTo(&DrCallViewController::onGetCallByPhoneCustomerListReceived));
 }
 
-void DrCallViewController::onGetCallByPhoneCustomerListReceived(ReplyBytes bytes)
+void DrCallViewController::onGetCallByPhoneCustomerListReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onGetCallByPhoneCustomerListReceived", reply);
     if (reply.isNoReply()) {
-        emit noticeRequested(QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요"));
+        m_host.notice(kNoReplyLaterText);
         return;
     }
     std::vector<CallCustomer> callers;
@@ -110,7 +110,7 @@ void DrCallViewController::onGetCallByPhoneCustomerListReceived(ReplyBytes bytes
         }
     }
     if (callers.empty()) {
-        emit alertRequested(QStringLiteral("최근 1분 내에 고객앱을 통한 전화를 한 고객은 없습니다."));
+        m_host.alert(QStringLiteral("최근 1분 내에 고객앱을 통한 전화를 한 고객은 없습니다."));
         return;
     }
     m_callCustomers = std::move(callers);
@@ -142,16 +142,15 @@ void DrCallViewController::onCallHistoryListSelected()
     emit changed();
 }
 
-void DrCallViewController::onGetCallHistoryListReceived(ReplyBytes bytes)
+void DrCallViewController::onGetCallHistoryListReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onGetCallHistoryListReceived", reply);
     if (reply.isNoReply()) {
-        emit alertRequested(QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요"));
+        m_host.alert(kNoReplyText);
         return;
     }
     if (reply.isRefused()) {
-        emit alertRequested(reply.message());
+        m_host.alert(reply.message());
         return;
     }
     std::vector<CallItem> rows;
@@ -177,28 +176,27 @@ void DrCallViewController::onReuseCallSelected(const CallItem &item)
     m_server.getDrCallInfo(item.call.iddrcall, replyTo(&DrCallViewController::onDrCallInfoReceived));
 }
 
-void DrCallViewController::onDrCallInfoReceived(ReplyBytes bytes)
+void DrCallViewController::onDrCallInfoReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     // The reply holds the customer's phones: only its result is printed.
     printResult("onDrCallInfoReceived", reply);
     if (reply.isNoReply()) {
-        emit alertRequested(QStringLiteral("통신상태로 지난 콜정보를 가져오지 못하였습니다."));
+        m_host.alert(QStringLiteral("통신상태로 지난 콜정보를 가져오지 못하였습니다."));
         return;
     }
     if (reply.isRefused()) {
-        emit alertRequested(QStringLiteral("콜정보를 가져오지 못하였습니다.(") + reply.message() + QLatin1Char(')'));
+        m_host.alert(QStringLiteral("콜정보를 가져오지 못하였습니다.(") + reply.message() + QLatin1Char(')'));
         return;
     }
     auto read = DrCall::fromJson(reply.data(), m_decode);
     if (!read.ok()) {
         qWarning().noquote() << "onDrCallInfoReceived:" << QString::fromStdString(read.error());
-        emit alertRequested(QStringLiteral("콜정보를 가져오지 못하였습니다."));
+        m_host.alert(QStringLiteral("콜정보를 가져오지 못하였습니다."));
         return;
     }
     const DrCall &past = *read;
     if (!isPlace(past.start) || !isPlace(past.dest)) {
-        emit alertRequested(QStringLiteral("출발지/도착지가 모두 있는 콜이 아닙니다."));
+        m_host.alert(QStringLiteral("출발지/도착지가 모두 있는 콜이 아닙니다."));
         return;
     }
     // As filling from a call, but the branch and the phone stay the editor's.
@@ -212,34 +210,33 @@ void DrCallViewController::onDrCallInfoReceived(ReplyBytes bytes)
 
 void DrCallViewController::updateCustomerPrivateMemoSelected()
 {
-    if (!m_customer)
+    if (!m_customer || !m_host.requireRight(StaffRight::manCall))
         return;
     const QString note = m_privateNoteText.trimmed();
     const QString encrypted = note.isEmpty() ? QString() : m_encode(note);
     if (!note.isEmpty() && encrypted.isEmpty()) {
         // Without the field key a blank would overwrite the stored memo.
         qWarning("onUpdateCustomerPrivateMemoReceived: not sent, the memo cannot be encrypted");
-        emit alertRequested(QStringLiteral("통신문제로 저장할 수 없습니다."));
+        m_host.alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
         return;
     }
     m_server.updateCustomerPrivateMemo(m_customer->idcustomer, encrypted,
                                        replyTo(&DrCallViewController::onUpdateCustomerPrivateMemoReceived));
 }
 
-void DrCallViewController::onUpdateCustomerPrivateMemoReceived(ReplyBytes bytes)
+void DrCallViewController::onUpdateCustomerPrivateMemoReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onUpdateCustomerPrivateMemoReceived", reply);
     if (reply.isNoReply()) {
-        emit alertRequested(QStringLiteral("통신문제로 저장할 수 없습니다."));
+        m_host.alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
         return;
     }
     if (reply.isRefused()) {
         qDebug().noquote() << "onUpdateCustomerPrivateMemoReceived:" << reply.message();
-        emit alertRequested(QStringLiteral("저장할 수 없습니다.(") + reply.message() + QLatin1Char(')'));
+        m_host.alert(QStringLiteral("저장할 수 없습니다.(") + reply.message() + QLatin1Char(')'));
         return;
     }
-    emit noticeRequested(QStringLiteral("저장하였습니다."));
+    m_host.notice(QStringLiteral("저장하였습니다."));
 }
 
 void DrCallViewController::copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd)
@@ -247,7 +244,7 @@ void DrCallViewController::copyCustomerPrivateMemoSelected(int selectionStart, i
     if (selectionStart < 0 || selectionEnd < selectionStart)
         return;
     emit copyRequested(m_privateNoteText.mid(selectionStart, selectionEnd - selectionStart));
-    emit noticeRequested(QStringLiteral("복사하였습니다."));
+    m_host.notice(QStringLiteral("복사하였습니다."));
 }
 
 } // namespace tavlin::call_editor

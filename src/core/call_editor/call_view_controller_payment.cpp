@@ -2,6 +2,8 @@
 // payment taken here or, after a change was saved, the saved call's old one.
 #include "core/call_editor/call_view_controller.h"
 
+#include "core/screen_host.h"
+
 #include <QDebug>
 
 #include "core/data_home.h"
@@ -29,25 +31,25 @@ void DrCallViewController::cardPaymentClicked()
         return;
     // A second payment would charge the card again and leave the first one detached.
     if (m_payment.idpaymentresult != 0 || m_keepsPaidCard) {
-        emit alertRequested(QStringLiteral("이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요."));
+        m_host.alert(QStringLiteral("이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요."));
         return;
     }
     if (!m_selectedBranch || m_feeCalcData.idbranch != m_selectedBranch->idbranch) {
-        emit alertRequested(QStringLiteral("처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다."));
+        m_host.alert(QStringLiteral("처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다."));
         return;
     }
     if (!m_customer || m_customer->idcustomer == 0) {
-        emit alertRequested(QStringLiteral("전화번호를 등록하여야 결제가 가능합니다."));
+        m_host.alert(QStringLiteral("전화번호를 등록하여야 결제가 가능합니다."));
         return;
     }
     if (m_payment.card <= 0) {
-        emit alertRequested(QStringLiteral("결제할 신요카드/페이 금액이 없습니다."));
+        m_host.alert(QStringLiteral("결제할 신요카드/페이 금액이 없습니다."));
         return;
     }
     if (!fareCheck())
         return;
     if (m_feeCalcData.paymConf.empty()) {
-        emit alertRequested(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+        m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
         return;
     }
     if (m_feeCalcData.getPaymentMethodConf(m_callType)->idpaymcomp == 1)
@@ -121,11 +123,11 @@ void DrCallViewController::cardCancelPaymentClicked()
     if (requestPending())
         return;
     if (!isPaid()) {
-        emit alertRequested(QStringLiteral("취소할 결제정보가 없습니다."));
+        m_host.alert(QStringLiteral("취소할 결제정보가 없습니다."));
         return;
     }
     // The question closes before the cancellation's wait dialog opens.
-    emit questionRequested(QStringLiteral("결제를 취소하시겠습니까?"),
+    ask(QStringLiteral("결제를 취소하시겠습니까?"),
                            [go = guarded([this] {
                                 m_timers.start(kCancelPauseTimer, 0, [this] { checkCancelPayment(); });
                             })](bool yes) {
@@ -164,7 +166,7 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
             return;
         }
         // Refused: the payment still stands and stays held, with its number for the gateway.
-        emit alertRequested(result.message + QStringLiteral("\n승인번호: ")
+        m_host.alert(result.message + QStringLiteral("\n승인번호: ")
                             + QString::fromStdString(cancelled.authno));
         return;
     }
@@ -192,7 +194,7 @@ void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
         DataHome::releaseCardPayment(m_holder);
     emit changed();
     if (!savedOne)
-        emit noticeRequested(QStringLiteral("결제를 취소하였습니다"));
+        m_host.notice(QStringLiteral("결제를 취소하였습니다"));
     if (savedOne)
         handBackModified();
 }
@@ -209,8 +211,8 @@ void DrCallViewController::offerSavedPaymentRetry(const QString &why)
         return;
     }
     m_oldCancelRetried = true;
-    emit alertAwaited(message, guarded([this, message] {
-                          emit questionRequested(QStringLiteral("원래 접수의 결제 취소를 다시 시도하시겠습니까?"),
+    m_host.alert(message, guarded([this, message] {
+                          ask(QStringLiteral("원래 접수의 결제 취소를 다시 시도하시겠습니까?"),
                                                  [go = guarded([this] { cancelQvrPayment(); }),
                                                   keep = guarded([this, message] {
                                                       holdUnresolved(Unresolved::oldPayment, message);

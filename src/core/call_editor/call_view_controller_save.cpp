@@ -2,6 +2,8 @@
 // hand-back to the board.
 #include "core/call_editor/call_view_controller.h"
 
+#include "core/screen_host.h"
+
 #include <QDebug>
 #include <QPointer>
 
@@ -53,11 +55,11 @@ bool DrCallViewController::fareCheck()
 {
     const std::int64_t d = m_feeDifference;
     if (d >= 1) {
-        emit alertRequested(QStringLiteral("요금이 합계에 비해 ") + formatAmount(d) + QStringLiteral("원이 부족합니다."));
+        m_host.alert(QStringLiteral("요금이 합계에 비해 ") + formatAmount(d) + QStringLiteral("원이 부족합니다."));
         return false;
     }
     if (d < 0) {
-        emit alertRequested(QStringLiteral("요금이 합계에 비해 ") + formatAmount(-d) + QStringLiteral("원이 많습니다."));
+        m_host.alert(QStringLiteral("요금이 합계에 비해 ") + formatAmount(-d) + QStringLiteral("원이 많습니다."));
         return false;
     }
     return true;
@@ -70,7 +72,7 @@ void DrCallViewController::checkCard(const Payment &p, std::function<void()> pro
         return;
     }
     if (m_feeCalcData.paymConf.empty()) {
-        emit alertRequested(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+        m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
         return;
     }
     const PaymentMethodConf conf = *m_feeCalcData.getPaymentMethodConf(m_callType);
@@ -79,10 +81,10 @@ void DrCallViewController::checkCard(const Payment &p, std::function<void()> pro
         if (m_payment.idpaymweb != 0)
             proceed();
         else
-            emit alertAwaited(QStringLiteral("결제를 완료하여야 접수할 수 있습니다."), [] {});
+            m_host.alert(QStringLiteral("결제를 완료하여야 접수할 수 있습니다."), [] {});
         return;
     }
-    emit questionRequested(QStringLiteral("결제를 하지않았습니다. 그래도 접수하겠습니까?"),
+    ask(QStringLiteral("결제를 하지않았습니다. 그래도 접수하겠습니까?"),
                            [go = guarded(std::move(proceed))](bool yes) {
                                if (yes)
                                    go();
@@ -130,13 +132,14 @@ bool DrCallViewController::refusesSaveWhileUnresolved()
     if (m_unresolved == Unresolved::none)
         return false;
     // A payment that may be refunded is never saved as paid.
-    emit alertRequested(QStringLiteral("결제 처리가 끝나지 않아 접수할 수 없습니다.\n") + heldPaymentName());
+    m_host.alert(QStringLiteral("결제 처리가 끝나지 않아 접수할 수 없습니다.\n") + heldPaymentName());
     return true;
 }
 
 void DrCallViewController::onRegisterSelect(int state)
 {
-    if (m_disposed || requestPending() || refusesSaveWhileUnresolved() || !fareCheck())
+    if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
+        || refusesSaveWhileUnresolved() || !fareCheck())
         return;
     checkCard(m_payment, [this, state] { sendRegistration(state); });
 }
@@ -171,11 +174,10 @@ void DrCallViewController::sendRegistration(int state)
     m_server.registerDrCall(call, replyTo(&DrCallViewController::onDrCallRegisterReceived));
 }
 
-std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *handler, ReplyBytes bytes,
+std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *handler, const CommandReply &reply,
                                                                  const QString &noReplyText)
 {
     m_requestPending = false;
-    const CommandReply reply = readCommandReply(bytes);
     printResult(handler, reply);
     if (reply.isNoReply() && saveMovesMoney()) {
         // The server may have stored the call with the payment: cancelling now could leave a
@@ -186,7 +188,7 @@ std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *hand
     }
     if (!reply.hasData()) {
         // The call is not saved: the payment taken here is cancelled once the alert closes.
-        emit alertAwaited(reply.isRefused() ? reply.message() : noReplyText,
+        m_host.alert(reply.isRefused() ? reply.message() : noReplyText,
                           guarded([this] { checkCancelPayment(); }));
         return std::nullopt;
     }
@@ -196,9 +198,9 @@ std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *hand
     return reply.result();
 }
 
-void DrCallViewController::onDrCallRegisterReceived(ReplyBytes bytes)
+void DrCallViewController::onDrCallRegisterReceived(const CommandReply &reply)
 {
-    const auto iddrcall = takeSaveReply("onDrCallRegister", std::move(bytes),
+    const auto iddrcall = takeSaveReply("onDrCallRegister", reply,
                                         QStringLiteral("통신상태로 접수에 실패했습니다."));
     if (!iddrcall)
         return;
@@ -208,7 +210,8 @@ void DrCallViewController::onDrCallRegisterReceived(ReplyBytes bytes)
 
 void DrCallViewController::onModifySelect()
 {
-    if (m_disposed || requestPending() || refusesSaveWhileUnresolved() || !fareCheck())
+    if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
+        || refusesSaveWhileUnresolved() || !fareCheck())
         return;
     Payment p = m_payment.clone();
     if (m_keepsPaidCard && m_drCall.payment) {
@@ -231,7 +234,7 @@ void DrCallViewController::sendModification(const Payment &p)
     auto copy = m_drCall.deepCopy();
     if (!copy.ok()) {
         qWarning().noquote() << "onModifySelect:" << QString::fromStdString(copy.error());
-        emit alertRequested(QStringLiteral("통신상태로 수정 접수에 실패했습니다."));
+        m_host.alert(QStringLiteral("통신상태로 수정 접수에 실패했습니다."));
         return;
     }
     DrCall call = std::move(copy).value();
@@ -242,9 +245,9 @@ void DrCallViewController::sendModification(const Payment &p)
     m_server.modifyDrCall(call, replyTo(&DrCallViewController::onModifyDrCallReceived));
 }
 
-void DrCallViewController::onModifyDrCallReceived(ReplyBytes bytes)
+void DrCallViewController::onModifyDrCallReceived(const CommandReply &reply)
 {
-    if (!takeSaveReply("onModifyDrCallReceived", std::move(bytes),
+    if (!takeSaveReply("onModifyDrCallReceived", reply,
                        QStringLiteral("통신상태로 수정 접수에 실패했습니다.")))
         return;
     afterModified();
@@ -270,10 +273,9 @@ void DrCallViewController::afterModified()
     m_server.getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
 }
 
-void DrCallViewController::onGetPaymentResultReceived(ReplyBytes bytes)
+void DrCallViewController::onGetPaymentResultReceived(const CommandReply &reply)
 {
     const QString cannot = QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n");
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onGetPaymentResultReceived", reply);
     std::optional<PaymentResult> old;
     if (reply.hasData()) {

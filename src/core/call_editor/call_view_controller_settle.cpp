@@ -2,6 +2,8 @@
 // or the operator retries or confirms what the gateway shows.
 #include "core/call_editor/call_view_controller.h"
 
+#include "core/screen_host.h"
+
 #include <QDate>
 #include <QDebug>
 
@@ -47,9 +49,9 @@ void DrCallViewController::holdUnresolved(Unresolved what, const QString &messag
     emit changed();
     const QString text = message + u'\n' + heldPaymentName();
     if (what == Unresolved::saveUnknown)
-        emit alertAwaited(text, guarded([this] { lookUpSavedCall(); }));
+        m_host.alert(text, guarded([this] { lookUpSavedCall(); }));
     else
-        emit alertRequested(text);
+        m_host.alert(text);
 }
 
 void DrCallViewController::resolveHeldPayment()
@@ -64,7 +66,7 @@ void DrCallViewController::resolveHeldPayment()
         lookUpSavedCall();
         return;
     case Unresolved::recordUnmarked:
-        emit questionRequested(name + QStringLiteral("결제사에서는 취소되었으나 서버에 저장되지 않았습니다. "
+        ask(name + QStringLiteral("결제사에서는 취소되었으나 서버에 저장되지 않았습니다. "
                                                      "다시 저장하시겠습니까?"),
                                [go = guarded([this] { markCancelled(); })](bool yes) {
                                    if (yes)
@@ -73,10 +75,10 @@ void DrCallViewController::resolveHeldPayment()
         return;
     case Unresolved::cancelUnknown:
     case Unresolved::oldPayment:
-        emit questionRequested(
+        ask(
             name + QStringLiteral("결제사에서 이 결제가 취소된 것을 확인하셨습니까?"),
             [confirmed = guarded([this] { markCancelled(); }), retry = guarded([this, name] {
-                 emit questionRequested(name + QStringLiteral("결제 취소를 다시 시도하시겠습니까?"),
+                 ask(name + QStringLiteral("결제 취소를 다시 시도하시겠습니까?"),
                                         [go = guarded([this] { retryHeldCancel(); })](bool yes) {
                                             if (yes)
                                                 go();
@@ -111,9 +113,8 @@ void DrCallViewController::markCancelled()
     }
     m_requestPending = true;
     m_server.cancelLink().registerCanceled(
-        id, {this, [this, id, savedOne](ReplyBytes bytes) {
+        id, reading({this, [this, id, savedOne](const CommandReply &reply) {
                  m_requestPending = false;
-                 const CommandReply reply = readCommandReply(bytes);
                  printResult("registerQvrCardCancelPayment", reply);
                  if (m_disposed)
                      return;
@@ -124,7 +125,7 @@ void DrCallViewController::markCancelled()
                      return;
                  }
                  afterCancelSettled(id, savedOne);
-             }});
+             }}));
 }
 
 void DrCallViewController::lookUpSavedCall()
@@ -139,9 +140,8 @@ void DrCallViewController::lookUpSavedCall()
                              replyTo(&DrCallViewController::onSavedCallListReceived));
 }
 
-void DrCallViewController::onSavedCallReceived(ReplyBytes bytes)
+void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onSavedCallReceived", reply);
     if (!reply.hasData()) {
         onSavedCallLookedUp(std::nullopt, false);
@@ -154,9 +154,8 @@ void DrCallViewController::onSavedCallReceived(ReplyBytes bytes)
     onSavedCallLookedUp(stored ? std::optional<int>(m_sentCall->iddrcall) : std::nullopt, call.ok());
 }
 
-void DrCallViewController::onSavedCallListReceived(ReplyBytes bytes)
+void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     printResult("onSavedCallListReceived", reply);
     if (!reply.hasData()) {
         onSavedCallLookedUp(std::nullopt, false);
@@ -185,7 +184,7 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     const QString name = heldPaymentName() + u'\n';
     if (!answered) {
         // Still unknown: the operator may look again now or later through 결제취소.
-        emit questionRequested(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
+        ask(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
                                [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
                                    if (yes)
                                        go();
@@ -209,11 +208,11 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     if (!isPaid())
         DataHome::releaseCardPayment(m_holder);
     emit changed();
-    emit questionRequested(
+    ask(
         name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
                          : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
         [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
-             emit questionRequested(name + QStringLiteral("결제를 취소하시겠습니까?"),
+             ask(name + QStringLiteral("결제를 취소하시겠습니까?"),
                                     [go = guarded([this] { checkCancelPayment(); })](bool yes) {
                                         if (yes)
                                             go();

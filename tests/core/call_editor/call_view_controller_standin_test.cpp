@@ -3,6 +3,7 @@
 #include "app/demo_office_fixture.h"
 #include "core/branch_conf/man_branch_conf_controller.h"
 #include "core/call_editor/call_view_controller.h"
+#include "core/call_editor/call_view_test_support.h"
 #include "core/named_timers.h"
 #include "core/payment_cancel.h"
 
@@ -38,13 +39,14 @@ protected:
     {
         DrCallViewController::Services services;
         services.server = m_calls.get();
-        services.timers = &m_timers;
+        services.host = &m_host;
+        m_host.onAlert = [this](const QString &m) { m_alerts << m; };
+        m_host.onNotice = [this](const QString &m) { m_notices << m; };
+        m_host.onAwaitedAlert = [this](const QString &m, std::function<void()> then) {
+            m_awaited.push_back({m, std::move(then)});
+        };
         auto ctl = std::make_unique<DrCallViewController>(
             std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);
-        QObject::connect(ctl.get(), &DrCallViewController::alertRequested, [this](const QString &m) { m_alerts << m; });
-        QObject::connect(ctl.get(), &DrCallViewController::noticeRequested, [this](const QString &m) { m_notices << m; });
-        QObject::connect(ctl.get(), &DrCallViewController::alertAwaited,
-                         [this](const QString &m, const std::function<void()> &then) { m_awaited.push_back({m, then}); });
         QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
                          [this](int, const DrCall &sent) { m_registered.push_back(sent); });
         QObject::connect(ctl.get(), &DrCallViewController::callModified,
@@ -113,6 +115,7 @@ protected:
 
     std::unique_ptr<CommandsCallViewServer> m_calls;
     QtNamedTimers m_timers;
+    test::EditorHost m_host{m_timers};
     QStringList m_alerts;
     QStringList m_notices;
     QStringList m_closedAlerts;

@@ -4,6 +4,7 @@
 
 #include "call_view_test_fixture.h"
 #include "core/payment_cancel.h"
+#include "core/screen_host.h"
 #include "models/model_staff.h"
 #include "qt_test_helpers.h"
 
@@ -440,6 +441,34 @@ TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChange
     EXPECT_EQ(m_modified[0].first, 7);
     EXPECT_EQ(m_modified[0].second, expected);
     EXPECT_FALSE(ctl->cancelsSavedPayment());
+}
+
+// The server takes the staff id on trust: a new call, a change or a memo save without the
+// call right, or with nobody signed in, sends nothing and says why.
+TEST_F(CallViewSaveTest, WritesNeedTheCallRight)
+{
+    const struct
+    {
+        std::optional<StaffRights> rights;
+        QString alert;
+    } cases[] = {
+        {StaffRights{true, true, false, true}, missingRightText(StaffRight::manCall)},
+        {std::nullopt, notSignedInText()},
+    };
+    for (const auto &c : cases) {
+        auto fresh = newCall();
+        auto saved = openSaved(savedCall(22000, 22000, 2200));
+        m_host.signedIn = c.rights;
+        m_alerts.clear();
+        fresh->onRegisterSelect(1);
+        saved->onModifySelect();
+        saved->setPrivateNoteText(QStringLiteral("현관 비밀번호"));
+        saved->updateCustomerPrivateMemoSelected();
+        EXPECT_EQ(m_alerts, (QStringList{c.alert, c.alert, c.alert}));
+        for (const char *command : {"DRCALLREG", "DRCALLMOD", "PRVMEMOSET"})
+            EXPECT_EQ(m_server.count(QLatin1String(command)), 0) << command;
+        EXPECT_TRUE(m_questions.empty());
+    }
 }
 
 TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)

@@ -120,7 +120,7 @@ protected:
     {
         DrCallViewController::Services services;
         services.server = &m_server;
-        services.timers = &m_timers;
+        services.host = &m_host;
         services.decode = [](std::string_view text) -> Expected<std::string> {
             std::string s(text);
             if (s.rfind("ENC(", 0) == 0 && s.back() == ')')
@@ -132,20 +132,16 @@ protected:
         };
         auto ctl = std::make_unique<DrCallViewController>(std::move(services), branches(), std::move(call),
                                                           std::move(importData), 7);
-        QObject::connect(ctl.get(), &DrCallViewController::alertRequested,
-                         [this](const QString &m) { m_alerts << m; });
-        QObject::connect(ctl.get(), &DrCallViewController::noticeRequested,
-                         [this](const QString &m) { m_notices << m; });
+        m_host.onAlert = [this](const QString &m) { m_alerts << m; };
+        m_host.onNotice = [this](const QString &m) { m_notices << m; };
+        m_host.onQuestion = [this](const QString &m, std::function<void(bool)> answer) {
+            m_questions.push_back({m, std::move(answer)});
+        };
+        m_host.onAwaitedAlert = [this](const QString &m, std::function<void()> then) {
+            m_awaited.push_back({m, std::move(then)});
+        };
         QObject::connect(ctl.get(), &DrCallViewController::copyRequested,
                          [this](const QString &m) { m_copied << m; });
-        QObject::connect(ctl.get(), &DrCallViewController::questionRequested,
-                         [this](const QString &m, const std::function<void(bool)> &answer) {
-                             m_questions.push_back({m, answer});
-                         });
-        QObject::connect(ctl.get(), &DrCallViewController::alertAwaited,
-                         [this](const QString &m, const std::function<void()> &then) {
-                             m_awaited.push_back({m, then});
-                         });
         QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
                          [this](int tab, const DrCall &sent) { m_registered.push_back({tab, sent}); });
         QObject::connect(ctl.get(), &DrCallViewController::callModified,
@@ -206,6 +202,7 @@ protected:
     }
 
     VirtualTimers m_timers;
+    EditorHost m_host{m_timers};
     RecordingServer m_server{&m_timers};
     std::vector<std::pair<QString, std::function<void(bool)>>> m_questions;
     std::vector<std::pair<QString, std::function<void()>>> m_awaited;
