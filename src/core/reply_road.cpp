@@ -18,28 +18,35 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused)
 {
-    QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
+    return replyTo(host, ReplyRoad{noReplyText, std::move(onData), std::move(onRefused)});
+}
+
+ReplyCallback replyTo(ScreenHost &host, ReplyRoad road)
+{
+    QObject *receiver = road.onData.hasReceiver() ? road.onData.receiver() : host.life();
     // A receiver that outlives the host (the payment state) still gets its data; the
     // notice and the alert need the host.
     const QPointer<QObject> hostLife = host.life();
-    return {receiver, [&host, hostLife, noReplyText, onData = std::move(onData),
-                       onRefused = std::move(onRefused)](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
+    return {receiver, [&host, hostLife, road = std::move(road)](ReplyBytes bytes) {
+                const CommandReply reply =
+                    road.doc ? readCommandReply(bytes, *road.doc) : readCommandReply(bytes);
                 switch (reply.kind()) {
                 case CommandReply::Kind::noReply:
                     if (bytes)
                         logUnreadableReply(reply.error());
-                    if (hostLife)
-                        host.notice(noReplyText);
+                    if (hostLife && !road.noReplyText.isEmpty())
+                        host.notice(road.noReplyText);
+                    if (road.onNoReply)
+                        road.onNoReply();
                     break;
                 case CommandReply::Kind::refused:
-                    if (onRefused)
-                        onRefused(reply);
+                    if (road.onRefused)
+                        road.onRefused(reply);
                     else if (hostLife)
                         host.alert(reply.message());
                     break;
                 case CommandReply::Kind::data:
-                    onData(reply);
+                    road.onData(reply);
                     break;
                 }
             }};

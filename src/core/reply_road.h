@@ -23,6 +23,21 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
 
+// Every road of a reply spelled out, for a caller whose own road goes on after no reply or a
+// refusal (a loop that retries, a job that ends): no reply -> the notice with noReplyText
+// (none when it is empty), then onNoReply; a refusal -> onRefused, or the alert with the
+// server's message when there is none; otherwise onData. `doc` (when given) is the parse
+// buffer the reply is read into, kept by a caller that reads large replies often.
+struct ReplyRoad final
+{
+    QString noReplyText;
+    Callback<const CommandReply &> onData;
+    Callback<const CommandReply &> onRefused = {};
+    Callback<> onNoReply = {};
+    json::JsonDocument *doc = nullptr;
+};
+ReplyCallback replyTo(ScreenHost &host, ReplyRoad road);
+
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.
 //
