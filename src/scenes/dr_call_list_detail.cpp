@@ -32,14 +32,14 @@ DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs
                                    QWidget *parent, bool driversLoaded)
     : QFrame(parent), m_inputs(inputs), m_handover(handover), m_iddrcall(item.iddrcall)
 {
-    setObjectName(QStringLiteral("callDetail"));
+    setObjectName(QStringLiteral("drCallListDetail"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
 
     auto *badge = new QLabel(item.getStateString(), this);
-    badge->setObjectName(QStringLiteral("stateBadge"));
+    badge->setObjectName(QStringLiteral("drCallListStateBadge"));
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
     badge->setProperty("callState", item.state);
@@ -120,7 +120,7 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
     customer->addWidget(new QLabel(QStringLiteral("고객 "), box));
     const QString telno = text(item.telno);
     auto *phone = new QPushButton(formatPhoneNo(telno), box);
-    phone->setObjectName(QStringLiteral("customerPhone"));
+    phone->setObjectName(QStringLiteral("drCallListCustomerPhone"));
     connect(phone, &QPushButton::clicked, this,
             [this] { emit actionRequested(DetailAction::copyPhone, m_iddrcall); });
     m_buttons.append({DetailAction::copyPhone, phone});
@@ -141,7 +141,7 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
         const int unpaid = call.payment->card - call.payment->paidCard;
         if (item.isPayableCall() && unpaid > 0) {
             auto *due = new QLabel(QStringLiteral(" / 미결제(카드/페이): ") + formatNumber(0, unpaid) + QStringLiteral("원"), box);
-            due->setObjectName(QStringLiteral("paymentDue"));
+            due->setObjectName(QStringLiteral("drCallListPaymentDue"));
             payment->addWidget(due);
             payment->addWidget(actionButton(DetailAction::pay, QStringLiteral("결제"), "own", box));
         }
@@ -208,12 +208,12 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
     };
     if (v.driverBox) {
         // The board puts the driver line in (setDriverLine).
-        m_driverBox = frame(QStringLiteral("driverBox"));
+        m_driverBox = frame(QStringLiteral("drCallListDriverBox"));
         auto *l = new QHBoxLayout(m_driverBox);
         l->setContentsMargins(0, 0, 0, 0);
     }
     if (v.externalDriverBox) {
-        auto *f = frame(QStringLiteral("externalDriverBox"));
+        auto *f = frame(QStringLiteral("drCallListExternalDriverBox"));
         auto *l = new QHBoxLayout(f);
         auto *name = new QLineEdit(m_inputs.extDriverName, f);
         name->setPlaceholderText(QStringLiteral("기사 이름 입력"));
@@ -238,10 +238,10 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             const char *face;
         };
         const Program programs[] = {
-            {"logiBox", m_handover.logi, "로지 지사 전화번호", DetailAction::handOverLogi, "로지\n내보내기", "done"},
-            {"cmanerBox", m_handover.cmaner, "콜마너 지사 전화번호", DetailAction::handOverCmaner,
+            {"drCallListLogiBox", m_handover.logi, "로지 지사 전화번호", DetailAction::handOverLogi, "로지\n내보내기", "done"},
+            {"drCallListCmanerBox", m_handover.cmaner, "콜마너 지사 전화번호", DetailAction::handOverCmaner,
              "콜마너\n내보내기", "cmaner"},
-            {"iconBox", m_handover.icon, "아이콘 지사 전화번호", DetailAction::handOverIcon, "아이콘\n내보내기",
+            {"drCallListIconBox", m_handover.icon, "아이콘 지사 전화번호", DetailAction::handOverIcon, "아이콘\n내보내기",
              "icon"},
         };
         for (const Program &p : programs) {
@@ -267,7 +267,7 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             l->addLayout(left);
             auto *button = actionButton(p.action, QString::fromUtf8(p.button), p.face, f);
             button->setMinimumHeight(52);
-            button->setObjectName(QStringLiteral("exportButton"));
+            button->setObjectName(QStringLiteral("drCallListExportButton"));
             l->addWidget(button);
         }
     }

@@ -86,7 +86,7 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
         if (!p.use)
             continue;
         auto *button = new QPushButton(QString::fromUtf8(p.label), box);
-        button->setObjectName(QStringLiteral("importButton"));
+        button->setObjectName(QStringLiteral("drCallListImportButton"));
         button->setProperty("actionFace", QLatin1String(p.face));
         button->setFixedSize(140, 28);
         const int programType = p.programType;

@@ -276,13 +276,13 @@ void DrCallListSceneState::onDispose()
 QWidget *DrCallListSceneState::buildBody()
 {
     auto *body = new QFrame(this);
-    body->setObjectName(QStringLiteral("boardBody"));
+    body->setObjectName(QStringLiteral("drCallListBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
 
     auto *top = new QScrollArea(body);
-    top->setObjectName(QStringLiteral("boardTop"));
+    top->setObjectName(QStringLiteral("drCallListTop"));
     top->setWidget(buildTopArea(top));
     top->setWidgetResizable(true);
     top->setFrameShape(QFrame::NoFrame);
@@ -294,7 +294,7 @@ QWidget *DrCallListSceneState::buildBody()
 
     auto *divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
-    divider->setObjectName(QStringLiteral("boardDivider"));
+    divider->setObjectName(QStringLiteral("drCallListDivider"));
     column->addWidget(divider);
     // The list at the left, the editor tabs at the right while any is open.
     auto *lower = new QHBoxLayout;
@@ -386,7 +386,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     const QList<StateButtonItem> &items = m_controller.stateButtons();
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QPushButton(items[i].label, buttons);
-        b->setObjectName(QStringLiteral("stateButton"));
+        b->setObjectName(QStringLiteral("drCallListStateButton"));
         connect(b, &QPushButton::clicked, this,
                 [this, i] { m_controller.onStateButtonSelected(i); });
         flow->addWidget(b);
@@ -418,7 +418,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
                             bool (DrCallListController::*get)() const,
                             void (DrCallListController::*set)(bool)) {
         auto *box = new ToggleBox(left);
-        box->setObjectName(QStringLiteral("toggleBox"));
+        box->setObjectName(QStringLiteral("drCallListToggleBox"));
         box->setFixedSize(width, 30);
         auto *check = new QCheckBox(label, box);
         box->setCheck(check);
@@ -449,13 +449,13 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     second->addWidget(m_hiddenSwitch);
     second->addStretch(1);
     m_autoButton = new QPushButton(left);
-    m_autoButton->setObjectName(QStringLiteral("autoButton"));
+    m_autoButton->setObjectName(QStringLiteral("drCallListAutoButton"));
     m_autoButton->setFixedSize(115, 28);
     connect(m_autoButton, &QPushButton::clicked, this,
             [this] { m_controller.onAutoSearchToggled(!m_controller.autoSearch()); });
     second->addWidget(m_autoButton);
     m_searchButton = new QPushButton(QStringLiteral("검색"), left);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setObjectName(QStringLiteral("drCallListSearchButton"));
     m_searchButton->setFixedSize(90, 28);
     connect(m_searchButton, &QPushButton::clicked, this, [this] { m_controller.onSearchSelect(); });
     second->addWidget(m_searchButton);
@@ -465,7 +465,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     // The new-call button opens an editor tab; the tabs come with the call editor.
     row->addSpacing(12);
     auto *newCall = new QPushButton(QStringLiteral("접수"), top);
-    newCall->setObjectName(QStringLiteral("newCallButton"));
+    newCall->setObjectName(QStringLiteral("drCallListNewCall"));
     newCall->setFixedSize(72, 64);
     newCall->setEnabled(false);
     // The board's first key: Enter or Space opens a new call.
@@ -486,7 +486,7 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     column->setSpacing(0);
 
     m_table = new QTableView(list);
-    m_table->setObjectName(QStringLiteral("callList"));
+    m_table->setObjectName(QStringLiteral("drCallListTable"));
     m_table->setModel(&m_model);
     m_table->setItemDelegate(new DrCallRowDelegate(m_table));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -521,14 +521,14 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     m_rowDetail = new RowDetailPlacer(m_table, kRowHeight);
 
     auto *strip = new QFrame(list);
-    strip->setObjectName(QStringLiteral("callerStrip"));
+    strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
     strip->setFixedHeight(36);
     auto *stripScroll = new QScrollArea(strip);
     stripScroll->setFrameShape(QFrame::NoFrame);
     stripScroll->setWidgetResizable(true);
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_callerChips = new QWidget(stripScroll);
-    m_callerChips->setObjectName(QStringLiteral("callerChips"));
+    m_callerChips->setObjectName(QStringLiteral("drCallListCallerChips"));
     auto *chips = new FlowLayout(m_callerChips, 12, 5);
     chips->setContentsMargins(8, 5, 8, 5);
     m_callerEmpty =
@@ -582,7 +582,7 @@ void DrCallListSceneState::onCallCustomersChanged()
         auto *chip =
             new QPushButton(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
                             m_callerChips);
-        chip->setObjectName(QStringLiteral("callerChip"));
+        chip->setObjectName(QStringLiteral("drCallListCallerChip"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, caller = c] { callTabs().onCallCustomerSelected(caller); });
         m_callerChips->layout()->addWidget(chip);

@@ -168,7 +168,7 @@ TEST_F(DrCallListScreen, ShowsTheDemoCallsInEveryStateThroughTheFilters)
         states.insert(row->state);
     EXPECT_EQ(states.size(), 11u) << "every state 0-10 in the demo office";
     EXPECT_EQ(board->model().rowCount(), int(c.filteredCallItems().size()));
-    const auto *table = board->findChild<QTableView *>(QStringLiteral("callList"));
+    const auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->model()->rowCount(), int(c.callItems().size()));
 
@@ -234,10 +234,10 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
     const DrCallItemPtr row = selectFirstRowIn(board, 1);
     ASSERT_TRUE(row);
     const auto exportButtons = [board] {
-        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("exportButton"));
+        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("drCallListExportButton"));
     };
     ASSERT_EQ(exportButtons().size(), 3);
-    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("importButton"));
+    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("drCallListImportButton"));
     ASSERT_EQ(imports.size(), 3);
     for (QPushButton *b : exportButtons() + imports)
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
@@ -369,7 +369,7 @@ TEST_F(DrCallListScreen, AppCallerChipOpensAFurtherPhoneTabEachPress)
     ASSERT_TRUE(board);
     ASSERT_FALSE(board->controller().callCustomers().empty()) << "the demo office has a recent app caller";
     const CallCustomer caller = board->controller().callCustomers().front();
-    QPushButton *chip = board->findChild<QPushButton *>(QStringLiteral("callerChip"));
+    QPushButton *chip = board->findChild<QPushButton *>(QStringLiteral("drCallListCallerChip"));
     ASSERT_TRUE(chip);
     chip->click();
     chip->click();
@@ -502,7 +502,7 @@ TEST_F(DrCallListScreen, NewCallIsTakenInItsTabAndListed)
     for (const DrCallItemPtr &row : board->controller().callItems())
         before.insert(row->iddrcall);
 
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();
@@ -557,7 +557,7 @@ TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
     newCall->click();
     DrCallView *first = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -589,7 +589,7 @@ TEST_F(DrCallListScreen, TheNewCallButtonHoldsTheFocusOnOpenAndAfterATabCloses)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QApplication::setActiveWindow(&m_window);
-    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
     ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
     EXPECT_EQ(m_window.focusWidget(), newCall);
 
@@ -616,7 +616,7 @@ TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
     searchAllStates(board);
     const auto &rows = board->controller().filteredCallItems();
     ASSERT_GT(rows.size(), 8u) << "the demo office lists more rows than fit";
-    auto *table = board->findChild<QTableView *>(QStringLiteral("callList"));
+    auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
     for (const DrCallItemPtr &row : {rows.front(), rows.back()}) {
         board->controller()._onDrCallItemSelected(row->iddrcall);
         DrCallDetailView *detail = nullptr;
@@ -648,7 +648,7 @@ TEST_F(DrCallListScreen, ADoublePressOfRegisterWithFailingChecksShowsOneAlert)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();
@@ -689,7 +689,7 @@ TEST_F(DrCallListScreen, ToggleBoxesAndDateFieldsAnswerAClickAnywhere)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     };
-    const auto boxes = board->findChildren<QFrame *>(QStringLiteral("toggleBox"));
+    const auto boxes = board->findChildren<QFrame *>(QStringLiteral("drCallListToggleBox"));
     ASSERT_EQ(boxes.size(), 2);
     QCheckBox *check = boxes[0]->findChild<QCheckBox *>();
     const QPoint beside(boxes[0]->width() - 2, boxes[0]->height() / 2);
@@ -727,7 +727,7 @@ TEST_F(DrCallListScreen, ThePaymentOpensWithTheFocusInTheFirstCardBox)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QApplication::setActiveWindow(&m_window);
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();
