@@ -58,19 +58,6 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
 
 #noticeBar { background: $noticeFace; color: $lightText; font-size: 14px; }
 
-#homeBody { background: $grayBackground; }
-#homeTitle { font-size: 26px; font-weight: bold; color: $primaryText; }
-#signInBox { background: $primaryBackground; border: 1px solid $border; border-radius: 6px; }
-#signInTitle { font-size: 18px; font-weight: bold; color: $primaryText; }
-#passwordField { lineedit-password-character: 8226; }
-#loginButton { background: $primaryButtonFace; color: $primaryButtonText; font-weight: bold;
-    border: none; border-radius: 4px; }
-#lowerPanel { background: $lightBackground; border: 1px solid $border; border-radius: 6px; }
-#suggestionThanks { color: $grayText; }
-#homeDivider { color: $border; }
-#versionLine { font-weight: bold; color: $primaryText; }
-#versionLine[outdated="true"] { color: $redText; }
-
 #callViewForm { background: $primaryBackground; }
 #callViewForm QLineEdit, #callViewForm QPlainTextEdit { background: $primaryBackground; border: 1px solid $border;
     border-radius: 4px; font-size: 13px; }
