@@ -58,61 +58,6 @@ tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
 
 #noticeBar { background: $noticeFace; color: $lightText; font-size: 14px; }
 
-#homeBody { background: $grayBackground; }
-#homeTitle { font-size: 26px; font-weight: bold; color: $primaryText; }
-#signInBox { background: $primaryBackground; border: 1px solid $border; border-radius: 6px; }
-#signInTitle { font-size: 18px; font-weight: bold; color: $primaryText; }
-#passwordField { lineedit-password-character: 8226; }
-#loginButton { background: $primaryButtonFace; color: $primaryButtonText; font-weight: bold;
-    border: none; border-radius: 4px; }
-#lowerPanel { background: $lightBackground; border: 1px solid $border; border-radius: 6px; }
-#suggestionThanks { color: $grayText; }
-#homeDivider { color: $border; }
-#versionLine { font-weight: bold; color: $primaryText; }
-#versionLine[outdated="true"] { color: $redText; }
-
-#boardBody { background: $grayBackground; }
-#boardBody QLineEdit, #boardBody QDateEdit { background: $primaryBackground; border: 1px solid $border;
-    border-radius: 4px; min-height: 30px; max-height: 30px; font-size: 14px; }
-QScrollArea#boardTop { background: transparent; }
-#boardDivider { color: $border; }
-QPushButton#stateButton { min-height: 28px; max-height: 28px; padding: 0 8px; border-radius: 4px;
-    border: 1px solid $border; background: $lightBorder; color: $primaryText; }
-QPushButton#stateButton[selected="true"] { background: $secondaryBorder; color: $lightText;
-    border-color: $secondaryBorder; }
-QPushButton#autoButton { border-radius: 4px; border: 1px solid $border; background: $lightButtonFace;
-    color: $primaryText; }
-QPushButton#autoButton[auto="true"] { background: $doneButtonFace; color: $primaryBackground;
-    border-color: $doneButtonFace; }
-QPushButton#autoButton[stale="true"] { background: $staleFace; border-color: $staleFace; }
-QPushButton#searchButton { background: $searchButtonFace; color: $primaryBackground; border-radius: 4px;
-    font-size: 16px; }
-QPushButton#newCallButton { background: $newCallButtonFace; color: $primaryButtonText; border-radius: 6px;
-    font-size: 20px; }
-QPushButton#importButton { color: $lightButtonFace; font-size: 13px; }
-QFrame#toggleBox { border-radius: 4px; background: $primaryBackground; }
-QFrame#toggleBox[on="true"] { background: $seed; }
-QFrame#toggleBox QCheckBox { color: $primaryText; }
-QFrame#toggleBox[on="true"] QCheckBox { color: $lightText; }
-QWidget#callerChips { background: $primaryBackground; }
-QFrame#callerStrip { background: $primaryBackground; border-top: 1px solid $border;
-    border-bottom: 1px solid $border; }
-QPushButton#callerChip { background: $primaryButtonFace; color: $primaryText; border: none; border-radius: 10px; padding: 0 10px;
-    min-height: 24px; max-height: 24px; font-size: 13px; }
-QTableView#callList { background: transparent; border: none; }
-QTableView#callList QHeaderView::section { background: $grayBackground; border: none;
-    border-bottom: 1px solid $border; font-size: 12px; font-weight: 500; color: $primaryText; }
-
-#callTabTitle { background: $primaryBackground; border: 1px solid $border;
-    border-top-left-radius: 10px; border-top-right-radius: 10px; }
-
-#callDetail { background: $lightGrayBackground; border: 2px solid $selectedCallBorder; border-top: none; }
-#stateBadge { background: $darkCircle; border-radius: 24px; color: $primaryText; font-size: 12px; }
-#paymentDue { color: $accentSubTitleText; }
-#driverBox, #externalDriverBox, #logiBox, #cmanerBox, #iconBox { border: 1px solid $border;
-    border-radius: 4px; background: $primaryBackground; }
-QPushButton#baechaButton { background: $actionButtonFace; color: $lightText; border-radius: 4px; }
-
 #callViewForm { background: $primaryBackground; }
 #callViewForm QLineEdit, #callViewForm QPlainTextEdit { background: $primaryBackground; border: 1px solid $border;
     border-radius: 4px; font-size: 13px; }
@@ -154,7 +99,7 @@ QPushButton#qvrInstallment[selected="true"] { background: $primaryButtonFace; bo
     font-weight: bold; }
 QLineEdit[cardBox="true"] { min-height: 30px; border: 1px solid $border; border-radius: 4px;
     padding: 0 6px; font-size: 14px; background: $primaryBackground; }
-QLineEdit[pasteBox="true"], #boardBody QLineEdit[pasteBox="true"] { background: $pasteBox; }
+QLineEdit[pasteBox="true"], #drCallListBody QLineEdit[pasteBox="true"] { background: $pasteBox; }
 QPushButton#qvrPay { min-height: 36px; border-radius: 4px; background: $primaryButtonFace;
     color: $primaryButtonText; font-weight: bold; font-size: 15px; }
 QPushButton#qvrResolve { min-height: 32px; border-radius: 4px; background: $cancelButtonFace; color: $lightText; }
@@ -163,7 +108,8 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
     background: $lightButtonFace; color: $primaryText; }
 #qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
 )");
-    // The call board's action buttons: one face each, paler while the button waits.
+    // The call board's action buttons: one face each, paler while the button waits (the
+    // rest of the board's look is in styles/drCallList.qss).
     const std::pair<const char *, QColor> actionFaces[] = {
         {"own", actionButtonFaceColor},       {"done", doneButtonFaceColor},
         {"cancel", cancelButtonFaceColor},    {"receipt", receiptButtonFaceColor},
@@ -180,7 +126,7 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
     // The selected call's badge takes its row's colour.
     for (int state = 0; state < 10; ++state)
         if (const auto argb = DrCallItem::stateColor(state))
-            css += QStringLiteral("#stateBadge[callState=\"%1\"] { background: %2; }\n")
+            css += QStringLiteral("#drCallListStateBadge[callState=\"%1\"] { background: %2; }\n")
                        .arg(state)
                        .arg(rgba(QColor::fromRgba(*argb)));
     css += styleFragments();

@@ -3,6 +3,7 @@
 #include "app/colors.h"
 
 #include "app/list_view.h"
+#include "core/named_timers.h"
 #include "core/slot_guard.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -197,7 +197,7 @@ void DynamicTabBarWidget::setTabItems(QList<TabData> tabItems)
         getTabController(keep);
         const int target = getOnAddMoveToTab(newCount);
         // Bound to this widget: a bar that is gone by then moves nothing.
-        QTimer::singleShot(50, this, [this, target] {
+        runAfter(this, 50, [this, target] {
             if (!m_controller || m_controller->length() == 0)
                 return;
             m_controller->animateTo(std::min(target, m_controller->length() - 1));

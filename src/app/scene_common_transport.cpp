@@ -11,7 +11,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QTimer>
 
 namespace tavlin {
 
@@ -56,7 +55,7 @@ void MySceneState::httpRequest(const QString &url, const QByteArray &json, Reply
 void MySceneState::answerNotSent(ReplyCallback callback)
 {
     // Never from inside the caller's own call: it may not expect a re-entrant answer.
-    QTimer::singleShot(0, this, [answer = whileAlive(std::move(callback))] {
+    runAfter(this, 0, [answer = whileAlive(std::move(callback))] {
         if (answer)
             answer(std::nullopt);
     });

@@ -17,7 +17,6 @@ namespace tavlin {
 
 namespace {
 
-const QString kNoReplyShort = QStringLiteral("통신 상태가 원할하지 않습니다.");
 const QString kBusyText = QStringLiteral(
     "앞의 내보내기나 가져오기가 아직 끝나지 않았습니다. 잠시 후 다시 시도해 주세요.");
 
@@ -31,6 +30,14 @@ std::optional<int> secondsOf(const QString &text)
     if (!ok || digits.isEmpty())
         return std::nullopt;
     return int(std::clamp<qlonglong>(value, 0, AutoExportController::kMaxSeconds));
+}
+
+// The reply road where every outcome goes on in one handler of the job: the reply read, or
+// none when none came. The job logs what it was told rather than showing it.
+ReplyCallback toJob(ScreenHost &host, QObject *receiver, std::function<void(const CommandReply *)> handle)
+{
+    const Callback<const CommandReply &> read{receiver, [handle](const CommandReply &reply) { handle(&reply); }};
+    return replyTo(host, ReplyRoad{QString(), read, read, {receiver, [handle] { handle(nullptr); }}});
 }
 
 bool &programSwitch(AutoExportConf &conf, int programType)
@@ -54,7 +61,7 @@ void AutoExportController::onInitState()
     m_beginText = QString::number(DataHome::autoExportConf.beginSec);
     m_endText = QString::number(DataHome::autoExportConf.endSec);
     m_host.commands().checkAutoExportAuth(
-        replyTo(m_host, kNoReplyShort, {this, [this](const CommandReply &) {
+        replyTo(m_host, kNoReplyShortText, {this, [this](const CommandReply &) {
                     m_authorized = true;
                     emit changed();
                 }}));
@@ -230,23 +237,22 @@ void AutoExportController::onSearchSelect()
     m_host.commands().getAutoExportCall(
         ids.join(QLatin1Char(',')), DataHome::autoExportConf.beginSec,
         DataHome::autoExportConf.endSec,
-        {this, [this](ReplyBytes bytes) { onGetAutoExportCallReceived(bytes); }});
+        toJob(m_host, this, [this](const CommandReply *reply) { onGetAutoExportCallReceived(reply); }));
 }
 
-void AutoExportController::onGetAutoExportCallReceived(const ReplyBytes &bytes)
+void AutoExportController::onGetAutoExportCallReceived(const CommandReply *reply)
 {
     setPhase(Phase::idle);
-    const CommandReply reply = readCommandReply(bytes);
-    if (reply.isNoReply()) {
+    if (!reply) {
         log(kNoReplyText);
         searchAgainLater();
         return;
     }
     std::deque<int> queue;
-    if (reply.isRefused()) {
-        log(reply.message());
-    } else if (reply.data().is_array()) {
-        for (json::Element row : reply.data().get_array()) {
+    if (reply->isRefused()) {
+        log(reply->message());
+    } else if (reply->data().is_array()) {
+        for (json::Element row : reply->data().get_array()) {
             json::ObjectReader r(row, "AUTOCALLLISTGET");
             const int id = r.integer("iddrcall");
             if (r.ok() && !m_doneCallIds.contains(id))
@@ -282,26 +288,26 @@ void AutoExportController::callExport()
     m_exportCallId = m_queue.front();
     setPhase(Phase::fetching);
     m_host.commands().getDrCallInfoForAutoExport(
-        m_exportCallId, {this, [this](ReplyBytes bytes) { onDrCallInfoForAutoExportReceived(bytes); }});
+        m_exportCallId,
+        toJob(m_host, this, [this](const CommandReply *reply) { onDrCallInfoForAutoExportReceived(reply); }));
 }
 
-void AutoExportController::onDrCallInfoForAutoExportReceived(const ReplyBytes &bytes)
+void AutoExportController::onDrCallInfoForAutoExportReceived(const CommandReply *reply)
 {
     if (!guard("onDrCallInfoForAutoExportReceived"))
         return;
-    const CommandReply reply = readCommandReply(bytes);
     std::optional<DrCall> call;
-    if (reply.hasData()) {
-        auto read = DrCall::fromJson(reply.data(), DataHome::fieldDecoder());
+    if (reply && reply->hasData()) {
+        auto read = DrCall::fromJson(reply->data(), DataHome::fieldDecoder());
         if (read.ok())
             call = std::move(read).value();
         else
             qWarning().noquote() << "AUTOCALLGET: the call could not be read:"
                                  << QString::fromStdString(read.error());
     }
-    if (reply.isRefused()) {
-        log(reply.message());
-        if (reply.result() == kNotToHandOver)
+    if (reply && reply->isRefused()) {
+        log(reply->message());
+        if (reply->result() == kNotToHandOver)
             m_doneCallIds.insert(m_exportCallId);
         m_queue.pop_front();
         callExport();
@@ -344,26 +350,25 @@ void AutoExportController::exportSelected(int programType)
     setPhase(Phase::logging);
     m_host.commands().registExportLogBegin(
         m_exportCall->iddrcall, programType, true,
-        {this, [this](ReplyBytes bytes) { onRegistExportLogBeginReceived(bytes); }});
+        toJob(m_host, this, [this](const CommandReply *reply) { onRegistExportLogBeginReceived(reply); }));
 }
 
-void AutoExportController::onRegistExportLogBeginReceived(const ReplyBytes &bytes)
+void AutoExportController::onRegistExportLogBeginReceived(const CommandReply *reply)
 {
-    const CommandReply reply = readCommandReply(bytes);
     if (m_leaving) {
         // The screen was left meanwhile: no worker starts, and an opened log is closed.
-        if (reply.hasData() && reply.result() > 0 && reply.result() <= std::numeric_limits<int>::max())
-            m_host.commands().registExportLogEnd(int(reply.result()), CallHandover::kWorkerError,
+        if (reply && reply->hasData() && reply->result() > 0 && reply->result() <= std::numeric_limits<int>::max())
+            m_host.commands().registExportLogEnd(int(reply->result()), CallHandover::kWorkerError,
                                                  QStringLiteral("error"), QStringLiteral("left"),
                                                  QString(), {});
         setPhase(Phase::idle);
         return;
     }
-    if (reply.isNoReply()) {
+    if (!reply) {
         switchOffAfterAlert(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
         return;
     }
-    const std::int64_t idexportlog = reply.result();
+    const std::int64_t idexportlog = reply->result();
     if (idexportlog <= 0 || idexportlog > std::numeric_limits<int>::max()) {
         log(QStringLiteral("이미 내보내기 이력이 있습니다."));
         nextExportStep();

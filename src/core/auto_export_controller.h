@@ -107,12 +107,12 @@ private:
     void switchOffAfterAlert(const QString &text);
 
     void onSearchSelect();
-    void onGetAutoExportCallReceived(const ReplyBytes &bytes);
+    void onGetAutoExportCallReceived(const CommandReply *reply);
     void searchAgainLater();
     void callExport();
-    void onDrCallInfoForAutoExportReceived(const ReplyBytes &bytes);
+    void onDrCallInfoForAutoExportReceived(const CommandReply *reply);
     void exportSelected(int programType);
-    void onRegistExportLogBeginReceived(const ReplyBytes &bytes);
+    void onRegistExportLogBeginReceived(const CommandReply *reply);
     void onExportResult(int idexportlog, int programType, int regType, const DrCall &call,
                         const QString &text);
     void nextExportStep();

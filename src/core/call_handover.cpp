@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/command_reply.h"
+#include "core/reply_road.h"
 #include "core/geocoding.h"
 #include "core/log_mask.h"
 
@@ -114,8 +115,8 @@ HandoverProgramInputs &HandoverInputs::of(int programType)
     }
 }
 
-CallHandover::CallHandover(CallHandoverServices &services, Ferrol &ferrol, QObject *parent)
-    : QObject(parent), m_services(services), m_ferrol(ferrol)
+CallHandover::CallHandover(ScreenHost &host, CallHandoverServices &services, Ferrol &ferrol, QObject *parent)
+    : QObject(parent), m_host(host), m_services(services), m_ferrol(ferrol)
 {
     connect(&m_ferrol, &Ferrol::busyChanged, this, &CallHandover::followBusy);
 }
@@ -162,7 +163,7 @@ void CallHandover::followBusy()
 
 void CallHandover::refused()
 {
-    m_services.alert(kBusyText);
+    m_host.alert(kBusyText);
 }
 
 void CallHandover::applyExportConf(const DrCall &call)
@@ -212,29 +213,30 @@ bool CallHandover::exportSelected(int programType, const DrCall &call)
     m_exportProgramType = programType;
     m_exportedCall = job.call;
     setRunning(true);
-    m_services.registExportLogBegin(
-        call.iddrcall, programType,
-        {this, [this, job](ReplyBytes reply) { onRegistExportLogBeginReceived(job, reply); }});
+    // The log's id is the result: a refusal is a bad id like 0.
+    const Callback<const CommandReply &> begun{
+        this, [this, job](const CommandReply &reply) { onRegistExportLogBeginReceived(job, reply); }};
+    const Callback<> noReply{
+        this, [this] { exportNotStarted(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다.")); }};
+    m_services.registExportLogBegin(call.iddrcall, programType,
+                                    replyTo(m_host, ReplyRoad{QString(), begun, begun, noReply}));
     return true;
 }
 
-void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes)
+void CallHandover::exportNotStarted(const QString &why)
 {
-    const CommandReply reply = readCommandReply(bytes);
-    if (reply.isNoReply()) {
-        setRunning(false);
-        m_services.alert(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다."));
-        return;
-    }
+    setRunning(false);
+    m_host.alert(why);
+}
+
+void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const CommandReply &reply)
+{
     const std::int64_t idexportlog = reply.result();
     qInfo().noquote() << "onRegistExportLogBeginReceived, idexportlog:" << idexportlog;
-    if (idexportlog <= 0 || idexportlog > std::numeric_limits<int>::max()) {
-        setRunning(false);
-        m_services.alert(QStringLiteral("서버기록 문제로 내보내기를 시작할 수 없습니다."));
-        return;
-    }
+    if (idexportlog <= 0 || idexportlog > std::numeric_limits<int>::max())
+        return exportNotStarted(QStringLiteral("서버기록 문제로 내보내기를 시작할 수 없습니다."));
 
-    m_services.showProgress();
+    m_host.holdProgress();
     const int id = static_cast<int>(idexportlog);
     const ExportWorkerMessage message{m_services.exportConf().speed, job.hasDid, job.regType,
                                       job.call};
@@ -242,18 +244,18 @@ void CallHandover::onRegistExportLogBeginReceived(const ExportJob &job, const Re
         job.programType, message, this,
         [this, id, job](const QString &text) {
             if (!std::exchange(m_overdueExportLog, std::nullopt))
-                m_services.hideProgress();
+                m_host.releaseProgress();
             setRunning(false);
             onExportResult(id, job.programType, job.call, text);
         },
         [this, id] {
             m_overdueExportLog = id;
-            m_services.hideProgress();
-            m_services.alert(kExportOverdueText);
+            m_host.releaseProgress();
+            m_host.alert(kExportOverdueText);
         });
     if (!started) {
         // The log is open: close it as the worker's "error" would.
-        m_services.hideProgress();
+        m_host.releaseProgress();
         setRunning(false);
         m_services.registExportLogEnd(id, kWorkerError, QStringLiteral("error"),
                                       QStringLiteral("busy"), QString());
@@ -304,9 +306,9 @@ void CallHandover::onExportResult(int idexportlog, int programType, const DrCall
     m_services.registExportLogEnd(idexportlog, outcome.result, outcome.errMsg, outcome.debugData,
                                   outcome.data);
     if (!outcome.alert.isEmpty())
-        m_services.alert(outcome.alert);
+        m_host.alert(outcome.alert);
     else
-        m_services.notice(QStringLiteral("내보내기를 완료하였습니다"), kDoneNoticeMs);
+        m_host.notice(QStringLiteral("내보내기를 완료하였습니다"));
 }
 
 bool CallHandover::importSelected(int programType)
@@ -316,23 +318,23 @@ bool CallHandover::importSelected(int programType)
         return false;
     }
     setRunning(true);
-    m_services.showProgress();
+    m_host.holdProgress();
     const bool started =
         m_ferrol.startImport(
             programType, ImportWorkerMessage{m_services.exportConf().speed}, this,
             [this, programType](const QString &text) {
                 if (!std::exchange(m_overdueImport, std::nullopt))
-                    m_services.hideProgress();
+                    m_host.releaseProgress();
                 setRunning(false);
                 onImportResult(programType, text);
             },
             [this, programType] {
                 m_overdueImport = programType;
-                m_services.hideProgress();
-                m_services.alert(kImportOverdueText);
+                m_host.releaseProgress();
+                m_host.alert(kImportOverdueText);
             });
     if (!started) {
-        m_services.hideProgress();
+        m_host.releaseProgress();
         setRunning(false);
         refused();
     }
@@ -360,7 +362,7 @@ void CallHandover::onImportResult(int programType, const QString &text)
     m_services.registerImportLog(programType, outcome.result, outcome.errMsg, outcome.debugData,
                                  outcome.data);
     if (!taken) {
-        m_services.alert(outcome.alert);
+        m_host.alert(outcome.alert);
         return;
     }
     m_takenIn.push_back(*taken);

@@ -3,6 +3,7 @@
 #include "bridge_client/bridge_result_json.h"
 #include "bridge_client/ferrol_link.h"
 #include "core/command_reply.h"
+#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/model_call_port_configure.h"
 #include "models/model_dr_call.h"
@@ -47,8 +48,9 @@ struct TakenInCall final
     std::string data; // BridgeCallJson as compact JSON text
 };
 
-// What the hand-over needs from its screen: the three log commands, the stored settings,
-// the wait overlay and the messages. Replies of the end logs are ignored.
+// What the hand-over needs from its board besides the host: the three log commands, the
+// stored settings and the editor tab of an order taken in. Replies of the end logs are
+// ignored.
 class CallHandoverServices
 {
 public:
@@ -61,10 +63,6 @@ public:
                                    const QString &debugData, const QString &data) = 0;
     virtual ExportConf &exportConf() = 0;
     virtual void writeExportConf() = 0;
-    virtual void showProgress() = 0;
-    virtual void hideProgress() = 0;
-    virtual void alert(const QString &text) = 0;
-    virtual void notice(const QString &text, int ms) = 0;
     virtual void openTakenInCall(const TakenInCall &call) = 0;
 };
 
@@ -88,9 +86,9 @@ public:
     static constexpr int kNoApp = -2;
     static constexpr int kBadAnswer = -3;
     static constexpr int kMaxDistanceMeters = 20;
-    static constexpr int kDoneNoticeMs = 1000;
 
-    CallHandover(CallHandoverServices &services, Ferrol &ferrol, QObject *parent = nullptr);
+    // The wait overlay and the messages go through host.
+    CallHandover(ScreenHost &host, CallHandoverServices &services, Ferrol &ferrol, QObject *parent = nullptr);
 
     HandoverInputs &inputs() { return m_inputs; }
     const HandoverInputs &inputs() const { return m_inputs; }
@@ -146,7 +144,8 @@ private:
         int regType = 2;
         DrCall call;
     };
-    void onRegistExportLogBeginReceived(const ExportJob &job, const ReplyBytes &bytes);
+    void onRegistExportLogBeginReceived(const ExportJob &job, const CommandReply &reply);
+    void exportNotStarted(const QString &why);
     // A worker's text: the log row and message of an answer that ends the road here, or
     // the library's successful answer.
     static std::variant<Outcome, BridgeResultJson>
@@ -159,6 +158,7 @@ private:
     void followBusy();
     void refused();
 
+    ScreenHost &m_host;
     CallHandoverServices &m_services;
     Ferrol &m_ferrol;
     HandoverInputs m_inputs;

@@ -14,6 +14,7 @@ namespace tavlin {
 
 // The no-reply notices: most screens, some per-call actions, sign-in.
 inline const QString kNoReplyText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
+inline const QString kNoReplyShortText = QStringLiteral("통신 상태가 원할하지 않습니다.");
 inline const QString kNoReplyLaterText = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요");
 inline const QString kNoReplySignInText =
     QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요");

@@ -1,13 +1,13 @@
 #include "core/dr_call_list_controller.h"
 
+#include "core/data_home.h"
+#include "core/reply_road.h"
+
 #include <QDebug>
-#include <QScopeGuard>
 
 namespace tavlin {
 
 namespace {
-
-const QString kNoReply = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 해 주세요");
 
 void printLine(const QString &line)
 {
@@ -21,9 +21,45 @@ QString trueFalse(bool on)
 
 } // namespace
 
-DrCallListController::DrCallListController(DrCallListServices &services, QObject *parent)
-    : QObject(parent), m_services(services), m_stateButtons(initialStateButtons())
+DrCallListController::DrCallListController(ScreenHost &host, FieldDecoder decoder, QObject *parent)
+    : QObject(parent), m_host(host), m_decoder(std::move(decoder)), m_stateButtons(initialStateButtons())
 {
+}
+
+QString DrCallListController::timerName(BoardTimer timer)
+{
+    switch (timer) {
+    case BoardTimer::reserve:
+        return QStringLiteral("reserveTimer");
+    case BoardTimer::countdown:
+        return QStringLiteral("countdownTimer");
+    case BoardTimer::minute:
+        break;
+    }
+    return QStringLiteral("minuteTimer");
+}
+
+bool DrCallListController::isTimerActive(BoardTimer timer) const
+{
+    return m_host.timers().isActive(timerName(timer));
+}
+
+void DrCallListController::startTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire)
+{
+    if (repeating)
+        m_host.timers().startRepeating(timerName(timer), ms, std::move(fire));
+    else
+        m_host.timers().start(timerName(timer), ms, std::move(fire));
+}
+
+void DrCallListController::stopTimer(BoardTimer timer)
+{
+    m_host.timers().stop(timerName(timer));
+}
+
+void DrCallListController::runLater(int ms, std::function<void()> run)
+{
+    m_host.timers().start(QStringLiteral("later%1").arg(++m_laterRuns), ms, std::move(run));
 }
 
 DrCallItemPtr DrCallListController::selectedItem() const
@@ -41,18 +77,17 @@ DrCallItemPtr DrCallListController::selectedItem() const
 void DrCallListController::onInitState(const QString &branchIds, int signedInIdstaff)
 {
     m_stateButtons = initialStateButtons();
-    const DateRange range = initialDateRange(m_services.now());
+    const DateRange range = initialDateRange(m_host.now());
     m_dateBegin = range.begin;
     m_dateEnd = range.end;
     m_dateBeginText = dateFieldText(m_dateBegin);
     m_dateEndText = dateFieldText(m_dateEnd);
     m_branchIds = branchIds;
     m_filter.signedInIdstaff = signedInIdstaff;
-    emit stateButtonsChanged();
-    emit datesChanged();
+    emit changed();
     onSearchSelect();
-    m_services.runLater(kDriversDelayMs, [this] { emit driversDue(); });
-    m_services.runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
+    runLater(kDriversDelayMs, [this] { emit driversDue(); });
+    runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
     startMinuteTimer();
 }
 
@@ -61,10 +96,10 @@ void DrCallListController::onResumed()
     if (m_disposed)
         return;
     m_paused = false;
-    if (!m_services.isBoardTimerActive(BoardTimer::reserve) && m_autoSearch)
+    if (!isTimerActive(BoardTimer::reserve) && m_autoSearch)
         onSearchSelect();
-    if (!m_services.isBoardTimerActive(BoardTimer::minute)) {
-        m_services.runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
+    if (!isTimerActive(BoardTimer::minute)) {
+        runLater(kCardPaymentsDelayMs, [this] { emit cardPaymentsDue(); });
         startMinuteTimer();
     }
 }
@@ -73,7 +108,7 @@ void DrCallListController::onPaused()
 {
     m_paused = true;
     stopRefreshTimers();
-    m_services.stopBoardTimer(BoardTimer::minute);
+    stopTimer(BoardTimer::minute);
 }
 
 void DrCallListController::onDispose()
@@ -88,7 +123,7 @@ void DrCallListController::onSearchSelect()
 {
     if (m_disposed)
         return;
-    const SceneId recorded = m_services.recordedScene();
+    const SceneId recorded = DataHome::selectSceneId;
     if (m_isRequesting || recorded != SceneId::callList) {
         printLine(QStringLiteral("============ onSearchSelect, no-act: isRequesting: ") +
                   trueFalse(m_isRequesting) + QStringLiteral(", ") + sceneIdText(recorded) +
@@ -101,40 +136,17 @@ void DrCallListController::onSearchSelect()
     emit refreshStateChanged();
     if (m_branchIds.isEmpty()) {
         m_isRequesting = false;
-        emit notice(QStringLiteral("해당 지사가 없어서 조회를 취소합니다"));
+        m_host.notice(QStringLiteral("해당 지사가 없어서 조회를 취소합니다"));
         return;
     }
     const QString states = selectedStatesText(m_stateButtons);
     if (states.isEmpty()) {
         m_isRequesting = false;
-        emit notice(QStringLiteral("선택한 상태가 없어서 조회를 취소합니다"));
+        m_host.notice(QStringLiteral("선택한 상태가 없어서 조회를 취소합니다"));
         return;
     }
-    const CallListQuery query{m_branchIds, m_dateBeginText.trimmed(), m_dateEndText.trimmed(), states};
-    m_services.requestCallList(query, [this](ReplyBytes reply) {
-        onCallListReceived(std::move(reply));
-    });
-}
-
-std::optional<CommandReply> DrCallListController::readReply(ReplyBytes bytes, const char *handler,
-                                                            bool *refused)
-{
-    CommandReply reply = readCommandReply(bytes, m_doc);
-    if (reply.isNoReply()) {
-        if (bytes && !bytes->isEmpty())
-            printLine(QLatin1String(handler) + QStringLiteral(", unreadable reply: ") +
-                      QString::fromStdString(reply.error()));
-        emit notice(kNoReply);
-        return std::nullopt;
-    }
-    printLine(QLatin1String(handler) + QStringLiteral(", result: ") + QString::number(reply.result()));
-    if (reply.isRefused()) {
-        if (refused)
-            *refused = true;
-        emit alert(reply.message());
-        return std::nullopt;
-    }
-    return reply;
+    m_host.commands().getCallList(m_branchIds, m_dateBeginText.trimmed(), m_dateEndText.trimmed(), states,
+                                  {this, [this](ReplyBytes reply) { onCallListReceived(std::move(reply)); }});
 }
 
 void DrCallListController::onCallListReceived(ReplyBytes reply)
@@ -149,21 +161,31 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
         return listRead();
     }
     const QByteArray bytes = reply.value_or(QByteArray()); // shared, not copied
-    bool refused = false;
-    const auto envelope = readReply(std::move(reply), "onCallListReceived", &refused);
+    // Read into the board's one document: its parser and buffers serve every refresh.
+    replyTo(m_host, ReplyRoad{kNoReplyText,
+                              {this, [this, bytes](const CommandReply &envelope) { readCallList(envelope, bytes); }},
+                              {this, [this](const CommandReply &refusal) { callListRefused(refusal); }},
+                              {this, [this] { failedListReply(); }},
+                              &m_doc})(std::move(reply));
     // The rows copy what they keep: a whole board's parse buffers need not stay between
     // refreshes.
-    const auto releaseDoc = qScopeGuard([this] { m_doc.release(); });
-    if (refused) {
-        // The server said no: asking again every 5 s would only stack the same alert.
-        m_stale = false;
-        emit refreshStateChanged();
-        return;
-    }
-    if (!envelope)
-        return failedListReply();
+    m_doc.release();
+}
+
+void DrCallListController::callListRefused(const CommandReply &reply)
+{
+    printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(reply.result()));
+    m_host.alert(reply.message());
+    // The server said no: asking again every 5 s would only stack the same alert.
+    m_stale = false;
+    emit refreshStateChanged();
+}
+
+void DrCallListController::readCallList(const CommandReply &envelope, const QByteArray &bytes)
+{
+    printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(envelope.result()));
     // Both lists read whole before either replaces the shown one.
-    json::ObjectReader data(envelope->data(), "data");
+    json::ObjectReader data(envelope.data(), "data");
     std::vector<DrCallItemPtr> rows;
     if (auto list = data.array("list")) {
         rows.reserve(list->size());
@@ -187,7 +209,7 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
     if (!data.ok()) {
         printLine(QStringLiteral("onCallListReceived, list not read: ") +
                   QString::fromStdString(data.error()));
-        emit notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
+        m_host.notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
         return failedListReply();
     }
     m_callItems = std::move(rows);
@@ -196,7 +218,7 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
         emit callCustomersChanged();
     }
     m_lastListReply = bytes;
-    m_lastListResult = envelope->result();
+    m_lastListResult = envelope.result();
     onFilterChanged();
     listRead();
 }
@@ -204,7 +226,7 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
 void DrCallListController::listRead()
 {
     m_stale = false;
-    if (m_autoSearch && !m_paused && !m_services.isBoardTimerActive(BoardTimer::reserve)) {
+    if (m_autoSearch && !m_paused && !isTimerActive(BoardTimer::reserve)) {
         reserveSearchList();
         startCountdown();
     }
@@ -213,7 +235,7 @@ void DrCallListController::listRead()
 
 void DrCallListController::failedListReply()
 {
-    if (!m_autoSearch || m_paused || m_services.isBoardTimerActive(BoardTimer::reserve))
+    if (!m_autoSearch || m_paused || isTimerActive(BoardTimer::reserve))
         return;
     m_stale = true;
     reserveSearchList();
@@ -225,8 +247,8 @@ void DrCallListController::failedListReply()
 
 void DrCallListController::reserveSearchList()
 {
-    m_services.startBoardTimer(BoardTimer::reserve, kReserveMs, false, [this] {
-        m_services.stopBoardTimer(BoardTimer::reserve);
+    startTimer(BoardTimer::reserve, kReserveMs, false, [this] {
+        stopTimer(BoardTimer::reserve);
         if (m_autoSearch)
             onSearchSelect();
     });
@@ -234,14 +256,14 @@ void DrCallListController::reserveSearchList()
 
 void DrCallListController::startCountdown()
 {
-    m_services.startBoardTimer(BoardTimer::countdown, kCountdownMs, true, [this] { onTimer(); });
+    startTimer(BoardTimer::countdown, kCountdownMs, true, [this] { onTimer(); });
     m_countdown = kCountdownStart;
 }
 
 void DrCallListController::stopRefreshTimers()
 {
-    m_services.stopBoardTimer(BoardTimer::reserve);
-    m_services.stopBoardTimer(BoardTimer::countdown);
+    stopTimer(BoardTimer::reserve);
+    stopTimer(BoardTimer::countdown);
 }
 
 void DrCallListController::onTimer()
@@ -257,7 +279,7 @@ void DrCallListController::onTimerMin()
 
 void DrCallListController::startMinuteTimer()
 {
-    m_services.startBoardTimer(BoardTimer::minute, kMinuteMs, true, [this] { onTimerMin(); });
+    startTimer(BoardTimer::minute, kMinuteMs, true, [this] { onTimerMin(); });
 }
 
 void DrCallListController::onAutoSearchToggled(bool on)
@@ -287,30 +309,35 @@ void DrCallListController::setTelnoFilter(const QString &text)
 {
     m_filter.telno = text.trimmed();
     onFilterChanged();
+    emit changed();
 }
 
 void DrCallListController::setStartFilter(const QString &text)
 {
     m_filter.start = text.trimmed();
     onFilterChanged();
+    emit changed();
 }
 
 void DrCallListController::setOrderNoFilter(const QString &text)
 {
     m_filter.orderNo = text.trimmed();
     onFilterChanged();
+    emit changed();
 }
 
 void DrCallListController::setOnlyMine(bool on)
 {
     m_filter.onlyMine = on;
     onFilterChanged();
+    emit changed();
 }
 
 void DrCallListController::setOnlyCardPay(bool on)
 {
     m_filter.onlyCardPay = on;
     onFilterChanged();
+    emit changed();
 }
 
 void DrCallListController::setDateBeginText(const QString &text)
@@ -326,17 +353,17 @@ void DrCallListController::setDateEndText(const QString &text)
 void DrCallListController::onStateButtonSelected(int index)
 {
     toggleStateButton(m_stateButtons, index);
-    emit stateButtonsChanged();
+    emit changed();
 }
 
 void DrCallListController::onPeriodSelected(PeriodItem item)
 {
-    const DateRange range = periodDateRange(item, m_services.now());
+    const DateRange range = periodDateRange(item, m_host.now());
     m_dateBegin = range.begin;
     m_dateEnd = range.end;
     m_dateBeginText = dateFieldText(m_dateBegin);
     m_dateEndText = dateFieldText(m_dateEnd);
-    emit datesChanged();
+    emit changed();
 }
 
 // ---- selection ----
@@ -345,7 +372,7 @@ void DrCallListController::_onDrCallItemSelected(int iddrcall)
 {
     if (m_selectedId != 0 && m_selectedId == iddrcall) {
         if (m_isCallOpen && m_isCallOpen(iddrcall)) {
-            emit notice(QStringLiteral("수정중인 호출입니다"));
+            m_host.notice(QStringLiteral("수정중인 호출입니다"));
             return;
         }
         m_selectedId = 0;
@@ -364,26 +391,27 @@ void DrCallListController::_onDrCallItemSelected(int iddrcall)
         emit selectCallChanged(row->drCall);
         return;
     }
-    m_services.requestDrCallInfo(iddrcall, [this](ReplyBytes reply) {
-        onDrCallInfoReceived(std::move(reply));
-    });
+    fetchCall(iddrcall);
+}
+
+void DrCallListController::fetchCall(int iddrcall)
+{
+    m_host.commands().getDrCallInfo(iddrcall,
+                                    {this, [this](ReplyBytes reply) { onDrCallInfoReceived(std::move(reply)); }});
 }
 
 void DrCallListController::onDrCallInfoReceived(ReplyBytes reply)
 {
     if (m_disposed)
         return;
-    const auto envelope = readReply(std::move(reply), "onDrCallInfoReceived");
-    if (!envelope)
-        return;
-    auto call = DrCall::fromJson(envelope->data(), m_services.fieldDecoder());
-    if (!call.ok()) {
-        printLine(QStringLiteral("onDrCallInfoReceived, call not read: ") +
-                  QString::fromStdString(call.error()));
-        emit notice(kNoReply);
-        return;
-    }
-    auto loaded = std::make_shared<const DrCall>(std::move(call).value());
+    const FieldDecoder decoder = m_decoder ? m_decoder : DataHome::fieldDecoder();
+    replyTo(m_host, kNoReplyText, [decoder](json::Element data) { return DrCall::fromJson(data, decoder); },
+            {this, [this](DrCall call) { readCall(std::move(call)); }})(std::move(reply));
+}
+
+void DrCallListController::readCall(DrCall call)
+{
+    auto loaded = std::make_shared<const DrCall>(std::move(call));
     const auto it = std::find_if(m_callItems.begin(), m_callItems.end(),
                                  [&](const DrCallItemPtr &r) { return r->iddrcall == loaded->iddrcall; });
     if (it == m_callItems.end())

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "core/command_reply.h"
+#include "core/screen_host.h"
 #include "core/dr_call_list_filters.h"
 #include "core/model_scene_arguments.h"
 #include "models/field_decoder.h"
@@ -20,45 +21,13 @@
 
 namespace tavlin {
 
-struct CallListQuery final
-{
-    QString branch;
-    QString dateBegin;
-    QString dateEnd;
-    QString state;
-    bool operator==(const CallListQuery &) const = default;
-};
-
 enum class BoardTimer { reserve, countdown, minute };
-
-// What the board's loop needs from its screen: the two commands, the clock and timers
-// (virtual in tests), and whether the board is the recorded screen. Replies are the reply
-// bytes, or nothing when none came; every callback comes at most once, and not after the
-// board ended.
-class DrCallListServices
-{
-public:
-    using Reply = std::function<void(ReplyBytes)>;
-    virtual ~DrCallListServices() = default;
-
-    virtual void requestCallList(const CallListQuery &query, Reply reply) = 0;
-    virtual void requestDrCallInfo(int iddrcall, Reply reply) = 0;
-    virtual QDateTime now() const = 0;
-    // DataHome::selectSceneId: a search runs only while it names the board.
-    virtual SceneId recordedScene() const = 0;
-    // A start replaces the running timer of that name.
-    virtual void startBoardTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire) = 0;
-    virtual void stopBoardTimer(BoardTimer timer) = 0;
-    virtual bool isBoardTimerActive(BoardTimer timer) const = 0;
-    // One event-loop turn (0 ms) or a delay, bound to the board's life.
-    virtual void runLater(int ms, std::function<void()> run) = 0;
-    virtual FieldDecoder fieldDecoder() const = 0;
-};
 
 // The call board's state and refresh loop: the search guarded to one request in flight,
 // the reply read into rows (one parser kept for the board's life), the client-side
 // filters and counts, the reserve / countdown / minute timers, pause and resume, and the
-// row selection with its loaded call.
+// row selection with its loaded call. Commands, notices, alerts, timers and the clock come
+// from the board's host; a search runs only while DataHome::selectSceneId names the board.
 //
 // Decided: a reply that arrives while the board is paused starts no timer, and after a
 // missing or unreadable list reply with auto refresh on the loop keeps trying every 5 s
@@ -77,7 +46,11 @@ public:
     static constexpr int kDriversDelayMs = 100;
     static constexpr int kCountdownStart = 5;
 
-    explicit DrCallListController(DrCallListServices &services, QObject *parent = nullptr);
+    // decoder: how the loaded call's protected fields are read; none: DataHome's.
+    explicit DrCallListController(ScreenHost &host, FieldDecoder decoder = {}, QObject *parent = nullptr);
+
+    // The host timer's name of a board timer.
+    static QString timerName(BoardTimer timer);
 
     // Start-up: buttons, dates, the callable branches ("11,12"), the first search and the
     // delayed loads.
@@ -108,6 +81,8 @@ public:
     void _onDrCallItemSelected(int iddrcall);
     // Whether a call is open in an editor tab: tapping its selected row keeps it selected.
     void setOpenCallCheck(std::function<bool(int)> isOpen) { m_isCallOpen = std::move(isOpen); }
+    // "DRCALLGET": the row's call (re)loaded.
+    void fetchCall(int iddrcall);
     void onDrCallInfoReceived(ReplyBytes reply);
     // Puts a changed copy of a row's loaded call in place (an external driver saved); a
     // call whose row is gone or not loaded changes nothing.
@@ -140,8 +115,9 @@ signals:
     void callCustomersChanged();
     // The refresh button's text or face changed (countdown tick, auto on/off, stale).
     void refreshStateChanged();
-    void stateButtonsChanged();
-    void datesChanged();
+    // An input the board shows changed through its setter: the state buttons, the period,
+    // the toggles or the text filters (the typed date texts are the fields' own).
+    void changed();
     void selectionChanged();
     // The selected row's call was (re)loaded: the selection-bound inputs follow it.
     void selectCallChanged(std::shared_ptr<const tavlin::DrCall> call);
@@ -149,14 +125,16 @@ signals:
     // start, the card payments not yet applied 2 s after start and each minute.
     void driversDue();
     void cardPaymentsDue();
-    // The one-line 1 s notice, and the alert with the server's message.
-    void notice(const QString &text);
-    void alert(const QString &text);
 
 private:
-    // Parses into the board's one document: the reply, or nothing after the notice or the
-    // alert it called for.
-    std::optional<CommandReply> readReply(ReplyBytes bytes, const char *handler, bool *refused = nullptr);
+    void readCallList(const CommandReply &envelope, const QByteArray &bytes);
+    void callListRefused(const CommandReply &reply);
+    void readCall(DrCall call);
+    // One run `ms` from now, bound to the board's life; each its own (a later one replaces none).
+    void runLater(int ms, std::function<void()> run);
+    bool isTimerActive(BoardTimer timer) const;
+    void startTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire);
+    void stopTimer(BoardTimer timer);
     void reserveSearchList();
     void startCountdown();
     void stopRefreshTimers();
@@ -168,7 +146,9 @@ private:
     void listRead();
     void replaceRow(DrCallItemPtr row);
 
-    DrCallListServices &m_services;
+    ScreenHost &m_host;
+    FieldDecoder m_decoder;
+    quint64 m_laterRuns = 0;
     json::JsonDocument m_doc;
     QList<StateButtonItem> m_stateButtons;
     QDateTime m_dateBegin;

@@ -125,6 +125,32 @@ struct DetailVisibility final
 };
 DetailVisibility detailVisibility(const DrCallItem &item, bool driversLoaded);
 
+// What a button of the selected row's detail area asks the board to do with the row's call.
+enum class DetailAction {
+    copyPhone,          // the customer's phone number
+    manageCustomer,     // "고객관리"
+    pay,                // "결제"
+    receipt,            // "영수증"
+    toNormal,           // "접수로 변경"
+    toWait,             // "대기로 변경"
+    toInquiry,          // "문의로 변경"
+    modify,             // "수정"
+    reApply,            // "재접수"
+    done,               // "완료"
+    exportCall,         // "이관"
+    baechaCancel,       // "배차 취소"
+    cancel,             // "취소"
+    refund,             // "환불"
+    saveExternalDriver, // "외부배차 자료저장"
+    handOverLogi,       // "로지\n내보내기"
+    handOverCmaner,     // "콜마너\n내보내기"
+    handOverIcon,       // "아이콘\n내보내기"
+};
+
+// The actions whose road is not built yet: their buttons are shown by the rules of the
+// row's state but stay disabled, and the board binds no handler to them.
+bool detailActionAwaitsRoad(DetailAction action);
+
 // The auto-refresh button's text. `stale`: the last list reply failed and the loop is
 // retrying, so the rows shown are old.
 QString autoRefreshLabel(bool autoSearch, int countdown, bool stale);

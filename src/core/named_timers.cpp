@@ -4,6 +4,11 @@
 
 namespace tavlin {
 
+void runAfter(QObject *receiver, int ms, std::function<void()> run)
+{
+    QTimer::singleShot(ms, receiver, std::move(run));
+}
+
 QtNamedTimers::~QtNamedTimers()
 {
     stopAll();

@@ -32,6 +32,11 @@ public:
     virtual void startRepeating(const QString &name, int ms, std::function<void()> fire) = 0;
 };
 
+// Widget glue without a host (a tab bar's move, an answer that must not come from inside
+// its caller): runs `run` once after `ms` (0: the next event-loop turn), not at all once
+// receiver is gone.
+void runAfter(QObject *receiver, int ms, std::function<void()> run);
+
 // HostTimers on the event loop.
 class QtNamedTimers final : public QObject, public HostTimers
 {

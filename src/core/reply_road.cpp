@@ -18,27 +18,36 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused)
 {
-    QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
+    return replyTo(host, ReplyRoad{noReplyText, std::move(onData), std::move(onRefused)});
+}
+
+ReplyCallback replyTo(ScreenHost &host, ReplyRoad road)
+{
+    QObject *receiver = road.onData.hasReceiver() ? road.onData.receiver() : host.life();
     // A receiver that outlives the host (the payment state) still gets its data; the
     // notice and the alert need the host.
     const QPointer<QObject> hostLife = host.life();
+    Callback<const CommandReply &> onRefused = std::move(road.onRefused);
     if (!onRefused)
         onRefused = [&host, hostLife](const CommandReply &reply) {
             if (hostLife)
                 host.alert(reply.message());
         };
-    return replyTo(receiver, std::move(onData), std::move(onRefused), [&host, hostLife, noReplyText] {
-        if (hostLife)
-            host.notice(noReplyText);
-    });
+    Callback<> onNoReply = [&host, hostLife, text = road.noReplyText, then = std::move(road.onNoReply)] {
+        if (hostLife && !text.isEmpty())
+            host.notice(text);
+        if (then)
+            then();
+    };
+    return replyTo(receiver, std::move(road.onData), std::move(onRefused), std::move(onNoReply), road.doc);
 }
 
 ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
-                      Callback<const CommandReply &> onRefused, Callback<> onNoReply)
+                      Callback<const CommandReply &> onRefused, Callback<> onNoReply, json::JsonDocument *doc)
 {
     return {receiver, [onData = std::move(onData), onRefused = std::move(onRefused),
-                       onNoReply = std::move(onNoReply)](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
+                       onNoReply = std::move(onNoReply), doc](ReplyBytes bytes) {
+                const CommandReply reply = doc ? readCommandReply(bytes, *doc) : readCommandReply(bytes);
                 switch (reply.kind()) {
                 case CommandReply::Kind::noReply:
                     if (bytes)

@@ -23,11 +23,27 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
 
+// Every road of a reply spelled out, for a caller whose own road goes on after no reply or a
+// refusal (a loop that retries, a job that ends): no reply -> the notice with noReplyText
+// (none when it is empty), then onNoReply; a refusal -> onRefused, or the alert with the
+// server's message when there is none; otherwise onData. `doc` (when given) is the parse
+// buffer the reply is read into, kept by a caller that reads large replies often.
+struct ReplyRoad final
+{
+    QString noReplyText;
+    Callback<const CommandReply &> onData;
+    Callback<const CommandReply &> onRefused = {};
+    Callback<> onNoReply = {};
+    json::JsonDocument *doc = nullptr;
+};
+ReplyCallback replyTo(ScreenHost &host, ReplyRoad road);
+
 // Every answer spelled out, no notice and no alert: for the parts whose no-reply and refusal
 // carry texts of their own (the payment view's memo, a cancellation's record). The callback
-// ends with `receiver`; the others are the same road with the host's notice and alert.
+// ends with `receiver`; the host roads above are this one with the host's notice and alert.
 ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
-                      Callback<const CommandReply &> onRefused, Callback<> onNoReply);
+                      Callback<const CommandReply &> onRefused, Callback<> onNoReply,
+                      json::JsonDocument *doc = nullptr);
 
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.

@@ -5,8 +5,6 @@
 #include "scenes/scene_dr_call_list.h"
 #include "views/widget_driver_assignment.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace tavlin {
@@ -24,11 +22,8 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
                 m_board.selectionInputs().extDriverName.clear();
                 m_board.selectionInputs().extDriverTelno.clear();
                 // The detail may already show the fields of the row before.
-                if (QWidget *box = m_detail ? m_detail->findChild<QWidget *>(
-                                                  QStringLiteral("externalDriverBox"))
-                                            : nullptr)
-                    for (QLineEdit *field : box->findChildren<QLineEdit *>())
-                        field->clear();
+                if (m_detail)
+                    m_detail->clearExternalDriver();
                 m_drivers.onSelectCallChanged(call->idbranch);
             });
     // The driver box is built with the detail: a list that arrives after a row was
@@ -48,18 +43,46 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
     connect(&m_tabs, &DrCallTabs::tabsChanged, this, &DrCallListActions::followOpenCalls);
     connect(&m_tabs, &DrCallTabs::refetchDue, this, &DrCallListActions::refetchCall);
     connect(&m_tabs, &DrCallTabs::searchDue, &controller, &DrCallListController::onSearchSelect);
+    bindDetailActions();
 }
 
-QWidget *DrCallListActions::buildTabArea(QWidget *body)
+void DrCallListActions::bindDetailActions()
+{
+    // Each handler gets the row its detail was built for, not whatever is selected when it
+    // answers.
+    const auto bind = [this](DetailAction action, std::function<void(const DrCallItem &)> run) {
+        m_board.bindDetailAction(action, [run = std::move(run)](const DrCallItemPtr &row) { run(*row); });
+    };
+    bind(DetailAction::toNormal, [this](const DrCallItem &row) { m_actions.onToNormalStateSelected(row.iddrcall); });
+    bind(DetailAction::toWait, [this](const DrCallItem &row) { m_actions.onToWaitStateSelected(row.iddrcall); });
+    bind(DetailAction::toInquiry,
+         [this](const DrCallItem &row) { m_actions.onToInquiryStateSelected(row.iddrcall); });
+    bind(DetailAction::done,
+         [this](const DrCallItem &row) { m_actions.onCallDoneSelected(row.iddrcall, row.unpaidCard); });
+    bind(DetailAction::exportCall, [this](const DrCallItem &row) { m_actions.onCallExportSelected(row.iddrcall); });
+    bind(DetailAction::baechaCancel,
+         [this](const DrCallItem &row) { m_actions.onCallBaechaCancelSelected(row.iddrcall); });
+    bind(DetailAction::reApply, [this](const DrCallItem &row) {
+        const std::shared_ptr<const DrCall> call = row.drCall;
+        m_board.askYesNo(QStringLiteral("즉시 접수등록하시겠습니까?"),
+                         {this, [this, call] { m_actions.onReApplyCallSelected(true, *call); }},
+                         {this, [this, call] { m_actions.onReApplyCallSelected(false, *call); }});
+    });
+    bind(DetailAction::modify, [this](const DrCallItem &row) { m_actions.onModifyCallSelected(row.drCall); });
+    bind(DetailAction::saveExternalDriver, [this](const DrCallItem &row) {
+        const DrCallSelectionInputs &in = m_board.selectionInputs();
+        m_drivers.onCallExternalBechaSelected(row.iddrcall, in.extDriverName, in.extDriverTelno);
+    });
+}
+
+QWidget *DrCallListActions::buildTabArea(QWidget *body, QPushButton *newCall)
 {
     auto *view = new DrCallTabsView(m_tabs, m_board, body);
     connect(view, &DrCallTabsView::closeRefused, this, [this] {
         m_board.alert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
     });
-    if (auto *newCall = body->findChild<QPushButton *>(QStringLiteral("newCallButton"))) {
-        connect(newCall, &QPushButton::clicked, &m_tabs, &DrCallTabs::onRegisterSelect);
-        newCall->setEnabled(true);
-    }
+    connect(newCall, &QPushButton::clicked, &m_tabs, &DrCallTabs::onRegisterSelect);
+    newCall->setEnabled(true);
     return view;
 }
 
@@ -71,10 +94,7 @@ void DrCallListActions::followOpenCalls()
 
 void DrCallListActions::refetchCall(int iddrcall)
 {
-    DrCallListController *controller = &m_board.controller();
-    m_board.getDrCallInfo(iddrcall, {controller, [controller](ReplyBytes reply) {
-                                         controller->onDrCallInfoReceived(std::move(reply));
-                                     }});
+    m_board.controller().fetchCall(iddrcall);
 }
 
 void DrCallListActions::onExternalDriverSaved(int iddrcall, const QString &name,
@@ -95,52 +115,11 @@ void DrCallListActions::onExternalDriverSaved(int iddrcall, const QString &name,
 
 void DrCallListActions::attach(DrCallDetailView *detail, const DrCallItemPtr &row)
 {
-    const int id = row->iddrcall;
     m_detail = detail;
-    m_detailId = id;
+    m_detailId = row->iddrcall;
     followOpenCalls();
-    const int unpaidCard = row->unpaidCard;
-    const std::shared_ptr<const DrCall> call = row->drCall;
-    // Each button keeps the call it was built for, not whatever is selected when it answers.
-    const std::map<QString, std::function<void()>> handlers{
-        {QStringLiteral("접수로 변경"), [this, id] { m_actions.onToNormalStateSelected(id); }},
-        {QStringLiteral("대기로 변경"), [this, id] { m_actions.onToWaitStateSelected(id); }},
-        {QStringLiteral("문의로 변경"), [this, id] { m_actions.onToInquiryStateSelected(id); }},
-        {QStringLiteral("완료"),
-         [this, id, unpaidCard] { m_actions.onCallDoneSelected(id, unpaidCard); }},
-        {QStringLiteral("이관"), [this, id] { m_actions.onCallExportSelected(id); }},
-        {QStringLiteral("배차 취소"), [this, id] { m_actions.onCallBaechaCancelSelected(id); }},
-        {QStringLiteral("재접수"),
-         [this, call] {
-             m_board.askYesNo(
-                 QStringLiteral("즉시 접수등록하시겠습니까?"),
-                 {this, [this, call] { m_actions.onReApplyCallSelected(true, *call); }},
-                 {this, [this, call] { m_actions.onReApplyCallSelected(false, *call); }});
-         }},
-        {QStringLiteral("수정"), [this, call] { m_actions.onModifyCallSelected(call); }},
-        {QStringLiteral("외부배차 자료저장"),
-         [this, id] {
-             const DrCallSelectionInputs &in = m_board.selectionInputs();
-             m_drivers.onCallExternalBechaSelected(id, in.extDriverName, in.extDriverTelno);
-         }},
-    };
-    for (QPushButton *button : detail->findChildren<QPushButton *>()) {
-        const auto it = handlers.find(button->text());
-        if (it == handlers.end())
-            continue;
-        connect(button, &QPushButton::clicked, this, it->second);
-        button->setEnabled(true);
-    }
-
-    // The driver line fills the board's driver box in place of its waiting fields.
-    QWidget *box = detail->findChild<QWidget *>(QStringLiteral("driverBox"));
-    if (!box)
-        return;
-    qDeleteAll(box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    delete box->layout();
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new DriverAssignmentView(m_drivers, row->idbranch, id, box));
+    // The driver line fills the board's driver box.
+    detail->setDriverLine(new DriverAssignmentView(m_drivers, row->idbranch, row->iddrcall));
 }
 
 } // namespace tavlin

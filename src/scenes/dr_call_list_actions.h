@@ -8,6 +8,8 @@
 #include "core/driver_assignment.h"
 #include "models/model_dr_call_item.h"
 
+class QPushButton;
+
 namespace tavlin {
 
 class DrCallDetailView;
@@ -27,15 +29,16 @@ public:
     DrCallActions &actions() { return m_actions; }
     DrCallTabs &callTabs() { return m_tabs; }
     bool driversLoaded() { return m_drivers.drivers().rowCount() > 0; }
-    // Wires the buttons of the detail area built for row, and puts the driver line in.
+    // Follows the detail area built for row, and puts the driver line in.
     void attach(DrCallDetailView *detail, const DrCallItemPtr &row);
-    // The editor tab area; wires the board's "접수" button found in body.
-    QWidget *buildTabArea(QWidget *body);
+    // The editor tab area; wires the board's "접수" button.
+    QWidget *buildTabArea(QWidget *body, QPushButton *newCall);
 
-    // "DRCALLGET"; its reply goes to the board's onDrCallInfoReceived.
+    // "DRCALLGET"; its reply patches the board's row.
     void refetchCall(int iddrcall);
 
 private:
+    void bindDetailActions();
     void onExternalDriverSaved(int iddrcall, const QString &name, const QString &telno);
     // The detail area is hidden while its call is open in an editor tab.
     void followOpenCalls();

@@ -1,23 +1,21 @@
 #include "scenes/dr_call_list_detail.h"
 
 #include "app/flow_layout.h"
+#include "app/phone_field.h"
+#include "core/call_handover.h"
 #include "common/public.h"
 #include "core/dr_call_list_filters.h"
 #include "scenes/scene_dr_call_list.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include <array>
 
 namespace tavlin {
 
@@ -28,55 +26,20 @@ QString text(const std::string &s)
     return QString::fromStdString(s);
 }
 
-// A field that shows its phone number with dashes once the focus leaves it.
-class PhoneField final : public QLineEdit
-{
-public:
-    PhoneField(const QString &hint, QString &store, QWidget *parent) : QLineEdit(store, parent), m_store(store)
-    {
-        setPlaceholderText(hint);
-        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), this));
-        connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { m_store = t; });
-    }
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QLineEdit::focusOutEvent(event);
-        const QString trimmed = QLineEdit::text().trimmed();
-        if (!trimmed.isEmpty())
-            setText(formatPhoneNo(trimmed));
-    }
-
-private:
-    QString &m_store;
-};
-
-// face: one of the action faces of the app style sheet (own, done, cancel, receipt, cmaner, icon).
-QPushButton *actionButton(const QString &label, const char *face, QWidget *parent)
-{
-    auto *b = new QPushButton(label, parent);
-    b->setMinimumSize(96, 30);
-    b->setProperty("actionFace", QLatin1String(face));
-    // Wired by the board part that owns the action.
-    b->setEnabled(false);
-    return b;
-}
-
 } // namespace
 
-DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs &inputs, QWidget *parent,
-                                   bool driversLoaded)
-    : QFrame(parent), m_inputs(inputs)
+DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs &inputs, HandoverInputs &handover,
+                                   QWidget *parent, bool driversLoaded)
+    : QFrame(parent), m_inputs(inputs), m_handover(handover), m_iddrcall(item.iddrcall)
 {
-    setObjectName(QStringLiteral("callDetail"));
+    setObjectName(QStringLiteral("drCallListDetail"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
 
     auto *badge = new QLabel(item.getStateString(), this);
-    badge->setObjectName(QStringLiteral("stateBadge"));
+    badge->setObjectName(QStringLiteral("drCallListStateBadge"));
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
     badge->setProperty("callState", item.state);
@@ -86,6 +49,57 @@ DrCallDetailView::DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs
     column->addLayout(row);
     column->addWidget(buildBoxes(item, driversLoaded));
 }
+
+QPushButton *DrCallDetailView::button(DetailAction action) const
+{
+    for (const auto &[a, b] : m_buttons)
+        if (a == action)
+            return b;
+    return nullptr;
+}
+
+void DrCallDetailView::setDriverLine(QWidget *line)
+{
+    if (!m_driverBox) {
+        delete line;
+        return;
+    }
+    line->setParent(m_driverBox);
+    m_driverBox->layout()->addWidget(line);
+}
+
+void DrCallDetailView::clearExternalDriver()
+{
+    for (QLineEdit *field : std::as_const(m_externalDriverFields))
+        field->clear();
+}
+
+// face: one of the action faces of the app style sheet (own, done, cancel, receipt, cmaner, icon).
+QPushButton *DrCallDetailView::actionButton(DetailAction action, const QString &label, const char *face,
+                                            QWidget *parent)
+{
+    auto *b = new QPushButton(label, parent);
+    b->setMinimumSize(96, 30);
+    b->setProperty("actionFace", QLatin1String(face));
+    b->setEnabled(!detailActionAwaitsRoad(action));
+    connect(b, &QPushButton::clicked, this, [this, action] { emit actionRequested(action, m_iddrcall); });
+    m_buttons.append({action, b});
+    return b;
+}
+
+namespace {
+
+// A phone field that keeps what it shows in `store`.
+PhoneField *boundPhoneField(const QString &hint, QString &store, QWidget *parent)
+{
+    auto *field = new PhoneField(parent);
+    field->setText(store);
+    field->setPlaceholderText(hint);
+    QObject::connect(field, &QLineEdit::textChanged, field, [&store](const QString &t) { store = t; });
+    return field;
+}
+
+} // namespace
 
 QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
 {
@@ -106,15 +120,15 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
     customer->addWidget(new QLabel(QStringLiteral("고객 "), box));
     const QString telno = text(item.telno);
     auto *phone = new QPushButton(formatPhoneNo(telno), box);
-    phone->setObjectName(QStringLiteral("customerPhone"));
-    connect(phone, &QPushButton::clicked, this, [this, telno] {
-        QApplication::clipboard()->setText(telno);
-        emit notice(QStringLiteral("전화번호를 복사하였습니다."));
-    });
+    phone->setObjectName(QStringLiteral("drCallListCustomerPhone"));
+    connect(phone, &QPushButton::clicked, this,
+            [this] { emit actionRequested(DetailAction::copyPhone, m_iddrcall); });
+    m_buttons.append({DetailAction::copyPhone, phone});
     customer->addWidget(phone);
     auto *manage = new QPushButton(QStringLiteral("고객관리"), box);
-    const int idbranch = item.idbranch;
-    connect(manage, &QPushButton::clicked, this, [this, idbranch, telno] { emit customerSelected(idbranch, telno); });
+    connect(manage, &QPushButton::clicked, this,
+            [this] { emit actionRequested(DetailAction::manageCustomer, m_iddrcall); });
+    m_buttons.append({DetailAction::manageCustomer, manage});
     customer->addWidget(manage);
     customer->addWidget(new QLabel(text(item.name), box));
     customer->addStretch(1);
@@ -127,12 +141,12 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
         const int unpaid = call.payment->card - call.payment->paidCard;
         if (item.isPayableCall() && unpaid > 0) {
             auto *due = new QLabel(QStringLiteral(" / 미결제(카드/페이): ") + formatNumber(0, unpaid) + QStringLiteral("원"), box);
-            due->setObjectName(QStringLiteral("paymentDue"));
+            due->setObjectName(QStringLiteral("drCallListPaymentDue"));
             payment->addWidget(due);
-            payment->addWidget(actionButton(QStringLiteral("결제"), "own", box));
+            payment->addWidget(actionButton(DetailAction::pay, QStringLiteral("결제"), "own", box));
         }
         if (call.payment->idpaymentresult != 0 && call.payment->paidCard > 0)
-            payment->addWidget(actionButton(QStringLiteral("영수증"), "receipt", box));
+            payment->addWidget(actionButton(DetailAction::receipt, QStringLiteral("영수증"), "receipt", box));
     }
     payment->addStretch(1);
     lines->addLayout(payment);
@@ -161,21 +175,21 @@ QWidget *DrCallDetailView::buildButtons(const DrCallItem &item, bool driversLoad
     const char *own = "own";
     int first = 0;
     int second = 0;
-    const auto add = [&](bool shown, int column, const QString &label, const char *face) {
+    const auto add = [&](bool shown, int column, DetailAction action, const QString &label, const char *face) {
         if (!shown)
             return;
-        grid->addWidget(actionButton(label, face, box), column == 0 ? first++ : second++, column);
+        grid->addWidget(actionButton(action, label, face, box), column == 0 ? first++ : second++, column);
     };
-    add(v.toNormal, 0, QStringLiteral("접수로 변경"), own);
-    add(v.toWait, 0, QStringLiteral("대기로 변경"), own);
-    add(v.toInquiry, 0, QStringLiteral("문의로 변경"), own);
-    add(v.done, 0, QStringLiteral("수정"), own);
-    add(v.reApply, 1, QStringLiteral("재접수"), own);
-    add(v.done, 1, QStringLiteral("완료"), "done");
-    add(v.done, 1, QStringLiteral("이관"), own);
-    add(v.baechaCancel, 1, QStringLiteral("배차 취소"), own);
-    add(v.done, 1, QStringLiteral("취소"), "cancel");
-    add(v.refund, 1, QStringLiteral("환불"), "cancel");
+    add(v.toNormal, 0, DetailAction::toNormal, QStringLiteral("접수로 변경"), own);
+    add(v.toWait, 0, DetailAction::toWait, QStringLiteral("대기로 변경"), own);
+    add(v.toInquiry, 0, DetailAction::toInquiry, QStringLiteral("문의로 변경"), own);
+    add(v.done, 0, DetailAction::modify, QStringLiteral("수정"), own);
+    add(v.reApply, 1, DetailAction::reApply, QStringLiteral("재접수"), own);
+    add(v.done, 1, DetailAction::done, QStringLiteral("완료"), "done");
+    add(v.done, 1, DetailAction::exportCall, QStringLiteral("이관"), own);
+    add(v.baechaCancel, 1, DetailAction::baechaCancel, QStringLiteral("배차 취소"), own);
+    add(v.done, 1, DetailAction::cancel, QStringLiteral("취소"), "cancel");
+    add(v.refund, 1, DetailAction::refund, QStringLiteral("환불"), "cancel");
     return box;
 }
 
@@ -193,77 +207,67 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
         return f;
     };
     if (v.driverBox) {
-        // Driver search and pick are filled by the driver part; the box stands ready for it.
-        auto *f = frame(QStringLiteral("driverBox"));
-        auto *l = new QHBoxLayout(f);
-        auto *search = new QLineEdit(f);
-        search->setPlaceholderText(QStringLiteral("이름/전화번호 검색"));
-        l->addWidget(search);
-        auto *pick = new QLineEdit(f);
-        pick->setPlaceholderText(QStringLiteral("기사 선택"));
-        pick->setReadOnly(true);
-        l->addWidget(pick);
-        l->addWidget(actionButton(QStringLiteral("배차"), "own", f));
+        // The board puts the driver line in (setDriverLine).
+        m_driverBox = frame(QStringLiteral("drCallListDriverBox"));
+        auto *l = new QHBoxLayout(m_driverBox);
+        l->setContentsMargins(0, 0, 0, 0);
     }
     if (v.externalDriverBox) {
-        auto *f = frame(QStringLiteral("externalDriverBox"));
+        auto *f = frame(QStringLiteral("drCallListExternalDriverBox"));
         auto *l = new QHBoxLayout(f);
         auto *name = new QLineEdit(m_inputs.extDriverName, f);
         name->setPlaceholderText(QStringLiteral("기사 이름 입력"));
         name->setFixedWidth(120);
         connect(name, &QLineEdit::textChanged, this, [this](const QString &t) { m_inputs.extDriverName = t; });
-        auto *phone = new PhoneField(QStringLiteral("기사 전화번호"), m_inputs.extDriverTelno, f);
+        auto *phone = boundPhoneField(QStringLiteral("기사 전화번호"), m_inputs.extDriverTelno, f);
         phone->setFixedWidth(130);
         connect(name, &QLineEdit::returnPressed, phone, qOverload<>(&QWidget::setFocus));
+        m_externalDriverFields = {name, phone};
         l->addWidget(name);
         l->addWidget(phone);
-        l->addWidget(actionButton(QStringLiteral("외부배차 자료저장"), "own", f));
+        l->addWidget(actionButton(DetailAction::saveExternalDriver, QStringLiteral("외부배차 자료저장"), "own", f));
     }
     if (v.done) {
         struct Program
         {
             const char *name;
-            bool use;
-            QString *did;
-            int *regType;
+            HandoverProgramInputs &in;
             const char *hint;
+            DetailAction action;
             const char *button;
             const char *face;
         };
         const Program programs[] = {
-            {"logiBox", m_inputs.logiUse, &m_inputs.logiDid, &m_inputs.logiRegType, "로지 지사 전화번호",
-             "로지\n내보내기", "done"},
-            {"cmanerBox", m_inputs.cmanerUse, &m_inputs.cmanerDid, &m_inputs.cmanerRegType, "콜마너 지사 전화번호",
+            {"drCallListLogiBox", m_handover.logi, "로지 지사 전화번호", DetailAction::handOverLogi, "로지\n내보내기", "done"},
+            {"drCallListCmanerBox", m_handover.cmaner, "콜마너 지사 전화번호", DetailAction::handOverCmaner,
              "콜마너\n내보내기", "cmaner"},
-            {"iconBox", m_inputs.iconUse, &m_inputs.iconDid, &m_inputs.iconRegType, "아이콘 지사 전화번호",
-             "아이콘\n내보내기", "icon"},
+            {"drCallListIconBox", m_handover.icon, "아이콘 지사 전화번호", DetailAction::handOverIcon, "아이콘\n내보내기",
+             "icon"},
         };
         for (const Program &p : programs) {
-            if (!p.use)
+            if (!p.in.use)
                 continue;
             auto *f = frame(QLatin1String(p.name));
             auto *l = new QHBoxLayout(f);
             auto *left = new QVBoxLayout;
-            auto *did = new PhoneField(QString::fromUtf8(p.hint), *p.did, f);
+            auto *did = boundPhoneField(QString::fromUtf8(p.hint), p.in.did, f);
             did->setFixedWidth(150);
             left->addWidget(did);
             auto *radios = new QHBoxLayout;
             auto *group = new QButtonGroup(f);
             for (const CallType &choice : regTypeChoices()) {
                 auto *radio = new QRadioButton(choice.label, f);
-                radio->setChecked(choice.value == *p.regType);
+                radio->setChecked(choice.value == p.in.regType);
                 group->addButton(radio, choice.value);
                 radios->addWidget(radio);
             }
-            int *regType = p.regType;
+            int *regType = &p.in.regType;
             connect(group, &QButtonGroup::idClicked, this, [regType](int value) { *regType = value; });
             left->addLayout(radios);
             l->addLayout(left);
-            auto *button = actionButton(QString::fromUtf8(p.button), p.face, f);
+            auto *button = actionButton(p.action, QString::fromUtf8(p.button), p.face, f);
             button->setMinimumHeight(52);
-            // The hand-over part wires it: 1 Logi, 3 Callmaner, 4 Icon.
-            button->setObjectName(QStringLiteral("exportButton"));
-            button->setProperty("programType", std::array{1, 3, 4}[&p - programs]);
+            button->setObjectName(QStringLiteral("drCallListExportButton"));
             l->addWidget(button);
         }
     }

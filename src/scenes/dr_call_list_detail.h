@@ -1,40 +1,62 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 
+#include <map>
+
+#include "core/dr_call_list_filters.h"
 #include "models/model_dr_call_item.h"
+
+class QLineEdit;
+class QPushButton;
 
 namespace tavlin {
 
 struct DrCallSelectionInputs;
+struct HandoverInputs;
 
 // The detail area of the selected row: state badge, particulars, the action buttons of its
 // state and the driver and hand-over boxes. Built only for the selected row whose call is
 // loaded; the board drops it when the selection or the row changes.
 //
-// The per-call actions, payments, driver assignment and hand-over are wired by their own
-// board parts; until then their buttons are shown by the rules of the row's state but
-// cannot be pressed.
+// Every button asks through actionRequested; the board binds the handlers by action. The
+// buttons of actions whose road is not built yet (detailActionAwaitsRoad) are shown by the
+// rules of the row's state but stay disabled. The hand-over boxes edit `handover` itself.
 class DrCallDetailView final : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallDetailView)
 
 public:
-    DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs &inputs, QWidget *parent = nullptr,
-                     bool driversLoaded = false);
+    DrCallDetailView(const DrCallItem &item, DrCallSelectionInputs &inputs, HandoverInputs &handover,
+                     QWidget *parent = nullptr, bool driversLoaded = false);
+
+    int iddrcall() const { return m_iddrcall; }
+    // The button of an action, when this row shows it.
+    QPushButton *button(DetailAction action) const;
+    // Every action button with its action, in the order built.
+    const QList<std::pair<DetailAction, QPushButton *>> &actionButtons() const { return m_buttons; }
+    // The driver box takes the driver line (no box: the line is dropped).
+    void setDriverLine(QWidget *line);
+    // Empties the external driver's fields.
+    void clearExternalDriver();
 
 signals:
-    void notice(const QString &text);
-    // "고객관리": the board checks for a card payment not yet applied first.
-    void customerSelected(int idbranch, const QString &telno);
+    void actionRequested(tavlin::DetailAction action, int iddrcall);
 
 private:
+    QPushButton *actionButton(DetailAction action, const QString &label, const char *face, QWidget *parent);
     QWidget *buildParticulars(const DrCallItem &item);
     QWidget *buildButtons(const DrCallItem &item, bool driversLoaded);
     QWidget *buildBoxes(const DrCallItem &item, bool driversLoaded);
 
     DrCallSelectionInputs &m_inputs;
+    HandoverInputs &m_handover;
+    const int m_iddrcall;
+    QList<std::pair<DetailAction, QPushButton *>> m_buttons;
+    QFrame *m_driverBox = nullptr;
+    QList<QLineEdit *> m_externalDriverFields;
 };
 
 } // namespace tavlin

@@ -12,46 +12,42 @@
 
 namespace tavlin {
 
-DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs)
-    : DrCallListHandover(board, inputs, FerrolEnvironment::fromApp())
+namespace {
+
+// The hand-over buttons and their programs: 1 Logi, 3 Callmaner, 4 Icon.
+constexpr std::pair<DetailAction, int> kHandOverActions[] = {
+    {DetailAction::handOverLogi, 1},
+    {DetailAction::handOverCmaner, 3},
+    {DetailAction::handOverIcon, 4},
+};
+
+} // namespace
+
+DrCallListHandover::DrCallListHandover(DrCallListSceneState &board)
+    : DrCallListHandover(board, FerrolEnvironment::fromApp())
 {
 }
 
-DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs,
-                                       FerrolEnvironment env)
-    : QObject(&board), m_board(board), m_inputs(inputs),
-      m_ferrol(std::move(env), Ferrol::kWorkerTimeout, this), m_handover(*this, m_ferrol, this)
+DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, FerrolEnvironment env)
+    : QObject(&board), m_board(board),
+      m_ferrol(std::move(env), Ferrol::kWorkerTimeout, this), m_handover(board, *this, m_ferrol, this)
 {
     connect(&m_handover, &CallHandover::busyChanged, this, &DrCallListHandover::onBusyChanged);
-}
-
-void DrCallListHandover::takeInputs()
-{
-    HandoverInputs &in = m_handover.inputs();
-    in.logi = {m_inputs.logiUse, m_inputs.logiDid, m_inputs.logiRegType};
-    in.cmaner = {m_inputs.cmanerUse, m_inputs.cmanerDid, m_inputs.cmanerRegType};
-    in.icon = {m_inputs.iconUse, m_inputs.iconDid, m_inputs.iconRegType};
-    in.forceRegType1 = m_board.forceRegType1;
-}
-
-void DrCallListHandover::showInputs()
-{
-    const HandoverInputs &in = m_handover.inputs();
-    m_inputs.logiUse = in.logi.use;
-    m_inputs.logiDid = in.logi.did;
-    m_inputs.logiRegType = in.logi.regType;
-    m_inputs.cmanerUse = in.cmaner.use;
-    m_inputs.cmanerDid = in.cmaner.did;
-    m_inputs.cmanerRegType = in.cmaner.regType;
-    m_inputs.iconUse = in.icon.use;
-    m_inputs.iconDid = in.icon.did;
-    m_inputs.iconRegType = in.icon.regType;
 }
 
 void DrCallListHandover::applyExportConf(const DrCall &call)
 {
     m_handover.applyExportConf(call);
-    showInputs();
+}
+
+void DrCallListHandover::bindDetailActions()
+{
+    // The click carries its own row: a refresh or another selection meanwhile changes
+    // nothing of this hand-over.
+    for (const auto &[action, programType] : kHandOverActions)
+        m_board.bindDetailAction(action, [this, programType](const DrCallItemPtr &row) {
+            m_handover.exportSelected(programType, *row->drCall);
+        });
 }
 
 void DrCallListHandover::track(QPushButton *button)
@@ -90,7 +86,7 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
         if (!p.use)
             continue;
         auto *button = new QPushButton(QString::fromUtf8(p.label), box);
-        button->setObjectName(QStringLiteral("importButton"));
+        button->setObjectName(QStringLiteral("drCallListImportButton"));
         button->setProperty("actionFace", QLatin1String(p.face));
         button->setFixedSize(140, 28);
         const int programType = p.programType;
@@ -102,19 +98,11 @@ QWidget *DrCallListHandover::buildImportButtons(QWidget *parent)
     return box;
 }
 
-void DrCallListHandover::attach(DrCallDetailView *detail, const DrCallItemPtr &item)
+void DrCallListHandover::attach(DrCallDetailView *detail)
 {
-    for (QPushButton *button :
-         detail->findChildren<QPushButton *>(QStringLiteral("exportButton"))) {
-        const int programType = button->property("programType").toInt();
-        // The click carries its own row: a refresh or another selection meanwhile changes
-        // nothing of this hand-over.
-        connect(button, &QPushButton::clicked, this, [this, programType, item] {
-            takeInputs();
-            m_handover.exportSelected(programType, *item->drCall);
-        });
-        track(button);
-    }
+    for (const auto &[action, programType] : kHandOverActions)
+        if (QPushButton *button = detail->button(action))
+            track(button);
 }
 
 void DrCallListHandover::registExportLogBegin(int iddrcall, int programType, ReplyCallback reply)
@@ -144,32 +132,12 @@ void DrCallListHandover::writeExportConf()
     DataHome::writeExportConf();
 }
 
-void DrCallListHandover::showProgress()
-{
-    m_board.showProgress();
-}
-
-void DrCallListHandover::hideProgress()
-{
-    m_board.hideProgress();
-}
-
-void DrCallListHandover::alert(const QString &text)
-{
-    m_board.showAlertDialog(text);
-}
-
-void DrCallListHandover::notice(const QString &text, int)
-{
-    m_board.showNotice(text);
-}
-
 void DrCallListHandover::openTakenInCall(const TakenInCall &call)
 {
     // The order taken in opens as an "인입" tab beside the list.
     auto data = json::JsonOut::parse(call.data, nullptr, false);
     if (data.is_discarded()) {
-        m_board.showAlertDialog(QStringLiteral("올바른 결과 형식이 아닙니다"));
+        m_board.alert(QStringLiteral("올바른 결과 형식이 아닙니다"));
         return;
     }
     m_board.callTabs().addCallView(false, nullptr, std::move(data));

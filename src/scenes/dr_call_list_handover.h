@@ -15,22 +15,19 @@ namespace tavlin {
 
 class DrCallDetailView;
 class DrCallListSceneState;
-struct DrCallSelectionInputs;
 
 // The board's manual hand-over and take-in: CallHandover over the board's Ferrol, log
-// commands and dialogs. The hand-over boxes stay in the board's selection inputs; they are
-// handed to the controller when a button is pressed and filled from it when a call is
-// selected. Every hand-over and take-in button is disabled while one runs.
+// commands, with the board as its host. The selected row's hand-over boxes edit the controller's inputs.
+// Every hand-over and take-in button is disabled while one runs.
 class DrCallListHandover final : public QObject, private CallHandoverServices
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallListHandover)
 
 public:
-    DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs);
+    explicit DrCallListHandover(DrCallListSceneState &board);
     // With another bridge library or registry (the end-to-end test).
-    DrCallListHandover(DrCallListSceneState &board, DrCallSelectionInputs &inputs,
-                       FerrolEnvironment env);
+    DrCallListHandover(DrCallListSceneState &board, FerrolEnvironment env);
 
     CallHandover &controller() { return m_handover; }
 
@@ -38,8 +35,10 @@ public:
     void applyExportConf(const DrCall &call);
     // "로지 가져오기", "콜마너 가져오기", "아이콘 가져오기", each when its take-in is on.
     QWidget *buildImportButtons(QWidget *parent);
-    // The hand-over buttons of a detail view now hand over the row's call.
-    void attach(DrCallDetailView *detail, const DrCallItemPtr &item);
+    // The board's hand-over buttons hand over their row's call.
+    void bindDetailActions();
+    // The hand-over buttons of a detail view follow the running hand-over.
+    void attach(DrCallDetailView *detail);
 
 private:
     // CallHandoverServices
@@ -50,20 +49,12 @@ private:
                            const QString &debugData, const QString &data) override;
     ExportConf &exportConf() override;
     void writeExportConf() override;
-    void showProgress() override;
-    void hideProgress() override;
-    void alert(const QString &text) override;
-    void notice(const QString &text, int ms) override;
     void openTakenInCall(const TakenInCall &call) override;
 
     void track(QPushButton *button);
-    // The boxes as the board shows them, into the controller, and back.
-    void takeInputs();
-    void showInputs();
     void onBusyChanged(bool busy);
 
     DrCallListSceneState &m_board;
-    DrCallSelectionInputs &m_inputs;
     Ferrol m_ferrol;
     CallHandover m_handover;
     QList<QPointer<QPushButton>> m_buttons;

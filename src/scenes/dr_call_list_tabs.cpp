@@ -124,7 +124,7 @@ DrCallTabsView::DrCallTabsView(DrCallTabs &tabs, DrCallListSceneState &board, QW
 QWidget *DrCallTabsView::makeTitle(int tabId, const QString &text)
 {
     auto *title = new QFrame;
-    title->setObjectName(QStringLiteral("callTabTitle"));
+    title->setObjectName(QStringLiteral("drCallListTabTitle"));
     auto *row = new QHBoxLayout(title);
     row->setContentsMargins(10, 4, 6, 2);
     row->setSpacing(7);

@@ -14,7 +14,9 @@
 #include "core/dr_call_tabs.h"
 #include "scenes/dr_call_list_handover.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDebug>
 #include <QFrame>
@@ -31,7 +33,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <utility>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,25 +123,24 @@ private:
     QCheckBox *m_check = nullptr;
 };
 
-// A separator that flips the hidden switch on a long press.
+// A separator that flips the hidden switch on a long press: the press starts the host's
+// timer, the release stops it.
 class LongPressLabel final : public QLabel
 {
 public:
-    LongPressLabel(const QString &text, std::function<void()> onLongPress, QWidget *parent)
-        : QLabel(text, parent), m_onLongPress(std::move(onLongPress))
+    LongPressLabel(const QString &text, HostTimers &timers, std::function<void()> onLongPress, QWidget *parent)
+        : QLabel(text, parent), m_timers(timers), m_onLongPress(std::move(onLongPress))
     {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(kLongPressMs);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_onLongPress(); });
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { m_timer.start(); }
-    void mouseReleaseEvent(QMouseEvent *) override { m_timer.stop(); }
+    void mousePressEvent(QMouseEvent *) override { m_timers.start(kLongPressTimer, kLongPressMs, m_onLongPress); }
+    void mouseReleaseEvent(QMouseEvent *) override { m_timers.stop(kLongPressTimer); }
 
 private:
+    static inline const QString kLongPressTimer = QStringLiteral("longPressTimer");
+    HostTimers &m_timers;
     std::function<void()> m_onLongPress;
-    QTimer m_timer;
 };
 
 } // namespace
@@ -157,21 +157,18 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
             [this] { onCallCustomersChanged(); });
     connect(&m_controller, &DrCallListController::refreshStateChanged, this,
             [this] { onRefreshStateChanged(); });
-    connect(&m_controller, &DrCallListController::stateButtonsChanged, this,
-            [this] { onStateButtonsChanged(); });
-    connect(&m_controller, &DrCallListController::datesChanged, this, [this] { onDatesChanged(); });
+    connect(&m_controller, &DrCallListController::changed, this, [this] { followInputs(); });
     connect(&m_controller, &DrCallListController::selectionChanged, this,
             [this] { onSelectionChanged(); });
-    connect(&m_controller, &DrCallListController::notice, this,
-            [this](const QString &t) { showNotice(t); });
-    connect(&m_controller, &DrCallListController::alert, this,
-            [this](const QString &t) { showAlertDialog(t); });
     // The driver list of the driver part loads here too, before the position.
     connect(&m_controller, &DrCallListController::driversDue, this,
             [this] { _getCurrentPosition(); });
     // Hand-over: the selected call's branch settings fill its boxes, so the detail is built
     // again with them.
-    m_handover = new DrCallListHandover(*this, m_inputs);
+    m_handover = new DrCallListHandover(*this);
+    m_handover->bindDetailActions();
+    bindDetailAction(DetailAction::copyPhone, [this](const DrCallItemPtr &row) { copyCustomerPhone(*row); });
+    bindDetailAction(DetailAction::manageCustomer, [this](const DrCallItemPtr &row) { manageCustomer(*row); });
     connect(&m_controller, &DrCallListController::selectCallChanged, this,
             [this](const std::shared_ptr<const DrCall> &call) {
                 m_settingsCall = call;
@@ -205,73 +202,43 @@ void DrCallListSceneState::rebuildDetail()
 
 DrCallListSceneState::~DrCallListSceneState() = default;
 
-// ---- services of the loop ----
-
-void DrCallListSceneState::requestCallList(const CallListQuery &q, Reply reply)
+DrCallDetailView *DrCallListSceneState::detailView() const
 {
-    getCallList(q.branch, q.dateBegin, q.dateEnd, q.state, std::move(reply));
+    return m_detail;
 }
 
-void DrCallListSceneState::requestDrCallInfo(int iddrcall, Reply reply)
+void DrCallListSceneState::bindDetailAction(DetailAction action, DetailHandler handler)
 {
-    getDrCallInfo(iddrcall, std::move(reply));
+    m_detailHandlers[action] = std::move(handler);
 }
 
-QDateTime DrCallListSceneState::now() const
+void DrCallListSceneState::runDetailAction(DetailAction action, int iddrcall)
 {
-    return QDateTime::currentDateTime();
-}
-
-SceneId DrCallListSceneState::recordedScene() const
-{
-    return DataHome::selectSceneId;
-}
-
-namespace {
-
-QString boardTimerName(BoardTimer timer)
-{
-    switch (timer) {
-    case BoardTimer::reserve:
-        return QStringLiteral("reserveTimer");
-    case BoardTimer::countdown:
-        return QStringLiteral("countdownTimer");
-    case BoardTimer::minute:
-        break;
+    // Only the detail built for m_detailItem asks: a refresh keeps it only for equal rows.
+    if (!m_detailItem || m_detailItem->iddrcall != iddrcall)
+        return;
+    const auto it = m_detailHandlers.find(action);
+    if (it == m_detailHandlers.end()) {
+        qWarning() << "no handler for detail action" << int(action);
+        return;
     }
-    return QStringLiteral("minuteTimer");
+    const DrCallItemPtr row = m_detailItem;
+    it->second(row);
 }
 
-} // namespace
-
-void DrCallListSceneState::startBoardTimer(BoardTimer timer, int ms, bool repeating,
-                                           std::function<void()> fire)
+void DrCallListSceneState::copyCustomerPhone(const DrCallItem &row)
 {
-    if (repeating)
-        startRepeatingTimer(boardTimerName(timer), ms, std::move(fire));
-    else
-        startOneShotTimer(boardTimerName(timer), ms, std::move(fire));
+    QApplication::clipboard()->setText(QString::fromStdString(row.telno));
+    showNotice(QStringLiteral("전화번호를 복사하였습니다."));
 }
 
-void DrCallListSceneState::stopBoardTimer(BoardTimer timer)
+void DrCallListSceneState::manageCustomer(const DrCallItem &row)
 {
-    stopTimer(boardTimerName(timer));
-}
-
-bool DrCallListSceneState::isBoardTimerActive(BoardTimer timer) const
-{
-    return isTimerRunning(boardTimerName(timer));
-}
-
-void DrCallListSceneState::runLater(int ms, std::function<void()> run)
-{
-    // Each its own: a later run replaces none.
-    startOneShotTimer(QStringLiteral("later%1").arg(++m_laterRuns), ms, std::move(run));
-}
-
-FieldDecoder DrCallListSceneState::fieldDecoder() const
-{
-    return DataHome::fieldDecoder();
+    if (DataHome::hasPendingCardPayment()) {
+        showAlertDialog(pendingCardPaymentText());
+        return;
+    }
+    goToManCustomerScene(row.idbranch, QString::fromStdString(row.telno));
 }
 
 // ---- hooks ----
@@ -309,13 +276,13 @@ void DrCallListSceneState::onDispose()
 QWidget *DrCallListSceneState::buildBody()
 {
     auto *body = new QFrame(this);
-    body->setObjectName(QStringLiteral("boardBody"));
+    body->setObjectName(QStringLiteral("drCallListBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
 
     auto *top = new QScrollArea(body);
-    top->setObjectName(QStringLiteral("boardTop"));
+    top->setObjectName(QStringLiteral("drCallListTop"));
     top->setWidget(buildTopArea(top));
     top->setWidgetResizable(true);
     top->setFrameShape(QFrame::NoFrame);
@@ -327,16 +294,15 @@ QWidget *DrCallListSceneState::buildBody()
 
     auto *divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
-    divider->setObjectName(QStringLiteral("boardDivider"));
+    divider->setObjectName(QStringLiteral("drCallListDivider"));
     column->addWidget(divider);
     // The list at the left, the editor tabs at the right while any is open.
     auto *lower = new QHBoxLayout;
     lower->addWidget(buildListColumn(body), 3);
-    lower->addWidget(m_actions->buildTabArea(body), 2);
+    lower->addWidget(m_actions->buildTabArea(body, m_newCallButton), 2);
     column->addLayout(lower, 1);
 
-    onStateButtonsChanged();
-    onDatesChanged();
+    followInputs();
     onRefreshStateChanged();
     onCallCustomersChanged();
     onRowsChanged();
@@ -420,7 +386,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     const QList<StateButtonItem> &items = m_controller.stateButtons();
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QPushButton(items[i].label, buttons);
-        b->setObjectName(QStringLiteral("stateButton"));
+        b->setObjectName(QStringLiteral("drCallListStateButton"));
         connect(b, &QPushButton::clicked, this,
                 [this, i] { m_controller.onStateButtonSelected(i); });
         flow->addWidget(b);
@@ -452,21 +418,15 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
                             bool (DrCallListController::*get)() const,
                             void (DrCallListController::*set)(bool)) {
         auto *box = new ToggleBox(left);
-        box->setObjectName(QStringLiteral("toggleBox"));
+        box->setObjectName(QStringLiteral("drCallListToggleBox"));
         box->setFixedSize(width, 30);
         auto *check = new QCheckBox(label, box);
         box->setCheck(check);
         auto *l = new QHBoxLayout(box);
         l->setContentsMargins(6, 0, 4, 0);
         l->addWidget(check);
-        connect(check, &QCheckBox::toggled, this, [this, box, set](bool on) {
-            (m_controller.*set)(on);
-            box->setProperty("on", on);
-            repolish(box);
-            for (QWidget *child : box->findChildren<QWidget *>())
-                repolish(child);
-        });
-        check->setChecked((m_controller.*get)());
+        connect(check, &QCheckBox::toggled, this, [this, set](bool on) { (m_controller.*set)(on); });
+        m_toggles.append({box, check, get});
         second->addWidget(box);
     };
     toggle(QStringLiteral("본인콜"), 80, &DrCallListController::onlyMine,
@@ -475,12 +435,12 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
            &DrCallListController::setOnlyCardPay);
     second->addStretch(1);
     second->addWidget(new LongPressLabel(
-        QStringLiteral(" | "), [this] { toggleHiddenSwitch(); }, left));
+        QStringLiteral(" | "), timers(), [this] { toggleHiddenSwitch(); }, left));
     m_hiddenSwitch = new QCheckBox(left);
     m_hiddenSwitch->setFixedWidth(20);
     m_hiddenSwitch->hide();
     connect(m_hiddenSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        forceRegType1 = on;
+        m_handover->controller().inputs().forceRegType1 = on;
         if (!on) {
             forceRegType1Shown = false;
             m_hiddenSwitch->hide();
@@ -489,13 +449,13 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     second->addWidget(m_hiddenSwitch);
     second->addStretch(1);
     m_autoButton = new QPushButton(left);
-    m_autoButton->setObjectName(QStringLiteral("autoButton"));
+    m_autoButton->setObjectName(QStringLiteral("drCallListAutoButton"));
     m_autoButton->setFixedSize(115, 28);
     connect(m_autoButton, &QPushButton::clicked, this,
             [this] { m_controller.onAutoSearchToggled(!m_controller.autoSearch()); });
     second->addWidget(m_autoButton);
     m_searchButton = new QPushButton(QStringLiteral("검색"), left);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setObjectName(QStringLiteral("drCallListSearchButton"));
     m_searchButton->setFixedSize(90, 28);
     connect(m_searchButton, &QPushButton::clicked, this, [this] { m_controller.onSearchSelect(); });
     second->addWidget(m_searchButton);
@@ -505,7 +465,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     // The new-call button opens an editor tab; the tabs come with the call editor.
     row->addSpacing(12);
     auto *newCall = new QPushButton(QStringLiteral("접수"), top);
-    newCall->setObjectName(QStringLiteral("newCallButton"));
+    newCall->setObjectName(QStringLiteral("drCallListNewCall"));
     newCall->setFixedSize(72, 64);
     newCall->setEnabled(false);
     // The board's first key: Enter or Space opens a new call.
@@ -526,7 +486,7 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     column->setSpacing(0);
 
     m_table = new QTableView(list);
-    m_table->setObjectName(QStringLiteral("callList"));
+    m_table->setObjectName(QStringLiteral("drCallListTable"));
     m_table->setModel(&m_model);
     m_table->setItemDelegate(new DrCallRowDelegate(m_table));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -561,14 +521,14 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     m_rowDetail = new RowDetailPlacer(m_table, kRowHeight);
 
     auto *strip = new QFrame(list);
-    strip->setObjectName(QStringLiteral("callerStrip"));
+    strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
     strip->setFixedHeight(36);
     auto *stripScroll = new QScrollArea(strip);
     stripScroll->setFrameShape(QFrame::NoFrame);
     stripScroll->setWidgetResizable(true);
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_callerChips = new QWidget(stripScroll);
-    m_callerChips->setObjectName(QStringLiteral("callerChips"));
+    m_callerChips->setObjectName(QStringLiteral("drCallListCallerChips"));
     auto *chips = new FlowLayout(m_callerChips, 12, 5);
     chips->setContentsMargins(8, 5, 8, 5);
     m_callerEmpty =
@@ -613,8 +573,8 @@ void DrCallListSceneState::onCallCustomersChanged()
 {
     if (!m_callerChips)
         return;
-    for (QPushButton *chip : m_callerChips->findChildren<QPushButton *>(QStringLiteral("callerChip")))
-        delete chip;
+    for (const QPointer<QPushButton> &chip : std::exchange(m_callerChipButtons, {}))
+        delete chip.data();
     const auto &callers = m_controller.callCustomers();
     m_callerEmpty->setVisible(callers.empty());
     // Each press opens a further "전화" tab with a new call for that caller.
@@ -622,10 +582,11 @@ void DrCallListSceneState::onCallCustomersChanged()
         auto *chip =
             new QPushButton(QStringLiteral("전화접수 ") + formatPhoneNo(QString::fromStdString(c.telno)),
                             m_callerChips);
-        chip->setObjectName(QStringLiteral("callerChip"));
+        chip->setObjectName(QStringLiteral("drCallListCallerChip"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, caller = c] { callTabs().onCallCustomerSelected(caller); });
         m_callerChips->layout()->addWidget(chip);
+        m_callerChipButtons.append(chip);
     }
 }
 
@@ -641,21 +602,29 @@ void DrCallListSceneState::onRefreshStateChanged()
     m_searchButton->setVisible(!on);
 }
 
-void DrCallListSceneState::onStateButtonsChanged()
-{
-    const QList<StateButtonItem> &items = m_controller.stateButtons();
-    for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i)
-        setStyleProperty(m_stateButtons[i], "selected", items[i].selected);
-}
-
-void DrCallListSceneState::onDatesChanged()
+void DrCallListSceneState::followInputs()
 {
     if (!m_dateBegin)
         return;
-    const QSignalBlocker a(m_dateBegin);
-    const QSignalBlocker b(m_dateEnd);
-    m_dateBegin->setDate(m_controller.dateBegin().date());
-    m_dateEnd->setDate(m_controller.dateEnd().date());
+    const QList<StateButtonItem> &items = m_controller.stateButtons();
+    for (int i = 0; i < m_stateButtons.size() && i < items.size(); ++i)
+        setStyleProperty(m_stateButtons[i], "selected", items[i].selected);
+    {
+        const QSignalBlocker a(m_dateBegin);
+        const QSignalBlocker b(m_dateEnd);
+        m_dateBegin->setDate(m_controller.dateBegin().date());
+        m_dateEnd->setDate(m_controller.dateEnd().date());
+    }
+    for (const Toggle &t : std::as_const(m_toggles)) {
+        const bool on = (m_controller.*t.get)();
+        const QSignalBlocker block(t.check);
+        t.check->setChecked(on);
+        if (t.box->property("on").toBool() != on || !t.box->property("on").isValid()) {
+            t.box->setProperty("on", on);
+            repolish(t.box);
+            repolish(t.check);
+        }
+    }
 }
 
 void DrCallListSceneState::onSelectionChanged()
@@ -678,18 +647,11 @@ void DrCallListSceneState::onSelectionChanged()
         m_rowDetail->show(nullptr, -1);
         return;
     }
-    m_detail = new DrCallDetailView(*shown, m_inputs, m_table->viewport(), m_actions->driversLoaded());
+    m_detail = new DrCallDetailView(*shown, m_inputs, m_handover->controller().inputs(), m_table->viewport(),
+                                    m_actions->driversLoaded());
+    connect(m_detail, &DrCallDetailView::actionRequested, this, &DrCallListSceneState::runDetailAction);
     m_actions->attach(m_detail, shown);
-    connect(m_detail, &DrCallDetailView::notice, this, [this](const QString &t) { showNotice(t); });
-    connect(m_detail, &DrCallDetailView::customerSelected, this,
-            [this](int idbranch, const QString &telno) {
-                if (DataHome::hasPendingCardPayment()) {
-                    showAlertDialog(pendingCardPaymentText());
-                    return;
-                }
-                goToManCustomerScene(idbranch, telno);
-            });
-    m_handover->attach(m_detail, shown);
+    m_handover->attach(m_detail);
     m_rowDetail->show(m_detail, m_model.rowOf(shown->iddrcall));
 }
 
@@ -717,9 +679,9 @@ void DrCallListSceneState::toggleHiddenSwitch()
 {
     // Shown or hidden, a long press ticks the switch: hiding it keeps close-only on.
     forceRegType1Shown = !forceRegType1Shown;
-    forceRegType1 = true;
+    m_handover->controller().inputs().forceRegType1 = true;
     const QSignalBlocker block(m_hiddenSwitch);
-    m_hiddenSwitch->setChecked(forceRegType1);
+    m_hiddenSwitch->setChecked(true);
     m_hiddenSwitch->setVisible(forceRegType1Shown);
 }
 

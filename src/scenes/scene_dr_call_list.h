@@ -35,28 +35,19 @@ public:
     MySceneState *createState() const override;
 };
 
-// The inputs the selected row's detail area shares with the hand-over and driver parts:
-// one set for the whole board, shown in whichever row is selected.
+// The external driver's fields of the selected row's detail area: one set for the whole
+// board, shown in whichever row is selected.
 struct DrCallSelectionInputs final
 {
     QString extDriverName;
     QString extDriverTelno;
-    QString logiDid;
-    QString cmanerDid;
-    QString iconDid;
-    bool logiUse = true;
-    bool cmanerUse = true;
-    bool iconUse = true;
-    int logiRegType = 2;
-    int cmanerRegType = 2;
-    int iconRegType = 2;
 };
 
 // The call board: a thin view over DrCallListController (state, refresh loop, filters,
 // selection) and DrCallListModel (the rows). Widgets are built once; replies patch the
 // model, the 1 s tick changes the refresh button's text, and only the selected row gets
 // detail widgets.
-class DrCallListSceneState final : public MySceneState, private DrCallListServices
+class DrCallListSceneState final : public MySceneState
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrCallListSceneState)
@@ -78,8 +69,15 @@ public:
     // The PC's position in degrees, taken once at start; none when the platform offers no
     // location source (the call editor's keyword search then goes without it).
     const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }
+    // The hidden switch that hands every call over as close-only: shown or not.
     bool forceRegType1Shown = false;
-    bool forceRegType1 = false;
+
+    // What a button of the selected row's detail does with the row it was built for.
+    using DetailHandler = std::function<void(const DrCallItemPtr &row)>;
+    void bindDetailAction(DetailAction action, DetailHandler handler);
+    bool handlesDetailAction(DetailAction action) const { return m_detailHandlers.count(action) > 0; }
+    // The selected row's detail area, while one is shown.
+    DrCallDetailView *detailView() const;
 
 protected:
     void onInitState() override;
@@ -90,26 +88,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // DrCallListServices
-    void requestCallList(const CallListQuery &query, Reply reply) override;
-    void requestDrCallInfo(int iddrcall, Reply reply) override;
-    QDateTime now() const override;
-    SceneId recordedScene() const override;
-    void startBoardTimer(BoardTimer timer, int ms, bool repeating, std::function<void()> fire) override;
-    void stopBoardTimer(BoardTimer timer) override;
-    bool isBoardTimerActive(BoardTimer timer) const override;
-    void runLater(int ms, std::function<void()> run) override;
-    FieldDecoder fieldDecoder() const override;
-
     QWidget *buildTopArea(QWidget *parent);
     QWidget *buildListColumn(QWidget *parent);
     void onRowsChanged();
     void onCallCustomersChanged();
     void onRefreshStateChanged();
-    void onStateButtonsChanged();
-    void onDatesChanged();
+    // The inputs as the controller holds them: state buttons, period, toggles.
+    void followInputs();
     void onSelectionChanged();
     void toggleHiddenSwitch();
+    void runDetailAction(DetailAction action, int iddrcall);
+    void copyCustomerPhone(const DrCallItem &row);
+    void manageCustomer(const DrCallItem &row);
     void focusNewCall();
     void _getCurrentPosition();
 
@@ -120,12 +110,19 @@ private:
     DrCallListHandover *m_handover = nullptr; // child
     // The selected call whose branch settings the hand-over boxes show.
     std::shared_ptr<const DrCall> m_settingsCall;
-    quint64 m_laterRuns = 0;
     std::optional<LatLng> m_currentPosition;
 
     QPointer<QDateEdit> m_dateBegin;
     QPointer<QDateEdit> m_dateEnd;
     QList<QPushButton *> m_stateButtons;
+    // A toggle's box, its check box and the controller's value it shows.
+    struct Toggle
+    {
+        QFrame *box;
+        QCheckBox *check;
+        bool (DrCallListController::*get)() const;
+    };
+    QList<Toggle> m_toggles;
     QPointer<QPushButton> m_autoButton;
     QPointer<QPushButton> m_searchButton;
     QPointer<QPushButton> m_newCallButton;
@@ -136,8 +133,10 @@ private:
     RowDetailPlacer *m_rowDetail = nullptr; // child of the table
     QPointer<DrCallDetailView> m_detail;
     DrCallItemPtr m_detailItem; // the row the detail widgets were built for
+    std::map<DetailAction, DetailHandler> m_detailHandlers;
     QPointer<QWidget> m_callerChips;
     QPointer<QLabel> m_callerEmpty;
+    QList<QPointer<QPushButton>> m_callerChipButtons; // in m_callerChips
     QList<QLabel *> m_countLabels;
     // Per-call actions and driver assignment of the selected row.
     DrCallListActions *m_actions = nullptr;

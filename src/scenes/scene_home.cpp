@@ -97,11 +97,11 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     m_signInBox = box;
-    box->setObjectName(QStringLiteral("signInBox"));
+    box->setObjectName(QStringLiteral("homeSignInBox"));
     box->setMinimumWidth(440);
 
     auto *title = new QLabel(QStringLiteral("로그인"), box);
-    title->setObjectName(QStringLiteral("signInTitle"));
+    title->setObjectName(QStringLiteral("homeSignInTitle"));
 
     m_idField = new QLineEdit(box);
     m_idField->setObjectName(QStringLiteral("loginIdField"));
@@ -110,7 +110,7 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
     m_saveIdBox->setObjectName(QStringLiteral("saveLoginIdBox"));
 
     m_pwdField = new QLineEdit(box);
-    m_pwdField->setObjectName(QStringLiteral("passwordField"));
+    m_pwdField->setObjectName(QStringLiteral("homePasswordField"));
     m_pwdField->setPlaceholderText(QStringLiteral("비밀번호 입력"));
     m_pwdField->setEchoMode(QLineEdit::Password);
     m_pwdField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
@@ -118,7 +118,7 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
     m_savePwdBox->setObjectName(QStringLiteral("savePasswordBox"));
 
     m_loginButton = new QPushButton(QStringLiteral("로그인"), box);
-    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setObjectName(QStringLiteral("homeLoginButton"));
     m_loginButton->setMinimumHeight(36);
 
     for (QLineEdit *field : {m_idField.data(), m_pwdField.data()})
@@ -167,12 +167,12 @@ QWidget *HomeSceneState::buildSignInBox(QWidget *parent)
 QWidget *HomeSceneState::buildLowerPanel(QWidget *parent)
 {
     auto *panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("lowerPanel"));
+    panel->setObjectName(QStringLiteral("homeLowerPanel"));
 
     m_suggestionButton = new QPushButton(QStringLiteral("오류/불편/제안 등록하기"), panel);
     m_suggestionButton->setObjectName(QStringLiteral("suggestionButton"));
     auto *thanks = new QLabel(QStringLiteral(" 최선을 다해 처리하겠습니다. 감사합니다."), panel);
-    thanks->setObjectName(QStringLiteral("suggestionThanks"));
+    thanks->setObjectName(QStringLiteral("homeSuggestionThanks"));
     auto *suggestionRow = new QHBoxLayout;
     suggestionRow->addWidget(m_suggestionButton);
     suggestionRow->addWidget(thanks, 1);
@@ -182,7 +182,7 @@ QWidget *HomeSceneState::buildLowerPanel(QWidget *parent)
     divider->setObjectName(QStringLiteral("homeDivider"));
 
     m_versionLine = new QLabel(panel);
-    m_versionLine->setObjectName(QStringLiteral("versionLine"));
+    m_versionLine->setObjectName(QStringLiteral("homeVersionLine"));
     m_downloadButton = new QPushButton(panel);
     m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
     m_installButton = new QPushButton(panel);

@@ -62,7 +62,7 @@ DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int cal
     grid->addWidget(m_pick, 0, 1);
 
     m_baecha = new QPushButton(QStringLiteral("배차"), this);
-    m_baecha->setObjectName(QStringLiteral("baechaButton"));
+    m_baecha->setObjectName(QStringLiteral("drCallListBaechaButton"));
     m_baecha->setMinimumSize(72, 30);
     connect(m_baecha, &QPushButton::clicked, this, [this, iddrcall] { m_assignment.onCallBechaSelected(iddrcall); });
     grid->addWidget(m_baecha, 0, 2);

@@ -50,7 +50,7 @@ TEST(AppStyle, BoardKeepsThePasteBoxGreenAndTheTakeInFaces)
     applyAppStyle(*qApp);
     {
         QFrame body;
-        body.setObjectName(QStringLiteral("boardBody"));
+        body.setObjectName(QStringLiteral("drCallListBody"));
         auto *column = new QVBoxLayout(&body);
         auto *paste = new QLineEdit(&body);
         paste->setProperty("cardBox", true);
@@ -61,7 +61,7 @@ TEST(AppStyle, BoardKeepsThePasteBoxGreenAndTheTakeInFaces)
         QList<QPushButton *> takeIns;
         for (const auto &[face, colour] : faces) {
             auto *b = new QPushButton(QStringLiteral(" "), &body);
-            b->setObjectName(QStringLiteral("importButton"));
+            b->setObjectName(QStringLiteral("drCallListImportButton"));
             b->setProperty("actionFace", QLatin1String(face));
             b->setFixedSize(140, 28);
             column->addWidget(b);

@@ -7,6 +7,7 @@
 #include "core/geocoding.h"
 #include "models/json_rules.h"
 #include "qt_test_helpers.h"
+#include "recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ std::ostream &operator<<(std::ostream &os, const LogRow &r)
 }
 
 // The board's side: the log commands as rows, the messages in the order they came.
-class BoardServices final : public CallHandoverServices
+class BoardServices final : public CallHandoverServices, public ScreenHost
 {
 public:
     void registExportLogBegin(int iddrcall, int programType, ReplyCallback reply) override
@@ -65,15 +66,28 @@ public:
     }
     ExportConf &exportConf() override { return conf; }
     void writeExportConf() override { writes.push_back(conf); }
-    void showProgress() override { ++progress; }
-    void hideProgress() override { --progress; }
-    void alert(const QString &text) override
+    void openTakenInCall(const TakenInCall &call) override { opened.push_back(call); }
+
+    // The host: the overlay and the messages.
+    void holdProgress() override { ++progress; }
+    void releaseProgress() override { --progress; }
+    void alert(const QString &text, Callback<> = {}) override
     {
         alerts << text;
         events << QStringLiteral("alert");
     }
-    void notice(const QString &text, int) override { notices << text; }
-    void openTakenInCall(const TakenInCall &call) override { opened.push_back(call); }
+    void notice(const QString &text) override { notices << text; }
+    ServerCommands &commands() override { return host.commands(); }
+    void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override
+    {
+        host.askYesNo(text, std::move(yes), std::move(no));
+    }
+    HostTimers &timers() override { return host.timers(); }
+    QDateTime now() const override { return host.now(); }
+    std::optional<StaffRights> rights() const override { return host.rights(); }
+    QObject *life() override { return host.life(); }
+    // What the hand-over does not use of a host.
+    tavlin::testing::RecordingHost host;
 
     ReplyBytes beginReply = QByteArray(R"({"result":7,"message":"","data":null})");
     bool holdBegin = false;
@@ -99,7 +113,7 @@ protected:
     {
         m_handover.reset();
         m_ferrol = std::make_unique<Ferrol>(environment(library), timeout);
-        m_handover = std::make_unique<CallHandover>(m_board, *m_ferrol);
+        m_handover = std::make_unique<CallHandover>(m_board, m_board, *m_ferrol);
         QObject::connect(m_handover.get(), &CallHandover::busyChanged, m_handover.get(),
                          [this](bool busy) { m_busy.push_back(busy); });
     }

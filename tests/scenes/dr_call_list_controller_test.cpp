@@ -2,6 +2,7 @@
 
 #include "board_test_rows.h"
 #include "core/dr_call_list_controller.h"
+#include "virtual_board.h"
 
 #include <map>
 
@@ -10,117 +11,14 @@ namespace {
 
 using board_test::reply;
 using board_test::row;
-
-// The board's services on a virtual clock, recording every request.
-class VirtualBoard final : public DrCallListServices
-{
-public:
-    struct Request
-    {
-        QString command; // "CALLLISTGET" or "DRCALLGET"
-        CallListQuery query;
-        int iddrcall = 0;
-        Reply reply;
-    };
-
-    void requestCallList(const CallListQuery &query, Reply r) override
-    {
-        requests.push_back({QStringLiteral("CALLLISTGET"), query, 0, std::move(r)});
-    }
-    void requestDrCallInfo(int iddrcall, Reply r) override
-    {
-        requests.push_back({QStringLiteral("DRCALLGET"), {}, iddrcall, std::move(r)});
-    }
-    QDateTime now() const override { return start.addMSecs(clockMs); }
-    SceneId recordedScene() const override { return scene; }
-    void startBoardTimer(BoardTimer t, int ms, bool repeating, std::function<void()> fire) override
-    {
-        timers[t] = {clockMs + ms, ms, repeating, std::move(fire)};
-    }
-    void stopBoardTimer(BoardTimer t) override { timers.erase(t); }
-    bool isBoardTimerActive(BoardTimer t) const override { return timers.count(t) > 0; }
-    void runLater(int ms, std::function<void()> run) override { later.push_back({clockMs + ms, std::move(run)}); }
-    FieldDecoder fieldDecoder() const override
-    {
-        return [](std::string_view text) { return Expected<std::string>(std::string(text)); };
-    }
-
-    // Runs the timers and delayed calls due within `ms`, in time order.
-    void advance(qint64 ms)
-    {
-        const qint64 until = clockMs + ms;
-        for (;;) {
-            qint64 due = until + 1;
-            std::optional<BoardTimer> timer;
-            std::optional<std::size_t> delayed;
-            for (const auto &[name, t] : timers)
-                if (t.due < due) {
-                    due = t.due;
-                    timer = name;
-                }
-            for (std::size_t i = 0; i < later.size(); ++i)
-                if (later[i].first < due) {
-                    due = later[i].first;
-                    delayed = i;
-                    timer.reset();
-                }
-            if (due > until)
-                break;
-            clockMs = due;
-            if (delayed) {
-                auto run = std::move(later[*delayed].second);
-                later.erase(later.begin() + std::ptrdiff_t(*delayed));
-                run();
-                continue;
-            }
-            Timer &t = timers[*timer];
-            auto fire = t.fire;
-            if (t.repeating)
-                t.due += t.interval;
-            else
-                timers.erase(*timer);
-            fire();
-        }
-        clockMs = until;
-    }
-
-    // Answers the oldest open request.
-    void answer(std::optional<QByteArray> bytes)
-    {
-        ASSERT_LT(answered, requests.size()) << "no request is open";
-        auto r = requests[answered++].reply;
-        r(std::move(bytes));
-    }
-    std::size_t open() const { return requests.size() - answered; }
-    std::size_t countOf(const char *command) const
-    {
-        return std::size_t(std::count_if(requests.begin(), requests.end(),
-                                         [&](const Request &r) { return r.command == QLatin1String(command); }));
-    }
-
-    struct Timer
-    {
-        qint64 due = 0;
-        qint64 interval = 0;
-        bool repeating = false;
-        std::function<void()> fire;
-    };
-    QDateTime start{QDate(2026, 12, 14), QTime(9, 30)};
-    qint64 clockMs = 0;
-    SceneId scene = SceneId::callList;
-    std::vector<Request> requests;
-    std::size_t answered = 0;
-    std::map<BoardTimer, Timer> timers;
-    std::vector<std::pair<qint64, std::function<void()>>> later;
-};
+using board_test::CallListQuery;
+using board_test::VirtualBoard;
 
 class DrCallListLoop : public ::testing::Test
 {
 protected:
     DrCallListLoop()
     {
-        QObject::connect(&board, &DrCallListController::notice, [this](const QString &t) { notices << t; });
-        QObject::connect(&board, &DrCallListController::alert, [this](const QString &t) { alerts << t; });
         QObject::connect(&board, &DrCallListController::cardPaymentsDue, [this] { ++cardPaymentLoads; });
         QObject::connect(&board, &DrCallListController::driversDue, [this] { ++driverLoads; });
     }
@@ -137,9 +35,9 @@ protected:
     }
 
     VirtualBoard services;
-    DrCallListController board{services};
-    QStringList notices;
-    QStringList alerts;
+    DrCallListController board{services.host, VirtualBoard::decoder()};
+    QStringList &notices = services.host.notices;
+    QStringList &alerts = services.host.alerts;
     int cardPaymentLoads = 0;
     int driverLoads = 0;
 };
@@ -309,13 +207,13 @@ TEST_F(DrCallListLoop, GuardsSendNothing)
     EXPECT_EQ(notices, QStringList{QStringLiteral("해당 지사가 없어서 조회를 취소합니다")});
     EXPECT_FALSE(board.isRequesting());
 
-    DrCallListController other{services};
-    QStringList otherNotices;
-    QObject::connect(&other, &DrCallListController::notice, [&](const QString &t) { otherNotices << t; });
-    services.scene = SceneId::manCustomer;
+    DrCallListController other{services.host, VirtualBoard::decoder()};
+    notices.clear();
+    const QStringList &otherNotices = notices;
+    DataHome::selectSceneId = SceneId::manCustomer;
     other.onInitState(QStringLiteral("11"), 9);
     EXPECT_TRUE(services.requests.empty()) << "another screen is recorded";
-    services.scene = SceneId::callList;
+    DataHome::selectSceneId = SceneId::callList;
     other.onStateButtonSelected(0); // all on
     other.onStateButtonSelected(0); // all off
     other.onSearchSelect();
@@ -378,12 +276,12 @@ TEST_F(DrCallListLoop, PushedPagePoppedComesBackToLife)
 {
     startWithAuto();
     // A page pushed over the board records its own screen and pauses the board.
-    services.scene = SceneId::manCustomer;
+    DataHome::selectSceneId = SceneId::manCustomer;
     board.onPaused();
     services.advance(30000);
     EXPECT_EQ(services.countOf("CALLLISTGET"), 2u);
     // Popping records the board again, then resumes it.
-    services.scene = SceneId::callList;
+    DataHome::selectSceneId = SceneId::callList;
     board.onResumed();
     EXPECT_EQ(services.countOf("CALLLISTGET"), 3u);
     services.answer(twoRows());

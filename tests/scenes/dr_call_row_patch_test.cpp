@@ -2,43 +2,13 @@
 
 #include "board_test_rows.h"
 #include "core/dr_call_list_controller.h"
+#include "virtual_board.h"
 
 namespace tavlin {
 namespace {
 
 using board_test::reply;
 using board_test::row;
-
-// Only what the patch needs: replies kept to be answered, no timers.
-class QuietBoard final : public DrCallListServices
-{
-public:
-    void requestCallList(const CallListQuery &, Reply r) override { replies.push_back(std::move(r)); }
-    void requestDrCallInfo(int iddrcall, Reply r) override
-    {
-        fetched.push_back(iddrcall);
-        replies.push_back(std::move(r));
-    }
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }
-    SceneId recordedScene() const override { return SceneId::callList; }
-    void startBoardTimer(BoardTimer, int, bool, std::function<void()>) override {}
-    void stopBoardTimer(BoardTimer) override {}
-    bool isBoardTimerActive(BoardTimer) const override { return false; }
-    void runLater(int, std::function<void()>) override {}
-    FieldDecoder fieldDecoder() const override
-    {
-        return [](std::string_view text) { return Expected<std::string>(std::string(text)); };
-    }
-    void answer(std::optional<QByteArray> bytes)
-    {
-        auto r = std::move(replies.front());
-        replies.erase(replies.begin());
-        r(std::move(bytes));
-    }
-
-    std::vector<Reply> replies;
-    std::vector<int> fetched;
-};
 
 QByteArray callReply(int iddrcall, bool withPayment, bool withDriver)
 {
@@ -82,8 +52,8 @@ protected:
         return nullptr;
     }
 
-    QuietBoard services;
-    DrCallListController board{services};
+    board_test::VirtualBoard services;
+    DrCallListController board{services.host, board_test::VirtualBoard::decoder()};
 };
 
 TEST_F(DrCallRowPatch, PatchTable)
@@ -133,8 +103,8 @@ TEST_F(DrCallRowPatch, MissingRowChangesNothingSelectedRowFollows)
 
 TEST_F(DrCallRowPatch, AnOpenCallsRowStaysSelectedAndAnExternalDriverPatchesTheLoadedCall)
 {
-    QStringList notices;
-    QObject::connect(&board, &DrCallListController::notice, [&](const QString &t) { notices << t; });
+    QStringList &notices = services.host.notices;
+    notices.clear();
     board.setOpenCallCheck([](int id) { return id == 502; });
     board._onDrCallItemSelected(502);
     services.answer(callReply(502, true, false));

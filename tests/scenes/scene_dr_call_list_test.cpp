@@ -27,6 +27,7 @@
 #include "qt_key_helpers.h"
 
 #include <QApplication>
+#include <map>
 #include <set>
 #include <QDir>
 #include <QKeyEvent>
@@ -167,7 +168,7 @@ TEST_F(DrCallListScreen, ShowsTheDemoCallsInEveryStateThroughTheFilters)
         states.insert(row->state);
     EXPECT_EQ(states.size(), 11u) << "every state 0-10 in the demo office";
     EXPECT_EQ(board->model().rowCount(), int(c.filteredCallItems().size()));
-    const auto *table = board->findChild<QTableView *>(QStringLiteral("callList"));
+    const auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->model()->rowCount(), int(c.callItems().size()));
 
@@ -233,10 +234,10 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
     const DrCallItemPtr row = selectFirstRowIn(board, 1);
     ASSERT_TRUE(row);
     const auto exportButtons = [board] {
-        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("exportButton"));
+        return board->findChild<DrCallDetailView *>()->findChildren<QPushButton *>(QStringLiteral("drCallListExportButton"));
     };
     ASSERT_EQ(exportButtons().size(), 3);
-    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("importButton"));
+    const auto imports = board->findChildren<QPushButton *>(QStringLiteral("drCallListImportButton"));
     ASSERT_EQ(imports.size(), 3);
     for (QPushButton *b : exportButtons() + imports)
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
@@ -255,7 +256,7 @@ TEST_F(DrCallListScreen, HandOverAndTakeInButtonsRunOneWorkerAndReport)
             d->dismiss();
     };
     const int idbranch = row->idbranch;
-    board->selectionInputs().logiDid = QStringLiteral("031-700-1234");
+    board->handover().controller().inputs().logi.did = QStringLiteral("031-700-1234");
     exportButtons().at(0)->click();
     for (QPushButton *b : exportButtons() + imports)
         EXPECT_FALSE(b->isEnabled()) << "while the hand-over runs";
@@ -284,9 +285,10 @@ TEST_F(DrCallListScreen, HandOverBoxesFollowTheEditedSettings)
     ManCallPortConfController settings(DataHome::signedInStaff->branch);
     settings.setExportDid(row->idbranch, CallPortProgram::cmaner, QStringLiteral("0707654321"));
     settings.setExportRegType(row->idbranch, CallPortProgram::cmaner, 4);
-    ASSERT_TRUE(waitFor([&] { return board->selectionInputs().cmanerDid == QStringLiteral("070-765-4321"); }))
-        << board->selectionInputs().cmanerDid.toStdString();
-    EXPECT_EQ(board->selectionInputs().cmanerRegType, 4);
+    const HandoverInputs &inputs = board->handover().controller().inputs();
+    ASSERT_TRUE(waitFor([&] { return inputs.cmaner.did == QStringLiteral("070-765-4321"); }))
+        << inputs.cmaner.did.toStdString();
+    EXPECT_EQ(inputs.cmaner.regType, 4);
     EXPECT_NE(board->findChild<DrCallDetailView *>(), nullptr);
 }
 
@@ -301,7 +303,7 @@ TEST_F(DrCallListScreen, HandsTheSelectedCallToTheSimulatedLogiD2)
     const DrCallItemPtr row = board->controller().selectedItem(); // with its loaded call
     ASSERT_TRUE(row && row->drCall);
     QTemporaryDir dir;
-    DrCallListHandover handover(*board, board->selectionInputs(), standinFerrol(dir));
+    DrCallListHandover handover(*board, standinFerrol(dir));
     // The places the simulated Logi D2 knows.
     DrCall call = *row->drCall;
     call.start->keyword = "역삼역";
@@ -344,7 +346,7 @@ TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QTemporaryDir dir;
-    DrCallListHandover handover(*board, board->selectionInputs(), standinFerrol(dir));
+    DrCallListHandover handover(*board, standinFerrol(dir));
     std::vector<bool> busy;
     QObject::connect(&handover.controller(), &CallHandover::busyChanged, board,
                      [&busy](bool b) { busy.push_back(b); });
@@ -367,7 +369,7 @@ TEST_F(DrCallListScreen, AppCallerChipOpensAFurtherPhoneTabEachPress)
     ASSERT_TRUE(board);
     ASSERT_FALSE(board->controller().callCustomers().empty()) << "the demo office has a recent app caller";
     const CallCustomer caller = board->controller().callCustomers().front();
-    QPushButton *chip = board->findChild<QPushButton *>(QStringLiteral("callerChip"));
+    QPushButton *chip = board->findChild<QPushButton *>(QStringLiteral("drCallListCallerChip"));
     ASSERT_TRUE(chip);
     chip->click();
     chip->click();
@@ -405,6 +407,61 @@ TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
     toWait->click();
     // The server changes the call; the board fetches it again and patches its row.
     EXPECT_TRUE(waitFor([&] { return board->controller().selectedItem() && board->controller().selectedItem()->state == 8; }));
+}
+
+// Every button a row's detail shows asks for a typed action the board handles, except the
+// actions whose road is not built yet: those stay disabled. Walked over a row of each state.
+TEST_F(DrCallListScreen, EveryShownDetailButtonHasAHandler)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    constexpr int kLastAction = int(DetailAction::handOverIcon);
+    for (int a = 0; a <= kLastAction; ++a)
+        EXPECT_EQ(board->handlesDetailAction(DetailAction(a)), !detailActionAwaitsRoad(DetailAction(a))) << a;
+
+    // A row without a driver first: its detail is complete once the driver list is in.
+    ASSERT_TRUE(selectFirstRowIn(board, 1));
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    std::set<std::pair<int, bool>> kinds; // state, with a driver
+    std::set<DetailAction> seen;
+    const std::vector<DrCallItemPtr> rows = board->controller().filteredCallItems();
+    for (const DrCallItemPtr &row : rows) {
+        if (!kinds.insert({row->state, row->iddriver > 0}).second)
+            continue;
+        if (board->controller().selectedId() != row->iddrcall)
+            board->controller()._onDrCallItemSelected(row->iddrcall);
+        ASSERT_TRUE(waitFor([&] {
+            return board->detailView() && board->detailView()->iddrcall() == row->iddrcall;
+        })) << row->iddrcall;
+        DrCallDetailView *detail = board->detailView();
+        std::map<QPushButton *, DetailAction> typed;
+        for (const auto &[action, button] : detail->actionButtons())
+            typed[button] = action;
+        for (QPushButton *button : detail->findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(detail))
+                continue;
+            // The driver line wires its own buttons.
+            bool driverLine = false;
+            for (QObject *up = button->parent(); up && up != detail; up = up->parent())
+                driverLine = driverLine || qobject_cast<DriverAssignmentView *>(up);
+            if (driverLine)
+                continue;
+            const std::string what = button->text().toStdString() + " of call " + std::to_string(row->iddrcall);
+            ASSERT_TRUE(typed.count(button)) << what << ": a button without an action";
+            const DetailAction action = typed[button];
+            seen.insert(action);
+            if (detailActionAwaitsRoad(action)) {
+                EXPECT_FALSE(button->isEnabled()) << what;
+                continue;
+            }
+            EXPECT_TRUE(button->isEnabled()) << what;
+            EXPECT_TRUE(board->handlesDetailAction(action)) << what << ": no handler";
+        }
+    }
+    for (DetailAction shown : {DetailAction::copyPhone, DetailAction::manageCustomer, DetailAction::toWait,
+                               DetailAction::modify, DetailAction::done, DetailAction::cancel,
+                               DetailAction::saveExternalDriver, DetailAction::handOverLogi})
+        EXPECT_TRUE(seen.count(shown)) << int(shown);
 }
 
 // Keys typed into a field, as the operator types them.
@@ -445,7 +502,7 @@ TEST_F(DrCallListScreen, NewCallIsTakenInItsTabAndListed)
     for (const DrCallItemPtr &row : board->controller().callItems())
         before.insert(row->iddrcall);
 
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();
@@ -500,7 +557,7 @@ TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
     newCall->click();
     DrCallView *first = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -532,7 +589,7 @@ TEST_F(DrCallListScreen, TheNewCallButtonHoldsTheFocusOnOpenAndAfterATabCloses)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QApplication::setActiveWindow(&m_window);
-    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
     ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
     EXPECT_EQ(m_window.focusWidget(), newCall);
 
@@ -559,7 +616,7 @@ TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
     searchAllStates(board);
     const auto &rows = board->controller().filteredCallItems();
     ASSERT_GT(rows.size(), 8u) << "the demo office lists more rows than fit";
-    auto *table = board->findChild<QTableView *>(QStringLiteral("callList"));
+    auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
     for (const DrCallItemPtr &row : {rows.front(), rows.back()}) {
         board->controller()._onDrCallItemSelected(row->iddrcall);
         DrCallDetailView *detail = nullptr;
@@ -591,7 +648,7 @@ TEST_F(DrCallListScreen, ADoublePressOfRegisterWithFailingChecksShowsOneAlert)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();
@@ -632,7 +689,7 @@ TEST_F(DrCallListScreen, ToggleBoxesAndDateFieldsAnswerAClickAnywhere)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     };
-    const auto boxes = board->findChildren<QFrame *>(QStringLiteral("toggleBox"));
+    const auto boxes = board->findChildren<QFrame *>(QStringLiteral("drCallListToggleBox"));
     ASSERT_EQ(boxes.size(), 2);
     QCheckBox *check = boxes[0]->findChild<QCheckBox *>();
     const QPoint beside(boxes[0]->width() - 2, boxes[0]->height() / 2);
@@ -670,7 +727,7 @@ TEST_F(DrCallListScreen, ThePaymentOpensWithTheFocusInTheFirstCardBox)
     auto *board = openBoard();
     ASSERT_TRUE(board);
     QApplication::setActiveWindow(&m_window);
-    board->findChild<QPushButton *>(QStringLiteral("newCallButton"))->click();
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
     DrCallView *view = nullptr;
     ASSERT_TRUE(waitFor([&] {
         view = board->findChild<DrCallView *>();

@@ -92,22 +92,22 @@ TEST_F(HomeSceneTest, DispatcherSignsInWithTheDemoCredentials)
         return Reply::make(200, "타블린 데모 서버입니다.\n오늘 22시부터 30분간 점검이 있습니다.", "text/plain; charset=UTF-8");
     });
     m_app->navigator()->replaceAllNamed(QStringLiteral("/")); // with this notice
-    ASSERT_TRUE(waitFor([&] { return find<QWidget>("signInBox")->isVisible() && !find<QPlainTextEdit>("noticeText")->toPlainText().isEmpty(); }));
-    EXPECT_EQ(find<QLabel>("versionLine")->text(), QStringLiteral("버전 %1을 사용 중입니다.").arg(home()->controller()->verLocal()));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>("homeSignInBox")->isVisible() && !find<QPlainTextEdit>("noticeText")->toPlainText().isEmpty(); }));
+    EXPECT_EQ(find<QLabel>("homeVersionLine")->text(), QStringLiteral("버전 %1을 사용 중입니다.").arg(home()->controller()->verLocal()));
     EXPECT_FALSE(find<QPushButton>("suggestionButton")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("installButton")->isVisible());
-    EXPECT_LT(find<QWidget>("signInBox")->geometry().bottom(), find<QWidget>("lowerPanel")->geometry().top());
+    EXPECT_LT(find<QWidget>("homeSignInBox")->geometry().bottom(), find<QWidget>("homeLowerPanel")->geometry().top());
     expectNothingCutOff();
     shoot("home-before-signin.png");
 
     find<QLineEdit>("loginIdField")->setText(QStringLiteral(" demo "));
-    find<QLineEdit>("passwordField")->setText(QStringLiteral("tavlin-demo"));
+    find<QLineEdit>("homePasswordField")->setText(QStringLiteral("tavlin-demo"));
     find<QCheckBox>("saveLoginIdBox")->setChecked(true);
-    emit find<QLineEdit>("passwordField")->returnPressed();
+    emit find<QLineEdit>("homePasswordField")->returnPressed();
     ASSERT_TRUE(waitFor([&] { return DataHome::isSignedIn.value(); }));
     EXPECT_EQ(m_app->windowTitle(), QStringLiteral("타블린-타블린 본사"));
     EXPECT_NE(home()->findChild<MenuBarWidget *>(), nullptr) << "menu shown";
-    EXPECT_FALSE(find<QWidget>("signInBox")->isVisible());
+    EXPECT_FALSE(find<QWidget>("homeSignInBox")->isVisible());
     EXPECT_TRUE(find<QPushButton>("suggestionButton")->isEnabled());
     EXPECT_EQ(DataHome::readLoginId(), QStringLiteral("demo"));
     expectNothingCutOff();
@@ -117,19 +117,19 @@ TEST_F(HomeSceneTest, DispatcherSignsInWithTheDemoCredentials)
     const int checks = requestsTo("/dn/tavlin_ver.txt");
     m_app->navigator()->replaceAllNamed(QStringLiteral("/"));
     ASSERT_TRUE(waitFor([&] { return requestsTo("/dn/tavlin_ver.txt") > checks && home()->controller()->versionChecked(); }));
-    EXPECT_FALSE(find<QWidget>("signInBox")->isVisible());
+    EXPECT_FALSE(find<QWidget>("homeSignInBox")->isVisible());
     EXPECT_TRUE(find<QPushButton>("suggestionButton")->isEnabled());
 }
 
 TEST_F(HomeSceneTest, EnterAndTheLoginButtonLeadThroughTheBox)
 {
-    ASSERT_TRUE(waitFor([&] { return find<QWidget>("signInBox")->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>("homeSignInBox")->isVisible(); }));
     auto *id = find<QLineEdit>("loginIdField");
-    auto *pwd = find<QLineEdit>("passwordField");
+    auto *pwd = find<QLineEdit>("homePasswordField");
     EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
     EXPECT_EQ(m_app->focusWidget(), id) << "the box appears ready for the id";
     // Tab: id, password, 로그인, then the two boxes.
-    const QList<QWidget *> road{id, pwd, find<QPushButton>("loginButton"), find<QCheckBox>("saveLoginIdBox"),
+    const QList<QWidget *> road{id, pwd, find<QPushButton>("homeLoginButton"), find<QCheckBox>("saveLoginIdBox"),
                                 find<QCheckBox>("savePasswordBox")};
     for (int i = 0; i + 1 < road.size(); ++i)
         EXPECT_EQ(road[i]->nextInFocusChain(), road[i + 1]) << i;
@@ -149,7 +149,7 @@ TEST_F(HomeSceneTest, EnterAndTheLoginButtonLeadThroughTheBox)
     EXPECT_EQ(openDialog(), nullptr);
 
     id->clear();
-    find<QPushButton>("loginButton")->click();
+    find<QPushButton>("homeLoginButton")->click();
     ASSERT_TRUE(waitFor([&] { return openDialog() != nullptr; }));
     EXPECT_EQ(openDialog()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(), QStringLiteral("로그인 ID를 입력하세요"));
     pwd->setFocus();
@@ -165,7 +165,7 @@ TEST_F(HomeSceneTest, ANewerVersionIsDownloadedCheckedAndStarted)
     m_server.onPath("/dn/tavlin_ver.txt", [newer](const Request &) { return Reply::make(200, std::to_string(newer), "text/plain"); });
     m_app->navigator()->replaceAllNamed(QStringLiteral("/")); // with this version
     ASSERT_TRUE(waitFor([&] { return openDialog() != nullptr; }));
-    EXPECT_TRUE(find<QLabel>("versionLine")->text().startsWith(QStringLiteral("버전 %1을 설치하여 사용하세요.").arg(newer)));
+    EXPECT_TRUE(find<QLabel>("homeVersionLine")->text().startsWith(QStringLiteral("버전 %1을 설치하여 사용하세요.").arg(newer)));
     EXPECT_EQ(find<QPushButton>("downloadButton")->text(), QStringLiteral("버전 %1 다운로드").arg(newer));
     shoot("home-update-question.png");
 

@@ -40,16 +40,16 @@ void runEvents(int ms)
 // demo sign-in and presses "로그인".
 bool signIn(HomeSceneState *home, QString *why)
 {
-    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("signInBox")) : nullptr;
+    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("homeSignInBox")) : nullptr;
     if (!box || !waitFor([&] { return box->isVisible(); }, 30000)) {
         *why = QStringLiteral("the sign-in box did not open");
         return false;
     }
     home->findChild<QLineEdit *>(QStringLiteral("loginIdField"))
         ->setText(qEnvironmentVariable("TAVLIN_DEMO_LOGIN_ID", QStringLiteral("demo")));
-    home->findChild<QLineEdit *>(QStringLiteral("passwordField"))
+    home->findChild<QLineEdit *>(QStringLiteral("homePasswordField"))
         ->setText(qEnvironmentVariable("TAVLIN_DEMO_PASSWORD", QStringLiteral("tavlin-demo")));
-    home->findChild<QPushButton *>(QStringLiteral("loginButton"))->click();
+    home->findChild<QPushButton *>(QStringLiteral("homeLoginButton"))->click();
     if (!waitFor([&] { return DataHome::isSignedIn.value(); }, 30000))
         *why = QStringLiteral("not signed in");
     return DataHome::isSignedIn;
@@ -125,7 +125,7 @@ int runTour(const QString &outDir, QSize windowSize)
 
     // The home screen before sign-in: notice, version line and the sign-in box.
     auto *home = qobject_cast<HomeSceneState *>(window.navigator()->top());
-    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("signInBox")) : nullptr;
+    auto *box = home ? home->findChild<QWidget *>(QStringLiteral("homeSignInBox")) : nullptr;
     if (box && waitFor([&] { return box->isVisible(); }, 30000)) {
         runEvents(300);
         picture({QStringLiteral("Home-signed-out"), QStringLiteral("/"), {}});

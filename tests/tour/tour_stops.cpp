@@ -118,7 +118,7 @@ DrCallView *shownEditor(MySceneState *s)
 // "접수" pressed: the new tab's editor once its branch rules are in.
 DrCallView *newCallEditor(MySceneState *s, QString *why)
 {
-    auto *newCall = s->findChild<QPushButton *>(QStringLiteral("newCallButton"));
+    auto *newCall = s->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
     if (!newCall || !waitFor([&] { return newCall->isEnabled(); })) {
         *why = QStringLiteral("no 접수 button");
         return nullptr;

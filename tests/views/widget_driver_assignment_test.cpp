@@ -101,7 +101,7 @@ TEST_F(DriverAssignmentViewTest, TypingPicksTheFirstMatchEnterClosesTheMenuAndBa
     EXPECT_EQ(pick->text(), QStringLiteral("김민수2 / 010-5555-1016 / 11 ▼"));
     EXPECT_GT(menu->model()->rowCount(), 1);
 
-    view.findChild<QPushButton *>(QStringLiteral("baechaButton"))->click();
+    view.findChild<QPushButton *>(QStringLiteral("drCallListBaechaButton"))->click();
     ASSERT_EQ(host.sent.size(), 2u);
     EXPECT_EQ(host.sent[1].body, R"({"data":{"idstaff":3,"iddrcall":501,"iddriver":116}})");
 }
