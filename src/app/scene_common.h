@@ -205,6 +205,8 @@ protected:
     virtual QWidget *buildBody();
     // The page frame. The screens that draw their own page (no menu bar) override it.
     virtual void build();
+    // False for a screen whose page has no menu bar (it draws its own top bar in its body).
+    virtual bool hasMenuBar() const { return true; }
     void rebuild();
     QWidget *buildMenu();
 

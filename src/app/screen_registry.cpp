@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "scenes/scene_auto_export.h"
+#include "scenes/scene_customer_payment.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 #include "scenes/scene_man_app_service.h"
@@ -71,7 +72,8 @@ const QList<ScreenRow> &screenRegistry()
         row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
             kOpen, nullptr),
         row(none, "/CustomerPayment", "CustomerPaymentScene",
-            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen, nullptr),
+            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen,
+            &makeScreen<CustomerPaymentScene>),
     };
     return rows;
 }

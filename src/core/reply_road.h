@@ -3,6 +3,7 @@
 #include "core/command_reply.h"
 #include "core/screen_host.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -22,6 +23,17 @@ ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
 // onRefused gets the refused reply.
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
+
+// The same where the failures are alerts in the screen's own words: `noReply` for no reply,
+// `refused` of the server's message for a refusal (the message itself when not given). An
+// empty text is only logged, under the handler's name.
+struct ReplyAlerts
+{
+    const char *handler = "reply";
+    QString noReply;
+    std::function<QString(const QString &message)> refused;
+};
+ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData);
 
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.

@@ -10,7 +10,7 @@ namespace tavlin::standin {
 namespace {
 
 constexpr int kApproved = 1;
-constexpr int kCancelledPayment = 2;
+constexpr int kCancelledPayment = 0;
 constexpr int kInstallmentMinimum = 50000;
 
 json::JsonOut sellerJson(const Seller &s)
@@ -210,17 +210,6 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         return demo::ok(0);
     });
 
-    on(server, "EMAILSEND", [](json::ObjectReader &in) {
-        const std::string email = in.text("email");
-        in.text("subject");
-        in.text("body");
-        if (!in.ok())
-            return demo::badRequest(in);
-        if (email.find('@') == std::string::npos)
-            return demo::refused("이메일 주소가 올바르지 않습니다.");
-        return demo::ok(0);
-    });
-
     on(server, "SELLERGET", [this](json::ObjectReader &in) {
         const std::string sellerNo = in.text("seller_no");
         if (!in.ok())
@@ -238,6 +227,8 @@ void DemoStore::installPaymentCommands(StandinServer &server)
             if (p->idcustomer != c.idcustomer)
                 continue;
             json::JsonOut row = p->result.toJson();
+            row["regdate"] = p->result.regdate;
+            row["canceldate"] = p->result.canceldate;
             row["idpayment"] = p->idpayment;
             list.push_back(std::move(row));
         }

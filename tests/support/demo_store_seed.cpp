@@ -95,6 +95,7 @@ void DemoStore::seed()
     seedBranchConfVariety();
     seedCalls();
     seedPayments();
+    seedReceipts();
 }
 
 void DemoStore::seedOffice()
@@ -287,7 +288,7 @@ void DemoStore::seedPayments()
     const std::string today = demo::nowText();
     cardPayment(951, 11, 301, 22000, 1, today);
     cardPayment(952, 12, 302, 18000, 1, today);
-    cardPayment(953, 11, 301, 25000, 2, today);
+    cardPayment(953, 11, 301, 25000, 0, today);
 
     Seller seller;
     seller.sellerNo = "DEMO0001";
