@@ -141,7 +141,16 @@ QWidget *CustomerPaymentSceneState::buildBody()
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(CustomerPaymentModel::Item, QHeaderView::ResizeToContents);
+    // The dates keep their whole width; the other columns share the rest.
+    m_table->ensurePolished();
+    const int dateWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 00:00:00")) + 24;
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    for (int column : {int(CustomerPaymentModel::Regdate), int(CustomerPaymentModel::Canceldate)}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_table->horizontalHeader()->resizeSection(column, dateWidth);
+    }
+    m_table->horizontalHeader()->setMinimumSectionSize(48);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->installEventFilter(this);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -229,9 +238,8 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
             m_cancelDateLabel = label;
         m_values.push_back(value);
     }
-    m_lines->setColumnStretch(1, 1);
-    m_lines->setColumnMinimumWidth(2, 16);
-    m_lines->setColumnStretch(4, 1);
+    m_lines->setColumnMinimumWidth(2, 32);
+    m_lines->setColumnStretch(5, 1);
     row->addLayout(m_lines, 1);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { controller().cancelPaymentSelected(); });
     connect(m_receiptButton, &QPushButton::clicked, this, [this] { controller().receiptSelected(); });

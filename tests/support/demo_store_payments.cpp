@@ -13,6 +13,15 @@ constexpr int kApproved = 1;
 constexpr int kCancelledPayment = 0;
 constexpr int kInstallmentMinimum = 50000;
 
+// A payment as the server sends it back: the record and its two dates.
+json::JsonOut storedJson(const PaymentResult &r)
+{
+    json::JsonOut j = r.toJson();
+    j["regdate"] = r.regdate;
+    j["canceldate"] = r.canceldate;
+    return j;
+}
+
 json::JsonOut sellerJson(const Seller &s)
 {
     json::JsonOut j;
@@ -70,7 +79,7 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         const PaymentEntry *p = payment(id);
         if (!p)
             return demo::refused("결제 정보를 찾을 수 없습니다.");
-        return demo::ok(id, p->result.toJson());
+        return demo::ok(id, storedJson(p->result));
     });
 
     on(server, "QVRPAYMCNCL", [this](json::ObjectReader &in) {
@@ -226,9 +235,7 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         for (auto p = m_payments.rbegin(); p != m_payments.rend(); ++p) {
             if (p->idcustomer != c.idcustomer)
                 continue;
-            json::JsonOut row = p->result.toJson();
-            row["regdate"] = p->result.regdate;
-            row["canceldate"] = p->result.canceldate;
+            json::JsonOut row = storedJson(p->result);
             row["idpayment"] = p->idpayment;
             list.push_back(std::move(row));
         }

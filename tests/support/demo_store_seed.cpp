@@ -254,7 +254,7 @@ void DemoStore::seedPayments()
         r.idpaymentresult = id;
         r.idpaymcomp = 1;
         r.state = state;
-        r.issuerCode = "04";
+        r.issuerCode = "026";
         r.phoneNo = customer(idcustomer)->telno;
         r.sellerNo = "DEMO0001";
         r.item = "대리운전";
