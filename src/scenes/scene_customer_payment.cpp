@@ -266,6 +266,7 @@ void CustomerPaymentSceneState::buildReceiptOverlay(QWidget *parent)
     m_receiptColumn->addWidget(header);
     scroll->setWidget(content);
     overlayBody->addWidget(scroll);
+    m_shade->installEventFilter(this);
     connect(close, &QToolButton::clicked, this, [this] { controller().closeReceipt(); });
 }
 
@@ -341,6 +342,11 @@ bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::Resize)
         placeOverlay();
+    if (watched == m_shade && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        controller().closeReceipt();
+        return true;
+    }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QModelIndex current = m_table->currentIndex();
@@ -350,6 +356,14 @@ bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return MySceneState::eventFilter(watched, event);
+}
+
+bool CustomerPaymentSceneState::focusNextPrevChild(bool next)
+{
+    // The open receipt keeps Tab inside it.
+    if (m_shade && m_shade->isVisible())
+        return focusInOverlay(m_shade, focusWidget(), next);
+    return MySceneState::focusNextPrevChild(next);
 }
 
 void CustomerPaymentSceneState::leave()

@@ -57,6 +57,7 @@ protected:
     QWidget *buildBody() override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildTopBar(QWidget *parent);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -50,6 +51,7 @@ ReceiptView::ReceiptView(ScreenHost &host, PaymentResult payment, int idcustomer
     : QWidget(parent), m_host(std::make_unique<ChildHost>(host, this)),
       m_desk(desk ? std::move(desk) : std::make_shared<QtReceiptDesk>(this))
 {
+    qDebug().noquote() << "=======ReceiptViewState - initState";
     setObjectName(QStringLiteral("receiptView"));
     setAttribute(Qt::WA_StyledBackground);
     m_controller = new ReceiptController(*m_host, *m_desk, std::move(payment), this);
@@ -105,7 +107,10 @@ ReceiptView::ReceiptView(ScreenHost &host, PaymentResult payment, int idcustomer
     m_controller->start();
 }
 
-ReceiptView::~ReceiptView() = default;
+ReceiptView::~ReceiptView()
+{
+    qDebug().noquote() << "=======ReceiptViewState - dispose";
+}
 
 void ReceiptView::buildArea()
 {

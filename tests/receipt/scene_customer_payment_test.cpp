@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,8 +95,16 @@ TEST_F(CustomerPaymentSceneTest, ReceiptOverlayShowsTheFreshRecordsReceipt)
     ASSERT_TRUE(testing::waitFor([&] { return view->emailField()->text() == "customer1@example.com"; }));
     EXPECT_EQ(view->controller().seller().name, "타블린 대리운전");
     EXPECT_EQ(m_page->window()->focusWidget(), view->emailField()) << "the keyboard starts in the address";
-    m_page->controller().closeReceipt();
+    // Tab goes round inside the receipt; Escape closes it.
+    for (int i = 0; i < 8; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, {});
+        QApplication::sendEvent(m_page->window()->focusWidget(), &tab);
+        EXPECT_TRUE(m_page->receiptOverlay()->isAncestorOf(m_page->window()->focusWidget())) << i;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, {});
+    QApplication::sendEvent(m_page->window()->focusWidget(), &escape);
     EXPECT_FALSE(m_page->receiptOverlay()->isVisible());
+    EXPECT_FALSE(m_page->controller().showReceipt());
 }
 
 } // namespace
