@@ -216,6 +216,7 @@ private:
     void seedPayments();
     void seedSettings();
     void seedBranchConfVariety();
+    void seedCustomerLedgers();
     void seedReceipts();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
