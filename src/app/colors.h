@@ -31,6 +31,8 @@ inline const QColor grayTextColor = QColor::fromRgba(0xFF979797);
 inline const QColor seedColor = QColor::fromRgba(0xFF673AB7);
 // The selected tab title (indigo accent).
 inline const QColor indigoAccentColor = QColor::fromRgba(0xFF536DFE);
+// A completed payment's badge (drawn at half opacity).
+inline const QColor paymentDoneBadgeColor = QColor::fromRgba(0xFF69F0AE);
 // A focused dialog button's face.
 inline const QColor focusFaceColor = QColor::fromRgba(0xFFEEEEEE);
 // The bottom notice's face.

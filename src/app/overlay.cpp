@@ -44,4 +44,19 @@ QWidget *makeOverlay(QWidget *panel, const QString &title, QWidget **box, QVBoxL
     return shade;
 }
 
+bool focusInOverlay(QWidget *overlay, QWidget *focus, bool next)
+{
+    QWidget *from = focus && overlay->isAncestorOf(focus) ? focus : overlay;
+    QWidget *w = from;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (overlay->isAncestorOf(w) && w->isVisibleTo(overlay) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w != from);
+    return false;
+}
+
 } // namespace tavlin

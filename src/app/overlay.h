@@ -15,4 +15,9 @@ namespace tavlin {
 QWidget *makeOverlay(QWidget *panel, const QString &title, QWidget **box, QVBoxLayout **body,
                      QToolButton **close);
 
+// Tab inside an open overlay: from the focus (or the overlay's start) to the next widget in
+// it that Tab may stop on, around the end back to the start. The panel's
+// focusNextPrevChild returns this while the overlay is shown.
+bool focusInOverlay(QWidget *overlay, QWidget *focus, bool next);
+
 } // namespace tavlin

@@ -195,7 +195,7 @@ void MySceneState::build()
 {
     if (menuList.isEmpty())
         menuList = getMainMenuItems();
-    m_menuBar = buildMenu();
+    m_menuBar = hasMenuBar() ? buildMenu() : nullptr;
     if (m_menuBar)
         m_frame->addWidget(m_menuBar);
     m_body = buildBody();

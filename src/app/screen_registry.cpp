@@ -2,6 +2,7 @@
 
 #include "scenes/scene_auto_export.h"
 #include "scenes/scene_customer_mileage.h"
+#include "scenes/scene_customer_payment.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 #include "scenes/scene_man_app_service.h"
@@ -78,7 +79,8 @@ const QList<ScreenRow> &screenRegistry()
         row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
             kOpen, nullptr),
         row(none, "/CustomerPayment", "CustomerPaymentScene",
-            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen, nullptr),
+            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen,
+            &makeScreen<CustomerPaymentScene>),
     };
     return rows;
 }

@@ -1,5 +1,7 @@
 #include "core/reply_road.h"
 
+#include "core/log_mask.h"
+
 #include <QDebug>
 
 namespace tavlin {
@@ -61,6 +63,30 @@ ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
                     onData(reply);
                     break;
                 }
+            }};
+}
+
+ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData)
+{
+    QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
+    const QPointer<QObject> hostLife = host.life();
+    return {receiver, [&host, hostLife, alerts = std::move(alerts), onData = std::move(onData)](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                QString shown;
+                if (reply.isNoReply()) {
+                    qInfo().noquote() << QString::fromLatin1(alerts.handler) + QStringLiteral(": 통신 상태가 원할하지 않습니다");
+                    if (bytes)
+                        logUnreadableReply(reply.error());
+                    shown = alerts.noReply;
+                } else if (reply.isRefused()) {
+                    qInfo().noquote() << QString::fromLatin1(alerts.handler) + QStringLiteral(": ") + maskForLog(reply.message());
+                    shown = alerts.refused ? alerts.refused(reply.message()) : reply.message();
+                } else {
+                    onData(reply);
+                    return;
+                }
+                if (hostLife && !shown.isEmpty())
+                    host.alert(shown);
             }};
 }
 

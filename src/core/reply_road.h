@@ -3,6 +3,7 @@
 #include "core/command_reply.h"
 #include "core/screen_host.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -44,6 +45,16 @@ ReplyCallback replyTo(ScreenHost &host, ReplyRoad road);
 ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
                       Callback<const CommandReply &> onRefused, Callback<> onNoReply,
                       json::JsonDocument *doc = nullptr);
+// The same where the failures are alerts in the screen's own words: `noReply` for no reply,
+// `refused` of the server's message for a refusal (the message itself when not given). An
+// empty text is only logged, under the handler's name.
+struct ReplyAlerts
+{
+    const char *handler = "reply";
+    QString noReply;
+    std::function<QString(const QString &message)> refused;
+};
+ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData);
 
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QUuid>
 
 #include <simdjson.h>
 
@@ -254,6 +255,21 @@ void ServerTransport::postGateway(const QUrl &url, const QByteArray &json, int t
              --m_gatewayInFlight;
              done(toQvrResult(reply, call));
          });
+}
+
+void ServerTransport::postFile(const QUrl &url, const QByteArray &field, const QString &fileName,
+                               const QByteArray &content, std::function<void(const HttpReply &)> done)
+{
+    const QByteArray boundary = "tavlin-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray quotedName = fileName.toUtf8();
+    quotedName.replace('"', "%22").replace('\r', "").replace('\n', "");
+    QByteArray body = "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + field + "\"; filename=\"" + quotedName + "\"\r\n";
+    body += "Content-Type: application/octet-stream\r\n\r\n";
+    body += content;
+    body += "\r\n--" + boundary + "--\r\n";
+    send("POST", url, {{"Content-Type", "multipart/form-data; boundary=" + boundary}}, body,
+         m_options.timeoutMs, std::move(done));
 }
 
 void ServerTransport::get(const QUrl &url, const Headers &headers,

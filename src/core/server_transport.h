@@ -89,6 +89,10 @@ public:
     // in "/card_auth.php" is an authorisation, any other a cancellation.
     void postGateway(const QUrl &url, const QByteArray &json, int timeoutMs,
                      std::function<void(QvrResult)> done);
+    // POST of one file as multipart/form-data (no text fields, one part named `field`,
+    // application/octet-stream); the raw outcome.
+    void postFile(const QUrl &url, const QByteArray &field, const QString &fileName,
+                  const QByteArray &content, std::function<void(const HttpReply &)> done);
     // GET with extra headers; the raw outcome.
     void get(const QUrl &url, const Headers &headers, std::function<void(const HttpReply &)> done);
 

@@ -160,19 +160,7 @@ void DrCallView::followPayment()
 
 bool DrCallView::focusInOverlay(QWidget *overlay, bool next)
 {
-    // From the focus (or the overlay's start) along the chain to the next widget inside the
-    // overlay that Tab may stop on; around the end back to the start.
-    QWidget *from = focusWidget() && overlay->isAncestorOf(focusWidget()) ? focusWidget() : overlay;
-    QWidget *w = from;
-    do {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (overlay->isAncestorOf(w) && w->isVisibleTo(overlay) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (w != from);
-    return false;
+    return tavlin::focusInOverlay(overlay, focusWidget(), next);
 }
 
 bool DrCallView::focusNextPrevChild(bool next)

@@ -29,6 +29,7 @@ enum class Chain {
     ownCancel, // pay, 결제취소, then 접수 unpaid
     change,    // a saved call paid by card is changed to cash: its payment is cancelled
     repay,     // a saved call paid by card gets a higher fare, paid anew: the old payment is cancelled
+    customerCancel, // a payment tied to no call is cancelled on the customer's payment screen
 };
 
 struct PlannedFault
@@ -87,6 +88,10 @@ protected:
     void cleanUp();
     // A saved call of the first branch paid by card in its editor, without faults.
     std::optional<DrCall> paidSavedCall();
+    // A card payment approved and registered for the regular customer, tied to no call.
+    std::optional<PaymentResult> unappliedPayment();
+    // The customer payment screen's cancellation of it, the operator resolving what is held.
+    std::vector<std::string> runCustomerCancel(int idpaymentresult);
     // A call as the office keeps it (DRCALLGET).
     std::optional<DrCall> savedCall(int iddrcall);
 
@@ -102,6 +107,9 @@ protected:
     std::vector<std::unique_ptr<QObject>> m_panels;
     std::vector<QPointer<QvrPaymentViewState>> m_views;
     bool m_yes = true;
+    // A standing approval may pay no call: the chain started from a payment tied to none,
+    // which the board lists and the customer's screen marks "취소필요".
+    bool m_unappliedMayStand = false;
     int m_orders = 0;
 };
 

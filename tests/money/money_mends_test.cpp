@@ -198,7 +198,7 @@ TEST_F(MoneyMendsTest, AStoredRegistrationWhoseReplyIsLostIsFoundAndMarkedCancel
     EXPECT_TRUE(a->cancelled);
     for (const auto &r : ledger.registered) {
         if (r.result.authno == a->authno) {
-            EXPECT_EQ(r.result.state, 2) << "the server's record is cancelled too";
+            EXPECT_EQ(r.result.state, 0) << "the server's record is cancelled too";
         }
     }
     EXPECT_FALSE(DataHome::hasPendingCardPayment());

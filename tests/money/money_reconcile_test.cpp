@@ -2,8 +2,12 @@
 
 #include "money_harness.h"
 
+#include "core/card_payment_rules.h"
+#include "core/customer_payment_controller.h"
 #include "core/data_home.h"
+#include "models/model_qvr_res_card.h"
 #include "payment/qvr_payment_fixture.h"
+#include "virtual_timers.h"
 
 #include <QRegularExpression>
 
@@ -42,6 +46,7 @@ const char *chainName(Chain c)
     case Chain::ownCancel: return "own cancel";
     case Chain::change: return "change to cash";
     case Chain::repay: return "change paid anew";
+    case Chain::customerCancel: return "customer screen cancel";
     }
     return "?";
 }
@@ -71,6 +76,45 @@ private:
     Ask m_ask;
 };
 
+// The customer payment screen's host: its dialogs go to the operator.
+class OperatorScreenHost final : public ScreenHost
+{
+public:
+    using Ask = std::function<void(const QString &, std::function<void(bool)>, bool question)>;
+    OperatorScreenHost(MySceneState &screen, Ask ask, QStringList &shown)
+        : m_screen(screen), m_ask(std::move(ask)), m_shown(shown)
+    {
+    }
+
+    ServerCommands &commands() override { return m_screen; }
+    void notice(const QString &text) override { m_shown << text; }
+    void alert(const QString &text, Callback<> then) override
+    {
+        m_ask(text, [then = std::move(then).boundTo(&m_life)](bool) { then(); }, false);
+    }
+    void askYesNo(const QString &text, Callback<> yes, Callback<> no) override
+    {
+        m_ask(text,
+              [yes = std::move(yes).boundTo(&m_life), no = std::move(no).boundTo(&m_life)](bool y) {
+                  y ? yes() : no();
+              },
+              true);
+    }
+    void holdProgress() override {}
+    void releaseProgress() override {}
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<StaffRights> rights() const override { return StaffRights{true, true, true, true}; }
+    QObject *life() override { return &m_life; }
+
+private:
+    MySceneState &m_screen;
+    Ask m_ask;
+    QStringList &m_shown;
+    testing::VirtualHostTimers m_timers;
+    QObject m_life;
+};
+
 } // namespace
 
 std::string Scenario::name() const
@@ -91,6 +135,7 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::change, {"DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::repay,
          {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::customerCancel, {"CARDPAYHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -340,7 +385,29 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
             m_server.planFaults(key, list);
     };
 
+    if (scenario.chain == Chain::customerCancel) {
+        const auto paid = unappliedPayment();
+        if (!paid)
+            return {"no payment tied to no call to cancel"};
+        plan();
+        problems = runCustomerCancel(paid->idpaymentresult);
+        m_server.clearFaults();
+        // Without faults a "yes" cancels it: the chain must not pass by doing nothing.
+        if (scenario.faults.empty() && m_yes) {
+            bool refunded = false;
+            for (const auto &a : m_demo.ledger().approvals)
+                refunded = refunded || (a.orderNo == m_orderNos.back() && a.cancelled);
+            if (!refunded)
+                problems.push_back("the cancel without faults did not reach the gateway");
+        }
+        for (auto &p : reconcile(m_orderNos))
+            problems.push_back(std::move(p));
+        return problems;
+    }
+
     switch (scenario.chain) {
+    case Chain::customerCancel:
+        break;
     case Chain::newCall:
     case Chain::ownCancel:
         editor = regularsCall();
@@ -448,8 +515,12 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
                                        + std::to_string(r->result.idpaymentresult) + " reads approved");
             continue;
         }
-        // (b) standing: registered once, approved, and paying exactly one saved call.
+        // (b) standing: registered once, approved, and paying exactly one saved call (or, from
+        // a chain that began with a payment tied to no call, still listed as tied to none).
         ++liveUnheld;
+        if (m_unappliedMayStand && records.size() == 1 && records[0]->result.state == 1 && payingCalls.empty()
+            && records[0]->idpayment == 0)
+            continue;
         if (records.size() != 1 || records[0]->result.state != 1) {
             problems.push_back(who + " stands at the gateway with " + std::to_string(records.size())
                                + " server record(s) and is not held by the app");
@@ -482,8 +553,79 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
     return problems;
 }
 
+std::optional<PaymentResult> MoneyHarness::unappliedPayment()
+{
+    CardAuthRequest auth;
+    auth.phone = QStringLiteral("01055551001");
+    auth.sellerNo = "DEMO0001";
+    auth.idpaymcomp = 1;
+    auth.item = QStringLiteral("대리운전");
+    auth.cardNumber = QStringLiteral("4111222233334444");
+    auth.period = QStringLiteral("2909");
+    auth.cardNoHead1 = QStringLiteral("4111");
+    auth.cardNoHead2 = QStringLiteral("2222");
+    auth.amount = 22000;
+    auth.vat = 2000;
+    auth.installment = QStringLiteral("00");
+    auth.orderNo = QStringLiteral("MONEY-%1").arg(++m_orders);
+    m_orderNos.push_back(auth.orderNo.toStdString());
+    std::optional<QvrResult> answer;
+    m_screen->requestToQvrServer(kCardAuthPath, auth.body(), [&](QvrResult r) { answer = r; });
+    if (!waitFor([&] { return answer.has_value(); }) || answer->statusCode != 0)
+        return std::nullopt;
+    const auto card = json::readText(answer->content.toStdString(), QvrResCard::fromJson);
+    if (!card.ok() || card->resCd != "0000")
+        return std::nullopt;
+    PaymentResult paid = auth.approved(*card, QDate::currentDate());
+    const int idcustomer = 301;
+    const auto reply = ask([&](auto cb) { m_screen->registerQvrCardPaymentResult(11, idcustomer, paid, cb); });
+    if (reply.value("result", -1) <= 0)
+        return std::nullopt;
+    paid.idpaymentresult = reply.value("result", 0);
+    return paid;
+}
+
+std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
+{
+    m_unappliedMayStand = true;
+    OperatorScreenHost host(
+        *m_screen,
+        [this](const QString &text, std::function<void(bool)> answer, bool question) {
+            m_prompts.push_back({text, std::move(answer), question});
+        },
+        m_shown);
+    CustomerPaymentController screen(
+        host,
+        [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+            m_screen->requestToQvrServer(path, body, std::move(done));
+        },
+        301, id);
+    // The list, as the screen opens; the operator opens it again if it did not come.
+    for (int tries = 0; tries < 2 && !screen.selectedItem(); ++tries) {
+        screen.load();
+        settle();
+    }
+    if (!screen.selectedItem())
+        return {};
+    // The operator confirms the cancellation itself in both modes; "no" answers what follows.
+    screen.cancelPaymentSelected();
+    if (!m_prompts.empty() && m_prompts.front().question) {
+        Prompt confirm = m_prompts.front();
+        m_prompts.erase(m_prompts.begin());
+        m_shown << confirm.text;
+        confirm.answer(true);
+    }
+    settle();
+    for (int round = 0; round < 3 && m_yes && !screen.heldApproval().isEmpty(); ++round) {
+        screen.resolve();
+        settle();
+    }
+    return {};
+}
+
 void MoneyHarness::cleanUp()
 {
+    m_unappliedMayStand = false;
     m_server.clearFaults();
     m_server.releaseHeld();
     m_prompts.clear();
@@ -523,14 +665,15 @@ std::vector<Scenario> singleFaults(Chain chain)
     return all;
 }
 
-std::vector<Scenario> doubleFaults(std::uint32_t seed, int count)
+std::vector<Scenario> doubleFaults(std::uint32_t seed, int count,
+                                   const std::vector<Chain> &chains = {Chain::newCall, Chain::ownCancel,
+                                                                       Chain::change, Chain::repay})
 {
     std::mt19937 random(seed);
-    const Chain chains[] = {Chain::newCall, Chain::ownCancel, Chain::change, Chain::repay};
     std::vector<Scenario> all;
     for (int i = 0; i < count; ++i) {
         Scenario s;
-        s.chain = chains[random() % 4];
+        s.chain = chains[random() % chains.size()];
         const auto &keys = chainKeys(s.chain);
         for (int k = 0; k < 2; ++k)
             s.faults.push_back({keys[random() % keys.size()], faultKinds()[random() % faultKinds().size()]});
@@ -562,6 +705,25 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfAChangePaidAnewReconciles)
 {
     for (const auto &s : singleFaults(Chain::repay))
         expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfACancelOnTheCustomerPaymentScreenReconciles)
+{
+    for (const auto &s : singleFaults(Chain::customerCancel))
+        expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, RandomDoubleFaultsOfTheCustomerPaymentScreenReconcile)
+{
+    const std::vector<Chain> chain = {Chain::customerCancel};
+    for (const auto &s : doubleFaults(kCiSeed, 12, chain))
+        expectReconciles(s, " (seed " + std::to_string(kCiSeed) + ")");
+    std::uint32_t seed = std::random_device{}();
+    if (const char *given = std::getenv("TAVLIN_MONEY_SEED"))
+        seed = std::uint32_t(std::strtoul(given, nullptr, 10));
+    std::cout << "customer screen double-fault seed: " << seed << std::endl;
+    for (const auto &s : doubleFaults(seed, 6, chain))
+        expectReconciles(s, " (seed " + std::to_string(seed) + ", TAVLIN_MONEY_SEED replays it)");
 }
 
 TEST_F(MoneyReconcileTest, RandomDoubleFaultsReconcile)

@@ -43,6 +43,7 @@ void DemoStore::install(StandinServer &server)
     installNoticeCommands(server);
     installConfigCommands(server);
     installGateway(server);
+    installReceiptCommands(server);
 }
 
 void DemoStore::installUpdateServer(StandinServer &server)

@@ -113,6 +113,21 @@ public:
     // there is no such standing approval.
     bool cancelAtGatewaySite(const std::string &orderNo);
 
+    // Receipts: the files uploaded to the app server, and the e-mails it was asked to send.
+    struct UploadedFile
+    {
+        std::string name;
+        std::string content;
+    };
+    struct SentEmail
+    {
+        std::string email;
+        std::string subject;
+        std::string body;
+    };
+    std::vector<UploadedFile> uploads();
+    std::vector<SentEmail> sentEmails();
+
 private:
     // One command's handler: reads the request's "data" object and answers.
     using Action = std::function<Reply(json::ObjectReader &in)>;
@@ -191,6 +206,7 @@ private:
     void installNoticeCommands(StandinServer &server);
     void installConfigCommands(StandinServer &server);
     void installGateway(StandinServer &server);
+    void installReceiptCommands(StandinServer &server);
 
     void seed();
     void seedOffice();
@@ -203,6 +219,7 @@ private:
     void seedSettings();
     void seedBranchConfVariety();
     void seedCustomerLedgers();
+    void seedReceipts();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
     std::string encode(const std::string &plain) const;
@@ -256,6 +273,8 @@ private:
     std::vector<NoticeEntry> m_notices;
     std::vector<Suggestion> m_suggestions;
     std::vector<Seller> m_sellers;
+    std::vector<UploadedFile> m_uploads;
+    std::vector<SentEmail> m_sentEmails;
 
     struct Approval
     {

@@ -10,8 +10,17 @@ namespace tavlin::standin {
 namespace {
 
 constexpr int kApproved = 1;
-constexpr int kCancelledPayment = 2;
+constexpr int kCancelledPayment = 0;
 constexpr int kInstallmentMinimum = 50000;
+
+// A payment as the server sends it back: the record and its two dates.
+json::JsonOut storedJson(const PaymentResult &r)
+{
+    json::JsonOut j = r.toJson();
+    j["regdate"] = r.regdate;
+    j["canceldate"] = r.canceldate;
+    return j;
+}
 
 json::JsonOut sellerJson(const Seller &s)
 {
@@ -70,7 +79,7 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         const PaymentEntry *p = payment(id);
         if (!p)
             return demo::refused("결제 정보를 찾을 수 없습니다.");
-        return demo::ok(id, p->result.toJson());
+        return demo::ok(id, storedJson(p->result));
     });
 
     on(server, "QVRPAYMCNCL", [this](json::ObjectReader &in) {
@@ -210,17 +219,6 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         return demo::ok(0);
     });
 
-    on(server, "EMAILSEND", [](json::ObjectReader &in) {
-        const std::string email = in.text("email");
-        in.text("subject");
-        in.text("body");
-        if (!in.ok())
-            return demo::badRequest(in);
-        if (email.find('@') == std::string::npos)
-            return demo::refused("이메일 주소가 올바르지 않습니다.");
-        return demo::ok(0);
-    });
-
     on(server, "SELLERGET", [this](json::ObjectReader &in) {
         const std::string sellerNo = in.text("seller_no");
         if (!in.ok())
@@ -237,7 +235,7 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         for (auto p = m_payments.rbegin(); p != m_payments.rend(); ++p) {
             if (p->idcustomer != c.idcustomer)
                 continue;
-            json::JsonOut row = p->result.toJson();
+            json::JsonOut row = storedJson(p->result);
             row["idpayment"] = p->idpayment;
             list.push_back(std::move(row));
         }

@@ -96,6 +96,7 @@ void DemoStore::seed()
     seedCalls();
     seedPayments();
     seedCustomerLedgers();
+    seedReceipts();
 }
 
 void DemoStore::seedOffice()
@@ -255,7 +256,7 @@ void DemoStore::seedPayments()
         r.idpaymentresult = id;
         r.idpaymcomp = 1;
         r.state = state;
-        r.issuerCode = "04";
+        r.issuerCode = "026";
         r.phoneNo = customer(idcustomer)->telno;
         r.sellerNo = "DEMO0001";
         r.item = "대리운전";
@@ -289,7 +290,7 @@ void DemoStore::seedPayments()
     const std::string today = demo::nowText();
     cardPayment(951, 11, 301, 22000, 1, today);
     cardPayment(952, 12, 302, 18000, 1, today);
-    cardPayment(953, 11, 301, 25000, 2, today);
+    cardPayment(953, 11, 301, 25000, 0, today);
 
     Seller seller;
     seller.sellerNo = "DEMO0001";

@@ -45,7 +45,10 @@ public:
     VirtualHostTimers virtualTimers;
     RecordingServer server{this};
 
-    ServerCommands &commands() override { return server; }
+    // Commands go to a real screen instead (a stand-in test) when set.
+    ServerCommands *forwardTo = nullptr;
+
+    ServerCommands &commands() override { return forwardTo ? *forwardTo : server; }
     void notice(const QString &text) override { notices << text; }
     void alert(const QString &text, Callback<> then = {}) override
     {

@@ -84,6 +84,8 @@ bool StandinServer::start(int port)
             r.command = in.get_param_value("command");
         r.headers.insert(in.headers.begin(), in.headers.end());
         r.body = in.body;
+        for (const auto &[name, file] : in.files)
+            r.files.push_back({file.name, file.filename, file.content_type, file.content});
         unsigned releasesSeen = 0;
         {
             // A release that follows the recording of a request frees it even when it comes

@@ -26,6 +26,15 @@ struct Request
     std::string command; // app-server commands only: the "command" query value
     std::multimap<std::string, std::string> headers;
     std::string body;
+    // The file parts of a multipart/form-data request (its body is then empty).
+    struct FilePart
+    {
+        std::string name;
+        std::string filename;
+        std::string contentType;
+        std::string content;
+    };
+    std::vector<FilePart> files;
 
     std::string header(const std::string &name) const;
 };

@@ -18,6 +18,10 @@
 // The driver register and the member's own information.
 #include "scenes/scene_man_driver.h"
 #include "scenes/scene_my_info.h"
+// Customer payments and receipts.
+#include "scenes/customer_payment_model.h"
+#include "scenes/scene_customer_payment.h"
+#include "views/widget_receipt.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -28,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -392,6 +397,38 @@ QString mileageLedger(MySceneState *s)
     return {};
 }
 
+// Customer payments: the list with the screen's payment selected, and with `receipt`
+// its receipt open over the page once the merchant has come.
+std::function<QString(MySceneState *)> customerPayments(bool receipt, bool scrollToActions = false)
+{
+    return [receipt, scrollToActions](MySceneState *s) -> QString {
+        auto *page = static_cast<CustomerPaymentSceneState *>(s);
+        if (!waitFor([page] { return page->model().rowCount() > 0 && page->controller().selectedItem(); }))
+            return QStringLiteral("the payment list did not come");
+        if (!receipt)
+            return {};
+        page->controller().receiptSelected();
+        if (!waitFor([page] { return page->receiptView() && !page->receiptView()->controller().seller().name.empty(); }))
+            return QStringLiteral("the receipt did not open");
+        testing::settle(300);
+        if (scrollToActions) {
+            QLineEdit *field = page->receiptView()->emailField();
+            for (QWidget *w = field->parentWidget(); w; w = w->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(w))
+                    scroll->ensureWidgetVisible(field);
+            testing::settle(100);
+        }
+        return {};
+    };
+}
+
+SceneArguments paymentArguments(int idpaymentresult)
+{
+    SceneArguments a = demoArguments();
+    a.idpaymentresult = idpaymentresult;
+    return a;
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -452,6 +489,19 @@ QList<TourStop> extraStops()
          driversOfGangnam(driverEditPanel), 0, smallest},
         {QStringLiteral("MyInfo-password"), QStringLiteral("/MyInfo"), {}, myPasswordTyped},
         {QStringLiteral("MyInfo-small"), QStringLiteral("/MyInfo"), {}, {}, 300, smallest},
+        // Customer payments and receipts.
+        {QStringLiteral("CustomerPayment-selected"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
+         customerPayments(false)},
+        {QStringLiteral("CustomerPayment-selected-small"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
+         customerPayments(false), 0, smallest},
+        {QStringLiteral("CustomerPayment-receipt-card"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
+         customerPayments(true)},
+        {QStringLiteral("CustomerPayment-receipt-card-small"), QStringLiteral("/CustomerPayment"),
+         paymentArguments(951), customerPayments(true), 0, smallest},
+        {QStringLiteral("CustomerPayment-receipt-app"), QStringLiteral("/CustomerPayment"), paymentArguments(954),
+         customerPayments(true)},
+        {QStringLiteral("CustomerPayment-receipt-actions"), QStringLiteral("/CustomerPayment"), paymentArguments(954),
+         customerPayments(true, true)},
     };
 }
 

@@ -1,0 +1,377 @@
+#include "scenes/scene_customer_payment.h"
+
+#include "app/app_navigator.h"
+#include "app/list_view.h"
+#include "app/overlay.h"
+#include "common/public.h"
+#include "scenes/customer_payment_model.h"
+#include "views/widget_receipt.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavlin {
+
+namespace {
+
+constexpr int kBoxWidth = 400;
+constexpr int kBoxHeight = 665;
+constexpr int kBadgeSize = 64;
+
+enum Line { Id, Call, Issuer, Phone, Item, Amount, Vat, Installment, Regdate, Canceldate, LineCount };
+
+const char *const kLineLabels[LineCount] = {"관리번호:", "연관호출(콜)번호:", "카드사/페이:", "전화번호:", "아이템명:",
+                                            "금액:",     "VAT:",             "할부:",        "등록일:",   "결제취소일:"};
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+// The round badge of the selected payment: "완료" or "취소" on its state's colour.
+class PaymentBadge final : public QWidget
+{
+public:
+    explicit PaymentBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kBadgeSize, kBadgeSize); }
+    void showPayment(const PaymentItem &item)
+    {
+        m_color = CustomerPaymentModel::badgeColor(item);
+        m_text = item.cancelled() ? QStringLiteral("취소") : QStringLiteral("완료");
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        painter.setPen(palette().color(QPalette::WindowText));
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QColor m_color;
+    QString m_text;
+};
+
+CustomerPaymentScene::CustomerPaymentScene(SceneId sceneId, const SceneArguments &arguments)
+    : MyScene(sceneId), idcustomer(arguments.idcustomer.value_or(0)),
+      idpaymentresult(arguments.idpaymentresult.value_or(0))
+{
+}
+
+MySceneState *CustomerPaymentScene::createState() const
+{
+    return new CustomerPaymentSceneState;
+}
+
+CustomerPaymentSceneState::CustomerPaymentSceneState() = default;
+CustomerPaymentSceneState::~CustomerPaymentSceneState() = default;
+
+CustomerPaymentController &CustomerPaymentSceneState::controller()
+{
+    if (!m_controller) {
+        const auto &scene = sceneAs<CustomerPaymentScene>();
+        m_controller = std::make_unique<CustomerPaymentController>(
+            *this,
+            [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                requestToQvrServer(path, body, std::move(done));
+            },
+            scene.idcustomer, scene.idpaymentresult);
+        connect(m_controller.get(), &CustomerPaymentController::changed, this, &CustomerPaymentSceneState::redraw);
+        connect(m_controller.get(), &CustomerPaymentController::receiptChanged, this,
+                &CustomerPaymentSceneState::followReceipt);
+    }
+    return *m_controller;
+}
+
+void CustomerPaymentSceneState::onInitState()
+{
+    controller().start();
+    if (m_table)
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *CustomerPaymentSceneState::buildBody()
+{
+    auto *body = new QWidget;
+    m_body = body;
+    body->setObjectName(QStringLiteral("customerPaymentBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar(body));
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(12, 8, 12, 12);
+    content->setSpacing(8);
+    m_detail = buildDetail(body);
+    content->addWidget(m_detail);
+
+    if (!m_model)
+        m_model = new CustomerPaymentModel(this);
+    m_table = new QTableView(body);
+    m_table->setObjectName(QStringLiteral("customerPaymentList"));
+    m_table->setModel(m_model);
+    setUpListView(m_table);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The dates keep their whole width; the other columns share the rest.
+    m_table->ensurePolished();
+    const int dateWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 00:00:00")) + 24;
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    for (int column : {int(CustomerPaymentModel::Regdate), int(CustomerPaymentModel::Canceldate)}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_table->horizontalHeader()->resizeSection(column, dateWidth);
+    }
+    m_table->horizontalHeader()->setMinimumSectionSize(48);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            controller().tap(m_model->rowAt(index.row()).id());
+    });
+    content->addWidget(m_table, 1);
+    column->addLayout(content, 1);
+
+    buildReceiptOverlay(body);
+    body->installEventFilter(this);
+    redraw();
+    return body;
+}
+
+QWidget *CustomerPaymentSceneState::buildTopBar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("customerPaymentTopBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(8, 4, 8, 4);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("customerPaymentBack"));
+    back->setText(QStringLiteral("←"));
+    back->setAutoRaise(true);
+    auto *title = new QLabel(QStringLiteral("고객 카드/페이 결제 관리"), bar);
+    title->setObjectName(QStringLiteral("customerPaymentTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("customerPaymentClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    line->addWidget(back);
+    line->addWidget(title, 1);
+    line->addWidget(close);
+    for (QToolButton *button : {back, close})
+        connect(button, &QToolButton::clicked, this, &CustomerPaymentSceneState::leave);
+    return bar;
+}
+
+QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("customerPaymentDetail"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(16);
+    m_badge = new PaymentBadge(panel);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+
+    // Two columns of lines, labels in fixed columns, to keep the list tall on a small window.
+    m_lines = new QGridLayout;
+    m_lines->setHorizontalSpacing(8);
+    m_lines->setVerticalSpacing(2);
+    constexpr int kPerColumn = 5;
+    m_values.clear();
+    for (int i = 0; i < LineCount; ++i) {
+        auto *label = new QLabel(QString::fromUtf8(kLineLabels[i]), panel);
+        label->setObjectName(QStringLiteral("customerPaymentLabel"));
+        auto *value = new QLabel(panel);
+        value->setObjectName(QStringLiteral("customerPaymentValue"));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const int r = i % kPerColumn;
+        const int c = (i / kPerColumn) * 3;
+        m_lines->addWidget(label, r, c);
+        if (i == Call) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(value);
+            m_cancelButton = new QPushButton(QStringLiteral("결제 취소"), panel);
+            m_cancelButton->setObjectName(QStringLiteral("customerPaymentCancel"));
+            m_receiptButton = new QPushButton(QStringLiteral("영수증"), panel);
+            m_receiptButton->setObjectName(QStringLiteral("customerPaymentReceipt"));
+            for (QPushButton *b : {m_cancelButton, m_receiptButton}) {
+                b->setAutoDefault(false);
+                line->addWidget(b);
+            }
+            line->addStretch(1);
+            m_lines->addLayout(line, r, c + 1);
+        } else {
+            m_lines->addWidget(value, r, c + 1);
+        }
+        if (i == Canceldate)
+            m_cancelDateLabel = label;
+        m_values.push_back(value);
+    }
+    m_lines->setColumnMinimumWidth(2, 32);
+    m_lines->setColumnStretch(5, 1);
+    row->addLayout(m_lines, 1);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { controller().cancelPaymentSelected(); });
+    connect(m_receiptButton, &QPushButton::clicked, this, [this] { controller().receiptSelected(); });
+    return panel;
+}
+
+void CustomerPaymentSceneState::buildReceiptOverlay(QWidget *parent)
+{
+    QVBoxLayout *overlayBody = nullptr;
+    QToolButton *close = nullptr;
+    m_shade = makeOverlay(parent, QStringLiteral("영수증"), &m_box, &overlayBody, &close);
+    auto *scroll = new QScrollArea(m_box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("customerPaymentReceiptBox"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    m_receiptColumn = new QVBoxLayout(content);
+    m_receiptColumn->setContentsMargins(16, 8, 16, 8);
+    auto *header = new QLabel(content);
+    header->setObjectName(QStringLiteral("customerPaymentReceiptHeader"));
+    header->setPixmap(QPixmap(QStringLiteral(":/images/receipt.png")));
+    header->setAlignment(Qt::AlignCenter);
+    m_receiptColumn->addWidget(header);
+    scroll->setWidget(content);
+    overlayBody->addWidget(scroll);
+    m_shade->installEventFilter(this);
+    connect(close, &QToolButton::clicked, this, [this] { controller().closeReceipt(); });
+}
+
+void CustomerPaymentSceneState::redraw()
+{
+    if (!m_model || !m_controller)
+        return;
+    m_model->setRows(m_controller->payments());
+    const PaymentItem *item = m_controller->selectedItem();
+    m_detail->setVisible(item != nullptr);
+    if (!item)
+        return;
+    const PaymentResult &r = item->result;
+    m_badge->showPayment(*item);
+    const QString values[LineCount] = {
+        QString::number(r.idpaymentresult),
+        item->idpayment == 0 ? QStringLiteral("없음") : QString::number(item->idpayment),
+        text(PaymentResult::issuercodeToString(r.issuerCode)),
+        formatPhoneNo(text(r.phoneNo)),
+        text(r.item),
+        formatNumber(0, double(r.amount)) + QStringLiteral(" 원"),
+        formatNumber(0, double(r.vat)) + QStringLiteral(" 원"),
+        text(PaymentResult::installmentToString(r.installment)),
+        text(r.regdate),
+        text(r.canceldate),
+    };
+    for (int i = 0; i < LineCount; ++i)
+        m_values[size_t(i)]->setText(values[i]);
+    m_cancelDateLabel->setVisible(item->cancelled());
+    m_values[Canceldate]->setVisible(item->cancelled());
+    // A held cancellation keeps its button: pressing it settles that payment.
+    m_cancelButton->setVisible(m_controller->showsCancel() || !m_controller->heldApproval().isEmpty());
+    m_receiptButton->setVisible(m_controller->showsReceipt());
+}
+
+void CustomerPaymentSceneState::followReceipt()
+{
+    if (m_receipt) {
+        m_receipt->hide();
+        m_receipt->deleteLater();
+        m_receipt = nullptr;
+    }
+    const bool shown = m_controller->showReceipt() && m_controller->shownResult();
+    m_shade->setVisible(shown);
+    if (!shown) {
+        if (m_table)
+            m_table->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_receipt = new ReceiptView(*this, *m_controller->shownResult(), m_controller->idcustomer());
+    m_receiptColumn->addWidget(m_receipt);
+    placeOverlay();
+    m_shade->raise();
+    m_receipt->emailField()->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerPaymentSceneState::placeOverlay()
+{
+    if (!m_shade || !m_body)
+        return;
+    m_shade->setGeometry(m_body->rect());
+    const QSize size(std::min(kBoxWidth, m_body->width() - 20), std::min(kBoxHeight, m_body->height() - 20));
+    m_box->setGeometry(QRect(QPoint((m_body->width() - size.width()) / 2, (m_body->height() - size.height()) / 2), size));
+}
+
+void CustomerPaymentSceneState::resizeEvent(QResizeEvent *event)
+{
+    MySceneState::resizeEvent(event);
+    placeOverlay();
+}
+
+bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        placeOverlay();
+    if (watched == m_shade && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        controller().closeReceipt();
+        return true;
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = m_table->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
+            controller().tap(m_model->rowAt(current.row()).id());
+            return true;
+        }
+    }
+    return MySceneState::eventFilter(watched, event);
+}
+
+bool CustomerPaymentSceneState::focusNextPrevChild(bool next)
+{
+    // The open receipt keeps Tab inside it.
+    if (m_shade && m_shade->isVisible())
+        return focusInOverlay(m_shade, focusWidget(), next);
+    return MySceneState::focusNextPrevChild(next);
+}
+
+void CustomerPaymentSceneState::leave()
+{
+    if (!controller().mayLeave())
+        return;
+    if (AppNavigator *nav = navigator())
+        nav->pop();
+}
+
+} // namespace tavlin

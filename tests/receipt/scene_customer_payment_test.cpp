@@ -1,0 +1,111 @@
+// The customer payment screen as drawn, on a real navigator, over the demo office.
+#include "app/app_navigator.h"
+#include "app/colors.h"
+#include "app/demo_office_fixture.h"
+#include "scenes/customer_payment_model.h"
+#include "scenes/scene_customer_payment.h"
+#include "views/widget_receipt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tavlin {
+namespace {
+
+std::unique_ptr<MyScene> makePaymentScene(const QString &, const SceneArguments &arguments)
+{
+    return std::make_unique<CustomerPaymentScene>(SceneId::none, arguments);
+}
+
+class CustomerPaymentSceneTest : public DemoOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        DemoOfficeFixture::SetUp();
+        signIn();
+    }
+    void open(int idpaymentresult)
+    {
+        m_nav.resize(1024, 480);
+        m_nav.show();
+        SceneArguments a;
+        a.idcustomer = 301;
+        a.idbranch = 11;
+        a.telno = QStringLiteral("01055551001");
+        a.idpaymentresult = idpaymentresult;
+        m_page = static_cast<CustomerPaymentSceneState *>(m_nav.pushNamed(QStringLiteral("/CustomerPayment"), a));
+        ASSERT_TRUE(testing::waitFor([&] { return m_page->model().rowCount() > 0; }));
+    }
+
+    QString cell(int id, int column)
+    {
+        const int row = m_page->model().rowOf(id);
+        return m_page->model().index(row, column).data().toString();
+    }
+
+    RouteObserver m_observer;
+    AppNavigator m_nav{&makePaymentScene, m_observer};
+    CustomerPaymentSceneState *m_page = nullptr;
+};
+
+TEST_F(CustomerPaymentSceneTest, OpensWithThePreselectedPaymentAndItsButtons)
+{
+    open(951);
+    EXPECT_TRUE(m_page->detailPanel()->isVisible());
+    EXPECT_TRUE(m_page->cancelButton()->isVisible());
+    EXPECT_TRUE(m_page->receiptButton()->isVisible());
+    EXPECT_EQ(cell(951, CustomerPaymentModel::State), "완료");
+    EXPECT_EQ(cell(951, CustomerPaymentModel::Advice), "취소필요");
+    EXPECT_EQ(cell(953, CustomerPaymentModel::State), "취소");
+    EXPECT_EQ(cell(953, CustomerPaymentModel::Advice), "");
+    EXPECT_EQ(cell(951, CustomerPaymentModel::Amount), "22,000");
+    EXPECT_FALSE(cell(951, CustomerPaymentModel::Regdate).isEmpty()) << "the list carries the server's dates";
+    EXPECT_EQ(m_page->model().index(m_page->model().rowOf(951), CustomerPaymentModel::State).data(Qt::ForegroundRole),
+              QVariant(redTextColor));
+
+    // A cancelled one shows neither button; tapping it again hides the panel.
+    m_page->controller().tap(953);
+    EXPECT_FALSE(m_page->cancelButton()->isVisible());
+    EXPECT_FALSE(m_page->receiptButton()->isVisible());
+    m_page->controller().tap(953);
+    EXPECT_FALSE(m_page->detailPanel()->isVisible());
+}
+
+TEST_F(CustomerPaymentSceneTest, AnUnknownPaymentIdSelectsNothing)
+{
+    open(12345);
+    EXPECT_FALSE(m_page->detailPanel()->isVisible());
+    EXPECT_EQ(m_page->controller().selectedItem(), nullptr);
+}
+
+TEST_F(CustomerPaymentSceneTest, ReceiptOverlayShowsTheFreshRecordsReceipt)
+{
+    open(954);
+    m_page->receiptButton()->click();
+    ASSERT_TRUE(testing::waitFor([&] { return m_page->receiptView() != nullptr; }));
+    EXPECT_TRUE(m_page->receiptOverlay()->isVisible());
+    ReceiptView *view = m_page->receiptView();
+    EXPECT_TRUE(view->controller().result().appPay);
+    ASSERT_TRUE(testing::waitFor([&] { return view->emailField()->text() == "customer1@example.com"; }));
+    EXPECT_EQ(view->controller().seller().name, "타블린 대리운전");
+    EXPECT_EQ(m_page->window()->focusWidget(), view->emailField()) << "the keyboard starts in the address";
+    // Tab goes round inside the receipt; Escape closes it.
+    for (int i = 0; i < 8; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, {});
+        QApplication::sendEvent(m_page->window()->focusWidget(), &tab);
+        EXPECT_TRUE(m_page->receiptOverlay()->isAncestorOf(m_page->window()->focusWidget())) << i;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, {});
+    QApplication::sendEvent(m_page->window()->focusWidget(), &escape);
+    EXPECT_FALSE(m_page->receiptOverlay()->isVisible());
+    EXPECT_FALSE(m_page->controller().showReceipt());
+}
+
+} // namespace
+} // namespace tavlin
