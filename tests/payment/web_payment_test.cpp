@@ -73,6 +73,17 @@ protected:
         return web;
     }
 
+    // A waiting web payment whose customer started the payment app, its app payment asked for.
+    std::unique_ptr<WebPayment> appQueried()
+    {
+        auto web = waitingPayment();
+        web->checkState();
+        answerState(R"({"state":3,"shopTransactionId":"WEB-77"})");
+        host.virtualTimers.advance(WebPayment::kAppQueryMs);
+        EXPECT_EQ(host.server.last("APPPAYMRES").body, R"({"data":{"idpaymcomp":1,"paymKey":"WEB-77"}})");
+        return web;
+    }
+
     void answerState(const char *data)
     {
         host.server.answer("WEBPAYMGET", ReplyBytes(QByteArray(R"({"result":77,"data":)") + data + "}"));
@@ -280,10 +291,7 @@ TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)
     };
     for (const auto &c : cases) {
         host.alerts.clear();
-        auto web = waitingPayment();
-        web->checkState();
-        answerState(R"({"state":3,"shopTransactionId":"WEB-77"})");
-        host.virtualTimers.advance(100);
+        auto web = appQueried();
         host.server.answer("APPPAYMRES", c.reply);
         EXPECT_EQ(host.lastAlert(), c.alert);
         EXPECT_TRUE(web->waiting());
@@ -293,10 +301,7 @@ TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)
 
 TEST_F(WebPaymentTest, AnAppPaymentOfAnotherAmountIsRegisteredWithBothAmountsShownAfter)
 {
-    auto web = waitingPayment();
-    web->checkState();
-    answerState(R"({"state":3,"shopTransactionId":"WEB-77"})");
-    host.virtualTimers.advance(100);
+    auto web = appQueried();
     QByteArray answer(kAppAnswer);
     answer.replace(R"("amount":"11000")", R"("amount":"10000")");
     host.server.answer("APPPAYMRES", ReplyBytes(answer));
