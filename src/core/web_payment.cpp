@@ -279,8 +279,11 @@ void WebPayment::onCheckAppPaymentResultReceived(const ReplyBytes &reply)
 
 void WebPayment::withdraw()
 {
-    if (m_idpaymweb == 0)
+    // Cancelled meanwhile: nothing is left to withdraw, the panel comes back.
+    if (m_idpaymweb == 0) {
+        setWaiting(false);
         return;
+    }
     m_host.askYesNo(QStringLiteral("고객께서 결제진행 중일 수 있습니다.\n그래도 취소하시겠습니까?"), {this, [this] {
         m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, {this, [this](ReplyBytes reply) {
             const CommandReply read = readCommandReply(reply);

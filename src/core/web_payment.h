@@ -97,7 +97,8 @@ public:
     void start();
     // "결제상태조회"; also sent once when a panel opens on an open web payment.
     void checkState();
-    // "웹결제진행 취소", after the operator confirms.
+    // "웹결제진행 취소", after the operator confirms; once the server reported the web
+    // payment cancelled it only takes the overlay away.
     void withdraw();
     // "닫기" / "대기없이 접수", and the overlay's X: hands the open web payment's id back,
     // after the question for a call that is not saved yet. The id is never dropped here.

@@ -375,6 +375,15 @@ TEST_F(WebPaymentTest, WithdrawingAsksFirstAndForgetsTheWebPaymentOnlyWhenTheSer
     host.answerNo();
     EXPECT_EQ(host.server.count("WEBPAYMCNCL"), sent);
     EXPECT_TRUE(web->waiting());
+
+    // Reported cancelled while waiting: withdrawing only brings the panel back.
+    web->checkState();
+    answerState(R"({"state":0,"shopTransactionId":"WEB-77"})");
+    const size_t asked = host.questions.size();
+    web->withdraw();
+    EXPECT_EQ(host.questions.size(), asked);
+    EXPECT_EQ(host.server.count("WEBPAYMCNCL"), sent);
+    EXPECT_FALSE(web->waiting());
 }
 
 TEST_F(WebPaymentTest, LeavingWithoutWaitingHandsBackTheOpenId)
