@@ -151,7 +151,7 @@ public:
     // POSTs a flat JSON object to the card-payment gateway's path ("/card_auth.php", ...),
     // always under the wait overlay.
     void requestToQvrServer(const QString &path, const json::JsonOut &body,
-                            Callback<QvrResult> callback);
+                            Callback<QvrResult> callback) override;
     void httpQvrRequest(const QString &path, const QByteArray &json,
                         std::function<void(QvrResult)> done);
     // The address at a point, or the "위도/경도" fallback; never absent.

@@ -233,10 +233,9 @@ CardAuthOutcome readCardAuthAnswer(const CardAuthRequest &request, const QvrResu
     return {Kind::approved, {}, request.approved(*read, today)};
 }
 
-PayGuard::PayGuard(int holdMs, QObject *parent) : QObject(parent)
+PayGuard::PayGuard(NamedTimers &timers, QString name, int holdMs)
+    : m_timers(timers), m_name(std::move(name)), m_holdMs(holdMs)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(holdMs);
 }
 
 bool PayGuard::tryBegin()
@@ -244,7 +243,7 @@ bool PayGuard::tryBegin()
     if (held())
         return false;
     m_inFlight = true;
-    m_timer.start();
+    m_timers.start(m_name, m_holdMs, [] {});
     return true;
 }
 

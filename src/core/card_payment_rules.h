@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/named_timers.h"
 #include "core/qvr_result.h"
 #include "models/json_rules.h"
 #include "models/model_payment_result.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -118,22 +117,22 @@ CardAuthOutcome readCardAuthAnswer(const CardAuthRequest &request, const QvrResu
                                    const QDate &today);
 
 // The pay button's guard: no second payment within 2 seconds of a press, nor while the
-// first one's requests are in flight.
-class PayGuard final : public QObject
+// first one's requests are in flight. Its time runs on the host's timers under `name`.
+class PayGuard final
 {
-    Q_OBJECT
-
 public:
-    explicit PayGuard(int holdMs = 2000, QObject *parent = nullptr);
+    PayGuard(NamedTimers &timers, QString name, int holdMs = 2000);
 
     // True and armed when free; false while held.
     bool tryBegin();
     // The payment's requests are done; the guard frees once its time has passed as well.
     void end();
-    bool held() const { return m_inFlight || m_timer.isActive(); }
+    bool held() const { return m_inFlight || m_timers.isActive(m_name); }
 
 private:
-    QTimer m_timer;
+    NamedTimers &m_timers;
+    const QString m_name;
+    const int m_holdMs;
     bool m_inFlight = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/command_reply.h"
 #include "core/data_home.h"
-#include "core/named_timers.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -29,31 +28,25 @@ QList<QvrPaymentViewState *> &liveStates()
 
 } // namespace
 
-QvrPaymentViewState::QvrPaymentViewState(Services services, QvrPaymentArgs args,
+QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, QvrPaymentArgs args,
                                          QvrPaymentResultFn onResult, QObject *parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_args(std::move(args)),
       m_onResult(std::move(onResult)),
+      m_host(new ChildHost(host.screen(), this)),
       m_cancel(PaymentCancelLink{
                    [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                       m_services.host->requestToQvrServer(path, body, std::move(done));
+                       m_host->commands().requestToQvrServer(path, body, std::move(done));
                    },
                    [this](int id, ReplyCallback done) {
-                       m_services.host->commands().registerQvrCardCancelPayment(id, std::move(done));
+                       m_host->commands().registerQvrCardCancelPayment(id, std::move(done));
                    }},
                this),
-      m_guard(m_services.payGuardMs, this),
+      m_guard(m_host->timers(), QStringLiteral("payGuard"), m_services.payGuardMs),
       m_holder(DataHome::newPaymentHolder()),
       m_installments(installmentItems())
 {
-    if (m_services.timers) {
-        m_timers = m_services.timers;
-    } else {
-        auto *own = new QtNamedTimers();
-        m_ownTimers.reset(own);
-        m_timers = own;
-    }
     m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
     liveStates().append(this);
 }
@@ -62,9 +55,7 @@ QvrPaymentViewState::~QvrPaymentViewState()
 {
     liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
-    if (m_timers->isActive(kClipboardTimer))
-        clearClipboardIfOurs();
-    m_timers->stop(kClipboardTimer);
+    clearClipboardIfOurs();
 }
 
 void QvrPaymentViewState::start()
@@ -78,7 +69,7 @@ void QvrPaymentViewState::start()
         m_memoLoaded = true;
         emit memoTextLoaded(m_memoText);
     }
-    m_services.host->commands().getPaymentCompanyState(
+    m_host->commands().getPaymentCompanyState(
         m_args.conf.idpaymcomp,
         {this, [this](ReplyBytes reply) { onGetPaymentCompanyStateReceived(reply); }});
 }
@@ -148,7 +139,7 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const ReplyBytes &rep
     emit changed();
 
     if (!m_args.memo)
-        m_services.host->commands().getCustomerPrivateMemo(
+        m_host->commands().getCustomerPrivateMemo(
             m_args.idcustomer,
             {this, [this](ReplyBytes reply) { onGetCustomerPrivateMemoReceived(reply); }});
 }
@@ -157,11 +148,11 @@ void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &rep
 {
     const CommandReply read = readCommandReply(reply);
     if (read.isNoReply()) {
-        m_services.host->showAlert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."));
+        m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."));
         return;
     }
     if (read.isRefused()) {
-        m_services.host->showAlert(
+        m_host->alert(
             QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(read.message()));
         return;
     }
@@ -172,7 +163,7 @@ void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const ReplyBytes &rep
         const auto plain = DataHome::decode(encrypted);
         if (!plain.ok()) {
             // An unreadable memo must not turn into an empty one the operator then saves.
-            m_services.host->showAlert(
+            m_host->alert(
                 QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(QStringLiteral("복호화 실패")));
             return;
         }
@@ -200,8 +191,8 @@ void QvrPaymentViewState::copyCardNumbers()
     const QString text = cardCopyText(m_card);
     m_services.clipboard->setText(text);
     m_copiedHash = hashOf(text);
-    m_services.host->showNotice(kCopiedText);
-    m_timers->start(kClipboardTimer, kClipboardClearMs, [this] {
+    m_host->notice(kCopiedText);
+    m_host->timers().start(kClipboardTimer, kClipboardClearMs, [this] {
         clearClipboardIfOurs();
         deleteWhenDone();
     });
@@ -231,16 +222,16 @@ void QvrPaymentViewState::onCardPaymentPressed()
         QvrPaymentViewState *owner = holding(holder);
         if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
                        && owner->m_stage != Stage::recordUnknown)) {
-            m_services.host->showAlert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
+            m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
             return;
         }
-        m_services.host->askYesNo(
+        m_host->askYesNo(
             QStringLiteral("%1가 아직 처리되지 않아 새로 결제할 수 없습니다.\n지금 처리하시겠습니까?").arg(what),
             {owner, [owner] { owner->resolve(); }});
         return;
     }
     if (const auto refusal = payRefusal(m_companyState, m_args.conf, amount())) {
-        m_services.host->showAlert(*refusal);
+        m_host->alert(*refusal);
         return;
     }
     if (!m_guard.tryBegin())
@@ -248,7 +239,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
 
     if (const auto problem = checkCardEntry(m_card)) {
         m_guard.end();
-        m_services.host->showAlert(problem->message);
+        m_host->alert(problem->message);
         emit focusRequested(problem->box);
         return;
     }
@@ -259,7 +250,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
     // The card may be charged from here on: the payment is held like an approval.
     holdPending();
     setStage(Stage::authorising);
-    m_services.host->requestToQvrServer(kCardAuthPath, m_attempt->body(),
+    m_host->commands().requestToQvrServer(kCardAuthPath, m_attempt->body(),
                                         {this, [this](QvrResult answer) { onPayWithCardReceived(answer); }});
 }
 
@@ -275,7 +266,7 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
 
     switch (outcome.kind) {
     case CardAuthOutcome::Kind::failed:
-        m_services.host->showAlert(outcome.message);
+        m_host->alert(outcome.message);
         endPayment();
         return;
     case CardAuthOutcome::Kind::unknown:
@@ -284,7 +275,7 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
         m_unknownOrderNo = orderNo;
         DataHome::holdCardPayment(m_holder, {0, QString(), orderNo, amount()});
         setStage(Stage::outcomeUnknown);
-        m_services.host->showAlert(QStringLiteral("%1\n(주문번호: %2)").arg(outcome.message, orderNo));
+        m_host->alert(QStringLiteral("%1\n(주문번호: %2)").arg(outcome.message, orderNo));
         return;
     case CardAuthOutcome::Kind::approved:
         break;
@@ -293,7 +284,7 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
     m_unknownOrderNo = orderNo;
     holdPending();
     setStage(Stage::registering);
-    m_services.host->commands().registerQvrCardPaymentResult(
+    m_host->commands().registerQvrCardPaymentResult(
         m_args.idbranch, m_args.idcustomer, *m_pendingResult,
         {this, [this](ReplyBytes reply) { onRegisterQvrCardPaymentResultReceived(reply); }});
 }
@@ -306,7 +297,7 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyByte
         // Without a reply the server may have stored it: its record is looked up once refunded.
         m_recordUnknown = read.isNoReply();
         setStage(Stage::cancelling);
-        m_services.host->showAlert(read.isNoReply()
+        m_host->alert(read.isNoReply()
                                        ? QStringLiteral("결제결과를 서버로 전송할 수 없습니다. 결제를 취소합니다.")
                                        : QStringLiteral("결제결과를 서버에 저장할 수 없습니다. 결제를 취소합니다."),
                                    {this, [this] { cancelPayment(); }});
@@ -319,7 +310,7 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const ReplyByte
         m_onResult(registered, m_savedMemo, m_args.idpaymweb);
     if (m_panelGone && !heldElsewhere(registered.idpaymentresult)) {
         // The panel and its call's editor are gone: no call can take it, so it is refunded.
-        m_services.host->showAlert(QStringLiteral("결제창이 닫힌 뒤 승인된 결제를 취소합니다.\n승인번호: %1")
+        m_host->alert(QStringLiteral("결제창이 닫힌 뒤 승인된 결제를 취소합니다.\n승인번호: %1")
                                        .arg(QString::fromStdString(registered.authno)));
         cancelPayment();
         return;
@@ -352,11 +343,11 @@ void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
     const QString authno = QString::fromStdString(m_pendingResult->authno);
     if (m_cancelRetried) {
         // Tried again already (a gateway that cancelled refuses a second cancellation).
-        m_services.host->showAlert(result.message, {this, [this] { askCancelConfirmed(); }});
+        m_host->alert(result.message, {this, [this] { askCancelConfirmed(); }});
         return;
     }
     m_cancelRetried = true;
-    m_services.host->askYesNo(
+    m_host->askYesNo(
         QStringLiteral("%1\n승인번호 %2의 결제가 취소되었는지 확인되지 않았습니다.\n결제취소를 다시 시도하시겠습니까?")
             .arg(result.message, authno),
         {this, [this] { retryCancel(); }}, {this, [this] { askCancelConfirmed(); }});
@@ -366,7 +357,7 @@ void QvrPaymentViewState::askCancelConfirmed()
 {
     if (m_stage != Stage::cancelFailed || !m_pendingResult)
         return;
-    m_services.host->askYesNo(QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?")
+    m_host->askYesNo(QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?")
                                   .arg(QString::fromStdString(m_pendingResult->authno)),
                               {this, [this] {
                                   if (m_stage == Stage::cancelFailed)
@@ -381,7 +372,7 @@ void QvrPaymentViewState::onGatewayCancelled(const QString &message)
         return;
     }
     m_pendingResult.reset();
-    m_services.host->showAlert(message);
+    m_host->alert(message);
     endPayment();
 }
 
@@ -392,7 +383,7 @@ void QvrPaymentViewState::lookUpRecord()
         leaveRecordUnknown(QStringLiteral("고객 정보가 없어 서버의 결제기록을 찾을 수 없습니다."));
         return;
     }
-    m_services.host->commands().getCardPaymentHistoryList(
+    m_host->commands().getCardPaymentHistoryList(
         m_args.idcustomer, {this, [this](ReplyBytes reply) { onPaymentHistoryReceived(reply); }});
 }
 
@@ -425,7 +416,7 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const ReplyBytes &reply)
         onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
         return;
     }
-    m_services.host->commands().registerQvrCardCancelPayment(found, {this, [this](ReplyBytes reply) {
+    m_host->commands().registerQvrCardCancelPayment(found, {this, [this](ReplyBytes reply) {
         if (!readCommandReply(reply).hasData()) {
             leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
             return;
@@ -439,7 +430,7 @@ void QvrPaymentViewState::leaveRecordUnknown(const QString &why)
 {
     // Refunded at the gateway; a record reading it paid may remain on the server.
     setStage(Stage::recordUnknown);
-    m_services.host->showAlert(QStringLiteral("승인번호 %1의 결제는 취소되었습니다.\n%2\n서버의 결제기록을 확인해 주세요.")
+    m_host->alert(QStringLiteral("승인번호 %1의 결제는 취소되었습니다.\n%2\n서버의 결제기록을 확인해 주세요.")
                                    .arg(QString::fromStdString(m_pendingResult->authno), why));
 }
 
@@ -451,10 +442,10 @@ void QvrPaymentViewState::resolve()
     }
     if (m_stage == Stage::recordUnknown) {
         const QString authno = QString::fromStdString(m_pendingResult->authno);
-        m_services.host->askYesNo(
+        m_host->askYesNo(
             QStringLiteral("승인번호 %1의 서버 결제기록을 다시 확인하시겠습니까?").arg(authno),
             {this, [this] { lookUpRecord(); }}, {this, [this, authno] {
-                m_services.host->askYesNo(
+                m_host->askYesNo(
                     QStringLiteral("서버에 승인번호 %1의 결제기록이 없거나 취소된 것을 확인하셨습니까?").arg(authno),
                     {this, [this] {
                         if (m_stage != Stage::recordUnknown)
@@ -467,7 +458,7 @@ void QvrPaymentViewState::resolve()
     }
     if (m_stage != Stage::outcomeUnknown)
         return;
-    m_services.host->askYesNo(
+    m_host->askYesNo(
         QStringLiteral("결제사에서 주문번호 %1의 승인 여부를 확인하셨습니까?\n"
                        "승인되었다면 결제사에서 취소한 후 다시 결제하세요.")
             .arg(m_unknownOrderNo),
@@ -509,13 +500,13 @@ void QvrPaymentViewState::copyMemoSelection(int start, int end)
     if (start < 0 || end < 0 || end < start || end > m_memoText.size())
         return;
     m_services.clipboard->setText(m_memoText.mid(start, end - start));
-    m_services.host->showNotice(kCopiedText);
+    m_host->notice(kCopiedText);
 }
 
 void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
 {
     if (!m_memoLoaded) {
-        m_services.host->showAlert(QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
+        m_host->alert(QStringLiteral("내부메모를 불러오지 못하여 저장할 수 없습니다."));
         return;
     }
     const QString text = m_memoText.trimmed();
@@ -524,23 +515,23 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
         encoded = DataHome::encode(text);
         // Without a usable key the memo would be wiped on the server.
         if (encoded.isEmpty()) {
-            m_services.host->showAlert(QStringLiteral("저장할 수 없습니다.(암호화 설정 오류)"));
+            m_host->alert(QStringLiteral("저장할 수 없습니다.(암호화 설정 오류)"));
             return;
         }
     }
-    m_services.host->commands().updateCustomerPrivateMemo(
+    m_host->commands().updateCustomerPrivateMemo(
         m_args.idcustomer, encoded, {this, [this, text](ReplyBytes reply) {
             const CommandReply read = readCommandReply(reply);
             if (read.isNoReply()) {
-                m_services.host->showAlert(QStringLiteral("통신문제로 저장할 수 없습니다."));
+                m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
                 return;
             }
             if (read.isRefused()) {
-                m_services.host->showAlert(QStringLiteral("저장할 수 없습니다.(%1)").arg(read.message()));
+                m_host->alert(QStringLiteral("저장할 수 없습니다.(%1)").arg(read.message()));
                 return;
             }
             m_savedMemo = text;
-            m_services.host->showNotice(QStringLiteral("저장하였습니다."));
+            m_host->notice(QStringLiteral("저장하였습니다."));
         }});
 }
 
@@ -572,7 +563,7 @@ void QvrPaymentViewState::endPayment()
 
 void QvrPaymentViewState::deleteWhenDone()
 {
-    if (m_panelGone && m_stage == Stage::idle && !m_timers->isActive(kClipboardTimer))
+    if (m_panelGone && m_stage == Stage::idle && !m_host->timers().isActive(kClipboardTimer))
         deleteLater();
 }
 

@@ -5,7 +5,7 @@
 #include "core/payment_cancel.h"
 #include "core/qvr_payment_args.h"
 #include "core/qvr_result.h"
-#include "core/server_commands.h"
+#include "core/screen_host.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,25 +18,6 @@
 #include <vector>
 
 namespace tavlin {
-
-class NamedTimers;
-
-// What the card payment view needs of the screen it is shown in: the server link, the
-// gateway and the dialogs. Answers come later, and not once the screen has ended.
-class QvrPaymentHost
-{
-public:
-    virtual ~QvrPaymentHost() = default;
-
-    virtual ServerCommands &commands() = 0;
-    // Under the wait overlay.
-    virtual void requestToQvrServer(const QString &path, const json::JsonOut &body,
-                                    Callback<QvrResult> done) = 0;
-    // `closed` runs once the operator has closed the alert.
-    virtual void showAlert(const QString &message, Callback<> closed = {}) = 0;
-    virtual void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) = 0;
-    virtual void showNotice(const QString &text) = 0;
-};
 
 // The system clipboard. Usable while the host screen ends.
 class QvrClipboard
@@ -51,8 +32,9 @@ public:
 // the card boxes, the gateway authorisation, its registration on the server and the
 // automatic cancellation when the server cannot store it, and the customer's private memo.
 //
-// It is parented to the host screen, not to the panel: a payment approved at the gateway is
-// registered or cancelled even when the panel goes meanwhile. From approval until it is
+// It lives with the host screen, not with the panel, and works through a child host of its
+// own over the screen's host: a payment approved at the gateway is registered or cancelled
+// even when the panel (or its tab) goes meanwhile. From approval until it is
 // registered or its cancellation is confirmed the payment is held in
 // DataHome::pendingCardPayments under this state's own key, so the window and the editor
 // tabs stay open. Once the panel is gone and nothing is left to finish, the state deletes
@@ -68,10 +50,7 @@ public:
 
     struct Services
     {
-        std::unique_ptr<QvrPaymentHost> host;
         std::unique_ptr<QvrClipboard> clipboard;
-        // Its own on the event loop when not given.
-        NamedTimers *timers = nullptr;
         int payGuardMs = kPayGuardMs;
         // A fresh one per authorisation attempt.
         std::function<QString()> orderNumber = &newOrderNumber;
@@ -84,8 +63,10 @@ public:
     // could not be found and marked cancelled.
     enum class Stage { idle, authorising, registering, cancelling, cancelFailed, outcomeUnknown, recordUnknown };
 
-    QvrPaymentViewState(Services services, QvrPaymentArgs args, QvrPaymentResultFn onResult,
-                        QObject *parent);
+    // `host`: whoever shows the panel; the state works through host.screen(). `parent`:
+    // normally that screen's life().
+    QvrPaymentViewState(ScreenHost &host, Services services, QvrPaymentArgs args,
+                        QvrPaymentResultFn onResult, QObject *parent);
     ~QvrPaymentViewState() override;
 
     // The opening steps, once, when the panel is first shown.
@@ -177,8 +158,8 @@ private:
     Services m_services;
     QvrPaymentArgs m_args;
     QvrPaymentResultFn m_onResult;
-    std::unique_ptr<NamedTimers> m_ownTimers;
-    NamedTimers *m_timers = nullptr;
+    // Ends with this state: its requests, dialogs and timers.
+    ChildHost *m_host;
     PaymentCancel m_cancel;
     PayGuard m_guard;
     const quint64 m_holder;

@@ -92,6 +92,14 @@ void ChildHost::Commands::requestToServer(bool showProgress, const QString &comm
                    m_child.bound(std::move(callback)));
 }
 
+void ChildHost::Commands::requestToQvrServer(const QString &path, const json::JsonOut &body,
+                                             Callback<QvrResult> callback)
+{
+    if (!m_child.isAlive() || !m_child.m_parentLife)
+        return;
+    m_child.m_parent.commands().requestToQvrServer(path, body, m_child.bound(std::move(callback)));
+}
+
 ChildHost::Timers::Timers(ChildHost &child)
     : m_child(child),
       m_prefix(QStringLiteral("child@%1/").arg(quintptr(&child), 0, 16))

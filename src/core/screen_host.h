@@ -73,6 +73,10 @@ public:
     virtual std::optional<StaffRights> rights() const = 0;
     // The object whose end ends the callbacks that name no receiver; null once ended.
     virtual QObject *life() = 0;
+    // The host of the whole screen this host is part of (itself for a screen): what must
+    // outlive a part (the payment state, which finishes a payment after its panel and tab
+    // are gone) works through it.
+    virtual ScreenHost &screen() { return *this; }
 
     // True when the signed-in staff member holds right; otherwise alerts why and is false.
     bool requireRight(StaffRight right);
@@ -87,10 +91,10 @@ QString notSignedInText();
 // its progress holds are released and every callback bound to it does nothing, while the
 // requests it sent still release the overlay when they are answered.
 //
-// A callback that must outlive the part names its own receiver: the payment state, which
-// lives as long as the screen, gets its gateway and QVRPAYMREG/APPPAYMRES answers with
-//     child.commands().registerQvrCardPaymentResult(..., {&paymentState, [...](ReplyBytes) {...}});
-// whether or not the payment view still exists.
+// What must outlive the part gets a child host of its own over screen(): the payment state
+// lives as long as the screen and makes its requests (the gateway, QVRPAYMREG, the
+// cancellations) through its own child host, so their answers reach it whether or not the
+// payment view still exists.
 class ChildHost final : public QObject, public ScreenHost
 {
     Q_OBJECT
@@ -114,6 +118,7 @@ public:
     QDateTime now() const override { return m_parent.now(); }
     std::optional<StaffRights> rights() const override { return m_parent.rights(); }
     QObject *life() override { return m_life.get(); }
+    ScreenHost &screen() override { return m_parent.screen(); }
 
 private:
     template <class... Args> Callback<Args...> bound(Callback<Args...> callback)
@@ -125,6 +130,9 @@ private:
     {
     public:
         explicit Commands(ChildHost &child) : m_child(child) {}
+
+        void requestToQvrServer(const QString &path, const json::JsonOut &body,
+                                Callback<QvrResult> callback) override;
 
     protected:
         void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,

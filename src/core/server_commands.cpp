@@ -1,6 +1,7 @@
 #include "core/server_commands.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include "core/data_home.h"
@@ -77,6 +78,18 @@ void ServerCommands::notSent(const char *command, const std::string &why, ReplyC
 {
     qWarning("%s not sent: %s", command, why.c_str());
     answerNotSent(std::move(callback));
+}
+
+void ServerCommands::requestToQvrServer(const QString &path, const json::JsonOut &,
+                                        Callback<QvrResult> callback)
+{
+    qWarning().noquote() << "no gateway link for" << path;
+    QObject *context = callback.hasReceiver() ? callback.receiver() : QCoreApplication::instance();
+    if (!context)
+        return;
+    QTimer::singleShot(0, context, [callback = std::move(callback)] {
+        callback(QvrResult{-1, QStringLiteral("미정의 오류")});
+    });
 }
 
 void ServerCommands::answerNotSent(ReplyCallback callback)

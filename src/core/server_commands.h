@@ -6,6 +6,7 @@
 
 #include "core/callback.h"
 #include "core/command_reply.h"
+#include "core/qvr_result.h"
 #include "models/json_rules.h"
 
 namespace tavlin {
@@ -78,6 +79,10 @@ public:
     void registerWebPayment(int idbranch, int idcustomer, int idpayment, int callType, int amount,
                             int vat, ReplyCallback callback);
     void getWebPaymentInfo(int idpaymweb, ReplyCallback callback);
+    // The card-payment gateway: POSTs a flat JSON object to its path ("/card_auth.php", ...),
+    // under the wait overlay. A sender without a gateway answers a transport failure, later.
+    virtual void requestToQvrServer(const QString &path, const json::JsonOut &body,
+                                    Callback<QvrResult> callback);
     void cancelWebPayment(int idpaymweb, int idpayment, ReplyCallback callback);
     void getAppPaymentResult(int idpaymcomp, const QString &paymKey, ReplyCallback callback);
     void sendSms(int idbranch, const QString &telno, const QString &msg, ReplyCallback callback);

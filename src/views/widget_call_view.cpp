@@ -2,6 +2,7 @@
 #include "views/widget_call_view.h"
 
 #include "app/scene_common.h"
+#include "app/select_all_on_focus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -73,7 +74,7 @@ QPlainTextEdit *multiLine(const QString &hint, QWidget *parent)
 } // namespace
 
 DrCallView::DrCallView(DrCallViewController &controller, AddressSearchServices searchServices,
-                       MySceneState *host, QWidget *parent)
+                       ScreenHost *host, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_host(host),
       m_search(new AddressSearch(std::move(searchServices), this))
 {
@@ -334,6 +335,7 @@ QLineEdit *DrCallView::amountEdit(int index, const QString &hint)
     QLineEdit *edit = lineEdit(hint, this, true);
     edit->setObjectName(QStringLiteral("amountField"));
     edit->setMinimumWidth(64);
+    selectAllOnFocus(edit);
     m_amounts[size_t(index)] = edit;
     return edit;
 }

@@ -23,7 +23,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class AddressSearchWidget;
-class MySceneState;
+class ScreenHost;
 class WindowsMap;
 
 namespace call_editor {
@@ -54,9 +54,10 @@ public:
         std::optional<Address> mapAddress; // the place the open map shows
     };
 
-    // `host`: the board screen the payment view works through (none in widget tests).
+    // `host`: the editor tab's host, which opens the payment view (none in widget tests); it
+    // outlives the panel.
     DrCallView(call_editor::DrCallViewController &controller, AddressSearchServices searchServices,
-               MySceneState *host = nullptr, QWidget *parent = nullptr);
+               ScreenHost *host = nullptr, QWidget *parent = nullptr);
     ~DrCallView() override;
 
     call_editor::DrCallViewController &controller() const { return m_controller; }
@@ -135,7 +136,7 @@ private:
     void placeOverlays();
 
     call_editor::DrCallViewController &m_controller;
-    QPointer<MySceneState> m_host;
+    ScreenHost *m_host;
     AddressSearch *m_search;
     bool m_searchPanelVisible = false;
     call_editor::CallViewRows m_rows;

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -253,10 +252,6 @@ bool DrCallView::amountEvent(int index, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
         m_controller.onAmountKey(index, isDeleteKey(static_cast<QKeyEvent *>(event)));
-        break;
-    case QEvent::FocusIn:
-        // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
         break;
     case QEvent::FocusOut:
         if (!edit->isReadOnly()) {

@@ -2,56 +2,23 @@
 
 #include "app/app_style.h"
 #include "app/flow_layout.h"
-#include "app/scene_common.h"
+#include "app/select_all_on_focus.h"
 #include "core/qvr_payment_state.h"
 
 #include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
 
 namespace {
-
-// The panel's requests and dialogs through its host screen.
-class SceneQvrPaymentHost final : public QvrPaymentHost
-{
-public:
-    explicit SceneQvrPaymentHost(MySceneState &scene) : m_scene(scene) {}
-
-    ServerCommands &commands() override { return m_scene; }
-    void requestToQvrServer(const QString &path, const json::JsonOut &body,
-                            Callback<QvrResult> done) override
-    {
-        m_scene.requestToQvrServer(path, body, std::move(done));
-    }
-    void showAlert(const QString &message, Callback<> closed) override
-    {
-        if (!closed) {
-            m_scene.showAlertDialog(message);
-            return;
-        }
-        QObject *receiver = closed.hasReceiver() ? closed.receiver() : &m_scene;
-        m_scene.showAlertDialog(message, {receiver, [closed](bool) { closed(); }});
-    }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no) override
-    {
-        m_scene.showAlertDialogYesOrNo(question, std::move(no), std::move(yes));
-    }
-    void showNotice(const QString &text) override { m_scene.showNotice(text); }
-
-private:
-    MySceneState &m_scene;
-};
 
 class SystemClipboard final : public QvrClipboard
 {
@@ -80,15 +47,15 @@ constexpr std::array<const char *, 6> kBoxNames = {"cardNo1", "cardNo2", "cardNo
 
 } // namespace
 
-QvrPaymentView::QvrPaymentView(MySceneState &host, QvrPaymentArgs args,
+QvrPaymentView::QvrPaymentView(ScreenHost &host, QvrPaymentArgs args,
                                QvrPaymentResultFn onResult, QWidget *parent)
-    : QFrame(parent), m_host(&host)
+    : QFrame(parent), m_host(new ChildHost(host, this))
 {
     qDebug().noquote() << "=======QvrPaymentViewState - initState";
     QvrPaymentViewState::Services services;
-    services.host = std::make_unique<SceneQvrPaymentHost>(host);
     services.clipboard = std::make_unique<SystemClipboard>();
-    m_state = new QvrPaymentViewState(std::move(services), std::move(args), std::move(onResult), &host);
+    m_state = new QvrPaymentViewState(host, std::move(services), std::move(args), std::move(onResult),
+                                      host.screen().life());
     m_state->setPanel(this);
 
     setObjectName(QStringLiteral("qvrPayment"));
@@ -195,7 +162,7 @@ QWidget *QvrPaymentView::buildCard()
             edit->setMaxLength(4);
         else if (which == CardBox::expiryYear)
             edit->setMaxLength(2);
-        edit->installEventFilter(this);
+        selectAllOnFocus(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, which](const QString &text) {
             if (!m_state)
                 return;
@@ -338,16 +305,6 @@ void QvrPaymentView::showCardEntry()
     }
 }
 
-bool QvrPaymentView::eventFilter(QObject *watched, QEvent *event)
-{
-    // A box that gains focus selects all its text.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
 void QvrPaymentView::focusFirstCardBox()
 {
     m_cardBoxes[0]->setFocus(Qt::OtherFocusReason);
@@ -356,7 +313,7 @@ void QvrPaymentView::focusFirstCardBox()
 void QvrPaymentView::requestClose()
 {
     using Stage = QvrPaymentViewState::Stage;
-    if (m_state && m_host && !m_state->mayClose()) {
+    if (m_state && !m_state->mayClose()) {
         QString message = QStringLiteral("결제가 진행 중입니다. 결제가 끝난 후에 닫으세요.");
         if (m_state->stage() == Stage::cancelFailed || m_state->stage() == Stage::recordUnknown)
             message = QStringLiteral("승인번호 %1의 결제가 처리되지 않았습니다. 처리를 마친 후에 닫으세요.")
@@ -364,7 +321,7 @@ void QvrPaymentView::requestClose()
         else if (m_state->stage() == Stage::outcomeUnknown)
             message = QStringLiteral("결과를 확인하지 못한 결제가 있습니다. 결제사에서 확인한 후 "
                                      "\"결제사 확인 완료\"를 누르세요.");
-        m_host->showAlertDialog(message);
+        m_host->alert(message);
         return;
     }
     emit closeRequested();

@@ -18,21 +18,23 @@ class QWidget;
 
 namespace tavlin {
 
-class MySceneState;
+class ChildHost;
+class ScreenHost;
 
-// The card payment panel of one call, laid by its host over itself: the amount with VAT,
-// the installments, the six card boxes, "결제하기", "카드번호 복사" and the customer's
-// private memo. Its state lives with the host screen, so a payment approved at the gateway
-// is still registered or cancelled when the panel goes. The panel never closes itself: the
-// host's close control asks it through requestClose(), and a registered payment reaches
-// the host through onResult.
+// The card payment panel of one call, laid by whoever opens it (the editor tab, a dialog,
+// another screen) over itself: the amount with VAT, the installments, the six card boxes,
+// "결제하기", "카드번호 복사" and the customer's private memo. The panel works through a child
+// host of the opener's host; its state lives with the opener's screen, so a payment
+// approved at the gateway is still registered or cancelled when the panel goes. The panel
+// never closes itself: the opener's close control asks it through requestClose(), and a
+// registered payment reaches the opener through onResult.
 class QvrPaymentView final : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QvrPaymentView)
 
 public:
-    QvrPaymentView(MySceneState &host, QvrPaymentArgs args, QvrPaymentResultFn onResult,
+    QvrPaymentView(ScreenHost &host, QvrPaymentArgs args, QvrPaymentResultFn onResult,
                    QWidget *parent = nullptr);
     ~QvrPaymentView() override;
 
@@ -50,7 +52,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildInstallments();
@@ -59,7 +60,7 @@ private:
     void redraw();
     void showCardEntry();
 
-    QPointer<MySceneState> m_host;
+    ChildHost *m_host;
     QPointer<QvrPaymentViewState> m_state;
     QLabel *m_amount = nullptr;
     QWidget *m_installmentBox = nullptr;

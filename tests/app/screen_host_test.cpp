@@ -59,6 +59,29 @@ TEST(ChildHost, ACallbackNamingALongLivedReceiverOutlivesThePart)
     EXPECT_EQ(host.server.sent.size(), 2u);
 }
 
+// The payment state sends its gateway request through a host of its own, which lives as long
+// as the state: the answer reaches it after the view that took the card has ended, while the
+// view's own gateway callback does nothing. Both release the overlay.
+TEST(ChildHost, AGatewayAnswerReachesTheLongLivedStateAfterTheViewEnded)
+{
+    RecordingHost host;
+    QObject paymentState;
+    ChildHost stateHost(host, &paymentState);
+    auto view = std::make_unique<ChildHost>(host, nullptr);
+    QStringList heard;
+    stateHost.commands().requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+                                            {&paymentState, [&](QvrResult r) { heard << r.content; }});
+    view->commands().requestToQvrServer(QStringLiteral("/card_cancel.php"), json::JsonOut::object(),
+                                        [&](QvrResult) { heard << "view"; });
+    EXPECT_EQ(host.progressHeld, 2);
+    view.reset();
+    host.server.answerGateway(QStringLiteral("/card_cancel.php"), QvrResult{0, QStringLiteral("{}")});
+    host.server.answerGateway(QStringLiteral("/card_auth.php"), QvrResult{0, QStringLiteral("approved")});
+    EXPECT_EQ(heard, QStringList{"approved"});
+    EXPECT_EQ(host.progressHeld, 0);
+    EXPECT_FALSE(host.progressUnderflow);
+}
+
 TEST(ChildHost, TimersAreTheParentsUnderTheirOwnNamesAndRestartReplaces)
 {
     RecordingHost host;

@@ -9,6 +9,7 @@
 #include "core/call_editor/call_view_controller.h"
 #include "core/named_timers.h"
 #include "core/qvr_payment_state.h"
+#include "core/screen_host.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -92,6 +93,8 @@ protected:
     std::unique_ptr<call_editor::CommandsCallViewServer> m_calls;
     // The editors' and views' timers: settle() runs them at once when nothing else is due.
     call_editor::test::VirtualTimers m_timers;
+    // The payment views' host: the operator answers its prompts.
+    std::unique_ptr<ScreenHost> m_operator;
     std::vector<Prompt> m_prompts;
     QStringList m_shown; // every text put before the operator in this scenario
     std::vector<DrCall> m_handedBack;

@@ -46,30 +46,28 @@ const char *chainName(Chain c)
     return "?";
 }
 
-// The payment view's host: alerts and questions go to the operator.
-class OperatorHost final : public QvrPaymentHost
+// The payment views' host: alerts and questions go to the operator; its timers
+// are the harness's.
+class OperatorHost final : public ScreenPaymentHost
 {
 public:
     using Ask = std::function<void(const QString &, std::function<void(bool)>, bool question)>;
-    OperatorHost(MySceneState &screen, Ask ask) : m_screen(screen), m_ask(std::move(ask)) {}
-
-    ServerCommands &commands() override { return m_screen; }
-    void requestToQvrServer(const QString &path, const json::JsonOut &body, Callback<QvrResult> done) override
+    OperatorHost(MySceneState &screen, HostTimers &timers, Ask ask)
+        : ScreenPaymentHost(screen, &timers), m_ask(std::move(ask))
     {
-        m_screen.requestToQvrServer(path, body, std::move(done));
     }
-    void showAlert(const QString &message, Callback<> closed) override
+
+    void notice(const QString &) override {}
+    void alert(const QString &message, Callback<> closed = {}) override
     {
         m_ask(message, [closed](bool) { closed(); }, false);
     }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no) override
+    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
     {
         m_ask(question, [yes, no](bool y) { y ? yes() : no(); }, true);
     }
-    void showNotice(const QString &) override {}
 
 private:
-    MySceneState &m_screen;
     Ask m_ask;
 };
 
@@ -117,6 +115,10 @@ void MoneyHarness::SetUp()
         *m_screen, call_editor::CommandsCallViewServer::AddressAt(),
         [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
             m_screen->requestToQvrServer(path, body, std::move(done));
+        });
+    m_operator = std::make_unique<OperatorHost>(
+        *m_screen, m_timers, [this](const QString &text, std::function<void(bool)> answer, bool question) {
+            m_prompts.push_back({text, std::move(answer), question});
         });
     signIn();
 }
@@ -166,14 +168,9 @@ std::unique_ptr<DrCallViewController> MoneyHarness::regularsCall()
 QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
 {
     QvrPaymentViewState::Services services;
-    services.host = std::make_unique<OperatorHost>(
-        *m_screen, [this](const QString &text, std::function<void(bool)> answer, bool question) {
-            m_prompts.push_back({text, std::move(answer), question});
-        });
     static QString clipboard;
     services.clipboard = std::make_unique<FakeClipboard>(&clipboard);
     services.payGuardMs = 0;
-    services.timers = &m_timers;
     services.orderNumber = [this] {
         const QString no = QStringLiteral("MONEY-%1").arg(++m_orders);
         m_orderNos.push_back(no.toStdString());
@@ -181,7 +178,7 @@ QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
     };
     QPointer<DrCallViewController> to(&editor);
     auto *view = new QvrPaymentViewState(
-        std::move(services), editor.paymentViewArgs(),
+        *m_operator, std::move(services), editor.paymentViewArgs(),
         [to](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
             if (to)
                 to->onPaymentResult(std::move(result), std::move(memo), idpaymweb);

@@ -3,13 +3,12 @@
 #include "models/model_payment_method_conf.h"
 #include "models/model_qvr_res_card.h"
 #include "qt_test_helpers.h"
+#include "virtual_timers.h"
 
 #include <gtest/gtest.h>
 
 namespace tavlin {
 namespace {
-
-using testing::waitFor;
 
 PaymentMethodConf conf()
 {
@@ -237,16 +236,20 @@ TEST(CardPaymentRules, EachAttemptHasItsOwnOrderNumber)
 
 TEST(CardPaymentRules, PayGuardHoldsForItsTimeAndWhileInFlight)
 {
-    PayGuard guard(80);
+    testing::VirtualHostTimers timers;
+    PayGuard guard(timers, QStringLiteral("payGuard"), 80);
     EXPECT_TRUE(guard.tryBegin());
     EXPECT_FALSE(guard.tryBegin()) << "a double press";
     guard.end();
     EXPECT_FALSE(guard.tryBegin()) << "a press rejected at once still holds its time";
-    ASSERT_TRUE(waitFor([&] { return !guard.held(); }));
+    timers.advance(79);
+    EXPECT_TRUE(guard.held());
+    timers.advance(1);
+    EXPECT_FALSE(guard.held());
     EXPECT_TRUE(guard.tryBegin());
 
     // The request outlives the time: still held until it ends.
-    testing::settle(200);
+    timers.advance(200);
     EXPECT_TRUE(guard.held());
     EXPECT_FALSE(guard.tryBegin());
     guard.end();

@@ -4,6 +4,7 @@
 
 #include "app/demo_office_fixture.h"
 #include "core/qvr_payment_state.h"
+#include "core/screen_host.h"
 
 #include <QStringList>
 
@@ -15,9 +16,34 @@ namespace tavlin {
 // The payment view's own day: far from the wall clock, so nothing may lean on it.
 inline const QDate kToday{2001, 2, 3};
 
-// The payment view's host over a real screen and the demo office, with its dialogs
-// recorded: an alert closes at once, a question waits for the test's answer.
-class RecordingPaymentHost final : public QvrPaymentHost
+// A payment host over a real screen and the demo office: the commands, the overlay, the
+// clock and the rights are the screen's, the timers the screen's unless a test gives
+// virtual ones; the dialogs are the test's.
+class ScreenPaymentHost : public ScreenHost
+{
+public:
+    explicit ScreenPaymentHost(MySceneState &screen, HostTimers *timers = nullptr)
+        : m_screen(screen), m_timers(timers ? *timers : screen.timers())
+    {
+    }
+
+    ServerCommands &commands() override { return m_screen; }
+    void holdProgress() override { m_screen.holdProgress(); }
+    void releaseProgress() override { m_screen.releaseProgress(); }
+    HostTimers &timers() override { return m_timers; }
+    QDateTime now() const override { return m_screen.now(); }
+    std::optional<StaffRights> rights() const override { return m_screen.rights(); }
+    QObject *life() override { return &m_life; }
+
+private:
+    MySceneState &m_screen;
+    HostTimers &m_timers;
+    QObject m_life;
+};
+
+// The payment view's host with its dialogs recorded: an alert closes at once, a question
+// waits for the test's answer.
+class RecordingPaymentHost final : public ScreenPaymentHost
 {
 public:
     struct Question
@@ -27,30 +53,22 @@ public:
         Callback<> no;
     };
 
-    explicit RecordingPaymentHost(MySceneState &screen) : m_screen(screen) {}
+    using ScreenPaymentHost::ScreenPaymentHost;
 
-    ServerCommands &commands() override { return m_screen; }
-    void requestToQvrServer(const QString &path, const json::JsonOut &body, Callback<QvrResult> done) override
-    {
-        m_screen.requestToQvrServer(path, body, std::move(done));
-    }
-    void showAlert(const QString &message, Callback<> closed) override
+    void notice(const QString &text) override { notices << text; }
+    void alert(const QString &message, Callback<> closed = {}) override
     {
         alerts << message;
         closed();
     }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no) override
+    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
     {
         questions.push_back({question, std::move(yes), std::move(no)});
     }
-    void showNotice(const QString &text) override { notices << text; }
 
     QStringList alerts;
     QStringList notices;
     std::vector<Question> questions;
-
-private:
-    MySceneState &m_screen;
 };
 
 class FakeClipboard final : public QvrClipboard
@@ -104,23 +122,21 @@ protected:
     }
 
     // A state on the screen, started; the company state has arrived.
-    QvrPaymentViewState *open(QvrPaymentArgs args = demoArgs(), NamedTimers *timers = nullptr)
+    QvrPaymentViewState *open(QvrPaymentArgs args = demoArgs(), HostTimers *timers = nullptr)
     {
-        auto host = std::make_unique<RecordingPaymentHost>(*m_screen);
-        m_host = host.get();
+        m_hosts.push_back(std::make_unique<RecordingPaymentHost>(*m_screen, timers));
+        m_host = m_hosts.back().get();
         QvrPaymentViewState::Services services;
-        services.host = std::move(host);
         services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
-        services.timers = timers;
         services.payGuardMs = 300;
         services.orderNumber = [this] { return QStringLiteral("ORDER-%1").arg(++m_orders); };
         services.today = [] { return kToday; };
         auto *state = new QvrPaymentViewState(
-            std::move(services), std::move(args),
+            *m_host, std::move(services), std::move(args),
             [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
                 m_results.push_back({std::move(result), std::move(memo), idpaymweb});
             },
-            m_screen);
+            m_host->life());
         state->start();
         EXPECT_TRUE(testing::waitFor([&] { return state->companyState() == 1; }));
         return state;
@@ -147,6 +163,8 @@ protected:
         int idpaymweb = 0;
     };
 
+    // Before the screen ends, each host ends its states.
+    std::vector<std::unique_ptr<RecordingPaymentHost>> m_hosts;
     RecordingPaymentHost *m_host = nullptr;
     QString m_clipboard;
     int m_orders = 0;

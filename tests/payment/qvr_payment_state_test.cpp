@@ -270,11 +270,10 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
     auto host = std::make_unique<RecordingPaymentHost>(*m_screen);
     RecordingPaymentHost *recorded = host.get();
     QvrPaymentViewState::Services services;
-    services.host = std::move(host);
     services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
     QvrPaymentArgs withoutMemo = demoArgs();
     withoutMemo.memo.reset();
-    QvrPaymentViewState closed(std::move(services), withoutMemo, {}, nullptr);
+    QvrPaymentViewState closed(*host, std::move(services), withoutMemo, {}, nullptr);
     closed.start();
     ASSERT_TRUE(waitFor([&] { return sentTo("PAYMCMPSTATE").size() == 3; }));
     testing::settle();

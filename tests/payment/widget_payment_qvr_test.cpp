@@ -2,6 +2,7 @@
 
 #include "app/alert_dialog.h"
 #include "app/app_style.h"
+#include "core/screen_host.h"
 #include "views/widget_payment_qvr.h"
 
 #include <QLabel>
@@ -39,17 +40,21 @@ protected:
             view->grab().save(out + u'/' + name);
     }
 
-    QvrPaymentView *makeView(QvrPaymentArgs args = demoArgs())
+    // The view as the screen itself opens it, or as a part of it (an editor tab) does.
+    QvrPaymentView *makeView(QvrPaymentArgs args = demoArgs(), ScreenHost *opener = nullptr,
+                             QWidget *parent = nullptr)
     {
         auto *view = new QvrPaymentView(
-            *m_screen, std::move(args),
+            opener ? *opener : *m_screen, std::move(args),
             Callback<std::optional<PaymentResult>, std::optional<QString>, int>(
                 m_screen, [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
                     m_results.push_back({std::move(result), std::move(memo), idpaymweb});
                 }),
-            m_screen);
+            parent ? parent : m_screen);
         view->resize(460, 640);
         view->show();
+        if (parent)
+            parent->show();
         EXPECT_TRUE(waitFor([&] { return view->state()->companyState() == 1; }));
         return view;
     }
@@ -133,22 +138,35 @@ TEST_F(QvrPaymentViewTest, CloseControlAsksTheHostOnlyWhenNothingIsUnderWay)
     delete view;
 }
 
+// The panel goes while the card is at the gateway: alone, or with the editor tab that opened
+// it (whose host ends). The answer still reaches the payment state.
 TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight)
 {
-    QvrPaymentView *view = makeView();
-    QPointer<QvrPaymentViewState> state = view->state();
-    box(view, "cardNo1")->insert(QStringLiteral("4111222233334444 0929"));
-    button(view, "qvrPay")->click();
-    ASSERT_EQ(state->stage(), Stage::authorising);
-    delete view;
+    for (const bool inTab : {false, true}) {
+        SCOPED_TRACE(inTab ? "opened by a tab" : "opened by the screen");
+        m_results.clear();
+        m_server.clearRequests();
+        auto *tab = inTab ? new QWidget : nullptr;
+        ScreenHost *tabHost = inTab ? new ChildHost(*m_screen, tab) : nullptr;
+        QvrPaymentView *view = makeView(demoArgs(), tabHost, tab);
+        QPointer<QvrPaymentViewState> state = view->state();
+        box(view, "cardNo1")->insert(QStringLiteral("4111222233334444 0929"));
+        button(view, "qvrPay")->click();
+        ASSERT_EQ(state->stage(), Stage::authorising);
+        if (tab)
+            delete tab;
+        else
+            delete view;
 
-    ASSERT_TRUE(waitFor([&] { return !m_results.empty(); }));
-    EXPECT_GT(m_results[0].payment->idpaymentresult, 0);
-    EXPECT_EQ(sentTo("QVRPAYMREG").size(), 1u);
-    // Nothing here holds it as an editor would, so it is refunded rather than left standing.
-    EXPECT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
-    EXPECT_EQ(m_demo.gatewayApprovals(true), 1);
-    EXPECT_TRUE(waitFor([&] { return state.isNull(); })) << "done and without a panel: gone";
+        ASSERT_TRUE(waitFor([&] { return !m_results.empty(); }));
+        EXPECT_GT(m_results[0].payment->idpaymentresult, 0);
+        EXPECT_EQ(sentTo("QVRPAYMREG").size(), 1u);
+        // Nothing here holds it as an editor would, so it is refunded rather than left standing.
+        EXPECT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+        EXPECT_EQ(m_demo.gatewayApprovals(true), inTab ? 2 : 1);
+        EXPECT_TRUE(waitFor([&] { return state.isNull(); })) << "done and without a panel: gone";
+        EXPECT_TRUE(waitFor([&] { return m_screen->progressHeld() == 0; })) << "the overlay is released";
+    }
 }
 
 TEST_F(QvrPaymentViewTest, RendersReadably)

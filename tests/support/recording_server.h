@@ -32,6 +32,7 @@ public:
         bool showProgress = false;
         bool answered = false;
         ReplyCallback reply;
+        Callback<QvrResult> gatewayDone; // a gateway request: command is its path
     };
 
     explicit RecordingServer(ScreenHost *host = nullptr) : m_host(host) {}
@@ -75,6 +76,28 @@ public:
         callback(std::move(bytes));
     }
 
+    // The card-payment gateway: kept like a command, under its path, and answered by
+    // answerGateway.
+    void requestToQvrServer(const QString &path, const json::JsonOut &body,
+                            Callback<QvrResult> callback) override
+    {
+        if (m_host)
+            m_host->holdProgress();
+        Sent s{path, QString::fromStdString(json::dump(body)), true, false, {}, std::move(callback)};
+        sent.push_back(std::move(s));
+    }
+    void answerGateway(const QString &path, QvrResult result)
+    {
+        Sent &s = last(path);
+        if (s.answered)
+            ADD_FAILURE() << path.toStdString() << " answered twice";
+        s.answered = true;
+        const Callback<QvrResult> done = s.gatewayDone;
+        if (m_host)
+            m_host->releaseProgress();
+        done(std::move(result));
+    }
+
 protected:
     void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
                          ReplyCallback callback) override
@@ -82,7 +105,7 @@ protected:
         if (showProgress && m_host)
             m_host->holdProgress();
         sent.push_back({command, QString::fromStdString(json::dump(body)), showProgress, false,
-                        std::move(callback)});
+                        std::move(callback), {}});
     }
 
 private:
