@@ -235,6 +235,11 @@ void WebPayment::onGetWebPaymentInfoReceived(const ReplyBytes &reply)
             m_host.alert(QStringLiteral("웹결제의 결제정보를 읽을 수 없습니다."));
             return;
         }
+        // A record no longer in force (refunded meanwhile) must not pay the call.
+        if (payment->state != 1) {
+            m_host.alert(QStringLiteral("취소된 결제입니다.(승인번호 %1)").arg(fromStd(payment->authno)));
+            return;
+        }
         if (m_links.handBack)
             m_links.handBack(std::move(payment).value(), m_idpaymweb);
     }

@@ -97,10 +97,10 @@ protected:
         web.start();
         settle();
 
-        // The customer pays on every web payment of this call still open on the server (the
-        // text may have gone out even when its reply was lost).
+        // The customer pays on every web payment of this call still open on the server whose
+        // link was texted (it went out even when the reply was lost).
         for (const auto &w : m_demo.ledger().webPayments) {
-            if (before.count(w.idpaymweb) || w.state != 1)
+            if (before.count(w.idpaymweb) || w.state != 1 || !texted(w.idpaymweb))
                 continue;
             m_demo.customerOnWebPage(w.idpaymweb, scenario.way == WebWay::payService ? Step::payByService
                                                                                      : Step::payByCard);
@@ -128,6 +128,16 @@ protected:
         const auto problems = reconcile(m_orderNos);
         editor->dispose();
         return problems;
+    }
+
+    // The link of this web payment reached the server's SMS command.
+    bool texted(int idpaymweb) const
+    {
+        const std::string link = "no=" + std::to_string(idpaymweb);
+        for (const auto &r : m_server.requests())
+            if (r.command == "SMSSEND" && r.body.find(link + "\"") != std::string::npos)
+                return true;
+        return false;
     }
 
     void expectReconciles(const SmsScenario &s, const std::string &seedNote = {})

@@ -215,6 +215,12 @@ TEST_F(WebPaymentTest, AStateAnswerThatCannotBeReadKeepsTheWebPayment)
         {QByteArray(R"({"result":77})"), "웹결제 상태를 확인할 수 없습니다.(응답 오류)"},
         {QByteArray(R"({"result":77,"data":{"state":4,"paymentresult":{"idpaymentresult":"x"}}})"),
          "웹결제의 결제정보를 읽을 수 없습니다."},
+        // Refunded meanwhile: never handed back as paid.
+        {QByteArray(R"({"result":77,"data":{"state":4,"paymentresult":{"idpaymentresult":901,"idpaymcomp":1,)"
+                    R"("state":2,"appPay":1,"issuer_code":"","phoneNo":"","seller_no":"","item":"",)"
+                    R"("authno":"30001234","authno2":"","pay_date":"20261215","amount":11000,"vat":1000,)"
+                    R"("installment":"00","cardno":""}}})"),
+         "취소된 결제입니다.(승인번호 30001234)"},
     };
     for (const auto &c : cases) {
         auto web = waitingPayment();
