@@ -49,8 +49,8 @@ void ManStaffController::onLoadStaffListSelected()
 void ManStaffController::onGetStaffListReceived(std::vector<Staff2> rows)
 {
     m_model.setRows(std::move(rows));
-    if (m_model.selectedId() && !m_model.member(*m_model.selectedId())) {
-        m_model.select(std::nullopt);
+    if (m_model.selectedKey() && !m_model.member(*m_model.selectedKey())) {
+        m_model.selectKey(std::nullopt);
         m_editOpen = false;
     }
     emit changed();
@@ -58,7 +58,7 @@ void ManStaffController::onGetStaffListReceived(std::vector<Staff2> rows)
 
 void ManStaffController::onBranchChanged()
 {
-    m_model.select(std::nullopt);
+    m_model.selectKey(std::nullopt);
     m_editOpen = false;
     emit changed();
     onLoadStaffListSelected();
@@ -66,9 +66,9 @@ void ManStaffController::onBranchChanged()
 
 void ManStaffController::onStaffSelected(int idstaff)
 {
-    if (m_model.selectedId() != idstaff)
+    if (m_model.selectedKey() != idstaff)
         m_editOpen = false;
-    m_model.select(idstaff);
+    m_model.selectKey(idstaff);
     emit changed();
 }
 
@@ -143,7 +143,7 @@ void ManStaffController::onRegisterStaffReceived()
 
 void ManStaffController::onUpdateStaffSelect(const StaffForm &form)
 {
-    const Staff2 *member = m_model.selectedId() ? m_model.member(*m_model.selectedId()) : nullptr;
+    const Staff2 *member = m_model.selectedKey() ? m_model.member(*m_model.selectedKey()) : nullptr;
     if (!m_editOpen || !member || !m_host.requireRight(StaffRight::manStaff)
         || !passInputChecks(m_host, staffChangeChecks(form), focusOn(false)))
         return;

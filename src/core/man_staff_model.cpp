@@ -64,25 +64,6 @@ const Staff2 *ManStaffModel::member(int idstaff) const
     return at < 0 ? nullptr : &rowAt(at);
 }
 
-void ManStaffModel::select(std::optional<int> idstaff)
-{
-    if (idstaff && rowOf(*idstaff) < 0)
-        idstaff.reset();
-    if (idstaff == m_selected)
-        return;
-    const auto before = m_selected;
-    m_selected = idstaff;
-    redraw(before);
-    redraw(m_selected);
-}
-
-void ManStaffModel::redraw(std::optional<int> idstaff)
-{
-    const int at = idstaff ? rowOf(*idstaff) : -1;
-    if (at >= 0)
-        emit dataChanged(index(at, 0), index(at, ColumnCount - 1), {SelectedRole});
-}
-
 QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const
 {
     switch (role) {
@@ -100,7 +81,7 @@ QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const
         }
         return QVariant::fromValue(held);
     }
-    case SelectedRole: return m_selected == row.idstaff;
+    case SelectedRole: return isSelected(row);
     default: return {};
     }
 }

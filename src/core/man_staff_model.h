@@ -44,19 +44,11 @@ public:
     // The rows of a list reply's data for the branch listed; a null data is no rows.
     static Expected<std::vector<Staff2>> readRows(int idbranch, json::Element data);
 
-    std::optional<int> selectedId() const { return m_selected; }
     const Staff2 *member(int idstaff) const;
-    // Selects the member of idstaff (nothing for none or an id not listed).
-    void select(std::optional<int> idstaff);
 
 protected:
     int keyOf(const Staff2 &row) const override { return row.idstaff; }
     QVariant cell(const Staff2 &row, int column, int role) const override;
-
-private:
-    void redraw(std::optional<int> idstaff);
-
-    std::optional<int> m_selected;
 };
 
 } // namespace tavlin
