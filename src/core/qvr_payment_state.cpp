@@ -48,6 +48,22 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
       m_installments(installmentItems())
 {
     m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
+    m_idsmsconf = smsConfOf(DataHome::signedInStaff.value().get(), m_args.idbranch);
+    WebPayment::Links links;
+    links.installment = [this] { return selectedInstallment(); };
+    links.registerAppPayment = [this](const PaymentResult &payment, const QString &note) {
+        registerAppPayment(payment, note);
+    };
+    links.handBack = [this](std::optional<PaymentResult> record, int idpaymweb) {
+        if (m_onResult)
+            m_onResult(std::move(record), m_savedMemo, idpaymweb);
+    };
+    links.today = m_services.today;
+    m_web = new WebPayment(*m_host,
+                           {m_args.idbranch, m_args.idcustomer, m_args.idpayment, m_args.phone, m_args.conf,
+                            m_args.amount, m_vat, m_idsmsconf},
+                           m_args.idpaymweb, std::move(links), this);
+    connect(m_web, &WebPayment::changed, this, &QvrPaymentViewState::changed);
     liveStates().append(this);
 }
 
@@ -142,9 +158,21 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const CommandReply &r
             m_args.idcustomer,
             replyTo(this, {this, [this](const CommandReply &reply) { onGetCustomerPrivateMemoReceived(reply); }},
                     {this, [this](const CommandReply &reply) {
-                         m_host->alert(QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(reply.message()));
+                         m_host->alert(QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(reply.message()),
+                                       {this, [this] { checkOpenWebPayment(); }});
                      }},
-                    {this, [this] { m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다.")); }}));
+                    {this, [this] {
+                         m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."),
+                                       {this, [this] { checkOpenWebPayment(); }});
+                     }}));
+    else
+        checkOpenWebPayment();
+}
+
+void QvrPaymentViewState::checkOpenWebPayment()
+{
+    if (m_web->idpaymweb() != 0)
+        m_web->checkState();
 }
 
 void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const CommandReply &read)
@@ -157,13 +185,15 @@ void QvrPaymentViewState::onGetCustomerPrivateMemoReceived(const CommandReply &r
         if (!plain.ok()) {
             // An unreadable memo must not turn into an empty one the operator then saves.
             m_host->alert(
-                QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(QStringLiteral("복호화 실패")));
+                QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(QStringLiteral("복호화 실패")),
+                {this, [this] { checkOpenWebPayment(); }});
             return;
         }
         m_memoText = plain.value();
     }
     m_memoLoaded = true;
     emit memoTextLoaded(m_memoText);
+    checkOpenWebPayment();
 }
 
 std::optional<CardBox> QvrPaymentViewState::editCardBox(CardBox box, const QString &text)
@@ -304,7 +334,10 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const CommandRe
     const PaymentResult registered = *m_pendingResult;
     // The host takes the payment (and holds it) before this state lets it go.
     if (m_onResult)
-        m_onResult(registered, m_savedMemo, m_args.idpaymweb);
+        m_onResult(registered, m_savedMemo, m_web->idpaymweb());
+    // The app payment's own amount, when it differs from the panel's.
+    if (!m_noteAfterRegistration.isEmpty())
+        m_host->alert(std::exchange(m_noteAfterRegistration, QString()));
     if (m_panelGone && !heldElsewhere(registered.idpaymentresult)) {
         // The panel and its call's editor are gone: no call can take it, so it is refunded.
         m_host->alert(QStringLiteral("결제창이 닫힌 뒤 승인된 결제를 취소합니다.\n승인번호: %1")
@@ -314,6 +347,25 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const CommandRe
     }
     m_pendingResult.reset();
     endPayment();
+}
+
+void QvrPaymentViewState::registerAppPayment(const PaymentResult &payment, const QString &noteAfter)
+{
+    if (m_stage != Stage::idle) {
+        m_host->alert(QStringLiteral("다른 결제가 진행 중입니다. 결제가 끝난 후에 결제상태를 다시 조회하세요."));
+        return;
+    }
+    m_pendingResult = payment;
+    m_unknownOrderNo.clear();
+    m_recordUnknown = false;
+    m_cancelRetried = false;
+    m_noteAfterRegistration = noteAfter;
+    // Charged from here on: held until it is registered or cancelled.
+    holdPending();
+    setStage(Stage::registering);
+    m_host->commands().registerQvrCardPaymentResult(
+        m_args.idbranch, m_args.idcustomer, *m_pendingResult,
+        {this, [this](ReplyBytes reply) { onRegisterQvrCardPaymentResultReceived(reply); }});
 }
 
 void QvrPaymentViewState::cancelPayment()

@@ -6,6 +6,7 @@
 #include "core/qvr_payment_args.h"
 #include "core/qvr_result.h"
 #include "core/screen_host.h"
+#include "core/web_payment.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,6 +88,11 @@ public:
     QString selectedInstallment() const;
     void selectInstallment(int index);
     Stage stage() const { return m_stage; }
+    // The customer-direct payment (SMS link) of this call, and the branch's SMS setting
+    // (0: the panel offers it disabled).
+    WebPayment &webPayment() { return *m_web; }
+    const WebPayment &webPayment() const { return *m_web; }
+    int idsmsconf() const { return m_idsmsconf; }
     // The panel may close: nothing is at the gateway, being registered or left to cancel.
     bool mayClose() const { return m_stage == Stage::idle; }
     // The approval number of a payment left for the operator (cancellation failed, or its
@@ -146,6 +153,10 @@ private:
     void onPaymentHistoryReceived(const CommandReply &reply);
     void leaveRecordUnknown(const QString &why);
     void holdPending();
+    // A confirmed app payment of the web payment, registered like a card payment.
+    void registerAppPayment(const PaymentResult &payment, const QString &noteAfter);
+    // The open web payment's state, once the memo step is done.
+    void checkOpenWebPayment();
     // Another holder (the call's editor) took the registered payment.
     bool heldElsewhere(int idpaymentresult) const;
     // The live state that holds a payment under `holder`, if any.
@@ -183,6 +194,9 @@ private:
     bool m_cancelRetried = false;
     QByteArray m_copiedHash;
     QString m_memoText;
+    int m_idsmsconf = 0;
+    WebPayment *m_web = nullptr;
+    QString m_noteAfterRegistration;
     bool m_memoLoaded = false; // the box holds the customer's memo, so saving it loses nothing
     std::optional<QString> m_savedMemo;
 };

@@ -80,10 +80,14 @@ QvrPaymentView::QvrPaymentView(ScreenHost &host, QvrPaymentArgs args,
     layout->addWidget(m_amount);
     layout->addWidget(buildInstallments());
     layout->addWidget(buildCard());
+    layout->addWidget(buildDirectPay());
     layout->addWidget(buildMemo());
     layout->addStretch();
     scroll->setWidget(column);
     outer->addWidget(scroll);
+    m_scroll = scroll;
+    m_waitingOverlay = buildWaitingOverlay();
+    outer->addWidget(m_waitingOverlay);
 
     connect(m_state, &QvrPaymentViewState::changed, this, &QvrPaymentView::redraw);
     connect(m_state, &QvrPaymentViewState::cardEntryChanged, this, &QvrPaymentView::showCardEntry);
@@ -274,6 +278,7 @@ void QvrPaymentView::redraw()
 {
     if (!m_state)
         return;
+    redrawWaiting();
     m_amount->setText(m_state->amountText());
     m_installmentBox->setVisible(m_state->showsInstallments());
     const auto &items = m_state->installments();
@@ -322,6 +327,11 @@ void QvrPaymentView::requestClose()
             message = QStringLiteral("결과를 확인하지 못한 결제가 있습니다. 결제사에서 확인한 후 "
                                      "\"결제사 확인 완료\"를 누르세요.");
         m_host->alert(message);
+        return;
+    }
+    // An open web payment is never dropped by closing: its id goes back with the call.
+    if (m_state && m_state->webPayment().idpaymweb() != 0) {
+        m_state->webPayment().leaveWithoutWaiting();
         return;
     }
     emit closeRequested();

@@ -57,6 +57,10 @@ private:
     QWidget *buildInstallments();
     QWidget *buildCard();
     QWidget *buildMemo();
+    // The customer-direct payment (widget_payment_qvr_web.cpp).
+    QWidget *buildDirectPay();
+    QWidget *buildWaitingOverlay();
+    void redrawWaiting();
     void redraw();
     void showCardEntry();
 
@@ -69,6 +73,12 @@ private:
     QPushButton *m_pay = nullptr;
     QPushButton *m_resolve = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    QWidget *m_scroll = nullptr;
+    QPushButton *m_directPay = nullptr;
+    QWidget *m_waitingOverlay = nullptr;
+    QLabel *m_waitLine = nullptr;
+    QPushButton *m_checkState = nullptr;
+    QPushButton *m_leave = nullptr;
 };
 
 } // namespace tavlin

@@ -413,7 +413,7 @@ TEST_F(DemoStoreTest, EveryCommandAnswersWhatTheAppReads)
     commands.insert("WEBPAYMCNCL");
     const Answer webInfo = send("WEBPAYMGET", {{"idpaymweb", web.result}});
     EXPECT_GE(webInfo.result, 0) << webInfo.message;
-    EXPECT_EQ(readsInts({"state", "idpaymentresult"})(webInfo), "");
+    EXPECT_EQ(readsInts({"state"})(webInfo), "");
     EXPECT_GE(send("WEBPAYMCNCL", {{"idpaymweb", web.result}, {"idpayment", 713}}).result, 0);
     EXPECT_EQ(commands.size(), 81u);
 }
@@ -478,6 +478,121 @@ TEST_F(DemoStoreTest, CardPaymentAppliedToACallLeavesTheUnusedList)
     ASSERT_TRUE(call.ok());
     EXPECT_EQ(call->payment->idpaymentresult, reg.result);
     EXPECT_EQ(call->payment->paidCard, 8500);
+}
+
+TEST_F(DemoStoreTest, TheCustomerOnTheWebPagePaysOrCancelsAndTheDeskSeesIt)
+{
+    using Step = standin::DemoStore::WebPageStep;
+    const auto open = [&] {
+        const Answer web = send("WEBPAYMREG", {{"idbranch", kBranch}, {"idcustomer", kCustomer}, {"idpayment", 713},
+                                              {"call_type", 0}, {"amount", 10000}, {"vat", 1000}});
+        EXPECT_GT(web.result, 0) << web.message;
+        return web.result;
+    };
+    struct State
+    {
+        int state = -1;
+        std::string key;
+        std::optional<PaymentResult> record;
+    };
+    const auto stateOf = [&](int id) {
+        State s;
+        const Answer a = send("WEBPAYMGET", {{"idpaymweb", id}});
+        json::JsonDocument doc;
+        EXPECT_TRUE(doc.parse(a.text));
+        json::ObjectReader r(doc.root()["data"].value(), "web");
+        s.state = r.integer("state");
+        s.key = r.textOrEmpty("shopTransactionId");
+        if (const auto record = r.optionalObject("paymentresult"))
+            s.record = PaymentResult::fromJson(*record).value();
+        EXPECT_TRUE(r.ok()) << r.error();
+        return s;
+    };
+    const auto approval = [&](const std::string &orderNo) {
+        for (const auto &a : m_store.ledger().approvals)
+            if (a.orderNo == orderNo)
+                return std::optional(a);
+        return std::optional<standin::DemoStore::Ledger::Approval>();
+    };
+
+    // Confirmed, then paid with a pay service: the desk looks the app payment up.
+    const int byService = open();
+    EXPECT_EQ(stateOf(byService).state, 1);
+    ASSERT_TRUE(m_store.customerOnWebPage(byService, Step::confirm));
+    EXPECT_EQ(stateOf(byService).state, 2);
+    ASSERT_TRUE(m_store.customerOnWebPage(byService, Step::payByService));
+    const State started = stateOf(byService);
+    EXPECT_EQ(started.state, 3);
+    const auto app = dataOf(send("APPPAYMRES", {{"idpaymcomp", 1}, {"paymKey", started.key}}), QvrResApp::fromJson);
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(app->resCd, "0000");
+    EXPECT_EQ(app->amount, "11000") << "the total is charged";
+    const auto charged = approval(started.key);
+    ASSERT_TRUE(charged);
+    EXPECT_EQ(app->controlNo, charged->authno);
+    EXPECT_EQ(charged->amount, 11000);
+    // Registered by the desk, the web payment reads completed with that record.
+    PaymentResult record;
+    record.idpaymcomp = 1;
+    record.state = 1;
+    record.appPay = true;
+    record.authno = app->controlNo;
+    record.authno2 = app->authNo;
+    record.payDate = app->payDate();
+    record.amount = 11000;
+    record.vat = 1000;
+    const Answer reg = send("QVRPAYMREG", {{"idbranch", kBranch}, {"idcustomer", kCustomer}, {"result", record.toJson()}});
+    ASSERT_GT(reg.result, 0) << reg.message;
+    const State completed = stateOf(byService);
+    EXPECT_EQ(completed.state, 4);
+    ASSERT_TRUE(completed.record);
+    EXPECT_EQ(completed.record->idpaymentresult, reg.result);
+    // The app cancellation must name the approval and its date.
+    const auto appCancel = [&](const std::string &controlNo, const std::string &date) {
+        std::optional<QvrResult> got;
+        m_transport.postGateway(url(QStringLiteral("/api/app_cancel.php")),
+                                QByteArray::fromStdString(json::dump(JsonOut{{"phone", "01055551001"},
+                                                                               {"apinumber", "DEMO0001"},
+                                                                               {"approvalReqDate", date},
+                                                                               {"controlNo", controlNo}})),
+                                20000, [&](QvrResult r) { got = r; });
+        EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+        return json::readText(got->content.toStdString(), QvrResAppCancle::fromJson).value().resCd;
+    };
+    EXPECT_EQ(appCancel(app->controlNo, "19990101"), "8001");
+    EXPECT_FALSE(approval(started.key)->cancelled);
+    EXPECT_EQ(appCancel(app->controlNo, app->payDate()), "0000");
+    EXPECT_TRUE(approval(started.key)->cancelled);
+    EXPECT_EQ(appCancel(app->controlNo, app->payDate()), "8002");
+    EXPECT_FALSE(m_store.customerOnWebPage(byService, Step::cancel)) << "a paid web payment stays paid";
+    // An unknown key is the payment company's "잘못된 결과 리턴".
+    const auto unknown = dataOf(send("APPPAYMRES", {{"idpaymcomp", 1}, {"paymKey", "WEB-0"}}), QvrResApp::fromJson);
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_NE(unknown->resCd, "0000");
+    EXPECT_NE(unknown->message.find("잘못된 결과 리턴"), std::string::npos);
+
+    // Paid by card on the page: the server holds the record, the state hands it out.
+    const int byCard = open();
+    ASSERT_TRUE(m_store.customerOnWebPage(byCard, Step::payByCard));
+    const State paid = stateOf(byCard);
+    EXPECT_EQ(paid.state, 4);
+    ASSERT_TRUE(paid.record);
+    EXPECT_TRUE(paid.record->appPay);
+    EXPECT_EQ(paid.record->amount, 11000);
+    EXPECT_EQ(paid.record->vat, 1000);
+    ASSERT_TRUE(approval("WEB-" + std::to_string(byCard)));
+    EXPECT_EQ(paid.record->authno, approval("WEB-" + std::to_string(byCard))->authno);
+
+    // Cancelled by the customer.
+    const int cancelled = open();
+    ASSERT_TRUE(m_store.customerOnWebPage(cancelled, Step::cancel));
+    EXPECT_EQ(stateOf(cancelled).state, 0);
+    EXPECT_FALSE(m_store.customerOnWebPage(cancelled, Step::payByCard));
+    EXPECT_FALSE(approval("WEB-" + std::to_string(cancelled)));
+
+    // Only a branch with an SMS setting sends the link.
+    EXPECT_GE(send("SMSSEND", {{"idbranch", 11}, {"telno", "01055551001"}, {"msg", "링크"}}).result, 0);
+    EXPECT_LT(send("SMSSEND", {{"idbranch", 13}, {"telno", "01055551001"}, {"msg", "링크"}}).result, 0);
 }
 
 TEST_F(DemoStoreTest, MileageChangesMoveTheBalance)

@@ -86,6 +86,9 @@ protected:
     // unused, or registered once and paying one saved call, or held by the app and named.
     std::vector<std::string> reconcile(const std::vector<std::string> &orderNos);
     void cleanUp();
+    // A customer-direct payment left open (its approval "WEB-<id>"): a saved call, or a
+    // panel still waiting on it, keeps the web payment's id and looks the payment up.
+    bool leftOpen(const standin::DemoStore::Ledger &ledger, const std::string &orderNo) const;
     // A saved call of the first branch paid by card in its editor, without faults.
     std::optional<DrCall> paidSavedCall();
     // A card payment approved and registered for the regular customer, tied to no call.

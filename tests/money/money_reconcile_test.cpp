@@ -515,6 +515,9 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
                                        + std::to_string(r->result.idpaymentresult) + " reads approved");
             continue;
         }
+        // (d) a customer-direct payment left open, looked up when its call's panel opens.
+        if (payingCalls.empty() && leftOpen(ledger, a.orderNo))
+            continue;
         // (b) standing: registered once, approved, and paying exactly one saved call (or, from
         // a chain that began with a payment tied to no call, still listed as tied to none).
         ++liveUnheld;

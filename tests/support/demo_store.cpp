@@ -226,6 +226,15 @@ DemoStore::PaymentEntry *DemoStore::payment(int idpaymentresult)
     return nullptr;
 }
 
+DemoStore::WebPaymentEntry *DemoStore::webPayment(int idpaymweb)
+{
+    for (auto &w : m_webPayments) {
+        if (w.idpaymweb == idpaymweb)
+            return &w;
+    }
+    return nullptr;
+}
+
 DemoStore::BranchConf &DemoStore::conf(int idbranch)
 {
     return m_conf[idbranch];

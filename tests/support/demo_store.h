@@ -107,6 +107,13 @@ public:
         std::vector<Approval> approvals;
         std::vector<Registered> registered;
         std::vector<CallMoney> calls; // calls with a payment
+        struct WebPayment
+        {
+            int idpaymweb = 0;
+            int state = 0;
+            std::string orderNo; // its approval's, once the customer paid
+        };
+        std::vector<WebPayment> webPayments;
     };
     Ledger ledger();
     // The office cancels an approval on the gateway's own site (by order number); false when
@@ -127,6 +134,15 @@ public:
     };
     std::vector<UploadedFile> uploads();
     std::vector<SentEmail> sentEmails();
+
+    // The customer on the web payment page of a customer-direct payment: confirms the
+    // details (state 2), pays by card on the page (state 4: the server records the payment
+    // itself), pays with a pay service (state 3: the payment app approved it and the desk
+    // looks it up with APPPAYMRES), or cancels (state 0). A payment is approved at the
+    // gateway under the order number "WEB-<idpaymweb>". False when there is no such web
+    // payment still open.
+    enum class WebPageStep { confirm, payByCard, payByService, cancel };
+    bool customerOnWebPage(int idpaymweb, WebPageStep step);
 
 private:
     // One command's handler: reads the request's "data" object and answers.
@@ -158,7 +174,15 @@ private:
         int idbranch = 0;
         int idcustomer = 0;
         int idpayment = 0;
-        int state = 1; // 0 withdrawn, 1 waiting for the customer
+        int amount = 0; // before VAT
+        int vat = 0;
+        // 0 cancelled, 1 sent, 2 confirmed by the customer, 3 paid in the payment app,
+        // 4 completed (idpaymentresult: the server's record)
+        int state = 1;
+        std::string controlNo; // of the gateway's approval, once paid
+        std::string authNo;
+        int idpaymentresult = 0;
+        std::string shopTransactionId() const { return "WEB-" + std::to_string(idpaymweb); }
     };
     struct NoticeEntry
     {
@@ -237,6 +261,9 @@ private:
     Customer &customerFor(int idbranch, const std::string &telno);
     Driver2 *driver(int iddriver);
     PaymentEntry *payment(int idpaymentresult);
+    WebPaymentEntry *webPayment(int idpaymweb);
+    // A new approval at the gateway for this order; its approval number.
+    std::string approve(const std::string &orderNo, int amount);
     BranchConf &conf(int idbranch);
 
     // Records a ledger line and moves the balance.

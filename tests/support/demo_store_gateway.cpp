@@ -79,7 +79,70 @@ DemoStore::Ledger DemoStore::ledger()
         if (e.call.payment)
             l.calls.push_back({e.call.iddrcall, e.call.state, *e.call.payment});
     }
+    for (const WebPaymentEntry &w : m_webPayments)
+        l.webPayments.push_back({w.idpaymweb, w.state, w.controlNo.empty() ? std::string() : w.shopTransactionId()});
     return l;
+}
+
+std::string DemoStore::approve(const std::string &orderNo, int amount)
+{
+    Approval a;
+    a.orderNo = orderNo;
+    a.authno = std::to_string(30000000 + newId());
+    const std::string now = demo::nowText();
+    a.date = now.substr(2, 2) + now.substr(5, 2) + now.substr(8, 2);
+    a.amount = amount;
+    m_approvals.push_back(a);
+    return a.authno;
+}
+
+bool DemoStore::customerOnWebPage(int idpaymweb, WebPageStep step)
+{
+    std::lock_guard lock(m_mutex);
+    WebPaymentEntry *w = webPayment(idpaymweb);
+    if (!w || w->state == 0 || w->state >= 3)
+        return false;
+    switch (step) {
+    case WebPageStep::confirm:
+        w->state = 2;
+        return true;
+    case WebPageStep::cancel:
+        w->state = 0;
+        return true;
+    case WebPageStep::payByService:
+    case WebPageStep::payByCard:
+        break;
+    }
+    w->controlNo = approve(w->shopTransactionId(), w->amount + w->vat);
+    w->authNo = std::to_string(40000000 + newId());
+    if (step == WebPageStep::payByService) {
+        w->state = 3;
+        return true;
+    }
+    // Paid on the page itself: the server records the payment.
+    PaymentEntry e;
+    e.idbranch = w->idbranch;
+    e.idcustomer = w->idcustomer;
+    PaymentResult &r = e.result;
+    r.idpaymentresult = newId();
+    r.idpaymcomp = 1;
+    r.state = 1;
+    r.appPay = true;
+    r.issuerCode = "026";
+    r.phoneNo = customer(w->idcustomer) ? customer(w->idcustomer)->telno : std::string();
+    r.sellerNo = "DEMO0001";
+    r.item = std::string(DrCall::callTypeToString(0));
+    r.authno = w->controlNo;
+    r.authno2 = w->authNo;
+    r.payDate = "20" + m_approvals.back().date;
+    r.amount = w->amount + w->vat;
+    r.vat = w->vat;
+    r.installment = "00";
+    r.regdate = demo::nowText();
+    m_payments.push_back(e);
+    w->idpaymentresult = r.idpaymentresult;
+    w->state = 4;
+    return true;
 }
 
 bool DemoStore::cancelAtGatewaySite(const std::string &orderNo)
@@ -113,13 +176,8 @@ void DemoStore::installGateway(StandinServer &server)
                            [&](const Approval &a) { return a.orderNo == orderNo; }))
             return cardAnswer("9002", "중복된 주문번호");
 
-        Approval a;
-        a.orderNo = orderNo;
-        a.authno = std::to_string(30000000 + newId());
-        const std::string now = demo::nowText();
-        a.date = now.substr(2, 2) + now.substr(5, 2) + now.substr(8, 2);
-        a.amount = amount.get<int>();
-        m_approvals.push_back(a);
+        approve(orderNo, amount.get<int>());
+        const Approval &a = m_approvals.back();
 
         QvrResCard answer;
         answer.resCd = "0000";
@@ -154,17 +212,29 @@ void DemoStore::installGateway(StandinServer &server)
     });
 
     onGateway(server, "/app_cancel.php", [this](const json::JsonOut &body) {
+        const std::string controlNo = text(body, "controlNo");
+        const std::string date = text(body, "approvalReqDate");
         std::lock_guard lock(m_mutex);
         json::JsonOut answer;
-        if (m_faults.refuseCancel || text(body, "controlNo").empty()) {
-            answer["resCd"] = "7001";
-            answer["message"] = "취소 처리 불가";
-        } else {
-            answer["resCd"] = "0000";
-            answer["message"] = "취소완료";
-        }
         answer["amount"] = 0;
-        return Reply::json(json::dump(answer));
+        const auto say = [&answer](const char *resCd, const char *message) {
+            answer["resCd"] = resCd;
+            answer["message"] = message;
+            return Reply::json(json::dump(answer));
+        };
+        if (m_faults.refuseCancel)
+            return say("7001", "취소 처리 불가");
+        const auto it = std::find_if(m_approvals.begin(), m_approvals.end(), [&](const Approval &a) {
+            return a.authno == controlNo && "20" + a.date == date;
+        });
+        if (it == m_approvals.end())
+            return say("8001", "원거래 없음");
+        if (it->cancelled)
+            return say("8002", "이미 취소된 거래");
+        it->cancelled = true;
+        answer["amount"] = it->amount;
+        answer["controlNo"] = controlNo;
+        return say("0000", "취소완료");
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include "models/model_qvr_res_card.h"
 
+#include <algorithm>
+
 namespace tavlin::standin {
 
 namespace {
@@ -117,6 +119,13 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         if (e.result.regdate.empty())
             e.result.regdate = demo::nowText();
         m_payments.push_back(e);
+        // An app payment of a web payment completes it: its state then hands the record out.
+        for (auto &w : m_webPayments) {
+            if (e.result.appPay && w.state == 3 && !w.controlNo.empty() && w.controlNo == e.result.authno) {
+                w.state = 4;
+                w.idpaymentresult = e.result.idpaymentresult;
+            }
+        }
         return demo::ok(e.result.idpaymentresult);
     });
 
@@ -135,7 +144,7 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         const int idpayment = in.integer("idpayment");
         const int callType = in.integer("call_type");
         const int amount = in.integer("amount");
-        in.integer("vat");
+        const int vat = in.integer("vat");
         if (!in.ok())
             return demo::badRequest(in);
         if (!isCallableBranch(idbranch) || !customer(idcustomer) || callType < 0 || callType > 3 || amount <= 0)
@@ -145,6 +154,8 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         w.idbranch = idbranch;
         w.idcustomer = idcustomer;
         w.idpayment = idpayment;
+        w.amount = amount;
+        w.vat = vat;
         if (CallEntry *e = callByPayment(idpayment))
             e->call.payment->idpaymweb = w.idpaymweb;
         m_webPayments.push_back(w);
@@ -155,16 +166,15 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         const int id = in.integer("idpaymweb");
         if (!in.ok())
             return demo::badRequest(in);
-        for (const auto &w : m_webPayments) {
-            if (w.idpaymweb != id)
-                continue;
-            json::JsonOut data;
-            data["state"] = w.state;
-            data["shopTransactionId"] = "DEMO-WEB-" + std::to_string(id);
-            data["idpaymentresult"] = 0;
-            return demo::ok(id, data);
-        }
-        return demo::refused("고객 결제 요청을 찾을 수 없습니다.");
+        const WebPaymentEntry *w = webPayment(id);
+        if (!w)
+            return demo::refused("고객 결제 요청을 찾을 수 없습니다.");
+        json::JsonOut data;
+        data["state"] = w->state;
+        data["shopTransactionId"] = w->shopTransactionId();
+        if (const PaymentEntry *p = w->state == 4 ? payment(w->idpaymentresult) : nullptr)
+            data["paymentresult"] = p->result.toJson();
+        return demo::ok(id, data);
     });
 
     on(server, "WEBPAYMCNCL", [this](json::ObjectReader &in) {
@@ -183,27 +193,36 @@ void DemoStore::installPaymentCommands(StandinServer &server)
         return demo::refused("고객 결제 요청을 찾을 수 없습니다.");
     });
 
-    on(server, "APPPAYMRES", [](json::ObjectReader &in) {
+    on(server, "APPPAYMRES", [this](json::ObjectReader &in) {
         const int idpaymcomp = in.integer("idpaymcomp");
         const std::string key = in.text("paymKey");
         if (!in.ok())
             return demo::badRequest(in);
-        if (idpaymcomp != 1 || key.empty())
+        if (idpaymcomp != 1)
             return demo::refused("앱 결제 정보를 찾을 수 없습니다.");
-        const std::string now = demo::nowText();
         QvrResApp app;
+        const auto w = std::find_if(m_webPayments.begin(), m_webPayments.end(), [&](const WebPaymentEntry &e) {
+            return e.shopTransactionId() == key && !e.controlNo.empty();
+        });
+        if (w == m_webPayments.end()) {
+            // What the payment company says of a payment it does not know.
+            app.resCd = "9999";
+            app.message = "잘못된 결과 리턴";
+            return demo::ok(0, app.toJson());
+        }
+        const std::string now = demo::nowText();
         app.resCd = "0000";
         app.message = "정상 승인";
         app.shopTransactionId = key;
         app.shopOrderNo = "DEMO-" + key;
-        app.controlNo = "C" + key;
-        app.amount = "20000";
+        app.controlNo = w->controlNo;
+        app.amount = std::to_string(w->amount + w->vat);
         app.transactionDate = now.substr(0, 4) + now.substr(5, 2) + now.substr(8, 2) + "120000";
         app.payMethodTypeCode = "11";
         app.vanSerial = "V0001";
-        app.authNo = "30019999";
-        app.issuerCode = "04";
-        app.acquirerCode = "04";
+        app.authNo = w->authNo;
+        app.issuerCode = "KKO";
+        app.acquirerCode = "KKO";
         app.installmentMonth = "00";
         return demo::ok(0, app.toJson());
     });
@@ -216,6 +235,8 @@ void DemoStore::installPaymentCommands(StandinServer &server)
             return demo::badRequest(in);
         if (!branch(idbranch) || telno.empty() || msg.empty())
             return demo::refused("문자를 보낼 수 없습니다. 번호와 내용을 확인하세요.");
+        if (branch(idbranch)->idsmsconf == 0)
+            return demo::refused("지점의 문자 발송 설정이 없습니다.");
         return demo::ok(0);
     });
 

@@ -110,6 +110,9 @@ void DemoStore::seedOffice()
         makeBranch(13, 1, kHeadOffice, 3, "마포점", "0234560013"),
         makeBranch(14, 1, kHeadOffice, 3, "종로점", "0234560014"),
     };
+    // Customer-direct payments by SMS link are set up in the Gangnam region's branches only.
+    branch(11)->idsmsconf = 501;
+    branch(12)->idsmsconf = 502;
 }
 
 void DemoStore::seedPeople()

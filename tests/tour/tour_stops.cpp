@@ -228,6 +228,42 @@ QString paymentOverEditor(MySceneState *s)
     return QStringLiteral("no 결제 button");
 }
 
+// The payment view of a new call of branch `idbranch` (종로점 has no SMS setting).
+QString paymentOfBranch(MySceneState *s, int idbranch)
+{
+    if (QString why = newCallWithCustomer(s); !why.isEmpty())
+        return why;
+    DrCallView *view = shownEditor(s);
+    const BranchInfoPtr branch = DataHome::signedInStaff.value()->findBranch(idbranch);
+    if (!branch)
+        return QStringLiteral("no such branch");
+    view->controller().onBranchSelected(false, branch);
+    if (!waitFor([&] { return !view->controller().feeCalcData().paymConf.empty()
+                              && view->controller().selectedBranch()->idbranch == idbranch; }))
+        return QStringLiteral("the branch's fees did not load");
+    return paymentOverEditor(s);
+}
+
+// The payment view waiting on the customer: the link was texted.
+QString paymentWaitingOnCustomer(MySceneState *s)
+{
+    if (QString why = paymentOverEditor(s); !why.isEmpty())
+        return why;
+    for (QPushButton *b : shownEditor(s)->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("고객직접결제(문자전송)") && b->isVisible()) {
+            b->click();
+            if (!waitFor([&] {
+                    for (QPushButton *c : shownEditor(s)->findChildren<QPushButton *>())
+                        if (c->text() == QStringLiteral("결제상태조회") && c->isVisible())
+                            return true;
+                    return false;
+                }))
+                return QStringLiteral("the waiting overlay did not show");
+            return {};
+        }
+    return QStringLiteral("no 고객직접결제 button");
+}
+
 // The customer-app settings of the first branch that takes calls.
 QString appServiceOfCallBranch(MySceneState *s)
 {
@@ -451,6 +487,11 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor},
         {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 0,
          smallest},
+        {QStringLiteral("CallEditor-payment-no-sms"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return paymentOfBranch(s, 14); }},
+        {QStringLiteral("CallEditor-payment-waiting"), QStringLiteral("/DrCallList"), {}, paymentWaitingOnCustomer},
+        {QStringLiteral("CallEditor-payment-waiting-small"), QStringLiteral("/DrCallList"), {},
+         paymentWaitingOnCustomer, 0, smallest},
         {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch},
         {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped},
         {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},

@@ -1,0 +1,331 @@
+#include "core/web_payment.h"
+
+#include "common/public.h"
+#include "core/command_reply.h"
+#include "core/data_home.h"
+#include "models/model_dr_call.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <charconv>
+
+namespace tavlin {
+
+namespace {
+
+const QString kAppQueryTimer = QStringLiteral("appPaymentQuery");
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The answer's amount when it is a whole number of won.
+std::optional<long long> wholeAmount(const std::string &text)
+{
+    long long value = 0;
+    const auto *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int smsConfOf(const Staff *staff, int idbranch)
+{
+    if (!staff)
+        return 0;
+    const BranchInfoPtr branch = staff->findBranch(idbranch);
+    return branch ? branch->idsmsconf : 0;
+}
+
+QString directPayButtonText(int idsmsconf)
+{
+    return idsmsconf == 0 ? QStringLiteral("설정필요 / ") + kDirectPayText : kDirectPayText;
+}
+
+QString webPaymentLink(const QString &serverRoot, int idpaymweb)
+{
+    return QStringLiteral("https://") + serverRoot + QStringLiteral("/webpay/?no=") + QString::number(idpaymweb);
+}
+
+QString webPaymentSms(const QString &link)
+{
+    return QStringLiteral("[결제안내]\n") + link;
+}
+
+std::optional<QString> webPaymentStatusLine(int state)
+{
+    switch (state) {
+    case 0: return QStringLiteral("취소된 결제입니다.");
+    case 1: return QStringLiteral("고객 미확인 상태입니다.");
+    case 2: return QStringLiteral("결제정보를 확인하였습니다.");
+    case 3: return QStringLiteral("결제앱을 실행하였습니다.");
+    case 4: return QStringLiteral("결제완료 하였습니다.");
+    default: return std::nullopt;
+    }
+}
+
+PaymentResult appPaymentRecord(const QvrResApp &answer, const AppPaymentTerms &terms, const QDate &today)
+{
+    PaymentResult p;
+    p.idpaymentresult = 0;
+    p.idpaymcomp = terms.conf.idpaymcomp;
+    p.state = 1;
+    p.appPay = true;
+    p.issuerCode = answer.issuerCode;
+    p.phoneNo = terms.phone.toStdString();
+    p.sellerNo = terms.conf.sellerNo;
+    p.item = std::string(DrCall::callTypeToString(terms.conf.callType));
+    p.authno = answer.controlNo;
+    p.authno2 = answer.authNo;
+    const std::string date = answer.payDate();
+    p.payDate = date.empty() ? today.toString(QStringLiteral("yyyyMMdd")).toStdString() : date;
+    p.amount = terms.amount;
+    p.vat = terms.vat;
+    p.installment = terms.installment.toStdString();
+    return p;
+}
+
+std::optional<QString> appAmountMismatch(const QvrResApp &answer, int amount)
+{
+    const auto paid = wholeAmount(answer.amount);
+    if (!paid || *paid == amount)
+        return std::nullopt;
+    return QStringLiteral("고객 결제금액(%1원)이 결제창 금액(%2원)과 다릅니다.\n결제내역을 확인하세요.")
+        .arg(formatNumber(0, double(*paid)), formatNumber(0, double(amount)));
+}
+
+WebPayment::WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, QObject *parent)
+    : QObject(parent), m_host(host), m_call(std::move(call)), m_links(std::move(links)), m_idpaymweb(idpaymweb)
+{
+}
+
+QString WebPayment::leaveButtonText() const
+{
+    return m_call.idpayment != 0 ? QStringLiteral("닫기") : QStringLiteral("대기없이 접수");
+}
+
+void WebPayment::start()
+{
+    if (m_call.idsmsconf == 0)
+        return;
+    // An open web payment is looked up, never opened a second time: its link went out.
+    if (m_idpaymweb != 0) {
+        checkState();
+        return;
+    }
+    m_host.commands().registerWebPayment(
+        m_call.idbranch, m_call.idcustomer, m_call.idpayment, m_call.conf.callType, m_call.baseAmount, m_call.vat,
+        {this, [this](ReplyBytes reply) { onRegisterWebPaymentReceived(reply); }});
+}
+
+void WebPayment::onRegisterWebPaymentReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    qDebug().noquote() << "onRegisterWebPaymentReceived:" << read.result();
+    if (read.isNoReply()) {
+        m_host.alert(QStringLiteral("통신문제로 웹결제를 시작할 수 없습니다."));
+        return;
+    }
+    if (read.result() <= 0) {
+        m_host.alert(QStringLiteral("웹결제를 시작할 수 없습니다.(%1)").arg(read.message()));
+        return;
+    }
+    m_idpaymweb = int(read.result());
+    emit changed();
+    m_host.commands().sendSms(m_call.idbranch, m_call.phone,
+                              webPaymentSms(webPaymentLink(DataHome::serverRoot(), m_idpaymweb)),
+                              {this, [this](ReplyBytes reply) { onSendSmsReceived(reply); }});
+}
+
+void WebPayment::onSendSmsReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    qDebug().noquote() << "onSendSmsReceived:" << read.result();
+    if (read.hasData()) {
+        setWaiting(true);
+        return;
+    }
+    const QString message = read.isNoReply()
+                                ? QStringLiteral("통신문제로 SMS를 발송할 수 없습니다.")
+                                : QStringLiteral("SMS를 발송할 수 없습니다.(%1, %2)").arg(read.result()).arg(read.message());
+    m_host.alert(message, {this, [this] { cancelQuietly(); }});
+}
+
+void WebPayment::cancelQuietly()
+{
+    m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, {this, [this](ReplyBytes reply) {
+        const CommandReply read = readCommandReply(reply);
+        qDebug().noquote() << "cancelWebPayment:" << (read.isNoReply() ? QStringLiteral("no reply")
+                                                                       : QString::number(read.result()));
+        if (read.hasData()) {
+            m_idpaymweb = 0;
+            emit changed();
+        }
+    }});
+}
+
+void WebPayment::checkState()
+{
+    if (m_idpaymweb == 0)
+        return;
+    m_host.commands().getWebPaymentInfo(m_idpaymweb,
+                                        {this, [this](ReplyBytes reply) { onGetWebPaymentInfoReceived(reply); }});
+}
+
+void WebPayment::onGetWebPaymentInfoReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (read.isNoReply()) {
+        m_host.alert(QStringLiteral("통신상태가 원할하지 않습니다"));
+        return;
+    }
+    if (read.isRefused()) {
+        m_host.alert(QStringLiteral("웹결제를 확인할 수 없습니다.(%1)").arg(read.message()));
+        return;
+    }
+    // An answer without a readable state changes nothing: it is never taken as cancelled.
+    std::optional<int> state;
+    std::string key;
+    std::optional<json::Element> record;
+    if (read.data().is_object()) {
+        json::ObjectReader data(read.data(), "WEBPAYMGET");
+        const int s = data.integer("state");
+        if (data.ok())
+            state = s;
+        key = data.textOrEmpty("shopTransactionId");
+        record = data.optionalObject("paymentresult");
+        if (!data.ok())
+            qWarning().noquote() << "WEBPAYMGET:" << fromStd(data.error());
+    }
+    if (!state) {
+        m_host.alert(QStringLiteral("웹결제 상태를 확인할 수 없습니다.(응답 오류)"));
+        return;
+    }
+    qDebug().noquote() << "onGetWebPaymentInfoReceived, state:" << *state;
+    const auto line = webPaymentStatusLine(*state);
+    if (!line) {
+        emit changed();
+        return;
+    }
+    m_waitMessage = *line;
+    if (*state == 0) {
+        m_idpaymweb = 0;
+        emit changed();
+        return;
+    }
+    setWaiting(true);
+    if (*state == 3) {
+        if (key.empty()) {
+            m_host.alert(QStringLiteral("결제앱의 거래번호가 없어 결제결과를 조회할 수 없습니다."));
+            return;
+        }
+        const QString paymKey = fromStd(key);
+        m_host.timers().start(kAppQueryTimer, kAppQueryMs, [this, paymKey] { queryAppPayment(paymKey); });
+        return;
+    }
+    if (*state == 4 && record) {
+        auto payment = PaymentResult::fromJson(*record);
+        if (!payment) {
+            qWarning().noquote() << "WEBPAYMGET paymentresult:" << fromStd(payment.error());
+            m_host.alert(QStringLiteral("웹결제의 결제정보를 읽을 수 없습니다."));
+            return;
+        }
+        // A record no longer in force (refunded meanwhile) must not pay the call.
+        if (payment->state != 1) {
+            m_host.alert(QStringLiteral("취소된 결제입니다.(승인번호 %1)").arg(fromStd(payment->authno)));
+            return;
+        }
+        if (m_links.handBack)
+            m_links.handBack(std::move(payment).value(), m_idpaymweb);
+    }
+}
+
+void WebPayment::queryAppPayment(const QString &paymKey)
+{
+    m_host.commands().getAppPaymentResult(
+        m_call.conf.idpaymcomp, paymKey, {this, [this](ReplyBytes reply) { onCheckAppPaymentResultReceived(reply); }});
+}
+
+void WebPayment::onCheckAppPaymentResultReceived(const ReplyBytes &reply)
+{
+    const CommandReply read = readCommandReply(reply);
+    if (read.isRefused()) {
+        qDebug().noquote() << "onCheckAppPaymentResultReceived:" << read.result() << read.message();
+        return;
+    }
+    const auto answer =
+        read.hasData() ? QvrResApp::fromJson(read.data()) : Expected<QvrResApp>::failure("no reply");
+    if (!answer) {
+        qWarning().noquote() << "APPPAYMRES:" << fromStd(answer.error());
+        m_host.alert(QStringLiteral("결제결과를 조회하지 못하였습니다."));
+        return;
+    }
+    qDebug().noquote() << fromStd(answer->toString());
+    if (!answer->isSuccess()) {
+        if (!fromStd(answer->message).contains(QStringLiteral("잘못된 결과 리턴")))
+            m_host.alert(QStringLiteral("결제를 실패하였습니다.[%1]").arg(fromStd(answer->message)));
+        return;
+    }
+    if (!m_taken.insert(answer->controlNo).second) {
+        m_host.alert(QStringLiteral("이미 처리된 앱결제입니다.(승인번호 %1)").arg(fromStd(answer->controlNo)));
+        return;
+    }
+    const AppPaymentTerms terms{m_call.conf, m_call.phone, m_call.baseAmount + m_call.vat, m_call.vat,
+                                m_links.installment ? m_links.installment() : QStringLiteral("00")};
+    const PaymentResult payment = appPaymentRecord(*answer, terms, m_links.today());
+    if (m_links.registerAppPayment)
+        m_links.registerAppPayment(payment, appAmountMismatch(*answer, terms.amount).value_or(QString()));
+}
+
+void WebPayment::withdraw()
+{
+    // Cancelled meanwhile: nothing is left to withdraw, the panel comes back.
+    if (m_idpaymweb == 0) {
+        setWaiting(false);
+        return;
+    }
+    m_host.askYesNo(QStringLiteral("고객께서 결제진행 중일 수 있습니다.\n그래도 취소하시겠습니까?"), {this, [this] {
+        m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, {this, [this](ReplyBytes reply) {
+            const CommandReply read = readCommandReply(reply);
+            if (read.isNoReply()) {
+                m_host.alert(QStringLiteral("취소하지 못하였습다.(통신상태)"));
+                return;
+            }
+            if (read.isRefused()) {
+                m_host.alert(QStringLiteral("취소하지 못하였습다.(%1)").arg(read.message()));
+                return;
+            }
+            m_idpaymweb = 0;
+            setWaiting(false);
+        }});
+    }});
+}
+
+void WebPayment::leaveWithoutWaiting()
+{
+    const auto leave = [this] {
+        if (m_links.handBack)
+            m_links.handBack(std::nullopt, m_idpaymweb);
+    };
+    if (m_call.idpayment != 0) {
+        leave();
+        return;
+    }
+    m_host.askYesNo(QStringLiteral("우선 접수후 결제여부를 확인할 수 있습니다.\n"
+                                   "단, 미결제접수로 처리될 수도 있으니 유의하시기 바랍니다.\n"
+                                   "그래도 미대기로 진행하시겠습니까?"),
+                    {this, leave});
+}
+
+void WebPayment::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    emit changed();
+}
+
+} // namespace tavlin
