@@ -61,9 +61,13 @@ bool FormPanel::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QFrame::eventFilter(watched, event);
-    // A multi-line field keeps its Enter.
-    if (watched->inherits("QPlainTextEdit") || watched->inherits("QTextEdit"))
-        return false;
+    // A multi-line field keeps its Enter; Ctrl+Enter there confirms.
+    if (watched->inherits("QPlainTextEdit") || watched->inherits("QTextEdit")) {
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        confirm();
+        return true;
+    }
     const qsizetype at = m_fields.indexOf(QPointer<QWidget>(static_cast<QWidget *>(watched)));
     for (qsizetype next = at + 1; next < m_fields.size(); ++next) {
         if (m_fields[next] && m_fields[next]->isEnabled() && m_fields[next]->isVisible()) {

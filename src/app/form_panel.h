@@ -17,7 +17,8 @@ class ScreenHost;
 
 // The add or edit panel of a management screen, or the body of a FormDialog. Its fields are
 // added in road order: Enter moves to the next field and, on the last, confirms; the focus
-// never stops on a button. Closing keeps what was typed.
+// never stops on a button. A multi-line field keeps Enter for its lines and confirms on
+// Ctrl+Enter. Closing keeps what was typed.
 //
 //     auto *panel = new FormPanel(this);
 //     panel->addField(m_name); panel->addField(m_phone);

@@ -1,7 +1,10 @@
 #include "app/list_view.h"
 
+#include "app/colors.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
@@ -18,14 +21,19 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     if (rowColor.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
         painter->fillRect(option.rect, rowColor.value<QColor>());
 
+    QStyleOptionViewItem toned(option);
+    if (TextTone(index.data(TextToneRole).toInt()) == TextTone::negative) {
+        toned.palette.setColor(QPalette::Text, redTextColor);
+        toned.palette.setColor(QPalette::HighlightedText, redTextColor);
+    }
     const QString badge = index.data(BadgeTextRole).toString();
     if (badge.isEmpty()) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyledItemDelegate::paint(painter, toned, index);
         return;
     }
     const QFontMetrics metrics(option.font);
     const int badgeWidth = metrics.horizontalAdvance(badge) + 12;
-    QStyleOptionViewItem textOption(option);
+    QStyleOptionViewItem textOption(toned);
     textOption.rect.setRight(option.rect.right() - badgeWidth - 6);
     QStyledItemDelegate::paint(painter, textOption, index);
 
@@ -61,6 +69,16 @@ void enableDragScrolling(QAbstractScrollArea *area)
     properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
     properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
     QScroller::scroller(area->viewport())->setScrollerProperties(properties);
+}
+
+void showRowHighlight(QAbstractItemView *view, int row, int highlightRole)
+{
+    const QModelIndex at = view->model()->index(row, 0);
+    if (!at.isValid())
+        return;
+    const QItemSelection range(at, at.siblingAtColumn(view->model()->columnCount() - 1));
+    view->selectionModel()->select(range, at.data(highlightRole).toBool() ? QItemSelectionModel::Select
+                                                                          : QItemSelectionModel::Deselect);
 }
 
 void setUpListView(QAbstractItemView *view)

@@ -29,6 +29,10 @@ private:
 // Lists scroll by dragging with the mouse as well as by wheel and scroll bar.
 void enableDragScrolling(QAbstractScrollArea *area);
 
+// Shows a model's highlight (a bool role of the row, kept by the model rather than by the
+// view's clicks) as the view's selection of that row.
+void showRowHighlight(QAbstractItemView *view, int row, int highlightRole);
+
 // A table view set up the way every list of the app is: rows selected whole, drag
 // scrolling, RowDelegate, no grid, stretching last column.
 void setUpListView(QAbstractItemView *view);

@@ -221,7 +221,7 @@ void MySceneState::rebuild()
 
 QWidget *MySceneState::buildMenu()
 {
-    if (!DataHome::isSignedIn)
+    if (!DataHome::isSignedIn || !hasMenuBar())
         return nullptr;
     auto *bar = new MenuBarWidget(menuList, sceneId(), this);
     connect(bar, &MenuBarWidget::menuSelected, this,

@@ -203,8 +203,11 @@ protected:
     // The screen's content below the menu bar; built once when the page starts and again
     // on rebuild().
     virtual QWidget *buildBody();
-    // The page frame. The screens that draw their own page (no menu bar) override it.
+    // The page frame: the menu bar (once signed in) over buildBody().
     virtual void build();
+    // False for the screens that draw their whole page themselves, without the menu bar
+    // (the pages opened over a customer's row).
+    virtual bool hasMenuBar() const { return true; }
     void rebuild();
     QWidget *buildMenu();
 

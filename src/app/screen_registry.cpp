@@ -1,11 +1,13 @@
 #include "app/screen_registry.h"
 
 #include "scenes/scene_auto_export.h"
+#include "scenes/scene_customer_mileage.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/scene_home.h"
 #include "scenes/scene_man_app_service.h"
 #include "scenes/scene_man_branch_conf.h"
 #include "scenes/scene_man_call_port_conf.h"
+#include "scenes/scene_man_customer.h"
 #include "scenes/scene_man_fcm.h"
 #include "scenes/scene_man_mileage.h"
 #include "scenes/scene_man_referral.h"
@@ -70,8 +72,9 @@ const QList<ScreenRow> &screenRegistry()
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),
         row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen,
-            nullptr),
-        row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen, nullptr),
+            &makeScreen<ManCustomerScene>),
+        row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen,
+            &makeScreen<CustomerMileageScene>),
         row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
             kOpen, nullptr),
         row(none, "/CustomerPayment", "CustomerPaymentScene",

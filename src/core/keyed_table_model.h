@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tavlin {
@@ -96,6 +97,24 @@ public:
         }
     }
 
+    // The one selected (highlighted) row, by key, or none. A new list keeps the key as it
+    // is; whoever reloads decides what a key no longer listed means (selectKey(selectedKey())
+    // drops it).
+    std::optional<Key> selectedKey() const { return m_selected; }
+    bool isSelected(const Row &row) const { return m_selected && keyOf(row) == *m_selected; }
+    // Selects the row of key (none for nothing or a key not listed); both rows are redrawn.
+    void selectKey(std::optional<Key> key)
+    {
+        if (key && rowOf(*key) < 0)
+            key.reset();
+        if (key == m_selected)
+            return;
+        const std::optional<Key> before = m_selected;
+        m_selected = key;
+        redrawKey(before);
+        redrawKey(m_selected);
+    }
+
     // Replaces one row in place (a reply about a single row); false when its key is absent.
     bool patchRow(Row row)
     {
@@ -123,6 +142,13 @@ protected:
     }
 
 private:
+    void redrawKey(const std::optional<Key> &key)
+    {
+        const int at = key ? rowOf(*key) : -1;
+        if (at >= 0)
+            emit dataChanged(index(at, 0), index(at, m_columnCount - 1));
+    }
+
     int findFrom(const Key &key, int from) const
     {
         for (size_t i = size_t(from); i < m_rows.size(); ++i)
@@ -165,6 +191,7 @@ private:
 
     int m_columnCount;
     std::vector<Row> m_rows;
+    std::optional<Key> m_selected;
 };
 
 // A filter over a list model: rows pass while `accepts` (a source row) says so. Call

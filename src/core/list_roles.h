@@ -9,6 +9,10 @@ enum ListRole {
     RowColorRole = Qt::UserRole + 100, // QColor: the whole row's background
     BadgeTextRole,                      // QString: a rounded badge at the cell's right end
     BadgeColorRole,                     // QColor: the badge's face
+    TextToneRole,                       // int TextTone: the cell's text colour by meaning
 };
+
+// What a cell's text colour says; RowDelegate takes the colour from colors.h.
+enum class TextTone { normal, negative };
 
 } // namespace tavlin

@@ -2,6 +2,7 @@
 
 #include "app/branch_picker_widget.h"
 #include "app/colors.h"
+#include "app/number_field.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
 
@@ -182,23 +183,12 @@ QButtonGroup *ManBranchConfSceneState::choiceGroup(QWidget *parent,
 QLineEdit *ManBranchConfSceneState::numberField(QWidget *parent, const QString &hint, bool decimal,
                                                 std::function<void(const QString &)> store)
 {
-    auto *field = new QLineEdit(parent);
+    auto *field = new NumberField(decimal, parent);
     field->setObjectName(QStringLiteral("manBranchConfNumber"));
     field->setPlaceholderText(hint);
-    field->setAlignment(Qt::AlignCenter);
-    field->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     field->setMinimumWidth(140);
-    connect(field, &QLineEdit::textEdited, this, [field, decimal, store](const QString &text) {
-        const QString kept = keepNumberCharacters(text, decimal);
-        if (kept != text)
-            field->setText(kept);
-        store(kept);
-    });
-    connect(field, &QLineEdit::editingFinished, this, [field, decimal, store] {
-        const QString shown = reformatNumberField(field->text(), decimal);
-        field->setText(shown);
-        store(shown);
-    });
+    connect(field, &QLineEdit::textEdited, this, [field, store] { store(field->text()); });
+    connect(field, &QLineEdit::editingFinished, this, [field, store] { store(field->text()); });
     // Enter goes to the next field, never to a button.
     connect(field, &QLineEdit::returnPressed, this, [this, field] { focusNextField(field); });
     return field;

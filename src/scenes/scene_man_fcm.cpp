@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -98,10 +97,6 @@ QWidget *ManFcmSceneState::buildBody()
     panel->onConfirm({this, [this] {
                           m_controller.onSendMessageSelect(m_title->text(), m_content->toPlainText());
                       }});
-    for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, m_content, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, panel, &FormPanel::confirm);
-    }
 
     column->addWidget(panel);
     column->addStretch(1);

@@ -150,7 +150,7 @@ TEST_F(ManStaffControllerTest, AnotherBranchReloadsAndDropsTheSelectionTheSameBr
 
     controller.picker().select(controller.picker().items()[2]);
     EXPECT_FALSE(controller.editPanelOpen());
-    EXPECT_FALSE(controller.model().selectedId());
+    EXPECT_FALSE(controller.model().selectedKey());
     EXPECT_EQ(host.server.last("STAFFLIST").body, QStringLiteral(R"({"data":{"idbranch":11}})"));
     host.server.answer("STAFFLIST", kRows);
     EXPECT_EQ(member(105)->idbranch, 11); // the rows belong to the branch listed
@@ -162,13 +162,13 @@ TEST_F(ManStaffControllerTest, ReloadKeepsTheSelectedMemberByIdAndTheEditPanelOn
     controller.onStaffUpdateSelected(106);
     controller.onLoadStaffListSelected();
     host.server.answer("STAFFLIST", kRows);
-    EXPECT_EQ(controller.model().selectedId(), 106);
+    EXPECT_EQ(controller.model().selectedKey(), 106);
     EXPECT_TRUE(controller.editPanelOpen());
 
     controller.onLoadStaffListSelected();
     host.server.answer("STAFFLIST", R"({"result":0,"data":[{"idstaff":101,"login_id":"demo","telno":"",
         "name":"데모관리자","man_staff":1,"man_stat":0,"man_call":0,"man_conf":0,"regdate":""}]})");
-    EXPECT_FALSE(controller.model().selectedId());
+    EXPECT_FALSE(controller.model().selectedKey());
     EXPECT_FALSE(controller.editPanelOpen());
 }
 
@@ -234,7 +234,7 @@ TEST_F(ManStaffControllerTest, TappingAnotherCardClosesTheEditPanelSoItsValuesNe
     controller.onStaffSelected(105); // the same card again keeps it open
     EXPECT_TRUE(controller.editPanelOpen());
     controller.onStaffSelected(106);
-    EXPECT_EQ(controller.model().selectedId(), 106);
+    EXPECT_EQ(controller.model().selectedKey(), 106);
     EXPECT_FALSE(controller.editPanelOpen());
     StaffForm stale = filled[0];
     controller.onUpdateStaffSelect(stale);
@@ -305,7 +305,7 @@ TEST_F(ManStaffControllerTest, RemovingOneselfIsRefusedOnTheScreenOthersAreRemov
     EXPECT_EQ(host.server.count("STAFFREM"), 0);
 
     controller.onStaffRemoveSelect(105);
-    EXPECT_FALSE(controller.model().selectedId()); // removing does not select
+    EXPECT_FALSE(controller.model().selectedKey()); // removing does not select
     host.answerYes();
     EXPECT_EQ(host.server.last("STAFFREM").body, QStringLiteral(R"({"data":{"idstaff":105,"idstaffman":101}})"));
     host.server.answer("STAFFREM", R"({"result":105})");

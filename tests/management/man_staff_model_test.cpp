@@ -59,16 +59,16 @@ TEST(ManStaffModelTest, OneSelectedByIdThatAReloadKeepsWhileListed)
     model.setRows(rowsOf(11, kTwo));
     int redrawn = 0;
     QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++redrawn; });
-    model.select(5);
-    model.select(6);
+    model.selectKey(5);
+    model.selectKey(6);
     EXPECT_EQ(redrawn, 3); // 5 on, 5 off, 6 on
     EXPECT_FALSE(model.index(0, 0).data(ManStaffModel::SelectedRole).toBool());
     EXPECT_TRUE(model.index(1, 0).data(ManStaffModel::SelectedRole).toBool());
 
     model.setRows(rowsOf(11, kTwo));
-    EXPECT_EQ(model.selectedId(), 6);
-    model.select(42); // not listed
-    EXPECT_FALSE(model.selectedId());
+    EXPECT_EQ(model.selectedKey(), 6);
+    model.selectKey(42); // not listed
+    EXPECT_FALSE(model.selectedKey());
 }
 
 } // namespace

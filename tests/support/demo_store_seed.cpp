@@ -95,6 +95,7 @@ void DemoStore::seed()
     seedBranchConfVariety();
     seedCalls();
     seedPayments();
+    seedCustomerLedgers();
 }
 
 void DemoStore::seedOffice()

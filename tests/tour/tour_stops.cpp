@@ -2,13 +2,14 @@
 
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
-#include "core/data_home.h"
-#include "models/model_staff.h"
 #include "qt_test_helpers.h"
 #include "core/auto_export_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
+#include "scenes/man_customer_parts.h"
 #include "scenes/scene_auto_export.h"
+#include "scenes/scene_customer_mileage.h"
+#include "scenes/scene_man_customer.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_app_service.h"
@@ -36,14 +37,14 @@ namespace tavlin {
 
 namespace {
 
-// What the argument routes open with unless a stop says otherwise: the signed-in member's
-// own branch and the demo office's first customer.
+// What the argument routes open with unless a stop says otherwise: the demo office's first
+// customer (강남점, 홍길동), as the call board opens them.
 SceneArguments demoArguments()
 {
     SceneArguments a;
-    a.idbranch = DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0;
-    a.idcustomer = 1;
-    a.telno = QString();
+    a.idbranch = 11;
+    a.idcustomer = 301;
+    a.telno = QStringLiteral("01055551001");
     a.idpaymentresult = 0;
     return a;
 }
@@ -358,6 +359,39 @@ QString autoExportRunning(MySceneState *s)
     return {};
 }
 
+// The customers of 강남점 with the first one selected, its edit panel open and, with
+// `push`, its push panel too.
+QString customerPanels(MySceneState *s, bool push)
+{
+    auto *screen = static_cast<ManCustomerSceneState *>(s);
+    ManCustomerController &c = screen->controller();
+    if (!waitFor([&] { return c.model().rowCount() > 0; }))
+        return QStringLiteral("the customer search did not answer");
+    screen->keyword()->setText(QString());
+    c.onLoadCustomerListSelected(QString());
+    if (!waitFor([&] { return c.model().rowCount() > 1; }))
+        return QStringLiteral("fewer than two customers of the branch");
+    const int first = c.model().index(0, 0).data(ManCustomerModel::IdRole).toInt();
+    c.onRowAction(ManCustomerController::RowAction::edit, first);
+    if (push) {
+        c.onRowAction(ManCustomerController::RowAction::push, first);
+        screen->pushPanel()->titleField()->setText(QStringLiteral("이번 주 마일리지 2배 적립"));
+    }
+    return {};
+}
+
+// The ledger of the first customer with its second line highlighted and a grant typed.
+QString mileageLedger(MySceneState *s)
+{
+    auto *screen = static_cast<CustomerMileageSceneState *>(s);
+    CustomerMileageController &c = screen->controller();
+    if (!waitFor([&] { return c.model().rowCount() > 1; }))
+        return QStringLiteral("the mileage ledger did not load");
+    c.onRowClicked(c.model().index(1, 0).data(CustomerMileageModel::IdRole).toInt());
+    screen->amountField(MileageField::grant)->setText(QStringLiteral("1,000"));
+    return {};
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -387,6 +421,15 @@ QList<TourStop> extraStops()
         {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
         {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
         {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
+        {QStringLiteral("ManCustomer-edit-panel"), QStringLiteral("/ManCustomer"), demoArguments(),
+         [](MySceneState *s) { return customerPanels(s, false); }},
+        {QStringLiteral("ManCustomer-both-panels"), QStringLiteral("/ManCustomer"), demoArguments(),
+         [](MySceneState *s) { return customerPanels(s, true); }},
+        {QStringLiteral("ManCustomer-both-panels-small"), QStringLiteral("/ManCustomer"), demoArguments(),
+         [](MySceneState *s) { return customerPanels(s, true); }, 0, smallest},
+        {QStringLiteral("CustomerMileage-ledger"), QStringLiteral("/CustomerMileage"), demoArguments(), mileageLedger},
+        {QStringLiteral("CustomerMileage-ledger-small"), QStringLiteral("/CustomerMileage"), demoArguments(),
+         mileageLedger, 0, smallest},
         {QStringLiteral("ManBranchConf-limits-and-messages"), QStringLiteral("/ManBranchConf"), {},
          branchConf([](ManBranchConfSceneState *s) {
              s->showSection(ConfKind::message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/number_text.h"
 #include "models/model_fee_conf.h"
 #include "models/model_message_conf.h"
 #include "models/model_mileage_conf.h"
@@ -18,8 +19,6 @@
 namespace tavlin {
 
 inline constexpr int kCallTypeCount = 4;
-// Amounts, limits and rates are whole won or percent; the call editor keeps them in an int.
-inline constexpr std::int64_t kConfAmountMax = 2147483647;
 
 // A field that stopped a save: which one (the form's own numbering) and the alert.
 struct ConfFieldIssue
@@ -27,21 +26,6 @@ struct ConfFieldIssue
     int field = 0;
     QString message;
 };
-
-// A number field's text without "," and surrounding blanks: nothing for an empty field, an
-// issue for one that is not a whole number in 0..kConfAmountMax.
-std::variant<std::int64_t, QString> readWholeField(const QString &text, const QString &label);
-// The same for a distance: digits with at most one ".", 0 or more.
-std::variant<double, QString> readDecimalField(const QString &text, const QString &label);
-// "1,234" for a whole number; a distance keeps up to two decimals ("2.5", "10").
-QString formatWholeField(std::int64_t value);
-QString formatDecimalField(double value);
-// A number field after an edit: only digits (and, for a distance, the first ".") stay.
-QString keepNumberCharacters(const QString &text, bool decimal);
-// A number field on Enter or focus loss: shown again with separators unless empty.
-QString reformatNumberField(const QString &text, bool decimal);
-// The alert of an empty field, naming it.
-QString emptyFieldMessage(const QString &label);
 
 // ---- fee rules ----
 struct FeeForm

@@ -1,0 +1,117 @@
+#include "core/customer_mileage_controller.h"
+
+#include "core/command_reply.h"
+#include "core/input_checks.h"
+#include "core/number_text.h"
+#include "core/reply_road.h"
+#include "core/screen_host.h"
+
+namespace tavlin {
+
+namespace {
+
+const QString kFirstLoadTimer = QStringLiteral("firstLoad");
+
+} // namespace
+
+QString mileageFieldHint(MileageField field)
+{
+    switch (field) {
+    case MileageField::grant: return QStringLiteral("지급할 마일리지");
+    case MileageField::deduct: return QStringLiteral("차감할 마일리지");
+    case MileageField::balance: return QStringLiteral("변경할 잔액");
+    }
+    return {};
+}
+
+std::variant<std::int64_t, QString> readMileageAmount(const QString &text, MileageField field)
+{
+    if (numberFieldText(text).isEmpty())
+        return std::int64_t(0);
+    return readWholeField(text, mileageFieldHint(field));
+}
+
+CustomerMileageController::CustomerMileageController(ScreenHost &host, int idcustomer, QObject *parent)
+    : QObject(parent), m_host(host), m_idcustomer(idcustomer)
+{
+}
+
+void CustomerMileageController::start()
+{
+    m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { onLoadMileageListSelected(); });
+}
+
+void CustomerMileageController::onLoadMileageListSelected()
+{
+    m_host.commands().getMileageList(
+        m_idcustomer, replyTo(m_host, kNoReplyText, &readMileageLedger, {this, [this](MileageLedger ledger) {
+                                  m_balance = ledger.balance;
+                                  // Every reply makes the rows anew, none highlighted.
+                                  m_model.selectKey(std::nullopt);
+                                  m_model.setRows(std::move(ledger.history));
+                                  emit changed();
+                              }}));
+}
+
+std::optional<std::int64_t> CustomerMileageController::amountOf(const QString &text, MileageField field,
+                                                                 bool zeroAllowed)
+{
+    const auto read = readMileageAmount(text, field);
+    const auto *amount = std::get_if<std::int64_t>(&read);
+    QString problem = amount ? QString() : std::get<QString>(read);
+    if (amount && *amount == 0 && !zeroAllowed)
+        problem = field == MileageField::grant ? QStringLiteral("지급액은 0보다 커야 합니다.")
+                                               : QStringLiteral("차감액은 0보다 커야 합니다.");
+    // Setting a balance needs a typed amount: an empty field would wipe the balance.
+    if (field == MileageField::balance && numberFieldText(text).isEmpty())
+        problem = emptyFieldMessage(mileageFieldHint(field));
+    if (!passInputChecks(m_host, {{problem.isEmpty(), problem, int(field)}},
+                         {this, [this](int f) { emit focusRequested(MileageField(f)); }}))
+        return std::nullopt;
+    return *amount;
+}
+
+void CustomerMileageController::add(const QString &text)
+{
+    if (const auto amount = amountOf(text, MileageField::grant, false))
+        sendChange(MileageField::grant, *amount);
+}
+
+void CustomerMileageController::subtract(const QString &text)
+{
+    if (const auto amount = amountOf(text, MileageField::deduct, false))
+        sendChange(MileageField::deduct, -*amount);
+}
+
+void CustomerMileageController::updateBalance(const QString &text)
+{
+    const auto amount = amountOf(text, MileageField::balance, true);
+    if (!amount)
+        return;
+    const std::int64_t value = *amount;
+    m_host.askYesNo(QStringLiteral("마일리지 잔액을 %1원으로 변경하시겠습니까?").arg(formatWholeField(value)),
+                    {this, [this, value] { sendChange(MileageField::balance, value); }});
+}
+
+void CustomerMileageController::sendChange(MileageField field, std::int64_t amount)
+{
+    auto reply = replyTo(m_host, kNoReplyText, &readMileageBalance, {this, [this, field](std::int64_t balance) {
+                             onMileageModifyReceived(field, balance);
+                         }});
+    // The amounts were read within the int range the server takes.
+    if (field == MileageField::balance)
+        m_host.commands().updateMileageBalance(m_idcustomer, int(amount), std::move(reply));
+    else
+        m_host.commands().addMileage(m_idcustomer, int(amount), std::move(reply));
+}
+
+void CustomerMileageController::onMileageModifyReceived(MileageField field, std::int64_t balance)
+{
+    m_balance = balance;
+    m_host.notice(QStringLiteral("적용하였습니다."));
+    emit fieldCleared(field);
+    emit changed();
+    onLoadMileageListSelected();
+}
+
+} // namespace tavlin

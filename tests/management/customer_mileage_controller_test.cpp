@@ -1,0 +1,211 @@
+#include "core/customer_mileage_controller.h"
+
+#include "core/data_home.h"
+#include "core/list_roles.h"
+#include "models/model_staff.h"
+#include "recording_host.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace tavlin {
+namespace {
+
+using testing::RecordingHost;
+
+constexpr auto kLedger = R"({"result":0,"data":{"balance":"9500","history":[
+  {"idmileage":12,"change":-500,"balance":9500,"memo":"사용","telno":"01055551001","regdate":"2026-03-02 10:00:00"},
+  {"idmileage":11,"change":10000,"balance":10000,"memo":"가입 축하 적립","telno":"01055551001"}]}})";
+
+class CustomerMileageControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DataHome::reset();
+        auto me = std::make_shared<Staff>();
+        me->idstaff = 101;
+        me->manCall = true;
+        DataHome::signedInStaff = me;
+        QObject::connect(&controller, &CustomerMileageController::fieldCleared, &controller,
+                         [this](MileageField f) { cleared.push_back(f); });
+        QObject::connect(&controller, &CustomerMileageController::focusRequested, &controller,
+                         [this](MileageField f) { focused.push_back(f); });
+    }
+    void TearDown() override { DataHome::reset(); }
+
+    void startLoaded()
+    {
+        controller.start();
+        host.virtualTimers.advance(CustomerMileageController::kFirstLoadDelayMs);
+        host.server.answer("CUSTMILHIST", kLedger);
+    }
+    nlohmann::json sentData(const char *command)
+    {
+        return nlohmann::json::parse(host.server.last(command).body.toStdString())["data"];
+    }
+
+    RecordingHost host;
+    CustomerMileageController controller{host, 301};
+    std::vector<MileageField> cleared;
+    std::vector<MileageField> focused;
+};
+
+TEST_F(CustomerMileageControllerTest, TheLedgerLoads100msAfterStartAndTellsTheBalance)
+{
+    controller.start();
+    host.virtualTimers.advance(99);
+    EXPECT_TRUE(host.server.sent.empty());
+    host.virtualTimers.advance(1);
+    EXPECT_EQ(host.server.last("CUSTMILHIST").body, QStringLiteral(R"({"data":{"idstaff":101,"idcustomer":301}})"));
+    EXPECT_EQ(controller.balance(), -1);
+    host.server.answer("CUSTMILHIST", kLedger);
+    EXPECT_EQ(controller.balance(), 9500);
+    const CustomerMileageModel &m = controller.model();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.index(0, CustomerMileageModel::Change).data().toString(), QStringLiteral("-500"));
+    EXPECT_EQ(TextTone(m.index(0, CustomerMileageModel::Change).data(TextToneRole).toInt()), TextTone::negative);
+    EXPECT_EQ(TextTone(m.index(1, CustomerMileageModel::Change).data(TextToneRole).toInt()), TextTone::normal);
+    EXPECT_EQ(m.index(1, CustomerMileageModel::Balance).data().toString(), QStringLiteral("10,000"));
+    EXPECT_EQ(m.index(1, CustomerMileageModel::Telno).data().toString(), QStringLiteral("010-5555-1001"));
+    EXPECT_EQ(m.index(1, CustomerMileageModel::Regdate).data().toString(), QString());
+
+    // Without "history" the table empties and the balance still comes.
+    controller.onLoadMileageListSelected();
+    host.server.answer("CUSTMILHIST", R"({"result":0,"data":{"balance":0}})");
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(controller.balance(), 0);
+}
+
+TEST_F(CustomerMileageControllerTest, AFailedFirstLoadLeavesNoBalanceToHandBack)
+{
+    controller.start();
+    host.virtualTimers.advance(100);
+    host.server.answer("CUSTMILHIST", R"({"result":-1,"message":"권한 없음"})");
+    EXPECT_EQ(host.alerts, QStringList{QStringLiteral("권한 없음")});
+    EXPECT_EQ(controller.balance(), -1);
+    controller.onLoadMileageListSelected();
+    host.server.answer("CUSTMILHIST", R"({"result":0,"data":{"history":[]}})"); // no balance: unreadable
+    EXPECT_EQ(host.notices, QStringList{kNoReplyText});
+    EXPECT_EQ(controller.balance(), -1);
+}
+
+TEST_F(CustomerMileageControllerTest, AmountsParseTheSameForEveryButton)
+{
+    const QString grantZero = QStringLiteral("지급액은 0보다 커야 합니다.");
+    const QString deductZero = QStringLiteral("차감액은 0보다 커야 합니다.");
+    struct Case
+    {
+        const char *typed;
+        std::optional<std::int64_t> amount; // nothing: refused by every button
+        QString grantAlert, deductAlert, setAlert;
+    };
+    const Case cases[] = {
+        {"", 0, grantZero, deductZero, QStringLiteral("[변경할 잔액] 항목을 입력하세요.")},
+        {"0", 0, grantZero, deductZero, {}},
+        {" 1,500 ", 1500, {}, {}, {}},
+        {"2,147,483,647", 2147483647, {}, {}, {}},
+        {"2147483648", std::nullopt, {}, {}, {}},
+        {"99999999999999999999999", std::nullopt, {}, {}, {}},
+        {"12a", std::nullopt, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        struct Button
+        {
+            MileageField field;
+            QString zeroAlert;
+        };
+        for (const Button &b : {Button{MileageField::grant, c.grantAlert}, Button{MileageField::deduct, c.deductAlert},
+                                Button{MileageField::balance, c.setAlert}}) {
+            RecordingHost h;
+            CustomerMileageController screen(h, 301);
+            std::vector<MileageField> focus;
+            QObject::connect(&screen, &CustomerMileageController::focusRequested, &screen,
+                             [&](MileageField f) { focus.push_back(f); });
+            const auto what = ::testing::Message() << "'" << c.typed << "' field " << int(b.field);
+            switch (b.field) {
+            case MileageField::grant: screen.add(typed); break;
+            case MileageField::deduct: screen.subtract(typed); break;
+            case MileageField::balance: screen.updateBalance(typed); break;
+            }
+            if (b.field == MileageField::balance && !h.questions.empty())
+                h.answerYes();
+            const bool refused = !c.amount || !b.zeroAlert.isEmpty();
+            if (!refused) {
+                EXPECT_TRUE(h.alerts.isEmpty()) << what;
+                ASSERT_EQ(h.server.sent.size(), 1u) << what;
+                const auto data = nlohmann::json::parse(h.server.sent[0].body.toStdString())["data"];
+                if (b.field == MileageField::balance)
+                    EXPECT_EQ(data["balance"], *c.amount) << what;
+                else
+                    EXPECT_EQ(data["changes"], b.field == MileageField::grant ? *c.amount : -*c.amount) << what;
+                continue;
+            }
+            EXPECT_TRUE(h.server.sent.empty()) << what;
+            ASSERT_EQ(h.alerts.size(), 1) << what;
+            if (!b.zeroAlert.isEmpty())
+                EXPECT_EQ(h.alerts[0], b.zeroAlert) << what;
+            h.closeAlert();
+            EXPECT_EQ(focus, std::vector<MileageField>{b.field}) << what;
+        }
+    }
+}
+
+TEST_F(CustomerMileageControllerTest, AGrantAppliesOnceEmptiesItsFieldAndReloads)
+{
+    startLoaded();
+    controller.add(QStringLiteral("1,000"));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.server.last("CUSTMILADD").showProgress);
+    host.server.answer("CUSTMILADD", R"({"result":0,"data":{"balance":"10500"}})");
+    EXPECT_EQ(controller.balance(), 10500);
+    EXPECT_EQ(host.notices, QStringList{QStringLiteral("적용하였습니다.")});
+    EXPECT_EQ(cleared, std::vector<MileageField>{MileageField::grant});
+    EXPECT_EQ(host.server.count("CUSTMILHIST"), 2);
+
+    // The field is empty now: a second press of "지급" grants nothing.
+    controller.add(QString());
+    EXPECT_EQ(host.lastAlert(), QStringLiteral("지급액은 0보다 커야 합니다."));
+    EXPECT_EQ(host.server.count("CUSTMILADD"), 1);
+}
+
+TEST_F(CustomerMileageControllerTest, SettingTheBalanceAsksFirstAndARefusalKeepsEverything)
+{
+    startLoaded();
+    controller.updateBalance(QStringLiteral("12000"));
+    EXPECT_EQ(host.lastQuestion(), QStringLiteral("마일리지 잔액을 12,000원으로 변경하시겠습니까?"));
+    host.answerNo();
+    EXPECT_TRUE(host.server.sent.size() == 1u);
+    controller.updateBalance(QStringLiteral("12000"));
+    host.answerYes();
+    EXPECT_EQ(sentData("CUSTMILCHG"), (nlohmann::json{{"idstaff", 101}, {"idcustomer", 301}, {"balance", 12000}}));
+    host.server.answer("CUSTMILCHG", R"({"result":-1,"message":"잔액은 0 이상이어야 합니다."})");
+    EXPECT_EQ(controller.balance(), 9500);
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(host.server.count("CUSTMILHIST"), 1);
+
+    controller.subtract(QStringLiteral("500"));
+    host.server.answer("CUSTMILADD", R"({"result":0,"data":{"balance":9000}})");
+    EXPECT_EQ(controller.balance(), 9000);
+    EXPECT_EQ(cleared, std::vector<MileageField>{MileageField::deduct});
+}
+
+TEST_F(CustomerMileageControllerTest, AClickTogglesTheOneHighlightAndAReloadClearsIt)
+{
+    startLoaded();
+    controller.onRowClicked(12);
+    EXPECT_EQ(controller.model().selectedKey(), 12);
+    controller.onRowClicked(11);
+    EXPECT_EQ(controller.model().selectedKey(), 11);
+    controller.onRowClicked(11);
+    EXPECT_FALSE(controller.model().selectedKey());
+    controller.onRowClicked(12);
+    controller.onLoadMileageListSelected();
+    host.server.answer("CUSTMILHIST", kLedger);
+    EXPECT_FALSE(controller.model().selectedKey());
+}
+
+} // namespace
+} // namespace tavlin
