@@ -39,14 +39,14 @@ public:
 };
 
 // A register's rows (staff, drivers, ...) in the order of the last list reply, at most one of
-// them selected. The selection is kept by id, so it survives a reload that still lists the
-// row; the selected row is redrawn when the selection moves (the keyed model keeps it).
+// them selected: the keyed model's selection, seen as a RowSelection.
 template <class Row> class SelectableTableModel : public KeyedTableModel<Row, int>, public RowSelection
 {
 public:
     using KeyedTableModel<Row, int>::KeyedTableModel;
 
     std::optional<int> selectedId() const override { return this->selectedKey(); }
+    void select(std::optional<int> id) override { this->selectKey(id); }
     bool listed(int id) const override { return this->rowOf(id) >= 0; }
     // The row of id, or null.
     const Row *find(int id) const
@@ -54,9 +54,15 @@ public:
         const int at = this->rowOf(id);
         return at < 0 ? nullptr : &this->rowAt(at);
     }
-    const Row *selectedRow() const { return selectedId() ? find(*selectedId()) : nullptr; }
 
-    void select(std::optional<int> id) override { this->selectKey(id); }
+protected:
+    // Repaints the row of id, if listed.
+    void redraw(std::optional<int> id)
+    {
+        const int at = id ? this->rowOf(*id) : -1;
+        if (at >= 0)
+            emit this->dataChanged(this->index(at, 0), this->index(at, this->columnCount() - 1));
+    }
 };
 
 } // namespace tavlin
