@@ -223,6 +223,7 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
         {"$staffTagYellow", staffTagYellowColor},
         {"$staffTagIndigo", staffTagIndigoColor},
         {"$staffTagDeepOrange", staffTagDeepOrangeColor},
+        {"$answeredSuggestionFace", answeredSuggestionFaceColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

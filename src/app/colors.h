@@ -60,4 +60,7 @@ inline const QColor staffTagYellowColor = QColor::fromRgba(0xFFFFEB3B);
 inline const QColor staffTagIndigoColor = QColor::fromRgba(0xFF3F51B5);
 inline const QColor staffTagDeepOrangeColor = QColor::fromRgba(0xFFFF5722);
 
+// An answered report's card on the suggestion screen: the standard blue at alpha 16.
+inline const QColor answeredSuggestionFaceColor = QColor::fromRgba(0x102196F3);
+
 } // namespace tavlin

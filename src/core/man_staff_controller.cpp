@@ -49,10 +49,8 @@ void ManStaffController::onLoadStaffListSelected()
 void ManStaffController::onGetStaffListReceived(std::vector<Staff2> rows)
 {
     m_model.setRows(std::move(rows));
-    if (m_model.selectedId() && !m_model.member(*m_model.selectedId())) {
-        m_model.select(std::nullopt);
+    if (!m_model.keepSelectionListed())
         m_editOpen = false;
-    }
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #include "core/man_staff_model.h"
 
+#include "core/list_reply.h"
 #include "common/public.h"
 
 namespace tavlin {
@@ -46,41 +47,11 @@ QString rightCardTag(StaffRightSlot slot)
     return tags[int(slot)];
 }
 
-ManStaffModel::ManStaffModel(QObject *parent) : KeyedTableModel(ColumnCount, parent) {}
+ManStaffModel::ManStaffModel(QObject *parent) : SelectableListModel(ColumnCount, parent) {}
 
 Expected<std::vector<Staff2>> ManStaffModel::readRows(int idbranch, json::Element data)
 {
-    if (data.is_null())
-        return std::vector<Staff2>();
-    json::Array list;
-    if (data.get_array().get(list) != simdjson::SUCCESS)
-        return Expected<std::vector<Staff2>>::failure("staff list: not a list");
-    return json::readList(list, [idbranch](json::Element e) { return Staff2::fromJson(idbranch, e); });
-}
-
-const Staff2 *ManStaffModel::member(int idstaff) const
-{
-    const int at = rowOf(idstaff);
-    return at < 0 ? nullptr : &rowAt(at);
-}
-
-void ManStaffModel::select(std::optional<int> idstaff)
-{
-    if (idstaff && rowOf(*idstaff) < 0)
-        idstaff.reset();
-    if (idstaff == m_selected)
-        return;
-    const auto before = m_selected;
-    m_selected = idstaff;
-    redraw(before);
-    redraw(m_selected);
-}
-
-void ManStaffModel::redraw(std::optional<int> idstaff)
-{
-    const int at = idstaff ? rowOf(*idstaff) : -1;
-    if (at >= 0)
-        emit dataChanged(index(at, 0), index(at, ColumnCount - 1), {SelectedRole});
+    return json::readListOrNull(data, [idbranch](json::Element e) { return Staff2::fromJson(idbranch, e); });
 }
 
 QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const
@@ -100,7 +71,7 @@ QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const
         }
         return QVariant::fromValue(held);
     }
-    case SelectedRole: return m_selected == row.idstaff;
+    case SelectedRole: return isDrawnSelected(row);
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/expected.h"
-#include "core/keyed_table_model.h"
+#include "core/selectable_list_model.h"
 #include "core/menu_rules.h"
 #include "models/json_rules.h"
 #include "models/model_staff2.h"
@@ -26,9 +26,8 @@ QString rightPanelLabel(StaffRightSlot slot);
 QString rightCardTag(StaffRightSlot slot);
 
 // The staff cards of one branch, in the order of the last list reply, at most one of them
-// selected. The selection is kept by idstaff, so it survives a reload that still lists the
-// member.
-class ManStaffModel final : public KeyedTableModel<Staff2, int>
+// selected (kept by idstaff).
+class ManStaffModel final : public SelectableListModel<Staff2, int>
 {
 public:
     enum Column { Card, ColumnCount };
@@ -44,19 +43,11 @@ public:
     // The rows of a list reply's data for the branch listed; a null data is no rows.
     static Expected<std::vector<Staff2>> readRows(int idbranch, json::Element data);
 
-    std::optional<int> selectedId() const { return m_selected; }
-    const Staff2 *member(int idstaff) const;
-    // Selects the member of idstaff (nothing for none or an id not listed).
-    void select(std::optional<int> idstaff);
+    const Staff2 *member(int idstaff) const { return find(idstaff); }
 
 protected:
     int keyOf(const Staff2 &row) const override { return row.idstaff; }
     QVariant cell(const Staff2 &row, int column, int role) const override;
-
-private:
-    void redraw(std::optional<int> idstaff);
-
-    std::optional<int> m_selected;
 };
 
 } // namespace tavlin

@@ -2,6 +2,7 @@
 
 #include "app/branch_picker_widget.h"
 #include "app/flow_layout.h"
+#include "app/list_view.h"
 #include "scenes/man_staff_parts.h"
 
 #include <QHBoxLayout>
@@ -28,16 +29,7 @@ ManStaffSceneState::ManStaffSceneState()
             [this](StaffField field, bool onAddPanel) {
                 (onAddPanel ? m_addPanel : m_editPanel)->focusField(field);
             });
-    ManStaffModel &model = m_controller.model();
-    connect(&model, &QAbstractItemModel::modelReset, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsMoved, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                for (int row = from.row(); row <= to.row(); ++row)
-                    redrawCard(row);
-            });
+    followRows(m_controller.model(), this, [this] { rebuildCards(); }, [this](int row) { redrawCard(row); });
 }
 
 void ManStaffSceneState::onInitState()
@@ -106,15 +98,7 @@ void ManStaffSceneState::rebuildCards()
 {
     if (!m_cardArea)
         return;
-    // A card may be the sender of the press that led here: it goes once the press is done.
-    for (const QPointer<StaffCard> &card : std::as_const(m_cards)) {
-        if (card) {
-            m_cardFlow->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
-    }
-    m_cards.clear();
+    dropCards(m_cards, m_cardFlow);
     const ManStaffModel &model = m_controller.model();
     for (int row = 0; row < model.rowCount(); ++row) {
         auto *card = new StaffCard(m_cardArea);

@@ -200,6 +200,7 @@ private:
     void seedPayments();
     void seedSettings();
     void seedBranchConfVariety();
+    void seedNoticeBoard();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
     std::string encode(const std::string &plain) const;
