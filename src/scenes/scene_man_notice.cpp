@@ -74,11 +74,11 @@ QWidget *ManNoticeSceneState::buildBody()
     // The controller's selection is the one drawn (the row's tint).
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setWordWrap(false);
-    QHeaderView *header = m_table->horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ManNoticeModel::Title, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setStretchLastSection(false);
     m_rowButtons = new RowButtons(m_table, ManNoticeModel::Manage, {QStringLiteral("변경"), QStringLiteral("삭제")});
+    fitColumns();
+    // The columns follow the rows' texts and buttons (after RowButtons has made them).
+    followRows(m_controller.model(), m_table, [this] { fitColumns(); }, [this](int) { fitColumns(); });
     column->addWidget(m_table, 1);
 
     connect(m_table, &QTableView::clicked, this,
@@ -97,6 +97,14 @@ QWidget *ManNoticeSceneState::buildBody()
 
     redraw();
     return body;
+}
+
+void ManNoticeSceneState::fitColumns()
+{
+    // Setting the modes again measures the columns anew at the next layout.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ManNoticeModel::Title, QHeaderView::Stretch);
 }
 
 int ManNoticeSceneState::idAt(int row)

@@ -49,6 +49,7 @@ protected:
 
 private:
     void redraw();
+    void fitColumns();
     int idAt(int row);
 
     ManNoticeController m_controller{*this};

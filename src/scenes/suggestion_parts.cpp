@@ -95,6 +95,8 @@ SuggestionCard::SuggestionCard(QWidget *parent)
     header->addWidget(m_number);
     header->addWidget(m_regdate);
     header->addWidget(m_title, 1);
+    // Keeps the buttons at the right end while the title is hidden.
+    header->addStretch();
     for (QPushButton *button : {m_change, m_remove}) {
         button->setObjectName(QStringLiteral("suggestionCardButton"));
         button->setAutoDefault(false);
