@@ -170,6 +170,7 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
         {"$staffTagIndigo", staffTagIndigoColor},
         {"$staffTagDeepOrange", staffTagDeepOrangeColor},
         {"$highlightRow", highlightRowColor},
+        {"$answeredSuggestionFace", answeredSuggestionFaceColor},
     };
     for (const auto &[name, color] : colors)
         css.replace(QLatin1String(name), rgba(color));

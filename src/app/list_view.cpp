@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
@@ -12,14 +13,25 @@
 
 namespace tavlin {
 
+namespace {
+
+QColor colorOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::UInt)
+        return QColor::fromRgba(value.toUInt());
+    return value.value<QColor>();
+}
+
+} // namespace
+
 RowDelegate::RowDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
 
 void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const
 {
-    const QVariant rowColor = index.data(RowColorRole);
-    if (rowColor.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
-        painter->fillRect(option.rect, rowColor.value<QColor>());
+    const QColor rowColor = colorOf(index.data(RowColorRole));
+    if (rowColor.isValid() && !(option.state & QStyle::State_Selected))
+        painter->fillRect(option.rect, rowColor);
 
     QStyleOptionViewItem toned(option);
     if (TextTone(index.data(TextToneRole).toInt()) == TextTone::negative) {
@@ -93,6 +105,32 @@ void setUpListView(QAbstractItemView *view)
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+}
+
+void dropCards(QList<QPointer<QWidget>> &cards, QLayout *layout)
+{
+    for (const QPointer<QWidget> &card : std::as_const(cards)) {
+        if (card) {
+            layout->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    cards.clear();
+}
+
+void followRows(QAbstractItemModel &model, QObject *receiver, std::function<void()> rebuild,
+                std::function<void(int row)> redraw)
+{
+    QObject::connect(&model, &QAbstractItemModel::modelReset, receiver, rebuild);
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, receiver, rebuild);
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, receiver, rebuild);
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, receiver, rebuild);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, receiver,
+                     [redraw = std::move(redraw)](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             redraw(row);
+                     });
 }
 
 } // namespace tavlin

@@ -2,8 +2,14 @@
 
 #include "core/list_roles.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
+class QAbstractItemModel;
+class QLayout;
 class QAbstractItemView;
 class QAbstractScrollArea;
 
@@ -36,5 +42,22 @@ void showRowHighlight(QAbstractItemView *view, int row, int highlightRole);
 // A table view set up the way every list of the app is: rows selected whole, drag
 // scrolling, RowDelegate, no grid, stretching last column.
 void setUpListView(QAbstractItemView *view);
+
+// A list drawn as widgets of its own (cards): rebuild runs when rows come, go or move,
+// redraw for each row whose data changed; both end with receiver.
+void followRows(QAbstractItemModel &model, QObject *receiver, std::function<void()> rebuild,
+                std::function<void(int row)> redraw);
+
+// Takes a card list's widgets out of layout and empties cards. A card may be the sender of
+// the press that led here: each goes once the press is done.
+void dropCards(QList<QPointer<QWidget>> &cards, QLayout *layout);
+template <class Card> void dropCards(QList<QPointer<Card>> &cards, QLayout *layout)
+{
+    QList<QPointer<QWidget>> widgets;
+    for (const QPointer<Card> &card : std::as_const(cards))
+        widgets << QPointer<QWidget>(card.data());
+    cards.clear();
+    dropCards(widgets, layout);
+}
 
 } // namespace tavlin

@@ -16,6 +16,8 @@
 // The driver register and the member's own information.
 #include "scenes/scene_man_driver.h"
 #include "scenes/scene_my_info.h"
+#include "scenes/scene_man_notice.h"
+#include "scenes/scene_suggestion.h"
 
 #include <algorithm>
 
@@ -59,7 +61,7 @@ const QList<ScreenRow> &screenRegistry()
         row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},
             &makeScreen<ManFcmScene>),
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,
-            {StaffRight::manConf}, nullptr),
+            {StaffRight::manConf}, &makeScreen<ManNoticeScene>),
         row(manMileage, "/ManMileage", "ManMileageScene", kNoArguments, "", 0,
             {StaffRight::manCall}, &makeScreen<ManMileageScene>),
         row(manReferral, "/ManReferral", "ManReferralScene", kNoArguments, "", 0,
@@ -69,7 +71,8 @@ const QList<ScreenRow> &screenRegistry()
         row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, &makeScreen<MyInfoScene>),
         row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen,
             &makeScreen<ManDriverScene>),
-        row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen, nullptr),
+        row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen,
+            &makeScreen<SuggestionScene>),
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),
         row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen,

@@ -51,7 +51,7 @@ TEST(MyApp, EveryNameOpensAScreen)
 {
     tavlin::MyApp app;
     // Unknown names, and screens this build does not have yet, open the home screen.
-    for (const char *name : {"/nowhere", "/ManNotice", "/CustomerPayment"}) {
+    for (const char *name : {"/nowhere", "/CustomerCall", "/CustomerPayment"}) {
         tavlin::MySceneState *screen = app.navigator()->pushNamed(QString::fromLatin1(name));
         ASSERT_NE(qobject_cast<tavlin::HomeSceneState *>(screen), nullptr) << name;
         EXPECT_EQ(screen->sceneId(), SceneId::home) << name;

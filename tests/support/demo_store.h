@@ -244,6 +244,7 @@ private:
     void seedBranchConfVariety();
     void seedCustomerLedgers();
     void seedReceipts();
+    void seedNoticeBoard();
 
     // Field cipher of the wire; encode gives "" for "", decode fails on a bad text.
     std::string encode(const std::string &plain) const;

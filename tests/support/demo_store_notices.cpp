@@ -117,6 +117,8 @@ void DemoStore::installNoticeCommands(StandinServer &server)
         for (auto &s : m_suggestions) {
             if (s.idsuggestion != idsuggestion || s.idstaff != idstaff)
                 continue;
+            if (!s.answer.empty())
+                return demo::refused("답변이 등록된 건은 변경할 수 없습니다.");
             if (contents.empty())
                 return demo::refused("내용을 입력하세요.");
             s.content = contents;

@@ -97,6 +97,7 @@ void DemoStore::seed()
     seedPayments();
     seedCustomerLedgers();
     seedReceipts();
+    seedNoticeBoard();
 }
 
 void DemoStore::seedOffice()
@@ -352,41 +353,6 @@ void DemoStore::seedSettings()
         c.appService.showEmptyTelItem = 1;
         c.appService.appSkinType = b->idbranch % 3;
     }
-
-    const auto addNotice = [this](int idbranch, int popup, const char *title, const char *content) {
-        NoticeEntry e;
-        e.idbranch = idbranch;
-        e.notice.idnotice = 401 + int(m_notices.size());
-        e.notice.showPopup = popup;
-        e.notice.title = title;
-        e.notice.content = content;
-        e.notice.regdate = "2026-12-01 09:00:00";
-        e.notice.idstaff = kDemoStaffId;
-        e.notice.name = "데모관리자";
-        m_notices.push_back(e);
-    };
-    addNotice(kHeadOffice, 1, "연말 운행 안내", "12월 24일과 31일은 호출이 많습니다. 배차에 유의해 주세요.");
-    addNotice(11, 0, "강남점 주차 안내", "강남역 인근 승차는 11번 출구 앞에서 합니다.");
-    addNotice(13, 0, "마포점 요금 안내", "심야 할증은 자정부터 적용됩니다.");
-
-    Suggestion asked;
-    asked.idsuggestion = 451;
-    asked.idstaff = kDemoStaffId;
-    asked.name = "데모관리자";
-    asked.content = "호출 목록에서 기사 전화번호로도 찾을 수 있으면 좋겠습니다.";
-    asked.regdate = "2026-12-02 10:00:00";
-    asked.idstaffman = 1;
-    asked.nameman = "운영팀";
-    asked.answer = "다음 업데이트에 반영하겠습니다.";
-    asked.answerdate = "2026-12-03 11:00:00";
-    m_suggestions.push_back(asked);
-    Suggestion open;
-    open.idsuggestion = 452;
-    open.idstaff = kDemoStaffId;
-    open.name = "데모관리자";
-    open.content = "영수증 이메일 제목을 바꿀 수 있게 해 주세요.";
-    open.regdate = "2026-12-10 15:30:00";
-    m_suggestions.push_back(open);
 }
 
 } // namespace tavlin::standin

@@ -22,6 +22,11 @@
 #include "scenes/customer_payment_model.h"
 #include "scenes/scene_customer_payment.h"
 #include "views/widget_receipt.h"
+#include "scenes/man_notice_parts.h"
+#include "scenes/scene_man_notice.h"
+#include "scenes/scene_suggestion.h"
+#include "scenes/suggestion_parts.h"
+#include "app/limited_text_edit.h"
 #include "views/widget_address_search.h"
 #include "views/widget_call_view.h"
 #include "views/widget_driver_assignment.h"
@@ -36,6 +41,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavlin {
@@ -363,6 +369,49 @@ QString myPasswordTyped(MySceneState *s)
     screen->field(MyInfoField::pwdConfirm)->setText(QStringLiteral("new-pass1"));
     screen->field(MyInfoField::pwdConfirm)->setFocus();
     return {};
+// The notice screen with its second row selected; with `edit`, that row in the edit panel,
+// else the add panel open and partly filled.
+std::function<QString(MySceneState *)> noticePanel(bool edit)
+{
+    return [edit](MySceneState *s) -> QString {
+        auto *notice = static_cast<ManNoticeSceneState *>(s);
+        ManNoticeController &c = notice->controller();
+        if (!waitFor([&] { return c.model().rowCount() > 1; }))
+            return QStringLiteral("the notice list did not load");
+        if (edit)
+            notice->rowButton(1, 0)->click();
+        else {
+            c.onNoticeSelected(c.model().rowAt(1).idnotice);
+            notice->addButton()->click();
+            notice->addPanel()->title()->setText(QStringLiteral("주말 야간 배차 안내"));
+            notice->addPanel()->content()->setPlainText(QStringLiteral("토요일 밤에는 강남 지역 호출이 몰립니다."));
+        }
+        return {};
+    };
+}
+
+// The suggestion screen with its first answered report open; with `edit`, its first
+// unanswered one in the edit panel; with `add`, the add panel open and partly filled.
+std::function<QString(MySceneState *)> suggestionState(bool edit, bool add)
+{
+    return [edit, add](MySceneState *s) -> QString {
+        auto *screen = static_cast<SuggestionSceneState *>(s);
+        if (!waitFor([&] { return screen->cards().size() > 1; }))
+            return QStringLiteral("the suggestion list did not load");
+        const auto &rows = screen->controller().model().rows();
+        const auto answered = std::find_if(rows.begin(), rows.end(), [](const Suggestion &r) { return isAnswered(r); });
+        const auto open = std::find_if(rows.begin(), rows.end(), [](const Suggestion &r) { return !isAnswered(r); });
+        if (answered == rows.end() || open == rows.end())
+            return QStringLiteral("no answered and unanswered reports side by side");
+        screen->controller().onSuggestionSelected(answered->idsuggestion);
+        if (edit)
+            screen->controller().onSuggestionUpdateSelected(open->idsuggestion);
+        if (add) {
+            screen->addButton()->click();
+            screen->addPanel()->field()->setPlainText(QStringLiteral("배차 화면에서 기사 위치를 지도에 함께 보여 주세요."));
+        }
+        return {};
+    };
 }
 
 // The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
@@ -508,6 +557,21 @@ QList<TourStop> extraStops()
         {QStringLiteral("CustomerMileage-ledger"), QStringLiteral("/CustomerMileage"), demoArguments(), mileageLedger},
         {QStringLiteral("CustomerMileage-ledger-small"), QStringLiteral("/CustomerMileage"), demoArguments(),
          mileageLedger, 0, smallest},
+        {QStringLiteral("ManNotice-selected-add-panel"), QStringLiteral("/ManNotice"), {}, noticePanel(false)},
+        {QStringLiteral("ManNotice-edit-panel"), QStringLiteral("/ManNotice"), {}, noticePanel(true)},
+        {QStringLiteral("ManNotice-small"), QStringLiteral("/ManNotice"), {}, {}, 600, smallest},
+        {QStringLiteral("ManNotice-selected-add-panel-small"), QStringLiteral("/ManNotice"), {}, noticePanel(false), 0,
+         smallest},
+        {QStringLiteral("ManNotice-edit-panel-small"), QStringLiteral("/ManNotice"), {}, noticePanel(true), 0, smallest},
+        {QStringLiteral("Suggestion-answered-open"), QStringLiteral("/Suggestion"), {}, suggestionState(false, false)},
+        {QStringLiteral("Suggestion-add-panel"), QStringLiteral("/Suggestion"), {}, suggestionState(false, true)},
+        {QStringLiteral("Suggestion-edit-panel"), QStringLiteral("/Suggestion"), {}, suggestionState(true, false)},
+        {QStringLiteral("Suggestion-answered-open-small"), QStringLiteral("/Suggestion"), {},
+         suggestionState(false, false), 0, smallest},
+        {QStringLiteral("Suggestion-add-panel-small"), QStringLiteral("/Suggestion"), {}, suggestionState(false, true), 0,
+         smallest},
+        {QStringLiteral("Suggestion-edit-panel-small"), QStringLiteral("/Suggestion"), {}, suggestionState(true, false), 0,
+         smallest},
         {QStringLiteral("ManBranchConf-limits-and-messages"), QStringLiteral("/ManBranchConf"), {},
          branchConf([](ManBranchConfSceneState *s) {
              s->showSection(ConfKind::message);

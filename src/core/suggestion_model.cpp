@@ -1,0 +1,53 @@
+#include "core/suggestion_model.h"
+
+#include "core/list_reply.h"
+#include "common/public.h"
+
+namespace tavlin {
+
+namespace {
+
+constexpr qsizetype kTitleLength = 50;
+
+} // namespace
+
+QString getTitle(const QString &content)
+{
+    QString title = content.trimmed();
+    if (const qsizetype feed = title.indexOf(QLatin1Char('\n')); feed >= 0)
+        title = title.left(feed).trimmed();
+    if (title.size() > kTitleLength)
+        return title.left(kTitleLength) + QStringLiteral("...");
+    return title;
+}
+
+bool isAnswered(const Suggestion &s)
+{
+    return !s.answer.empty();
+}
+
+SuggestionModel::SuggestionModel(QObject *parent) : SelectableListModel(ColumnCount, parent) {}
+
+Expected<std::vector<Suggestion>> SuggestionModel::readRows(json::Element data)
+{
+    return json::readListOrNull(data, &Suggestion::fromJson);
+}
+
+QVariant SuggestionModel::cell(const Suggestion &row, int, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return getTitle(QString::fromStdString(row.content));
+    case IdRole: return row.idsuggestion;
+    case NumberRole: return formatNumber(0, row.idsuggestion);
+    case RegdateRole: return QString::fromStdString(row.regdate);
+    case ContentRole: return QString::fromStdString(row.content);
+    case AnsweredRole: return isAnswered(row);
+    case AnswerRole: return QString::fromStdString(row.answer);
+    case AnswerDateRole: return QString::fromStdString(row.answerdate);
+    case SelectedRole: return isDrawnSelected(row);
+    default: return {};
+    }
+}
+
+} // namespace tavlin
