@@ -218,10 +218,18 @@ QString editorWithSlotMap(MySceneState *s)
 }
 
 // The new call of "CallEditor-new-call" paid by card: the payment view over the editor.
+QString openPayment(MySceneState *s);
+
 QString paymentOverEditor(MySceneState *s)
 {
     if (QString why = newCallWithCustomer(s); !why.isEmpty())
         return why;
+    return openPayment(s);
+}
+
+// "결제" of the shown editor, paid by "카/페".
+QString openPayment(MySceneState *s)
+{
     DrCallView *view = shownEditor(s);
     view->controller().onPayTypeSelect(2); // "카/페"
     for (QPushButton *b : view->findChildren<QPushButton *>())
@@ -234,20 +242,24 @@ QString paymentOverEditor(MySceneState *s)
     return QStringLiteral("no 결제 button");
 }
 
-// The payment view of a new call of branch `idbranch` (종로점 has no SMS setting).
-QString paymentOfBranch(MySceneState *s, int idbranch)
+// The payment view of a new call of 종로점, which has no SMS setting, for its regular.
+QString paymentWithoutSms(MySceneState *s)
 {
-    if (QString why = newCallWithCustomer(s); !why.isEmpty())
+    QString why;
+    DrCallView *view = newCallEditor(s, &why);
+    if (!view)
         return why;
-    DrCallView *view = shownEditor(s);
-    const BranchInfoPtr branch = DataHome::signedInStaff.value()->findBranch(idbranch);
+    const BranchInfoPtr branch = DataHome::signedInStaff.value()->findBranch(14);
     if (!branch)
-        return QStringLiteral("no such branch");
+        return QStringLiteral("no 종로점");
     view->controller().onBranchSelected(false, branch);
-    if (!waitFor([&] { return !view->controller().feeCalcData().paymConf.empty()
-                              && view->controller().selectedBranch()->idbranch == idbranch; }))
-        return QStringLiteral("the branch's fees did not load");
-    return paymentOverEditor(s);
+    if (!waitFor([&] { return view->controller().feeCalcData().idbranch == 14; }))
+        return QStringLiteral("종로점's fees did not load");
+    typeInto(view->phoneField(), QStringLiteral("01055551004"));
+    view->phone2Field()->setFocus();
+    if (!waitFor([&] { return view->controller().customer().has_value(); }))
+        return QStringLiteral("종로점's regular was not found");
+    return openPayment(s);
 }
 
 // The payment view waiting on the customer: the link was texted.
@@ -537,7 +549,7 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 0,
          smallest},
         {QStringLiteral("CallEditor-payment-no-sms"), QStringLiteral("/DrCallList"), {},
-         [](MySceneState *s) { return paymentOfBranch(s, 14); }},
+         paymentWithoutSms},
         {QStringLiteral("CallEditor-payment-waiting"), QStringLiteral("/DrCallList"), {}, paymentWaitingOnCustomer},
         {QStringLiteral("CallEditor-payment-waiting-small"), QStringLiteral("/DrCallList"), {},
          paymentWaitingOnCustomer, 0, smallest},
