@@ -305,6 +305,11 @@ void QvrPaymentViewState::onPayWithCardReceived(const QvrResult &answer)
     }
     m_pendingResult = outcome.payment;
     m_unknownOrderNo = orderNo;
+    registerPending();
+}
+
+void QvrPaymentViewState::registerPending()
+{
     holdPending();
     setStage(Stage::registering);
     m_host->commands().registerQvrCardPaymentResult(
@@ -361,11 +366,7 @@ void QvrPaymentViewState::registerAppPayment(const PaymentResult &payment, const
     m_cancelRetried = false;
     m_noteAfterRegistration = noteAfter;
     // Charged from here on: held until it is registered or cancelled.
-    holdPending();
-    setStage(Stage::registering);
-    m_host->commands().registerQvrCardPaymentResult(
-        m_args.idbranch, m_args.idcustomer, *m_pendingResult,
-        {this, [this](ReplyBytes reply) { onRegisterQvrCardPaymentResultReceived(reply); }});
+    registerPending();
 }
 
 void QvrPaymentViewState::cancelPayment()

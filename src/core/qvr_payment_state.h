@@ -138,6 +138,8 @@ private:
     void onGetPaymentCompanyStateReceived(const CommandReply &reply);
     void onGetCustomerPrivateMemoReceived(const CommandReply &reply);
     void onPayWithCardReceived(const QvrResult &answer);
+    // Holds the pending payment and registers it with the server.
+    void registerPending();
     void onRegisterQvrCardPaymentResultReceived(const CommandReply &reply);
     // QVRPAYMREG without a reply (the server may have stored it) or refused.
     void onRegistrationFailed(bool noReply);

@@ -77,7 +77,8 @@ public:
         bool refuseRegistration = false; // "QVRPAYMREG" answers a negative result
     };
     void setGatewayFaults(GatewayFaults faults);
-    // Approvals the gateway has given, cancelled or still standing.
+    // Approvals the gateway has given while running (the seeded ones left out), cancelled or
+    // still standing.
     int gatewayApprovals(bool cancelled);
 
     // The store's own records of money, for reconciliation checks: what the gateway

@@ -64,7 +64,10 @@ int DemoStore::gatewayApprovals(bool cancelled)
 {
     std::lock_guard lock(m_mutex);
     return int(std::count_if(m_approvals.begin(), m_approvals.end(),
-                             [cancelled](const Approval &a) { return a.cancelled == cancelled; }));
+                             [cancelled](const Approval &a) {
+                                 // The demo's own past payments are not charges a test made.
+                                 return a.cancelled == cancelled && !a.orderNo.starts_with("SEED-");
+                             }));
 }
 
 DemoStore::Ledger DemoStore::ledger()

@@ -12,6 +12,8 @@
 #include "scenes/scene_man_customer.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/man_staff_parts.h"
+#include "core/data_home.h"
+#include "models/model_staff.h"
 #include "scenes/scene_man_app_service.h"
 #include "scenes/scene_man_staff.h"
 #include "scenes/scene_man_branch_conf.h"
@@ -381,6 +383,8 @@ QString myPasswordTyped(MySceneState *s)
     screen->field(MyInfoField::pwdConfirm)->setText(QStringLiteral("new-pass1"));
     screen->field(MyInfoField::pwdConfirm)->setFocus();
     return {};
+}
+
 // The notice screen with its second row selected; with `edit`, that row in the edit panel,
 // else the add panel open and partly filled.
 std::function<QString(MySceneState *)> noticePanel(bool edit)
