@@ -12,13 +12,13 @@ PageTitleBar::PageTitleBar(const QString &title, QWidget *parent)
 {
     setObjectName(QStringLiteral("pageTitleBar"));
     setAttribute(Qt::WA_StyledBackground);
-    m_back->setObjectName(QStringLiteral("pageTitleButton"));
+    m_back->setObjectName(QStringLiteral("pageTitleBarButton"));
     m_back->setText(QStringLiteral("←"));
     m_back->setToolTip(QStringLiteral("뒤로"));
-    m_close->setObjectName(QStringLiteral("pageTitleButton"));
+    m_close->setObjectName(QStringLiteral("pageTitleBarButton"));
     m_close->setText(QStringLiteral("✕"));
     m_close->setToolTip(QStringLiteral("닫기"));
-    m_title->setObjectName(QStringLiteral("pageTitleText"));
+    m_title->setObjectName(QStringLiteral("pageTitleBarText"));
     m_title->setAlignment(Qt::AlignCenter);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
