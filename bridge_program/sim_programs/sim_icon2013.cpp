@@ -9,43 +9,8 @@
 namespace tavlin::bridge {
 
 namespace {
-enum ControlId : int {
-    kSearch = 1001,
-    kSButton,
-    kPhone,
-    kSecondPhone,
-    kDid,
-    kStart = 1010,
-    kStartRow,
-    kStartMap = 1013,
-    kDestination = 1020,
-    kDestinationMap,
-    kDestinationRow = 1023,
-    kVia1 = 1030,
-    kVia1Address,
-    kAddVia,
-    kVia2,
-    kVia2Address,
-    kVia3,
-    kVia3Address,
-    kShrink = 1040,
-    kVia1Map,
-    kVia3Map,
-    kVia2Map,
-    kFee = 1050,
-    kMemo = 1060,
-    kPayment = 1070,
-    kAmount,
-    kEnlarge = 1080,
-    kMemo2,
-    kConsignment = 1090,
-    kRegister = 1100,
-    kClose,
-    kHold,
-    kInquiry,
-    kSetStart = 2001,
-    kSetDestination,
-};
+using namespace sim_icon;
+
 
 constexpr std::array<int, 3> kViaFields{kVia1, kVia2, kVia3};
 constexpr std::array<int, 3> kViaAddressFields{kVia1Address, kVia2Address, kVia3Address};

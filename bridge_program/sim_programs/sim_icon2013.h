@@ -20,6 +20,47 @@ namespace tavlin::bridge {
 
 inline constexpr std::uint32_t kSimIconProcess = 2013;
 
+// The control ids of Icon's order window and map dialog.
+namespace sim_icon {
+enum ControlId : int {
+    kSearch = 1001,
+    kSButton,
+    kPhone,
+    kSecondPhone,
+    kDid,
+    kStart = 1010,
+    kStartRow,
+    kStartMap = 1013,
+    kDestination = 1020,
+    kDestinationMap,
+    kDestinationRow = 1023,
+    kVia1 = 1030,
+    kVia1Address,
+    kAddVia,
+    kVia2,
+    kVia2Address,
+    kVia3,
+    kVia3Address,
+    kShrink = 1040,
+    kVia1Map,
+    kVia3Map,
+    kVia2Map,
+    kFee = 1050,
+    kMemo = 1060,
+    kPayment = 1070,
+    kAmount,
+    kEnlarge = 1080,
+    kMemo2,
+    kConsignment = 1090,
+    kRegister = 1100,
+    kClose,
+    kHold,
+    kInquiry,
+    kSetStart = 2001,
+    kSetDestination,
+};
+} // namespace sim_icon
+
 // The texts of one order window (and the positions Icon holds for its places).
 struct SimIconFields {
     std::u16string did;          // DID combo text, "label(number)"

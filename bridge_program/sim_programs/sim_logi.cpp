@@ -1,8 +1,10 @@
 #include "sim_programs/sim_logi.h"
 
 #include "ports/call_port_text.h"
+#include "sim_programs/sim_place_book.h"
 #include "sim_programs/sim_programs.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -14,9 +16,8 @@ constexpr int kMapCommand = 3826;
 constexpr int kControlWidth = 120;
 constexpr int kRowPitch = 26;
 
-// Where Logi's own address search puts a place it found by name.
-constexpr double kSearchLat = 37.4979;
-constexpr double kSearchLng = 127.0276;
+constexpr double kSearchLat = kSimLogiSearchPosition.lat;
+constexpr double kSearchLng = kSimLogiSearchPosition.lng;
 
 std::u16string digitsOf(std::u16string_view text)
 {
@@ -39,36 +40,6 @@ std::u16string withThousands(std::u16string_view text)
         out.push_back(digits[i]);
     }
     return out;
-}
-
-std::u16string number(double value)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return fromUtf8(std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
-}
-
-// The two numbers of "LatLng(a, b)" in a script that pans the map, or nothing.
-std::optional<std::pair<double, double>> panTarget(std::u16string_view script)
-{
-    const auto at = script.find(u"LatLng(");
-    if (at == std::u16string_view::npos || script.find(u"map.panTo") == std::u16string_view::npos)
-        return std::nullopt;
-    const std::string rest = toUtf8(script.substr(at + 7, 80));
-    double a = 0;
-    double b = 0;
-    const char *p = rest.data();
-    const char *end = rest.data() + rest.size();
-    auto r = std::from_chars(p, end, a);
-    if (r.ec != std::errc())
-        return std::nullopt;
-    p = r.ptr;
-    while (p < end && (*p == ',' || *p == ' '))
-        ++p;
-    r = std::from_chars(p, end, b);
-    if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ')')
-        return std::nullopt;
-    return std::make_pair(a, b);
 }
 
 } // namespace
@@ -535,32 +506,20 @@ void SimLogi::openMap(Form &f)
                 return;
             const Hwnd view = add(shell, SimKind::Window, u"Shell DocObject View");
             const Hwnd browser = add(view, SimKind::Window, u"Internet Explorer_Server");
-            std::u16string url = u"http://map.logi.local/map.asp?a=1";
-            auto pair = [&url](std::u16string_view key, double value) {
-                url += u'&';
-                url += key;
-                url += number(value);
-            };
-            pair(u"strSPosX=", f.startLng);
-            pair(u"strSPosY=", f.startLat);
-            pair(u"strDPosX=", f.destLng);
-            pair(u"strDPosY=", f.destLat);
-            const std::u16string viaKeys[3] = {u"strV1Pos", u"strV2Pos", u"strV3Pos"};
-            for (int i = 0; i < 3; ++i) {
-                if (f.viaLat[i] && f.viaLng[i]) {
-                    pair(viaKeys[i] + u"X=", *f.viaLng[i]);
-                    pair(viaKeys[i] + u"Y=", *f.viaLat[i]);
-                }
-            }
+            std::array<std::optional<SimLatLng>, 3> vias;
+            for (int i = 0; i < 3; ++i)
+                if (f.viaLat[i] && f.viaLng[i])
+                    vias[static_cast<std::size_t>(i)] = SimLatLng{*f.viaLat[i], *f.viaLng[i]};
+            const std::u16string url = simLogiMapUrl({f.startLat, f.startLng}, {f.destLat, f.destLng}, vias);
             SimBrowserPage page;
             page.url = m_config.mapUrl ? *m_config.mapUrl : url;
             if (m_config.pageSetup)
                 m_config.pageSetup(page);
             page.eval = [this](std::u16string_view script) -> std::optional<std::u16string> {
-                const auto target = panTarget(script);
+                const auto target = simLogiPanTarget(script);
                 if (!target)
                     return std::nullopt;
-                m_center = target;
+                m_center = std::make_pair(target->lat, target->lng);
                 return m_config.scriptAnswersTrue ? u"true" : u"false";
             };
             m_desk.attachPage(browser, std::move(page));

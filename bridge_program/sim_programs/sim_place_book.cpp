@@ -1,5 +1,7 @@
 #include "sim_programs/sim_place_book.h"
 
+#include "ports/call_port_text.h"
+
 #include <charconv>
 #include <string>
 
@@ -108,6 +110,43 @@ std::optional<SimLatLng> simScriptLatLng(std::u16string_view script)
     if (!parse(std::string_view(ascii).substr(0, comma), p.lat) || !parse(std::string_view(ascii).substr(comma + 1), p.lng))
         return std::nullopt;
     return p;
+}
+
+std::u16string simLogiMapUrl(SimLatLng start, SimLatLng destination, const std::array<std::optional<SimLatLng>, 3> &vias)
+{
+    std::u16string url = u"http://map.logi.local/map.asp?a=1";
+    auto pair = [&url](std::u16string_view key, SimLatLng p) {
+        url += u"&strV" + std::u16string(key) + u"X=" + number(p.lng);
+        url += u"&strV" + std::u16string(key) + u"Y=" + number(p.lat);
+    };
+    url += u"&strSPosX=" + number(start.lng) + u"&strSPosY=" + number(start.lat);
+    url += u"&strDPosX=" + number(destination.lng) + u"&strDPosY=" + number(destination.lat);
+    const std::u16string_view keys[3] = {u"1Pos", u"2Pos", u"3Pos"};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (vias[i])
+            pair(keys[i], *vias[i]);
+    return url;
+}
+
+std::optional<SimLatLng> simLogiPanTarget(std::u16string_view script)
+{
+    const auto at = script.find(u"LatLng(");
+    if (at == std::u16string_view::npos || script.find(u"map.panTo") == std::u16string_view::npos)
+        return std::nullopt;
+    const std::string rest = toUtf8(script.substr(at + 7, 80));
+    SimLatLng target;
+    const char *p = rest.data();
+    const char *end = rest.data() + rest.size();
+    auto r = std::from_chars(p, end, target.lat);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    p = r.ptr;
+    while (p < end && (*p == ',' || *p == ' '))
+        ++p;
+    r = std::from_chars(p, end, target.lng);
+    if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ')')
+        return std::nullopt;
+    return target;
 }
 
 } // namespace tavlin::bridge

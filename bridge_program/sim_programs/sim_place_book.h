@@ -1,9 +1,10 @@
 #pragma once
-// What the simulated Icon 2013 and Callmaner XE4 share: a small book of places they look
-// typed names up in, and the way they show amounts and positions.
+// What the simulated target programs share: a small book of places they look typed names up
+// in, the way they show amounts and positions, and Logi's map page.
 
 #include "window_system/sim/sim_desktop.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,13 @@ std::u16string simFormatPair(SimLatLng p, std::u16string_view separator);
 
 // The two numbers inside "LatLng(a, b)" of a script; nothing when absent.
 std::optional<SimLatLng> simScriptLatLng(std::u16string_view script);
+
+// Logi's map page. Where Logi's own address search puts a place it found by name:
+inline constexpr SimLatLng kSimLogiSearchPosition{37.4979, 127.0276};
+// The page's URL names the order's positions: start, destination, then each via that has one.
+std::u16string simLogiMapUrl(SimLatLng start, SimLatLng destination, const std::array<std::optional<SimLatLng>, 3> &vias);
+// Where a script that pans the map ("map.panTo" to "LatLng(a, b)") moves it; nothing for any
+// other script.
+std::optional<SimLatLng> simLogiPanTarget(std::u16string_view script);
 
 } // namespace tavlin::bridge

@@ -3,28 +3,28 @@
 // "TFrm_JON01N" with the simulated Callmaner's control tree (classes, captions, sibling
 // order; Callmaner's own classes behave as the standard control they stand for), its DID
 // and customer lookups, place lookups in the simulated programs' place book, amounts shown
-// by thousands, and the consultation map "상담 지도" (whose browser window has no HTML engine
-// under Wine). It reacts as the simulated Callmaner does for an order without consignment
+// by thousands, and the consultation map "상담 지도" and via map "cal" whose pages answer as
+// the simulated ones. It reacts as the simulated Callmaner does for an order without consignment
 // or mileage (vias included), logs every message it receives (fake_target.h) and what became
 // of each order window.
 //
 // fake_cmaner_xe4 --log <file> --ready <event name> [options]
 //   --title <text>        the main window's caption (default "콜마너 XE 4")
-//   --missing <text>      a class or caption this build lacks (gets a "*" appended)
-//   --no-order-window     the new-order button opens nothing
-//   --show-order          an order window showing a complete order is open at start
+//   --page-answers-wrong  the map pages answer "(undefined)" for the marker's position
+// and the options of every fake (fake_target.h).
 
 #include "fake_target.h"
 #include "ports/call_port_text.h"
 #include "sim_programs/sim_place_book.h"
 #include "window_system/window_find.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +33,7 @@ namespace {
 
 using namespace tavlin::bridge::fake;
 using tavlin::bridge::FormatPhone;
+using tavlin::bridge::SimLatLng;
 
 constexpr int kWidth = 120;
 constexpr int kRowPitch = 30;
@@ -47,35 +48,16 @@ const wchar_t *const kButton = L"TcxButton";
 const wchar_t *const kGlow = L"TAdvGlowButton";
 const wchar_t *const kPanel = L"TPanel";
 
-std::wstring wideOf(std::u16string_view text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-std::u16string u16Of(const std::wstring &text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-std::wstring trimmedText(HWND w)
-{
-    return wideOf(tavlin::bridge::trimmed(u16Of(textOf(w))));
-}
-
-struct Options {
-    std::wstring logPath;
-    std::wstring readyEvent;
+struct Options : FakeOptions {
     std::wstring title = L"콜마너 XE 4";
-    bool opensOrderWindows = true;
-    bool showOrder = false;
-    std::set<std::wstring> missing;
+    bool pageAnswersWrong = false;
 };
 
 class FakeCmaner final : public FakeTarget {
 public:
     explicit FakeCmaner(Options options)
         : FakeTarget(options.logPath, options.missing,
-                     {L"Tfrm_Main", L"TcxPageControl", L"TcxTabSheet", L"TFrm_JON01N", L"TFrm_JON31", L"TPanel",
+                     {L"Tfrm_Main", L"TcxPageControl", L"TcxTabSheet", L"TFrm_JON01N", L"TFrm_JON30", L"TFrm_JON31", L"TPanel",
                       L"TcxGroupBox"})
         , m_options(std::move(options))
     {
@@ -87,19 +69,14 @@ public:
             registerLike(cls, L"Edit");
     }
 
-    void build()
+    void build() override
     {
         m_main = add(nullptr, L"Tfrm_Main", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         const HWND pages = add(m_main, L"TcxPageControl", L"", WS_CHILD | WS_VISIBLE, true);
         add(pages, L"TcxTabSheet", L"현황", WS_CHILD | WS_VISIBLE, true);
         const HWND tab = add(pages, L"TcxTabSheet", L"접수-1", WS_CHILD | WS_VISIBLE, true);
         const HWND newOrder = add(tab, L"TcxButton", L"접 수", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
-        onCommand(tab, newOrder, [this] {
-            ++m_newOrderClicks;
-            event(std::string("new-order-click foreground=") + (isForeground() ? "yes" : "no"));
-            if (m_options.opensOrderWindows)
-                after(kOpenDelay, [this] { buildOrderWindow(); });
-        });
+        newOrderButton(tab, newOrder, m_options, kOpenDelay, [this] { buildOrderWindow(); });
         finishBuilding(m_main, m_options.title.c_str());
         if (m_options.showOrder)
             showOrder();
@@ -132,7 +109,6 @@ protected:
         for (const Order &o : m_orders)
             if (!o.closed)
                 outcome(o, "open");
-        event("new-order-clicks " + std::to_string(m_newOrderClicks));
     }
 
 private:
@@ -146,6 +122,8 @@ private:
         std::array<HWND, FieldCount> f{};
         std::array<std::wstring, 2> looked; // start and destination as looked up
         std::array<std::wstring, 3> viaLooked;
+        // The positions of start, destination and the vias as looked up.
+        std::array<std::optional<SimLatLng>, 5> positions;
         bool viasOpen = false;
         int viaRows = 0;
         bool closed = false;
@@ -205,6 +183,8 @@ private:
         Order &o = buildOrderWindow();
         o.looked = {L"서울 강남구 역삼동 [역삼역]", L"서울 중구 봉래동2가 [서울역]"};
         o.viaLooked[0] = L"잠실역";
+        for (const auto &[slot, name] : {std::pair{0, u"역삼역"}, std::pair{1, u"서울역"}, std::pair{2, u"잠실역"}})
+            o.positions[slot] = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), name)->position;
         o.viaRows = 1;
         setText(o.f[DidShown], L"본점 [02-1234-5678]");
         setText(o.f[Phone], L"010-9876-5432");
@@ -278,7 +258,7 @@ private:
         });
         onKey(o.f[Phone], [this, w](unsigned key) {
             if (Order *o = orderOf(w); o && key == VK_RETURN)
-                setText(o->f[Phone], wideOf(FormatPhone(u16Of(trimmedText(o->f[Phone])))));
+                setText(o->f[Phone], wide(FormatPhone(u16Of(trimmedText(o->f[Phone])))));
         });
         onMessage(o.f[Payment], [this, w](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
             Order *o = orderOf(w);
@@ -302,11 +282,16 @@ private:
             onKey(o.f[amount], [this, w, amount](unsigned key) {
                 Order *o = orderOf(w);
                 if (o && key == VK_RETURN)
-                    setText(o->f[amount], wideOf(tavlin::bridge::simGroupThousands(u16Of(trimmedText(o->f[amount])))));
+                    setText(o->f[amount], wide(tavlin::bridge::simGroupThousands(u16Of(trimmedText(o->f[amount])))));
             });
         }
-        for (const Field map : {StartMap, DestinationMap})
-            onCommand(route, o.f[map], [this] { after(kMapDelay, [this] { openMap(); }); });
+        for (const auto &[map, place] : {std::pair{StartMap, 0}, std::pair{DestinationMap, 1}})
+            onCommand(route, o.f[map], [this, w, place] {
+                after(kMapDelay, [this, w, place] {
+                    if (Order *o = orderOf(w))
+                        openMap(*o, place, false);
+                });
+            });
         onCommand(w, o.f[Close], [this, w] { finish(w, "closed"); });
         onCommand(w, o.f[Register], [this, w] { finish(w, "registered:접수"); });
         onCommand(w, o.f[Hold], [this, w] { finish(w, "registered:대기"); });
@@ -344,12 +329,22 @@ private:
     void lookUpVia(Order &o, int i)
     {
         const std::wstring typed = trimmedText(o.f[Via1 + i]);
-        const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
-        if (!place || typed == o.viaLooked[static_cast<std::size_t>(i)])
+        // On a via already looked up, Space opens the via map.
+        if (!typed.empty() && typed == o.viaLooked[static_cast<std::size_t>(i)]) {
+            const HWND w = o.window;
+            after(kMapDelay, [this, w, i] {
+                if (Order *o = orderOf(w))
+                    openMap(*o, 2 + i, true);
+            });
             return;
-        o.viaLooked[static_cast<std::size_t>(i)] = wideOf(place->name);
-        setText(o.f[Via1 + i], wideOf(place->name));
-        setText(o.f[Via1Address + i], wideOf(place->address));
+        }
+        const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
+        if (!place)
+            return;
+        o.positions[static_cast<std::size_t>(2 + i)] = place->position;
+        o.viaLooked[static_cast<std::size_t>(i)] = wide(place->name);
+        setText(o.f[Via1 + i], wide(place->name));
+        setText(o.f[Via1Address + i], wide(place->address));
         if (!o.looked[0].empty())
             setText(o.f[Start], startShown(o));
     }
@@ -370,7 +365,7 @@ private:
                 typed.push_back(c);
         for (const auto &[label, number] : {std::pair{L"본점", L"0212345678"}, std::pair{L"강남지사", L"025551234"}}) {
             if (typed == number) {
-                setText(o.f[DidShown], std::wstring(label) + L" [" + wideOf(FormatPhone(u16Of(number))) + L"]");
+                setText(o.f[DidShown], std::wstring(label) + L" [" + wide(FormatPhone(u16Of(number))) + L"]");
                 return;
             }
         }
@@ -385,20 +380,46 @@ private:
             return;
         const auto place = tavlin::bridge::simFindPlace(tavlin::bridge::simDefaultPlaces(), u16Of(typed));
         std::wstring &looked = o.looked[static_cast<std::size_t>(slot)];
-        looked = place ? wideOf(place->address) + L" [" + wideOf(place->name) + L"]" : L"";
+        looked = place ? wide(place->address) + L" [" + wide(place->name) + L"]" : L"";
+        if (place)
+            o.positions[static_cast<std::size_t>(slot)] = place->position;
         setText(field, slot == 0 ? startShown(o) : looked);
     }
 
-    // The consultation map, without an HTML engine behind its browser window.
-    void openMap()
+    // The consultation map, or a via's map with its close bar; each page has only its own
+    // marker, at the place's position.
+    void openMap(const Order &o, int place, bool via)
     {
-        const HWND map = add(nullptr, L"TFrm_JON31", L"", WS_POPUP | WS_CAPTION);
+        const HWND map = add(nullptr, via ? L"TFrm_JON30" : L"TFrm_JON31", L"", WS_POPUP | WS_CAPTION);
         add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
         const HWND body = add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
         const HWND shell = add(body, L"Shell Embedding", L"", WS_CHILD | WS_VISIBLE, true);
         const HWND view = add(shell, L"Shell DocObject View", L"", WS_CHILD | WS_VISIBLE, true);
-        add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
-        finishBuilding(map, L"상담 지도");
+        const HWND browser = add(view, L"Internet Explorer_Server", L"", WS_CHILD | WS_VISIBLE, true);
+        if (via) {
+            const HWND bar = add(map, kPanel, L"", WS_CHILD | WS_VISIBLE, true);
+            HWND close = nullptr;
+            for (int j = 0; j < 6; ++j)
+                close = add(bar, kGlow, j == 5 ? L"닫기" : L"", styleOf(kGlow));
+            onCommand(bar, close, [map] { DestroyWindow(map); });
+        }
+        auto page = std::make_shared<FakePage>();
+        page->url = via ? u"http://map.callmaner.co.kr/via.html" : u"http://map.callmaner.co.kr/consult.html";
+        page->eval = [position = o.positions[static_cast<std::size_t>(place)], via,
+                      wrong = m_options.pageAnswersWrong](std::u16string_view script) -> std::optional<std::u16string> {
+            if (!position)
+                return std::nullopt;
+            if (wrong)
+                return u"(undefined)";
+            const bool viaScript = script.find(u"viamarker.getPosition()") != std::u16string_view::npos;
+            if (via && viaScript)
+                return u"(lat:" + tavlin::bridge::simFormatPair(*position, u",lng:") + u")";
+            if (!via && !viaScript && script.find(u"marker.getPosition()") != std::u16string_view::npos)
+                return u"(" + tavlin::bridge::simFormatPair(*position, u", ") + u")";
+            return std::nullopt;
+        };
+        showPage(browser, std::move(page));
+        finishBuilding(map, via ? L"cal" : L"상담 지도");
         ShowWindow(map, SW_SHOWNORMAL);
     }
 
@@ -423,44 +444,23 @@ private:
     Options m_options;
     std::deque<Order> m_orders;
     int m_nextTop = 0;
-    int m_newOrderClicks = 0;
 };
-
-bool parseOptions(int argc, wchar_t **argv, Options &o)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring a = argv[i];
-        auto value = [&]() -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
-        if (a == L"--log")
-            o.logPath = value();
-        else if (a == L"--ready")
-            o.readyEvent = value();
-        else if (a == L"--title")
-            o.title = value();
-        else if (a == L"--missing")
-            o.missing.insert(value());
-        else if (a == L"--no-order-window")
-            o.opensOrderWindows = false;
-        else if (a == L"--show-order")
-            o.showOrder = true;
-        else
-            return false;
-    }
-    return !o.logPath.empty();
-}
 
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fputs("usage: fake_cmaner_xe4 --log <file> [--ready <event>] [options]\n", stderr);
-        return 2;
-    }
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    FakeCmaner cmaner(options);
-    cmaner.build();
-    return cmaner.run(options.readyEvent);
+    return fakeMain(
+        argc, argv, "fake_cmaner_xe4", options,
+        [&](const std::wstring &flag, const std::function<std::wstring()> &value) {
+            if (flag == L"--title")
+                options.title = value();
+            else if (flag == L"--page-answers-wrong")
+                options.pageAnswersWrong = true;
+            else
+                return false;
+            return true;
+        },
+        [&] { return std::make_unique<FakeCmaner>(options); });
 }

@@ -1,7 +1,11 @@
 #include "fake_target.h"
 
 #include "golden_format.h"
+#include "window_system/window_find.h"
 #include "ports/call_port_text.h"
+
+#include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdlib>
 
@@ -54,6 +58,16 @@ std::string utf8(const std::wstring &text)
 std::wstring wide(std::u16string_view text)
 {
     return std::wstring(text.begin(), text.end());
+}
+
+std::u16string u16Of(const std::wstring &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::wstring trimmedText(HWND w)
+{
+    return wide(trimmed(u16Of(textOf(w))));
 }
 
 std::wstring textOf(HWND w)
@@ -149,6 +163,7 @@ int FakeTarget::run(const std::wstring &readyEvent)
         DispatchMessageW(&msg); // no TranslateMessage: posted keys must not turn into characters
     }
     finishLog();
+    event("new-order-clicks " + std::to_string(m_newOrderClicks));
     return 0;
 }
 
@@ -188,8 +203,10 @@ std::optional<LRESULT> FakeTarget::handle(HWND w, UINT message, WPARAM wParam, L
         }
         return std::nullopt;
     }
-    if (message == m_htmlGetObject)
-        return 0; // no HTML engine behind this browser window
+    if (message == m_htmlGetObject) {
+        const auto page = m_pages.find(w);
+        return page == m_pages.end() ? 0 : answerHtmlGetObject(page->second, wParam);
+    }
     if (message == WM_CLOSE && w != m_main) {
         DestroyWindow(w);
         return 0;
@@ -208,6 +225,12 @@ void FakeTarget::forget(HWND w)
     m_ours.erase(w);
     m_procs.erase(w);
     m_hooks.erase(w);
+    m_pages.erase(w);
+}
+
+void FakeTarget::showPage(HWND browser, std::shared_ptr<FakePage> page)
+{
+    m_pages[browser] = std::move(page);
 }
 
 void FakeTarget::runTimer(UINT_PTR id)
@@ -285,6 +308,18 @@ void FakeTarget::onCommand(HWND parent, int id, std::function<void()> action)
 void FakeTarget::onCommand(HWND parent, HWND control, std::function<void()> action)
 {
     onCommand(parent, GetDlgCtrlID(control), std::move(action));
+}
+
+void FakeTarget::newOrderButton(HWND parent, HWND button, const FakeOptions &options, UINT delayMs,
+                                std::function<void()> open)
+{
+    const bool opens = options.opensOrderWindows;
+    onCommand(parent, button, [this, opens, delayMs, open] {
+        ++m_newOrderClicks;
+        event(std::string("new-order-click foreground=") + (isForeground() ? "yes" : "no"));
+        if (opens)
+            after(delayMs, open);
+    });
 }
 
 void FakeTarget::onKey(HWND w, std::function<void(unsigned)> handler)
@@ -370,6 +405,47 @@ std::string FakeTarget::describe(HWND w) const
         path = path.empty() ? part : part + " > " + path;
     }
     return path;
+}
+
+namespace {
+
+bool parseOptions(int argc, wchar_t **argv, FakeOptions &o, const ExtraOption &extra)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        const std::function<std::wstring()> value = [&]() -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
+        if (a == L"--log")
+            o.logPath = value();
+        else if (a == L"--ready")
+            o.readyEvent = value();
+        else if (a == L"--missing")
+            o.missing.insert(value());
+        else if (a == L"--no-order-window")
+            o.opensOrderWindows = false;
+        else if (a == L"--show-order")
+            o.showOrder = true;
+        else if (!extra || !extra(a, value))
+            return false;
+    }
+    return !o.logPath.empty();
+}
+
+} // namespace
+
+int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, const ExtraOption &extra,
+             const std::function<std::unique_ptr<FakeTarget>()> &make)
+{
+    if (!parseOptions(argc, argv, common, extra)) {
+        std::fprintf(stderr, "usage: %s --log <file> [--ready <event>] [options]\n", name);
+        return 2;
+    }
+    // The browser documents are served from this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    const std::unique_ptr<FakeTarget> fake = make();
+    fake->build();
+    return fake->run(common.readyEvent);
 }
 
 } // namespace tavlin::bridge::fake

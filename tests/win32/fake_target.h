@@ -10,11 +10,14 @@
 // A fake derives from FakeTarget, lays out its windows as its simulated program does
 // (place()), builds them with add() and friends, and calls run().
 
+#include "fake_document.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,9 +25,36 @@
 
 namespace tavlin::bridge::fake {
 
+// What every fake takes on its command line:
+//   --log <file>          where the log goes (required)
+//   --ready <event name>  signalled once the windows are up
+//   --missing <text>      a class or caption this build lacks (gets a "*" appended)
+//   --no-order-window     the new-order button opens nothing
+//   --show-order          an order window showing a complete order is open at start
+struct FakeOptions {
+    std::wstring logPath;
+    std::wstring readyEvent;
+    std::set<std::wstring> missing;
+    bool opensOrderWindows = true;
+    bool showOrder = false;
+};
+
+class FakeTarget;
+
+// A fake's own option: true when it knows `flag` (taking its value from `value()`).
+using ExtraOption = std::function<bool(const std::wstring &flag, const std::function<std::wstring()> &value)>;
+
+// The whole program: reads the options (the common ones into `common`, the rest through
+// `extra`), makes the fake, builds its windows and runs it.
+int fakeMain(int argc, wchar_t **argv, const char *name, FakeOptions &common, const ExtraOption &extra,
+             const std::function<std::unique_ptr<FakeTarget>()> &make);
+
 std::string utf8(const std::wstring &text);
 std::wstring wide(std::u16string_view text);
+std::u16string u16Of(const std::wstring &text);
 std::wstring textOf(HWND w);
+// The text without the blanks around it.
+std::wstring trimmedText(HWND w);
 std::wstring classOf(HWND w);
 
 // Heights as the target programs' dialogs have them (and the simulated programs): a check
@@ -45,6 +75,9 @@ public:
     virtual ~FakeTarget();
     FakeTarget(const FakeTarget &) = delete;
     FakeTarget &operator=(const FakeTarget &) = delete;
+
+    // Lays out the program's windows as they are at start.
+    virtual void build() = 0;
 
     // Signals `readyEvent` (when named), handles messages until the main window gets
     // WM_CLOSE, then logs what is left (finishLog) and returns the exit code.
@@ -81,11 +114,17 @@ protected:
     // WM_COMMAND with that id (of that control) to `parent` runs the action.
     void onCommand(HWND parent, int id, std::function<void()> action);
     void onCommand(HWND parent, HWND control, std::function<void()> action);
+    // The program's new-order button: each click is logged with whether the program was in
+    // front, and `open` runs `delayMs` later unless the options say no window opens. The
+    // number of clicks is logged at the end.
+    void newOrderButton(HWND parent, HWND button, const FakeOptions &options, UINT delayMs, std::function<void()> open);
     // WM_KEYDOWN to the window hands the key to the handler (the window still handles it).
     void onKey(HWND w, std::function<void(unsigned)> handler);
     // Sees every message to the window first; a value answers it in the window's place.
     void onMessage(HWND w, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler);
     void after(UINT ms, std::function<void()> action);
+    // The browser window shows the page: WM_HTML_GETOBJECT to it hands out its document.
+    void showPage(HWND browser, std::shared_ptr<FakePage> page);
 
     void setText(HWND w, const std::wstring &text);
     std::wstring caption(const std::wstring &text) const;
@@ -116,6 +155,8 @@ private:
     std::map<HWND, std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>> m_hooks;
     std::set<std::wstring> m_textClasses{L"Edit", L"ComboBox"};
     std::map<UINT_PTR, std::function<void()>> m_timers;
+    std::map<HWND, std::shared_ptr<FakePage>> m_pages;
+    int m_newOrderClicks = 0;
 };
 
 } // namespace tavlin::bridge::fake

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -343,9 +344,12 @@ struct FakeKind {
     const wchar_t *program; // without ".exe"
     const wchar_t *mainClass;
     const char *name;
+    const wchar_t *kindOption = L""; // which of the program's targets
 };
-const FakeKind kFakeLogiD2{L"fake_logi_d2", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeLogiD2{L"fake_logi", L"SmartD2-", "Logi D2"};
+const FakeKind kFakeLogiD5{L"fake_logi", L"D5-", "Logi D5", L"--d5"};
 const FakeKind kFakeCmanerXE4{L"fake_cmaner_xe4", L"Tfrm_Main", "Callmaner XE4"};
+const FakeKind kFakeIcon2013{L"fake_icon2013", L"I_Driver by IconSoft.CO.,LTD", "Icon 2013"};
 
 // A fake target running in its own process, and its log once it has ended.
 class FakeProgram {
@@ -360,7 +364,8 @@ public:
         m_logPath = std::wstring(temp) + kind.program + L"_" + id + L".log";
         const std::wstring readyName = std::wstring(kind.program) + L"_ready_" + id;
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName;
+        std::wstring line = std::wstring(kind.program) + L".exe --log \"" + m_logPath + L"\" --ready " + readyName + L" "
+            + kind.kindOption;
         for (const std::wstring &o : options)
             line += L" " + o;
         const std::wstring program = directoryOfThisProgram() + kind.program + L".exe";
@@ -456,6 +461,33 @@ std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string
     return r;
 }
 
+// A read of the order window open in the program, at the speed of an ordinary desk.
+std::unique_ptr<CallPortRequest> readRequest(ProgramType program, std::u16string_view getScript = u"")
+{
+    auto r = std::make_unique<CallPortRequest>();
+    std::memset(r.get(), 0, sizeof *r);
+    r->mode = 1;
+    r->speed = 3;
+    r->order.programType = static_cast<std::int32_t>(program);
+    setFieldText(r->getScript, getScript);
+    return r;
+}
+
+struct Position {
+    const CallPortPlace *place;
+    double lat;
+    double lng;
+};
+
+// The places hold the positions the fake's map pages gave.
+void expectPositions(Checks &c, std::initializer_list<Position> positions)
+{
+    for (const Position &p : positions)
+        c.expect(std::abs(p.place->coord1 - p.lat) < 1e-9 && std::abs(p.place->coord2 - p.lng) < 1e-9,
+                 "position " + std::to_string(p.place->coord1) + ", " + std::to_string(p.place->coord2) + " of "
+                     + utf8(fieldText(p.place->name)));
+}
+
 // ---- Logi D2 -------------------------------------------------------------------------------
 
 std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
@@ -530,12 +562,12 @@ bool hasMessage(const std::vector<std::string> &log, const std::string &kind, co
     });
 }
 
-// The messages that change something, in order, up to and including the command that opens
-// the map dialog: reads are left out (how often the bridge polls depends on how fast the
-// target answers), and from the map page on Wine cannot follow the simulated desktop. Both
-// logs go through this one filter: the fake logs everything it receives, and only the
+// The messages that change something, in order, up to and including the one `last` picks:
+// reads are left out (how often the bridge polls depends on how fast the target answers).
+// Both logs go through this one filter: the fake logs everything it receives, and only the
 // automation vocabulary is compared (what the system itself sends along, such as activation
-// messages, differs between desktops).
+// messages, differs between desktops; a focus change the system makes names the other window,
+// where the bridge's own focus messages name none).
 std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
                                         const std::function<bool(const std::vector<std::string> &)> &last)
 {
@@ -545,6 +577,8 @@ std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
         if (c.size() != 4 || (c[0] != "sent" && c[0] != "posted") || !test::isAutomationMessageName(c[1])
             || test::isReadMessageName(c[1]))
             continue;
+        if ((c[1] == "WM_SETFOCUS" || c[1] == "WM_KILLFOCUS") && c[2] != "0 0")
+            continue;
         out.push_back(l);
         if (last(c))
             break;
@@ -552,10 +586,6 @@ std::vector<std::string> actingMessages(const std::vector<std::string> &lines,
     return out;
 }
 
-std::vector<std::string> actingMessagesUpToMap(const std::vector<std::string> &lines)
-{
-    return actingMessages(lines, [](const std::vector<std::string> &c) { return c[1] == "WM_COMMAND" && c[2] == "3826 0"; });
-}
 
 // The golden log's lines without their time column; none when it cannot be read.
 std::vector<std::string> goldenLines(const std::wstring &path)
@@ -592,56 +622,102 @@ std::vector<std::string> differences(const std::vector<std::string> &a, const st
     return rows;
 }
 
+using LastMessage = std::function<bool(const std::vector<std::string> &)>;
+
+// The fake's log against the golden write log, message by message up to the first message
+// `last` picks (the whole log without one); the rows that differ are printed.
+void compareWithGolden(Checks &c, const std::wstring &goldenPath, const std::vector<std::string> &log,
+                       const LastMessage &last, const std::string &upTo)
+{
+    c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
+    if (goldenPath.empty())
+        return;
+    const LastMessage until = last ? last : [](const std::vector<std::string> &) { return false; };
+    const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), until);
+    // The comparison means something only when the golden write reaches that point.
+    c.expect(!expected.empty() && (!last || last(columns(expected.back()))), "the golden write log does not reach " + upTo);
+    std::printf("   compared with the simulated desktop: %zu messages up to %s\n", expected.size(), upTo.c_str());
+    const std::vector<std::string> rows = differences(expected, actingMessages(log, until));
+    if (!rows.empty()) {
+        std::printf("   differences (- simulated desktop only, + Wine only):\n");
+        for (const std::string &row : rows)
+            std::printf("%s\n", row.c_str());
+    }
+    c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+}
+
+// What the Logi cases of D2 and D5 share.
+struct LogiPort {
+    const FakeKind &fake;
+    ProgramType program;
+    std::string mapOpener; // the log line part of the message that opens the map dialog
+};
+const LogiPort kLogiD2{kFakeLogiD2, ProgramType::LogiD2, "sent\tWM_COMMAND\t3826 0\t#32770 \"접수\""};
+const LogiPort kLogiD5{kFakeLogiD5, ProgramType::LogiD5,
+                       "posted\tWM_LBUTTONUP\t15,15\t#32770 \"접수\" > #32770[2] > Button[2] \"출발지\""};
+const std::string kLogiBrowser = "#32770 \"지도보기\" > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]";
+
+// The golden write to its end: typed, placed on the map page, checked and registered.
+void logiWholeWrite(const LogiPort &port, const std::wstring &goldenPath)
+{
+    Checks c(std::string(port.fake.name) + " write: typed, placed on the map page, registered (0)");
+    RequestBlock block;
+    const auto request = goldenWrite(port.program, u"", test::kLogiSetScript, 2); // the golden log's speed
+    const FakeRun run = runAgainstFake(port.fake, block, *request, {});
+    const LogOnFailure dump{c, run.log};
+    const CallPortRequest &r = block.request();
+    c.equal(r.jobState, 2, "job state");
+    c.equal(r.resultCode, 0, "result code");
+    c.text(fieldText(r.resultMessage), u"", "message");
+    c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Logi was not in front when its new-order button was clicked");
+    c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", kLogiBrowser), "the map page was never asked for");
+    const std::string outcome = lineWith(run.log, "event outcome");
+    c.expect(outcome.rfind("event outcome registered ", 0) == 0, "order window: " + outcome);
+    for (const char *shown : {"phone=\"010-1234-5678\"", "phoneDisplay=\"010-1234-5678\"", "did=\"02-1234-5678\"",
+                              "didDisplay=\"강남지사 > 본점 (02-1234-5678)\"", "start=\"서울 강남구 역삼동\"",
+                              "dest=\"서울 중구 봉래동2가\"", "fee=\"25,000\"", "payment=\"현금\"",
+                              "memo1=\"조용히 와주세요\"", "memo2=\"법인 결제\"", "consignment=0"})
+        c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+    c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
+    compareWithGolden(c, goldenPath, run.log, {}, "its end");
+}
+
+// The order open in Logi read back, positions from the map page's URL.
+void logiRead(const LogiPort &port)
+{
+    Checks c(std::string(port.fake.name) + " read: the open order and its positions on the map page (0)");
+    RequestBlock block;
+    const auto request = readRequest(port.program);
+    const FakeRun run = runAgainstFake(port.fake, block, *request, {L"--show-order"});
+    const LogOnFailure dump{c, run.log};
+    const CallPortRequest &r = block.request();
+    const CallPortOrder &o = r.order;
+    c.equal(r.jobState, 2, "job state");
+    c.equal(r.resultCode, 0, "result code");
+    c.equal(o.programType, static_cast<std::int32_t>(port.program), "program type");
+    c.equal(o.oleAccess, 1, "accessibility library loaded");
+    c.text(fieldText(o.did), u"0212345678", "did");
+    c.text(fieldText(o.didLabel), u"본점", "did label");
+    c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
+    c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+    c.text(fieldText(o.start.name), u"역삼역", "start name");
+    c.text(fieldText(o.start.address), u"[역삼역] 서울 강남구 역삼동", "start address");
+    c.text(fieldText(o.destination.name), u"판교역", "destination name");
+    c.text(fieldText(o.via1.name), u"양재역", "via 1");
+    c.text(fieldText(o.via2.name), u"", "via 2");
+    // As the fake's open order holds them (fake_logi.cpp).
+    expectPositions(c, {{&o.start, 37.500622, 127.036456}, {&o.destination, 37.394776, 127.111205}, {&o.via1, 37.484147, 127.034631}});
+    c.expect(hasLine(run.log, port.mapOpener), "map not opened");
+    c.expect(hasLine(run.log, "event shown #32770 \"지도보기\" hide"), "the map dialog was not hidden while read");
+    c.expect(hasMessage(run.log, "sent", "WM_SYSCOMMAND", "#32770 \"지도보기\""), "the map dialog was not closed after reading");
+    c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+}
+
 void logiD2Cases(const std::wstring &goldenPath)
 {
     const std::string orderWindow = "#32770 \"접수\"";
     const std::string mapDialog = "#32770 \"지도보기\"";
-    {
-        Checks c("Logi D2 write: typed up to the map page, which Wine cannot show (43)");
-        RequestBlock block;
-        const auto request = logiWrite(2); // the golden log's speed
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {});
-        const LogOnFailure dump{c, run.log};
-        const CallPortRequest &r = block.request();
-        c.equal(r.jobState, 2, "job state");
-        // No HTML engine behind the browser window: WM_HTML_GETOBJECT answers 0, which
-        // ObjectFromLresult cannot turn into a document.
-        c.equal(r.resultCode, 43, "result code");
-        c.text(fieldText(r.resultMessage), u"", "message");
-        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Logi was not in front when its new-order button was clicked");
-        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
-                            mapDialog + " > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]"),
-                 "the map page was never asked for");
-        c.expect(hasLine(run.log, "event shown " + mapDialog + " hide"), "the map dialog was not hidden");
-        c.expect(hasMessage(run.log, "sent", "WM_SYSCOMMAND", mapDialog), "the map dialog was not closed");
-        c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no cancel click");
-        c.expect(hasMessage(run.log, "sent", "WM_COMMAND", "#32770 \"취소\""), "the close question was not answered");
-        const std::string outcome = lineWith(run.log, "event outcome");
-        c.expect(outcome.rfind("event outcome cancelled ", 0) == 0, "order window: " + outcome);
-        for (const char *shown : {"phone=\"010-1234-5678\"", "phoneDisplay=\"010-1234-5678\"", "did=\"02-1234-5678\"",
-                                  "didDisplay=\"강남지사 > 본점 (02-1234-5678)\"", "start=\"역삼역\"",
-                                  "dest=\"서울역\"", "payment=\"현금\""})
-            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
-        c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
-
-        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
-        if (!goldenPath.empty()) {
-            const std::vector<std::string> golden = goldenLines(goldenPath);
-            c.expect(!golden.empty(), "no simulated write log at " + utf8(goldenPath));
-            const std::vector<std::string> expected = actingMessagesUpToMap(golden);
-            // The comparison means something only when the golden write reaches the map command.
-            c.expect(!expected.empty() && expected.back().find("\tWM_COMMAND\t3826 0\t") != std::string::npos,
-                     "the golden write log does not reach the map command");
-            std::printf("   compared with the simulated desktop: %zu messages up to the map command\n", expected.size());
-            const std::vector<std::string> rows = differences(expected, actingMessagesUpToMap(run.log));
-            if (!rows.empty()) {
-                std::printf("   differences (- simulated desktop only, + Wine only):\n");
-                for (const std::string &row : rows)
-                    std::printf("%s\n", row.c_str());
-            }
-            c.equal(rows.size(), std::size_t(0), "rows in the differences table");
-        }
-    }
+    logiWholeWrite(kLogiD2, goldenPath);
     {
         // Logi has one thread: busy with the map command past the send time-out, it takes the
         // bridge's cancel click only afterwards, and asks whether the half-filled window may
@@ -718,45 +794,45 @@ void logiD2Cases(const std::wstring &goldenPath)
         if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
             c.expect(hasMessage(run.log, "posted", "WM_COMMAND", orderWindow), "no posted cancel click");
     }
-    {
-        Checks c("Logi D2 read: read up to the map page, which Wine cannot show (43)");
-        RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 1;
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--show-order"});
-        const LogOnFailure dump{c, run.log};
-        const CallPortRequest &r = block.request();
-        const CallPortOrder &o = r.order;
-        c.equal(r.jobState, 2, "job state");
-        c.equal(r.resultCode, 43, "result code");
-        c.equal(o.programType, 1, "program type");
-        c.equal(o.oleAccess, 1, "accessibility library loaded");
-        c.text(fieldText(o.did), u"0212345678", "did");
-        c.text(fieldText(o.didLabel), u"본점", "did label");
-        c.text(fieldText(o.customerPhone), u"01098765432", "customer phone");
-        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
-        c.text(fieldText(o.start.name), u"역삼역", "start name");
-        c.text(fieldText(o.start.address), u"[역삼역] 서울 강남구 역삼동", "start address");
-        c.text(fieldText(o.destination.name), u"판교역", "destination name");
-        c.text(fieldText(o.via1.name), u"양재역", "via 1");
-        c.text(fieldText(o.via2.name), u"", "via 2");
-        c.expect(hasLine(run.log, "sent\tWM_COMMAND\t3826 0\t" + orderWindow), "map not opened by command 3826");
-        c.expect(!hasLine(run.log, "WM_SYSCOMMAND"), "the map dialog was closed, it must stay hidden and open");
-        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
-    }
+    logiRead(kLogiD2);
     {
         Checks c("Logi D2 read: only an empty new order window open (11)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 1;
+        const auto request = readRequest(ProgramType::LogiD2);
         runAgainstFake(kFakeLogiD2, block, *request, {L"--show-empty-order"});
         c.equal(block.request().resultCode, 11, "result code");
+    }
+}
+
+// ---- Logi D5 -------------------------------------------------------------------------------
+
+void logiD5Cases(const std::wstring &goldenPath)
+{
+    logiWholeWrite(kLogiD5, goldenPath);
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    // Panes found by their labels: without one the port names what it lacks.
+    for (const Missing &m : {Missing{L"접  수", 10}, Missing{L"업체지원", 18}, Missing{L"업소비", 23}}) {
+        const std::wstring text = m.text;
+        Checks c("Logi D5 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+    }
+    logiRead(kLogiD5);
+    {
+        Checks c("Logi D5 write: the map page answers false to the pan (63), nothing registered");
+        RequestBlock block;
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--page-answers-false"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 63, "result code");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", kLogiBrowser), "the map page was never asked for");
+        c.expect(!hasLine(run.log, "event outcome registered"), "the order was registered");
     }
 }
 
@@ -770,9 +846,9 @@ std::unique_ptr<CallPortRequest> cmanerWrite()
 void cmanerCases(const std::wstring &goldenPath)
 {
     {
-        // The whole write road: typed, checked, read back up to the consultation map's page,
-        // which Wine cannot show (the read-back's 43 does not count), and registered.
-        Checks c("Callmaner XE4 write: typed, read back up to the map page, registered (0)");
+        // The whole write road: typed, checked, read back with the positions on the map pages,
+        // and registered.
+        Checks c("Callmaner XE4 write: typed, read back with its map pages, registered (0)");
         RequestBlock block;
         const auto request = cmanerWrite();
         const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {});
@@ -798,23 +874,8 @@ void cmanerCases(const std::wstring &goldenPath)
                                   "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"", "memo2=\"법인 결제\""})
             c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
 
-        // Message by message as the simulated desktop's golden write log has it, up to the
-        // read-back's click of the start's map button.
-        c.expect(!goldenPath.empty(), "no golden write log given (--golden): nothing to compare with");
-        const auto mapClicked = [](const std::vector<std::string> &col) {
-            return col[1] == "BM_SETSTATE" && col[2] == "0 0" && col[3].find("TAdvGlowButton") != std::string::npos;
-        };
-        const std::vector<std::string> expected = actingMessages(goldenLines(goldenPath), mapClicked);
-        c.expect(!expected.empty() && expected.back().find("TAdvGlowButton") != std::string::npos,
-                 "the golden write log does not reach the map button");
-        std::printf("   compared with the simulated desktop: %zu messages up to the map button\n", expected.size());
-        const std::vector<std::string> rows = differences(expected, actingMessages(run.log, mapClicked));
-        if (!rows.empty()) {
-            std::printf("   differences (- simulated desktop only, + Wine only):\n");
-            for (const std::string &row : rows)
-                std::printf("%s\n", row.c_str());
-        }
-        c.equal(rows.size(), std::size_t(0), "rows in the differences table");
+        expectPositions(c, {{&r.order.via1, 37.513294, 127.100204}}); // read back from the via map
+        compareWithGolden(c, goldenPath, run.log, {}, "its end");
     }
     const std::string newOrder = "TcxTabSheet[1] \"접수-1\" > TcxButton[0] \"접 수\"";
     const auto firstClick = [](const std::vector<std::string> &c) { return c[1] == "BM_SETSTATE" && c[2] == "0 0"; };
@@ -846,20 +907,15 @@ void cmanerCases(const std::wstring &goldenPath)
         c.equal(rows.size(), std::size_t(0), "rows in the differences table");
     }
     {
-        Checks c("Callmaner XE4 read: read up to the map page, which Wine cannot show (43)");
+        Checks c("Callmaner XE4 read: the open order and its positions on the map pages (0)");
         RequestBlock block;
-        auto request = std::make_unique<CallPortRequest>();
-        std::memset(request.get(), 0, sizeof *request);
-        request->mode = 1;
-        request->speed = 3;
-        request->order.programType = 3;
-        setFieldText(request->getScript, test::kCmanerGetScript);
+        const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
         const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         const CallPortOrder &o = r.order;
         c.equal(r.jobState, 2, "job state");
-        c.equal(r.resultCode, 43, "result code");
+        c.equal(r.resultCode, 0, "result code");
         c.equal(o.programType, 3, "program type");
         c.equal(o.oleAccess, 1, "accessibility library loaded");
         c.text(fieldText(o.didLabel), u"본점", "did label");
@@ -870,11 +926,21 @@ void cmanerCases(const std::wstring &goldenPath)
         c.text(fieldText(o.start.address), u"서울 강남구 역삼동 [역삼역] (경유)", "start address");
         c.text(fieldText(o.destination.name), u"서울역", "destination name");
         c.text(fieldText(o.via1.name), u"잠실동 잠실역", "via 1 (its address's last word first)");
+        expectPositions(c, {{&o.start, 37.500622, 127.036456}, {&o.destination, 37.554648, 126.972559}, {&o.via1, 37.513294, 127.100204}});
         c.text(fieldText(o.via2.name), u"", "via 2");
         c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT",
                             "TFrm_JON31 \"상담 지도\" > TPanel[1] > Shell Embedding[0] > Shell DocObject View[0] > "
                             "Internet Explorer_Server[0]"),
                  "the map page was never asked for");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+    {
+        Checks c("Callmaner XE4 read: the map page answers no position (48)");
+        RequestBlock block;
+        const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
+        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order", L"--page-answers-wrong"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 48, "result code");
         c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
     }
     struct Missing {
@@ -893,6 +959,85 @@ void cmanerCases(const std::wstring &goldenPath)
     }
 }
 
+// ---- Icon 2013 -----------------------------------------------------------------------------
+
+std::unique_ptr<CallPortRequest> iconWrite()
+{
+    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript, 2);
+}
+
+void iconCases(const std::wstring &goldenPath)
+{
+    const std::string dialog = "IconOrderFrame \"오더 접수\" > #32770[1] > #32770[0]";
+    const std::string browser = "#32770 \"지도검색\" > Shell Embedding[2] > Shell DocObject View[0] > Internet Explorer_Server[0]";
+    {
+        Checks c("Icon 2013 write: typed, placed on the map page, registered (0)");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 0, "result code");
+        c.text(fieldText(r.resultMessage), u"", "message");
+        c.expect(hasLine(run.log, "event new-order-click foreground=yes"), "Icon was not in front when its new-order button was clicked");
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", browser), "the map page was never asked for");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome registered:접수 ", 0) == 0, "order window: " + outcome);
+        for (const char *shown : {"did=\"접수창 본점(02-1234-5678)\"", "phone=\"010-1234-5678\"",
+                                  "start=\"서울 강남구 역삼동 [역삼역] (경유)\"", "dest=\"서울 중구 봉래동2가 [서울역]\"",
+                                  "via1=\"잠실역\"", "fee=\"25,000\"", "payment=\"현금\"", "memo1=\"조용히 와주세요\"",
+                                  // the order's own positions, taken on the map page
+                                  "startPos=\"37.501100, 127.037000\"", "destPos=\"37.555000, 126.970900\""})
+            c.expect(outcome.find(shown) != std::string::npos, std::string("order window lacks ") + shown);
+        c.expect(hasLine(run.log, "event new-order-clicks 1"), "not exactly one new-order click");
+        compareWithGolden(c, goldenPath, run.log, {}, "its end");
+    }
+    {
+        Checks c("Icon 2013 write: the map page refuses the destination (63), order window closed");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--refuse-callback", L"onTMapRClick4OrdPoiEnd"});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, 63, "result code");
+        const std::string outcome = lineWith(run.log, "event outcome");
+        c.expect(outcome.rfind("event outcome closed ", 0) == 0, "order window: " + outcome);
+    }
+    struct Missing {
+        const wchar_t *text;
+        int code;
+    };
+    for (const Missing &m : {Missing{L"오더조회", 9}, Missing{L"닫기(X)", 29}, Missing{L"탁송", 23}}) {
+        const std::wstring text = m.text;
+        Checks c("Icon 2013 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
+        RequestBlock block;
+        const auto request = iconWrite();
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const LogOnFailure dump{c, run.log};
+        c.equal(block.request().resultCode, m.code, "result code");
+    }
+    {
+        Checks c("Icon 2013 read: the open order and its positions on the map page (0)");
+        RequestBlock block;
+        const auto request = readRequest(ProgramType::Icon2013, test::kIconGetScript);
+        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--show-order"});
+        const LogOnFailure dump{c, run.log};
+        const CallPortRequest &r = block.request();
+        const CallPortOrder &o = r.order;
+        c.equal(r.jobState, 2, "job state");
+        c.equal(r.resultCode, 0, "result code");
+        c.text(fieldText(o.didLabel), u"본점", "did label");
+        c.text(fieldText(o.did), u"0212345678", "did");
+        c.text(fieldText(o.customerPhone), u"01012345678", "customer phone");
+        c.text(fieldText(o.secondPhone), u"01011112222", "second phone");
+        c.text(fieldText(o.start.name), u"역삼역", "start name");
+        c.text(fieldText(o.destination.name), u"서울역", "destination name");
+        expectPositions(c, {{&o.start, 37.500622, 127.036456}, {&o.destination, 37.554648, 126.972559}});
+        c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", browser), "the map page was never asked for");
+        c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -906,6 +1051,10 @@ int wmain(int argc, wchar_t **argv)
         startupCases();
     else if (group == L"logi_d2")
         logiD2Cases(golden);
+    else if (group == L"logi_d5")
+        logiD5Cases(golden);
+    else if (group == L"icon2013")
+        iconCases(golden);
     else if (group == L"cmaner_xe4")
         cmanerCases(golden);
     else {
