@@ -107,6 +107,7 @@ QWidget *ManCustomerSceneState::buildBody()
     m_table->setFocusPolicy(Qt::NoFocus);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setMinimumSectionSize(96); // short names and amounts still get room
     header->setSectionResizeMode(ManCustomerModel::Regdate, QHeaderView::Stretch);
     header->setStretchLastSection(false);
     m_table->verticalHeader()->setDefaultSectionSize(34);
