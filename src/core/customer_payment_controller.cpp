@@ -143,19 +143,11 @@ void CustomerPaymentController::receiptSelected()
     const PaymentItem *item = selectedItem();
     if (!item)
         return;
-    m_host.commands().getPaymentResult(
-        item->id(), replyTo(m_host, fetchAlerts("onGetPaymentResultReceived2"),
-                            {this, [this](const CommandReply &reply) {
-                                 auto fresh = PaymentResult::fromJson(reply.data());
-                                 if (!fresh) {
-                                     logUnreadableReply(fresh.error());
-                                     m_host.alert(kFetchFailedText);
-                                     return;
-                                 }
-                                 m_shownResult = std::move(fresh).value();
-                                 m_showReceipt = true;
-                                 emit receiptChanged();
-                             }}));
+    fetchResult(item->id(), "onGetPaymentResultReceived2", [this](PaymentResult fresh) {
+        m_shownResult = std::move(fresh);
+        m_showReceipt = true;
+        emit receiptChanged();
+    });
 }
 
 void CustomerPaymentController::closeReceipt()
@@ -197,17 +189,25 @@ void CustomerPaymentController::cancelPaymentSelected()
 
 void CustomerPaymentController::fetchForCancel(int idpaymentresult)
 {
+    fetchResult(idpaymentresult, "onGetPaymentResultReceived", [this](PaymentResult fresh) {
+        m_shownResult = fresh;
+        cancelFresh(fresh);
+    });
+}
+
+void CustomerPaymentController::fetchResult(int idpaymentresult, const char *handler,
+                                            std::function<void(PaymentResult)> use)
+{
     m_host.commands().getPaymentResult(
-        idpaymentresult, replyTo(m_host, fetchAlerts("onGetPaymentResultReceived"),
-                                 {this, [this](const CommandReply &reply) {
+        idpaymentresult, replyTo(m_host, fetchAlerts(handler),
+                                 {this, [this, use = std::move(use)](const CommandReply &reply) {
                                       auto fresh = PaymentResult::fromJson(reply.data());
                                       if (!fresh) {
                                           logUnreadableReply(fresh.error());
                                           m_host.alert(kFetchFailedText);
                                           return;
                                       }
-                                      m_shownResult = fresh.value();
-                                      cancelFresh(fresh.value());
+                                      use(std::move(fresh).value());
                                   }}));
 }
 

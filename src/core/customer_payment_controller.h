@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ private:
 
     void onListReceived(std::vector<PaymentItem> items);
     void fetchForCancel(int idpaymentresult);
+    // A fresh QVRPAYMGET of one payment; a record that does not read is the fetch alert.
+    void fetchResult(int idpaymentresult, const char *handler, std::function<void(PaymentResult)> use);
     void cancelFresh(const PaymentResult &fresh);
     void onCancelled(const PaymentResult &payment, const PaymentCancel::Result &result);
     void hold(Held kind, const PaymentResult &payment, const QString &why);
