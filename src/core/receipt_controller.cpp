@@ -252,7 +252,12 @@ void ReceiptController::onUploaded(const QString &reply, const QString &email)
         return;
     }
     qInfo().noquote() << "File uploaded done, response:" << maskForLog(reply);
-    const CommandReply read = readCommandReply(reply.toUtf8());
+    // The upload answers in the command replies' form.
+    replyTo(this, {this, [this, email](const CommandReply &read) { onUploadRead(read, email); }})(reply.toUtf8());
+}
+
+void ReceiptController::onUploadRead(const CommandReply &read, const QString &email)
+{
     if (read.isRefused()) {
         m_host.alert(QStringLiteral("영수증 파일을 메일 서버에 업로드하지 못하였습니다(%1).").arg(read.result()));
         return;

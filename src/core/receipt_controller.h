@@ -112,6 +112,7 @@ signals:
 private:
     bool getReceiptImage();
     void onUploaded(const QString &reply, const QString &email);
+    void onUploadRead(const CommandReply &read, const QString &email);
     void onEmailSent(const QString &email);
 
     ScreenHost &m_host;

@@ -90,4 +90,14 @@ ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const Comma
             }};
 }
 
+ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onAny)
+{
+    return {receiver, [onAny = std::move(onAny)](ReplyBytes bytes) {
+                const CommandReply reply = readCommandReply(bytes);
+                if (reply.isNoReply() && bytes)
+                    logUnreadableReply(reply.error());
+                onAny(reply);
+            }};
+}
+
 } // namespace tavlin

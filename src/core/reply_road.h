@@ -56,6 +56,10 @@ struct ReplyAlerts
 };
 ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData);
 
+// Every answer, read, to one handler that tells no reply, a refusal and data apart itself (its
+// steps differ from case to case). The callback ends with `receiver`.
+ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onAny);
+
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.
 //

@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "models/model_dr_call.h"
 
 #include <QDebug>
@@ -120,12 +121,11 @@ void WebPayment::start()
     }
     m_host.commands().registerWebPayment(
         m_call.idbranch, m_call.idcustomer, m_call.idpayment, m_call.conf.callType, m_call.baseAmount, m_call.vat,
-        {this, [this](ReplyBytes reply) { onRegisterWebPaymentReceived(reply); }});
+        replyTo(this, {this, [this](const CommandReply &read) { onRegisterWebPaymentReceived(read); }}));
 }
 
-void WebPayment::onRegisterWebPaymentReceived(const ReplyBytes &reply)
+void WebPayment::onRegisterWebPaymentReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
     qDebug().noquote() << "onRegisterWebPaymentReceived:" << read.result();
     if (read.isNoReply()) {
         m_host.alert(QStringLiteral("통신문제로 웹결제를 시작할 수 없습니다."));
@@ -139,12 +139,11 @@ void WebPayment::onRegisterWebPaymentReceived(const ReplyBytes &reply)
     emit changed();
     m_host.commands().sendSms(m_call.idbranch, m_call.phone,
                               webPaymentSms(webPaymentLink(DataHome::serverRoot(), m_idpaymweb)),
-                              {this, [this](ReplyBytes reply) { onSendSmsReceived(reply); }});
+                              replyTo(this, {this, [this](const CommandReply &read) { onSendSmsReceived(read); }}));
 }
 
-void WebPayment::onSendSmsReceived(const ReplyBytes &reply)
+void WebPayment::onSendSmsReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
     qDebug().noquote() << "onSendSmsReceived:" << read.result();
     if (read.hasData()) {
         setWaiting(true);
@@ -158,15 +157,14 @@ void WebPayment::onSendSmsReceived(const ReplyBytes &reply)
 
 void WebPayment::cancelQuietly()
 {
-    m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, {this, [this](ReplyBytes reply) {
-        const CommandReply read = readCommandReply(reply);
+    m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, replyTo(this, {this, [this](const CommandReply &read) {
         qDebug().noquote() << "cancelWebPayment:" << (read.isNoReply() ? QStringLiteral("no reply")
                                                                        : QString::number(read.result()));
         if (read.hasData()) {
             m_idpaymweb = 0;
             emit changed();
         }
-    }});
+    }}));
 }
 
 void WebPayment::checkState()
@@ -174,12 +172,11 @@ void WebPayment::checkState()
     if (m_idpaymweb == 0)
         return;
     m_host.commands().getWebPaymentInfo(m_idpaymweb,
-                                        {this, [this](ReplyBytes reply) { onGetWebPaymentInfoReceived(reply); }});
+                                        replyTo(this, {this, [this](const CommandReply &read) { onGetWebPaymentInfoReceived(read); }}));
 }
 
-void WebPayment::onGetWebPaymentInfoReceived(const ReplyBytes &reply)
+void WebPayment::onGetWebPaymentInfoReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
     if (read.isNoReply()) {
         m_host.alert(QStringLiteral("통신상태가 원할하지 않습니다"));
         return;
@@ -248,12 +245,11 @@ void WebPayment::onGetWebPaymentInfoReceived(const ReplyBytes &reply)
 void WebPayment::queryAppPayment(const QString &paymKey)
 {
     m_host.commands().getAppPaymentResult(
-        m_call.conf.idpaymcomp, paymKey, {this, [this](ReplyBytes reply) { onCheckAppPaymentResultReceived(reply); }});
+        m_call.conf.idpaymcomp, paymKey, replyTo(this, {this, [this](const CommandReply &read) { onCheckAppPaymentResultReceived(read); }}));
 }
 
-void WebPayment::onCheckAppPaymentResultReceived(const ReplyBytes &reply)
+void WebPayment::onCheckAppPaymentResultReceived(const CommandReply &read)
 {
-    const CommandReply read = readCommandReply(reply);
     if (read.isRefused()) {
         qDebug().noquote() << "onCheckAppPaymentResultReceived:" << read.result() << read.message();
         return;
@@ -290,8 +286,7 @@ void WebPayment::withdraw()
         return;
     }
     m_host.askYesNo(QStringLiteral("고객께서 결제진행 중일 수 있습니다.\n그래도 취소하시겠습니까?"), {this, [this] {
-        m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, {this, [this](ReplyBytes reply) {
-            const CommandReply read = readCommandReply(reply);
+        m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, replyTo(this, {this, [this](const CommandReply &read) {
             if (read.isNoReply()) {
                 m_host.alert(QStringLiteral("취소하지 못하였습다.(통신상태)"));
                 return;
@@ -302,7 +297,7 @@ void WebPayment::withdraw()
             }
             m_idpaymweb = 0;
             setWaiting(false);
-        }});
+        }}));
     }});
 }
 

@@ -108,12 +108,12 @@ signals:
     void changed();
 
 private:
-    void onRegisterWebPaymentReceived(const ReplyBytes &reply);
-    void onSendSmsReceived(const ReplyBytes &reply);
+    void onRegisterWebPaymentReceived(const CommandReply &read);
+    void onSendSmsReceived(const CommandReply &read);
     void cancelQuietly();
-    void onGetWebPaymentInfoReceived(const ReplyBytes &reply);
+    void onGetWebPaymentInfoReceived(const CommandReply &read);
     void queryAppPayment(const QString &paymKey);
-    void onCheckAppPaymentResultReceived(const ReplyBytes &reply);
+    void onCheckAppPaymentResultReceived(const CommandReply &read);
     void setWaiting(bool waiting);
 
     ScreenHost &m_host;
