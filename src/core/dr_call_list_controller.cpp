@@ -443,6 +443,17 @@ void DrCallListController::patchLoadedCall(std::shared_ptr<const DrCall> call)
     replaceRow(std::make_shared<const DrCallItem>(std::move(row)));
 }
 
+void DrCallListController::patchRow(int iddrcall, const std::function<void(DrCallItem &)> &edit)
+{
+    const auto it = std::find_if(m_callItems.begin(), m_callItems.end(),
+                                 [&](const DrCallItemPtr &r) { return r->iddrcall == iddrcall; });
+    if (it == m_callItems.end())
+        return;
+    DrCallItem row = **it;
+    edit(row);
+    replaceRow(std::make_shared<const DrCallItem>(std::move(row)));
+}
+
 void DrCallListController::replaceRow(DrCallItemPtr row)
 {
     // The rows no longer stand as the last list gave them: the next list is read whole.

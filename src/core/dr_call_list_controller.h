@@ -87,6 +87,9 @@ public:
     // Puts a changed copy of a row's loaded call in place (an external driver saved); a
     // call whose row is gone or not loaded changes nothing.
     void patchLoadedCall(std::shared_ptr<const DrCall> call);
+    // Changes one row in place (a payment applied to its call); a row that is gone changes
+    // nothing.
+    void patchRow(int iddrcall, const std::function<void(DrCallItem &)> &edit);
 
     const QList<StateButtonItem> &stateButtons() const { return m_stateButtons; }
     const QDateTime &dateBegin() const { return m_dateBegin; }

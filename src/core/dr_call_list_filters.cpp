@@ -215,19 +215,6 @@ DetailVisibility detailVisibility(const DrCallItem &item, bool driversLoaded)
     return v;
 }
 
-bool detailActionAwaitsRoad(DetailAction action)
-{
-    switch (action) {
-    case DetailAction::pay:
-    case DetailAction::receipt:
-    case DetailAction::cancel:
-    case DetailAction::refund:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString autoRefreshLabel(bool autoSearch, int countdown, bool stale)
 {
     if (!autoSearch)

@@ -147,10 +147,6 @@ enum class DetailAction {
     handOverIcon,       // "아이콘\n내보내기"
 };
 
-// The actions whose road is not built yet: their buttons are shown by the rules of the
-// row's state but stay disabled, and the board binds no handler to them.
-bool detailActionAwaitsRoad(DetailAction action);
-
 // The auto-refresh button's text. `stale`: the last list reply failed and the loop is
 // retrying, so the rows shown are old.
 QString autoRefreshLabel(bool autoSearch, int countdown, bool stale);

@@ -81,7 +81,6 @@ QPushButton *DrCallDetailView::actionButton(DetailAction action, const QString &
     auto *b = new QPushButton(label, parent);
     b->setMinimumSize(96, 30);
     b->setProperty("actionFace", QLatin1String(face));
-    b->setEnabled(!detailActionAwaitsRoad(action));
     connect(b, &QPushButton::clicked, this, [this, action] { emit actionRequested(action, m_iddrcall); });
     m_buttons.append({action, b});
     return b;

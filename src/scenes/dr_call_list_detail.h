@@ -21,8 +21,7 @@ struct HandoverInputs;
 // loaded; the board drops it when the selection or the row changes.
 //
 // Every button asks through actionRequested; the board binds the handlers by action. The
-// buttons of actions whose road is not built yet (detailActionAwaitsRoad) are shown by the
-// rules of the row's state but stay disabled. The hand-over boxes edit `handover` itself.
+// hand-over boxes edit `handover` itself.
 class DrCallDetailView final : public QFrame
 {
     Q_OBJECT

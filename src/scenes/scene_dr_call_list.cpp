@@ -9,6 +9,7 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_actions.h"
+#include "scenes/dr_call_list_payments.h"
 #include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_row_detail.h"
 #include "core/dr_call_tabs.h"
@@ -187,6 +188,7 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
         },
         Qt::QueuedConnection);
     m_actions = new DrCallListActions(*this);
+    m_payments = new DrCallListPayments(*this);
 }
 
 DrCallTabs &DrCallListSceneState::callTabs()
@@ -313,6 +315,7 @@ QWidget *DrCallListSceneState::buildBody()
             focusNewCall();
     });
     m_tabCount = callTabs().callTabs().size();
+    m_payments->buildOverlays(body);
     return body;
 }
 
@@ -520,26 +523,13 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     // The selected row's detail: built for that row only, drawn under it in the list.
     m_rowDetail = new RowDetailPlacer(m_table, kRowHeight);
 
-    auto *strip = new QFrame(list);
-    strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
-    strip->setFixedHeight(36);
-    auto *stripScroll = new QScrollArea(strip);
-    stripScroll->setFrameShape(QFrame::NoFrame);
-    stripScroll->setWidgetResizable(true);
-    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_callerChips = new QWidget(stripScroll);
-    m_callerChips->setObjectName(QStringLiteral("drCallListCallerChips"));
-    auto *chips = new FlowLayout(m_callerChips, 12, 5);
-    chips->setContentsMargins(8, 5, 8, 5);
-    m_callerEmpty =
-        new QLabel(QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."),
-                   m_callerChips);
-    chips->addWidget(m_callerEmpty);
-    stripScroll->setWidget(m_callerChips);
-    auto *stripLayout = new QVBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->addWidget(stripScroll);
-    column->addWidget(strip);
+    QWidget *callerChips = nullptr;
+    QLabel *callerEmpty = nullptr;
+    column->addWidget(makeChipStrip(
+        list, QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."), &callerChips, &callerEmpty));
+    m_callerChips = callerChips;
+    m_callerEmpty = callerEmpty;
+    column->addWidget(m_payments->buildStrip(list));
 
     auto *counts = new QWidget(list);
     counts->setFixedHeight(28);

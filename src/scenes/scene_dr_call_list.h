@@ -25,6 +25,7 @@ class DrCallDetailView;
 class DrCallListHandover;
 class DrCallTabs;
 class DrCallListActions;
+class DrCallListPayments;
 class RowDetailPlacer;
 
 // The route "/DrCallList": the call board.
@@ -64,6 +65,8 @@ public:
     DrCallListHandover &handover() { return *m_handover; }
     // The call-editor tabs beside the list.
     DrCallTabs &callTabs();
+    // The unapplied card payments' strip, the money buttons and their overlays.
+    DrCallListPayments &payments() { return *m_payments; }
     // Builds the selected row's detail again (its boxes depend on data that can come later).
     void rebuildDetail();
     // The PC's position in degrees, taken once at start; none when the platform offers no
@@ -140,6 +143,7 @@ private:
     QList<QLabel *> m_countLabels;
     // Per-call actions and driver assignment of the selected row.
     DrCallListActions *m_actions = nullptr;
+    DrCallListPayments *m_payments = nullptr; // child
 };
 
 } // namespace tavlin

@@ -409,24 +409,24 @@ TEST_F(DrCallListScreen, SelectedRowsButtonsActOnItsCallAndItsDriverLineShows)
     EXPECT_TRUE(waitFor([&] { return board->controller().selectedItem() && board->controller().selectedItem()->state == 8; }));
 }
 
-// Every button a row's detail shows asks for a typed action the board handles, except the
-// actions whose road is not built yet: those stay disabled. Walked over a row of each state.
+// Every button a row's detail shows is enabled and asks for a typed action the board
+// handles. Walked over a row of each state.
 TEST_F(DrCallListScreen, EveryShownDetailButtonHasAHandler)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
     constexpr int kLastAction = int(DetailAction::handOverIcon);
     for (int a = 0; a <= kLastAction; ++a)
-        EXPECT_EQ(board->handlesDetailAction(DetailAction(a)), !detailActionAwaitsRoad(DetailAction(a))) << a;
+        EXPECT_TRUE(board->handlesDetailAction(DetailAction(a))) << a;
 
     // A row without a driver first: its detail is complete once the driver list is in.
     ASSERT_TRUE(selectFirstRowIn(board, 1));
     ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
-    std::set<std::pair<int, bool>> kinds; // state, with a driver
+    std::set<std::tuple<int, bool, bool>> kinds; // state, with a driver, with a card payment
     std::set<DetailAction> seen;
     const std::vector<DrCallItemPtr> rows = board->controller().filteredCallItems();
     for (const DrCallItemPtr &row : rows) {
-        if (!kinds.insert({row->state, row->iddriver > 0}).second)
+        if (!kinds.insert({row->state, row->iddriver > 0, row->idpaymentresult != 0}).second)
             continue;
         if (board->controller().selectedId() != row->iddrcall)
             board->controller()._onDrCallItemSelected(row->iddrcall);
@@ -450,16 +450,13 @@ TEST_F(DrCallListScreen, EveryShownDetailButtonHasAHandler)
             ASSERT_TRUE(typed.count(button)) << what << ": a button without an action";
             const DetailAction action = typed[button];
             seen.insert(action);
-            if (detailActionAwaitsRoad(action)) {
-                EXPECT_FALSE(button->isEnabled()) << what;
-                continue;
-            }
             EXPECT_TRUE(button->isEnabled()) << what;
             EXPECT_TRUE(board->handlesDetailAction(action)) << what << ": no handler";
         }
     }
     for (DetailAction shown : {DetailAction::copyPhone, DetailAction::manageCustomer, DetailAction::toWait,
                                DetailAction::modify, DetailAction::done, DetailAction::cancel,
+                               DetailAction::refund, DetailAction::pay, DetailAction::receipt,
                                DetailAction::saveExternalDriver, DetailAction::handOverLogi})
         EXPECT_TRUE(seen.count(shown)) << int(shown);
 }

@@ -10,6 +10,7 @@
 #include "scenes/scene_auto_export.h"
 #include "scenes/scene_customer_mileage.h"
 #include "scenes/scene_man_customer.h"
+#include "scenes/dr_call_list_payments.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/man_staff_parts.h"
 #include "core/data_home.h"
@@ -90,6 +91,44 @@ QString showAllCalls(MySceneState *screen, bool select)
         return {};
     }
     return QStringLiteral("no 접수 row to select");
+}
+
+// The board with its card payments not yet applied to a call listed in red chips.
+QString showUnusedPayments(MySceneState *screen)
+{
+    if (QString why = showAllCalls(screen, false); !why.isEmpty())
+        return why;
+    auto *board = static_cast<DrCallListSceneState *>(screen);
+    if (!waitFor([&] { return !board->payments().money().unusedCardPayments().empty(); }))
+        return QStringLiteral("no unapplied card payment listed");
+    return {};
+}
+
+// A money overlay over the board: the payment for an unpaid card row, or the receipt of a
+// paid one.
+QString showMoneyOverlay(MySceneState *screen, bool receipt)
+{
+    if (QString why = showAllCalls(screen, false); !why.isEmpty())
+        return why;
+    auto *board = static_cast<DrCallListSceneState *>(screen);
+    DrCallListMoney &money = board->payments().money();
+    for (const DrCallItemPtr &row : board->controller().filteredCallItems()) {
+        if (receipt && row->idpaymentresult != 0) {
+            money.onReceiptSelected(*row);
+            if (!waitFor([&] { return money.receiptOverlay().has_value(); }))
+                return QStringLiteral("the receipt did not open");
+            testing::settle(300);
+            return {};
+        }
+        if (!receipt && row->isPayableCall() && row->unpaidCard > 0) {
+            money.onPaymentSelected(*row);
+            if (!waitFor([&] { return money.paymentOverlay().has_value(); }))
+                return QStringLiteral("the payment overlay did not open");
+            testing::settle(300);
+            return {};
+        }
+    }
+    return QStringLiteral("no row for the overlay");
 }
 
 // The selected 접수 row of "DrCallList-selected" with its driver menu open.
@@ -542,6 +581,17 @@ QList<TourStop> extraStops()
         {QStringLiteral("DrCallList-selected-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showAllCalls(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu},
+        {QStringLiteral("DrCallList-unused-payments"), QStringLiteral("/DrCallList"), {}, showUnusedPayments},
+        {QStringLiteral("DrCallList-unused-payments-small"), QStringLiteral("/DrCallList"), {}, showUnusedPayments, 0,
+         smallest},
+        {QStringLiteral("DrCallList-payment"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showMoneyOverlay(s, false); }},
+        {QStringLiteral("DrCallList-payment-small"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showMoneyOverlay(s, false); }, 0, smallest},
+        {QStringLiteral("DrCallList-receipt"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showMoneyOverlay(s, true); }},
+        {QStringLiteral("DrCallList-receipt-small"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showMoneyOverlay(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs},
         {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer},
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor},
