@@ -5,6 +5,7 @@
 #include "app/overlay.h"
 #include "common/public.h"
 #include "scenes/customer_payment_model.h"
+#include "views/receipt_overlay.h"
 #include "views/widget_receipt.h"
 
 #include <QEvent>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +28,6 @@ namespace tavlin {
 
 namespace {
 
-constexpr int kBoxWidth = 400;
-constexpr int kBoxHeight = 665;
 constexpr int kBadgeSize = 64;
 
 enum Line { Id, Call, Issuer, Phone, Item, Amount, Vat, Installment, Regdate, Canceldate, LineCount };
@@ -117,7 +115,6 @@ void CustomerPaymentSceneState::onInitState()
 QWidget *CustomerPaymentSceneState::buildBody()
 {
     auto *body = new QWidget;
-    m_body = body;
     body->setObjectName(QStringLiteral("customerPaymentBody"));
     body->setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(body);
@@ -159,8 +156,7 @@ QWidget *CustomerPaymentSceneState::buildBody()
     content->addWidget(m_table, 1);
     column->addLayout(content, 1);
 
-    buildReceiptOverlay(body);
-    body->installEventFilter(this);
+    m_receipt = new ReceiptOverlay(body, [this] { controller().closeReceipt(); });
     redraw();
     return body;
 }
@@ -246,30 +242,6 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
     return panel;
 }
 
-void CustomerPaymentSceneState::buildReceiptOverlay(QWidget *parent)
-{
-    QVBoxLayout *overlayBody = nullptr;
-    QToolButton *close = nullptr;
-    m_shade = makeOverlay(parent, QStringLiteral("영수증"), &m_box, &overlayBody, &close);
-    auto *scroll = new QScrollArea(m_box);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("customerPaymentReceiptBox"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    m_receiptColumn = new QVBoxLayout(content);
-    m_receiptColumn->setContentsMargins(16, 8, 16, 8);
-    auto *header = new QLabel(content);
-    header->setObjectName(QStringLiteral("customerPaymentReceiptHeader"));
-    header->setPixmap(QPixmap(QStringLiteral(":/images/receipt.png")));
-    header->setAlignment(Qt::AlignCenter);
-    m_receiptColumn->addWidget(header);
-    scroll->setWidget(content);
-    overlayBody->addWidget(scroll);
-    m_shade->installEventFilter(this);
-    connect(close, &QToolButton::clicked, this, [this] { controller().closeReceipt(); });
-}
-
 void CustomerPaymentSceneState::redraw()
 {
     if (!m_model || !m_controller)
@@ -302,51 +274,30 @@ void CustomerPaymentSceneState::redraw()
     m_receiptButton->setVisible(m_controller->showsReceipt());
 }
 
+ReceiptView *CustomerPaymentSceneState::receiptView() const
+{
+    return m_receipt ? m_receipt->view() : nullptr;
+}
+
+QWidget *CustomerPaymentSceneState::receiptOverlay() const
+{
+    return m_receipt ? m_receipt->shade() : nullptr;
+}
+
 void CustomerPaymentSceneState::followReceipt()
 {
-    if (m_receipt) {
-        m_receipt->hide();
-        m_receipt->deleteLater();
-        m_receipt = nullptr;
-    }
     const bool shown = m_controller->showReceipt() && m_controller->shownResult();
-    m_shade->setVisible(shown);
-    if (!shown) {
-        if (m_table)
-            m_table->setFocus(Qt::OtherFocusReason);
+    if (shown) {
+        m_receipt->show(*this, *m_controller->shownResult(), m_controller->idcustomer());
         return;
     }
-    m_receipt = new ReceiptView(*this, *m_controller->shownResult(), m_controller->idcustomer());
-    m_receiptColumn->addWidget(m_receipt);
-    placeOverlay();
-    m_shade->raise();
-    m_receipt->emailField()->setFocus(Qt::OtherFocusReason);
-}
-
-void CustomerPaymentSceneState::placeOverlay()
-{
-    if (!m_shade || !m_body)
-        return;
-    m_shade->setGeometry(m_body->rect());
-    const QSize size(std::min(kBoxWidth, m_body->width() - 20), std::min(kBoxHeight, m_body->height() - 20));
-    m_box->setGeometry(QRect(QPoint((m_body->width() - size.width()) / 2, (m_body->height() - size.height()) / 2), size));
-}
-
-void CustomerPaymentSceneState::resizeEvent(QResizeEvent *event)
-{
-    MySceneState::resizeEvent(event);
-    placeOverlay();
+    m_receipt->hide();
+    if (m_table)
+        m_table->setFocus(Qt::OtherFocusReason);
 }
 
 bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
-        placeOverlay();
-    if (watched == m_shade && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        controller().closeReceipt();
-        return true;
-    }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QModelIndex current = m_table->currentIndex();
@@ -361,8 +312,8 @@ bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 bool CustomerPaymentSceneState::focusNextPrevChild(bool next)
 {
     // The open receipt keeps Tab inside it.
-    if (m_shade && m_shade->isVisible())
-        return focusInOverlay(m_shade, focusWidget(), next);
+    if (m_receipt && m_receipt->shade()->isVisible())
+        return focusInOverlay(m_receipt->shade(), focusWidget(), next);
     return MySceneState::focusNextPrevChild(next);
 }
 

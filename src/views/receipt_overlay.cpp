@@ -59,6 +59,11 @@ void ReceiptOverlay::hide()
     m_shade->hide();
 }
 
+ReceiptView *ReceiptOverlay::view() const
+{
+    return m_view;
+}
+
 bool ReceiptOverlay::isShown() const
 {
     return m_shade->isVisibleTo(m_over);

@@ -33,7 +33,7 @@ public:
     void hide();
     bool isShown() const;
     QWidget *shade() const { return m_shade; }
-    ReceiptView *view() const { return m_view; }
+    ReceiptView *view() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
