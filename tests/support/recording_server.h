@@ -64,6 +64,17 @@ public:
     {
         answer(last(command), ReplyBytes(QByteArray(json)));
     }
+    // Answers with a reply object.
+    void answer(const QString &command, const json::JsonOut &reply) { answer(last(command), reply); }
+    void answer(Sent &s, const json::JsonOut &reply)
+    {
+        answer(s, ReplyBytes(QByteArray::fromStdString(json::dump(reply))));
+    }
+    // The "data" object of the latest request of that command.
+    json::JsonOut data(const QString &command)
+    {
+        return json::JsonOut::parse(last(command).body.toStdString()).value("data", json::JsonOut());
+    }
     void answer(Sent &s, ReplyBytes bytes)
     {
         if (s.answered)
