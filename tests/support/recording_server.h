@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <optional>
 #include <vector>
 
@@ -64,9 +65,12 @@ public:
     {
         answer(last(command), ReplyBytes(QByteArray(json)));
     }
-    // Answers with a reply object.
-    void answer(const QString &command, const json::JsonOut &reply) { answer(last(command), reply); }
-    void answer(Sent &s, const json::JsonOut &reply)
+    // Answers with a reply object (only a JsonOut: bytes take the overloads above).
+    template <std::same_as<json::JsonOut> Reply> void answer(const QString &command, const Reply &reply)
+    {
+        answer(last(command), reply);
+    }
+    template <std::same_as<json::JsonOut> Reply> void answer(Sent &s, const Reply &reply)
     {
         answer(s, ReplyBytes(QByteArray::fromStdString(json::dump(reply))));
     }
