@@ -170,7 +170,7 @@ TEST_F(CallViewPanelTest, PhoneEnterAndLeavingLookTheCustomerUpByTheirRules)
     type(phone, QStringLiteral("12345"));
     key(phone, Qt::Key_Return);
     ASSERT_EQ(m_server.count(QStringLiteral("CUSTGET")), 1);
-    EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args, QStringLiteral("11 12345"));
+    EXPECT_EQ(customerLookup(), QStringLiteral("11 12345"));
     EXPECT_FALSE(phone->hasFocus());
     focus(phone);
     type(phone, QStringLiteral("6"));
@@ -185,7 +185,7 @@ TEST_F(CallViewPanelTest, PhoneEnterAndLeavingLookTheCustomerUpByTheirRules)
     key(phone, Qt::Key_Return); // the Enter rule leaves eleven digits to the focus rule
     EXPECT_EQ(phone->text(), QStringLiteral("010-1234-5678"));
     ASSERT_EQ(m_server.count(QStringLiteral("CUSTGET")), 2);
-    EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args, QStringLiteral("11 01012345678"));
+    EXPECT_EQ(customerLookup(), QStringLiteral("11 01012345678"));
     m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(5000, 0, "조용한 운행")));
     settle();
     EXPECT_TRUE(m_view->rows().history);
@@ -433,7 +433,7 @@ TEST_F(CallViewPanelTest, HistoryOverlayListsPastCallsAndReusesOne)
     for (QPushButton *b : overlay->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("사용"))
             b->click();
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("2"));
+    EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 2);
 }
 
 TEST_F(CallViewPanelTest, PremiumSwitchIsOneForEveryPanel)
