@@ -3,19 +3,18 @@
 #include "app/app_navigator.h"
 #include "app/list_view.h"
 #include "app/overlay.h"
+#include "app/round_badge.h"
 #include "common/public.h"
 #include "scenes/customer_payment_model.h"
-#include "views/widget_receipt.h"
+#include "views/receipt_overlay.h"
 
 #include <QEvent>
-#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -28,8 +27,6 @@ namespace tavlin {
 
 namespace {
 
-constexpr int kBoxWidth = 400;
-constexpr int kBoxHeight = 665;
 constexpr int kBadgeSize = 64;
 
 enum Line { Id, Call, Issuer, Phone, Item, Amount, Vat, Installment, Regdate, Canceldate, LineCount };
@@ -43,38 +40,6 @@ QString text(const std::string &value)
 }
 
 } // namespace
-
-// The round badge of the selected payment: "완료" or "취소" on its state's colour.
-class PaymentBadge final : public QWidget
-{
-public:
-    explicit PaymentBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kBadgeSize, kBadgeSize); }
-    void showPayment(const PaymentItem &item)
-    {
-        m_color = CustomerPaymentModel::badgeColor(item);
-        m_text = item.cancelled() ? QStringLiteral("취소") : QStringLiteral("완료");
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        painter.setPen(palette().color(QPalette::WindowText));
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QColor m_color;
-    QString m_text;
-};
 
 CustomerPaymentScene::CustomerPaymentScene(SceneId sceneId, const SceneArguments &arguments)
     : MyScene(sceneId), idcustomer(arguments.idcustomer.value_or(0)),
@@ -117,7 +82,6 @@ void CustomerPaymentSceneState::onInitState()
 QWidget *CustomerPaymentSceneState::buildBody()
 {
     auto *body = new QWidget;
-    m_body = body;
     body->setObjectName(QStringLiteral("customerPaymentBody"));
     body->setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(body);
@@ -160,7 +124,6 @@ QWidget *CustomerPaymentSceneState::buildBody()
     column->addLayout(content, 1);
 
     buildReceiptOverlay(body);
-    body->installEventFilter(this);
     redraw();
     return body;
 }
@@ -199,7 +162,7 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(16);
-    m_badge = new PaymentBadge(panel);
+    m_badge = new RoundBadge(kBadgeSize, panel);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     // Two columns of lines, labels in fixed columns, to keep the list tall on a small window.
@@ -248,26 +211,8 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
 
 void CustomerPaymentSceneState::buildReceiptOverlay(QWidget *parent)
 {
-    QVBoxLayout *overlayBody = nullptr;
-    QToolButton *close = nullptr;
-    m_shade = makeOverlay(parent, QStringLiteral("영수증"), &m_box, &overlayBody, &close);
-    auto *scroll = new QScrollArea(m_box);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("customerPaymentReceiptBox"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    m_receiptColumn = new QVBoxLayout(content);
-    m_receiptColumn->setContentsMargins(16, 8, 16, 8);
-    auto *header = new QLabel(content);
-    header->setObjectName(QStringLiteral("customerPaymentReceiptHeader"));
-    header->setPixmap(QPixmap(QStringLiteral(":/images/receipt.png")));
-    header->setAlignment(Qt::AlignCenter);
-    m_receiptColumn->addWidget(header);
-    scroll->setWidget(content);
-    overlayBody->addWidget(scroll);
-    m_shade->installEventFilter(this);
-    connect(close, &QToolButton::clicked, this, [this] { controller().closeReceipt(); });
+    m_receipt = new ReceiptOverlay(parent, QStringLiteral("customerPayment"));
+    connect(m_receipt, &ReceiptOverlay::closeRequested, this, [this] { controller().closeReceipt(); });
 }
 
 void CustomerPaymentSceneState::redraw()
@@ -280,7 +225,8 @@ void CustomerPaymentSceneState::redraw()
     if (!item)
         return;
     const PaymentResult &r = item->result;
-    m_badge->showPayment(*item);
+    m_badge->showState(CustomerPaymentModel::badgeColor(*item),
+                       item->cancelled() ? QStringLiteral("취소") : QStringLiteral("완료"));
     const QString values[LineCount] = {
         QString::number(r.idpaymentresult),
         item->idpayment == 0 ? QStringLiteral("없음") : QString::number(item->idpayment),
@@ -304,49 +250,17 @@ void CustomerPaymentSceneState::redraw()
 
 void CustomerPaymentSceneState::followReceipt()
 {
-    if (m_receipt) {
-        m_receipt->hide();
-        m_receipt->deleteLater();
-        m_receipt = nullptr;
-    }
-    const bool shown = m_controller->showReceipt() && m_controller->shownResult();
-    m_shade->setVisible(shown);
-    if (!shown) {
-        if (m_table)
-            m_table->setFocus(Qt::OtherFocusReason);
+    if (m_controller->showReceipt() && m_controller->shownResult()) {
+        m_receipt->open(*this, *m_controller->shownResult(), m_controller->idcustomer());
         return;
     }
-    m_receipt = new ReceiptView(*this, *m_controller->shownResult(), m_controller->idcustomer());
-    m_receiptColumn->addWidget(m_receipt);
-    placeOverlay();
-    m_shade->raise();
-    m_receipt->emailField()->setFocus(Qt::OtherFocusReason);
-}
-
-void CustomerPaymentSceneState::placeOverlay()
-{
-    if (!m_shade || !m_body)
-        return;
-    m_shade->setGeometry(m_body->rect());
-    const QSize size(std::min(kBoxWidth, m_body->width() - 20), std::min(kBoxHeight, m_body->height() - 20));
-    m_box->setGeometry(QRect(QPoint((m_body->width() - size.width()) / 2, (m_body->height() - size.height()) / 2), size));
-}
-
-void CustomerPaymentSceneState::resizeEvent(QResizeEvent *event)
-{
-    MySceneState::resizeEvent(event);
-    placeOverlay();
+    m_receipt->close();
+    if (m_table)
+        m_table->setFocus(Qt::OtherFocusReason);
 }
 
 bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
-        placeOverlay();
-    if (watched == m_shade && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        controller().closeReceipt();
-        return true;
-    }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QModelIndex current = m_table->currentIndex();
@@ -361,8 +275,8 @@ bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 bool CustomerPaymentSceneState::focusNextPrevChild(bool next)
 {
     // The open receipt keeps Tab inside it.
-    if (m_shade && m_shade->isVisible())
-        return focusInOverlay(m_shade, focusWidget(), next);
+    if (m_receipt && m_receipt->isOpen())
+        return focusInOverlay(m_receipt->shade(), focusWidget(), next);
     return MySceneState::focusNextPrevChild(next);
 }
 

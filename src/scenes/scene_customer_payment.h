@@ -2,7 +2,7 @@
 
 #include "app/scene_common.h"
 #include "core/customer_payment_controller.h"
-#include "views/widget_receipt.h"
+#include "views/receipt_overlay.h"
 
 #include <QPointer>
 
@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class CustomerPaymentModel;
-class PaymentBadge;
+class RoundBadge;
 
 // "/CustomerPayment": one customer's card and app payments, titled "고객 카드/페이 결제 관리",
 // on a page of its own (no menu bar), left with its back arrow or its X.
@@ -45,17 +45,16 @@ public:
 
     CustomerPaymentController &controller();
     CustomerPaymentModel &model() { return *m_model; }
-    ReceiptView *receiptView() const { return m_receipt; }
+    ReceiptView *receiptView() const { return m_receipt ? m_receipt->view() : nullptr; }
     QWidget *detailPanel() const { return m_detail; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QPushButton *receiptButton() const { return m_receiptButton; }
-    QWidget *receiptOverlay() const { return m_shade; }
+    QWidget *receiptOverlay() const { return m_receipt ? m_receipt->shade() : nullptr; }
 
 protected:
     bool hasMenuBar() const override { return false; }
     void onInitState() override;
     QWidget *buildBody() override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -65,24 +64,19 @@ private:
     void buildReceiptOverlay(QWidget *parent);
     void redraw();
     void followReceipt();
-    void placeOverlay();
     void leave();
 
     std::unique_ptr<CustomerPaymentController> m_controller;
     CustomerPaymentModel *m_model = nullptr;
-    QPointer<QWidget> m_body;
     QTableView *m_table = nullptr;
     QWidget *m_detail = nullptr;
-    PaymentBadge *m_badge = nullptr;
+    RoundBadge *m_badge = nullptr;
     QGridLayout *m_lines = nullptr;
     std::vector<QLabel *> m_values;
     QLabel *m_cancelDateLabel = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_receiptButton = nullptr;
-    QWidget *m_shade = nullptr;
-    QWidget *m_box = nullptr;
-    QVBoxLayout *m_receiptColumn = nullptr;
-    QPointer<ReceiptView> m_receipt;
+    ReceiptOverlay *m_receipt = nullptr;
 };
 
 } // namespace tavlin
