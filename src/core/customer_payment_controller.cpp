@@ -1,6 +1,7 @@
 #include "core/customer_payment_controller.h"
 
 #include "core/command_reply.h"
+#include "core/call_money.h"
 #include "core/data_home.h"
 #include "core/log_mask.h"
 #include "core/reply_road.h"
@@ -11,7 +12,6 @@ namespace tavlin {
 
 namespace {
 
-const QString kFetchFailedText = QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
 const QString kLoadTimer = QStringLiteral("firstLoad");
 
 QString approvalOf(const PaymentResult &p)
@@ -21,7 +21,7 @@ QString approvalOf(const PaymentResult &p)
 
 ReplyAlerts fetchAlerts(const char *handler)
 {
-    return {handler, kFetchFailedText, {}};
+    return {handler, paymentFetchFailedText(), {}};
 }
 
 } // namespace
@@ -198,17 +198,7 @@ void CustomerPaymentController::fetchForCancel(int idpaymentresult)
 void CustomerPaymentController::fetchResult(int idpaymentresult, const char *handler,
                                             std::function<void(PaymentResult)> use)
 {
-    m_host.commands().getPaymentResult(
-        idpaymentresult, replyTo(m_host, fetchAlerts(handler),
-                                 {this, [this, use = std::move(use)](const CommandReply &reply) {
-                                      auto fresh = PaymentResult::fromJson(reply.data());
-                                      if (!fresh) {
-                                          logUnreadableReply(fresh.error());
-                                          m_host.alert(kFetchFailedText);
-                                          return;
-                                      }
-                                      use(std::move(fresh).value());
-                                  }}));
+    fetchPaymentRecord(m_host, idpaymentresult, handler, {this, std::move(use)});
 }
 
 void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)

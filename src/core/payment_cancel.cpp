@@ -63,11 +63,12 @@ PaymentCancel::PaymentCancel(PaymentCancelLink link, QObject *parent)
 {
 }
 
-bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done)
+bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord)
 {
     if (m_busy)
         return false;
     m_busy = true;
+    m_markRecord = markRecord;
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
                    payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
@@ -97,7 +98,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         return;
     }
     // A payment the server never stored has no record to mark.
-    if (payment.idpaymentresult == 0) {
+    if (payment.idpaymentresult == 0 || !m_markRecord) {
         finish(Outcome::cancelled, kCancelledText);
         return;
     }

@@ -51,8 +51,10 @@ public:
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
 
-    // False (and nothing sent) while another cancellation is in flight.
-    bool cancel(const PaymentResult &payment, Callback<Result> done);
+    // False (and nothing sent) while another cancellation is in flight. markRecord false:
+    // the gateway only, for a caller whose next request carries the cancel to the server
+    // itself (a call cancelled with its payment id).
+    bool cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord = true);
     bool busy() const { return m_busy; }
 
 private:
@@ -62,6 +64,7 @@ private:
     PaymentCancelLink m_link;
     Callback<Result> m_done;
     bool m_busy = false;
+    bool m_markRecord = true;
 };
 
 } // namespace tavlin

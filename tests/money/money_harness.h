@@ -30,6 +30,9 @@ enum class Chain {
     change,    // a saved call paid by card is changed to cash: its payment is cancelled
     repay,     // a saved call paid by card gets a higher fare, paid anew: the old payment is cancelled
     customerCancel, // a payment tied to no call is cancelled on the customer's payment screen
+    callRefund,     // a done call paid by card is refunded from its row
+    callCancel,     // a call paid by card is cancelled from its row
+    callPayCard,    // a paid call is paid anew from its row: the new payment replaces the old
 };
 
 struct PlannedFault
@@ -92,7 +95,9 @@ protected:
     // A saved call of the first branch paid by card in its editor, without faults.
     std::optional<DrCall> paidSavedCall();
     // A card payment approved and registered for the regular customer, tied to no call.
-    std::optional<PaymentResult> unappliedPayment();
+    std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
+    // A call's money chain run from its row (refund, cancel, a payment applied anew).
+    std::vector<std::string> runCallMoney(const Scenario &scenario);
     // The customer payment screen's cancellation of it, the operator resolving what is held.
     std::vector<std::string> runCustomerCancel(int idpaymentresult);
     // A call as the office keeps it (DRCALLGET).

@@ -47,6 +47,9 @@ const char *chainName(Chain c)
     case Chain::change: return "change to cash";
     case Chain::repay: return "change paid anew";
     case Chain::customerCancel: return "customer screen cancel";
+    case Chain::callRefund: return "row refund";
+    case Chain::callCancel: return "row cancel";
+    case Chain::callPayCard: return "row payment anew";
     }
     return "?";
 }
@@ -136,6 +139,9 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::repay,
          {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::customerCancel, {"CARDPAYHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callRefund, {"DRCALLREFUND", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callCancel, {"QVRPAYMGET", "/card_cancel.php", "DRCALLCANCEL", "QVRPAYMCNCL"}},
+        {Chain::callPayCard, {"PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -385,6 +391,9 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
             m_server.planFaults(key, list);
     };
 
+    if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
+        || scenario.chain == Chain::callPayCard)
+        return runCallMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
         if (!paid)
@@ -407,6 +416,9 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
 
     switch (scenario.chain) {
     case Chain::customerCancel:
+    case Chain::callRefund:
+    case Chain::callCancel:
+    case Chain::callPayCard:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -556,7 +568,7 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
     return problems;
 }
 
-std::optional<PaymentResult> MoneyHarness::unappliedPayment()
+std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
 {
     CardAuthRequest auth;
     auth.phone = QStringLiteral("01055551001");
@@ -567,8 +579,8 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment()
     auth.period = QStringLiteral("2909");
     auth.cardNoHead1 = QStringLiteral("4111");
     auth.cardNoHead2 = QStringLiteral("2222");
-    auth.amount = 22000;
-    auth.vat = 2000;
+    auth.amount = amount;
+    auth.vat = vat;
     auth.installment = QStringLiteral("00");
     auth.orderNo = QStringLiteral("MONEY-%1").arg(++m_orders);
     m_orderNos.push_back(auth.orderNo.toStdString());
@@ -714,6 +726,26 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfACancelOnTheCustomerPaymentScreenRe
 {
     for (const auto &s : singleFaults(Chain::customerCancel))
         expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReconciles)
+{
+    for (const Chain chain : {Chain::callRefund, Chain::callCancel, Chain::callPayCard})
+        for (const auto &s : singleFaults(chain))
+            expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, RandomDoubleFaultsOfTheRowsMoneyChainsReconcile)
+{
+    const std::vector<Chain> chains = {Chain::callRefund, Chain::callCancel, Chain::callPayCard};
+    for (const auto &s : doubleFaults(kCiSeed, 12, chains))
+        expectReconciles(s, " (seed " + std::to_string(kCiSeed) + ")");
+    std::uint32_t seed = std::random_device{}();
+    if (const char *given = std::getenv("TAVLIN_MONEY_SEED"))
+        seed = std::uint32_t(std::strtoul(given, nullptr, 10));
+    std::cout << "row chains double-fault seed: " << seed << std::endl;
+    for (const auto &s : doubleFaults(seed, 6, chains))
+        expectReconciles(s, " (seed " + std::to_string(seed) + ", TAVLIN_MONEY_SEED replays it)");
 }
 
 TEST_F(MoneyReconcileTest, RandomDoubleFaultsOfTheCustomerPaymentScreenReconcile)

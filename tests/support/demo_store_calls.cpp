@@ -253,8 +253,19 @@ void DemoStore::installCallStateCommands(StandinServer &server)
         const int idpaymentresult = in.integer("idpaymentresult");
         if (!in.ok())
             return demo::badRequest(in);
-        if (idpaymentresult != 0 && !payment(idpaymentresult))
+        PaymentEntry *paid = idpaymentresult != 0 ? payment(idpaymentresult) : nullptr;
+        if (idpaymentresult != 0 && !paid)
             return demo::refused("결제 정보를 찾을 수 없습니다.");
+        // The payment id names a payment cancelled at the gateway with the call.
+        if (paid) {
+            paid->result.state = 0;
+            paid->result.canceldate = demo::nowText();
+            if (e.call.payment && e.call.payment->idpaymentresult == idpaymentresult) {
+                e.call.payment->paidCard = 0;
+                e.call.payment->paidVat = 0;
+                e.call.payment->state = 0;
+            }
+        }
         return setCallState(e, kCancelled);
     });
 

@@ -93,10 +93,13 @@ void DemoStore::installPaymentCommands(StandinServer &server)
             return demo::refused("결제 정보를 찾을 수 없습니다.");
         p->result.state = kCancelledPayment;
         p->result.canceldate = demo::nowText();
-        if (CallEntry *e = callByPayment(p->idpayment); e && e->call.payment->idpaymentresult == id) {
-            e->call.payment->paidCard = 0;
-            e->call.payment->paidVat = 0;
-            e->call.payment->state = 0;
+        // Every call that holds it (applied by PAYCARD or saved with it) no longer reads paid.
+        for (CallEntry &e : m_calls) {
+            if (e.call.payment && e.call.payment->idpaymentresult == id) {
+                e.call.payment->paidCard = 0;
+                e.call.payment->paidVat = 0;
+                e.call.payment->state = 0;
+            }
         }
         return demo::ok(id);
     });

@@ -1,0 +1,671 @@
+#include "core/call_money.h"
+
+#include "core/command_reply.h"
+#include "core/data_home.h"
+#include "core/reply_road.h"
+#include "models/json_rules.h"
+#include "models/model_dr_call.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+const QString kRefundedText = QStringLiteral("환불하였습니다");
+const QString kCallCancelledText = QStringLiteral("취소하였습니다");
+const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
+const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
+const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
+constexpr int kCancelledCall = 0;
+constexpr int kRefundedCall = 5;
+
+QString approvalOf(const PaymentResult &p)
+{
+    return QString::fromStdString(p.appPay && !p.authno2.empty() ? p.authno2 : p.authno);
+}
+
+// "승인번호 X (결제번호: N)": how a held payment is named to the operator.
+QString nameOf(const PaymentResult &p)
+{
+    const QString approval = approvalOf(p);
+    if (approval.isEmpty())
+        return QStringLiteral("결제번호: %1").arg(p.idpaymentresult);
+    return QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approval).arg(p.idpaymentresult);
+}
+
+PaymentResult onlyId(int idpaymentresult)
+{
+    PaymentResult p;
+    p.idpaymentresult = idpaymentresult;
+    return p;
+}
+
+} // namespace
+
+QString paymentFetchFailedText()
+{
+    return QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
+}
+
+void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handler, Callback<PaymentResult> use)
+{
+    QObject *receiver = use.hasReceiver() ? use.receiver() : host.life();
+    host.commands().getPaymentResult(
+        idpaymentresult, replyTo(host, ReplyAlerts{handler, paymentFetchFailedText(), {}},
+                                 {receiver, [&host, use = std::move(use)](const CommandReply &reply) {
+                                      auto fresh = PaymentResult::fromJson(reply.data());
+                                      if (!fresh) {
+                                          logUnreadableReply(fresh.error());
+                                          host.alert(paymentFetchFailedText());
+                                          return;
+                                      }
+                                      use(std::move(fresh).value());
+                                  }}));
+}
+
+CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
+{
+    return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
+        QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
+        host.commands().getDrCallInfo(
+            iddrcall, replyTo(receiver, [decoder, done](const CommandReply &reply) {
+                if (!reply.hasData()) {
+                    done(std::nullopt);
+                    return;
+                }
+                auto call = DrCall::fromJson(reply.data(), decoder ? decoder : DataHome::fieldDecoder());
+                if (!call) {
+                    logUnreadableReply(call.error());
+                    done(std::nullopt);
+                    return;
+                }
+                CallMoneyState now;
+                now.state = call->state;
+                if (call->payment) {
+                    now.idpaymentresult = call->payment->idpaymentresult;
+                    now.paymentState = call->payment->state;
+                    now.paidCard = int(call->payment->paidCard);
+                    now.paidVat = int(call->payment->paidVat);
+                }
+                done(now);
+            }));
+    };
+}
+
+// One chain for one call: its ids, the payment it works on, and what it waits for.
+class CallMoney::Run final : public QObject
+{
+public:
+    Run(CallMoney &owner, Callback<int> changed)
+        : m_owner(owner), m_host(owner.m_host),
+          m_cancel(PaymentCancelLink{owner.m_gateway,
+                                     [&host = owner.m_host](int id, ReplyCallback done) {
+                                         host.commands().registerQvrCardCancelPayment(id, std::move(done));
+                                     }},
+                   this),
+          m_changed(std::move(changed)), m_holder(DataHome::newPaymentHolder())
+    {
+    }
+
+    bool isHeld() const { return m_held; }
+    QString heldName() const { return m_heldPayment ? nameOf(*m_heldPayment) : QString(); }
+    void askAgain()
+    {
+        // A copy: the question may end the run's wait while it runs.
+        if (const auto again = m_waiting)
+            again();
+    }
+
+    // 환불 -----------------------------------------------------------------------------
+
+    void refund(int iddrcall, int idpaymentresult)
+    {
+        m_iddrcall = iddrcall;
+        m_host.commands().refundDrCall(
+            iddrcall, idpaymentresult, replyTo(this, [this, idpaymentresult](const CommandReply &reply) {
+                qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
+                if (reply.isRefused()) {
+                    m_host.alert(reply.message());
+                    finish();
+                } else if (reply.isNoReply()) {
+                    m_host.notice(kNoReplyLaterText);
+                    if (idpaymentresult == 0)
+                        finish();
+                    else
+                        lookUpRefund(idpaymentresult);
+                } else {
+                    json::ObjectReader in(reply.data());
+                    int refunded = in.integer("idpaymentresult");
+                    if (!in.ok()) {
+                        logUnreadableReply(in.error());
+                        refunded = idpaymentresult; // the server refunded the call it was given
+                    }
+                    afterRefund(refunded);
+                }
+            }));
+    }
+
+    // 취소 -----------------------------------------------------------------------------
+
+    void cancelCall(int iddrcall, int idpaymentresult)
+    {
+        m_iddrcall = iddrcall;
+        if (idpaymentresult == 0) {
+            sendCallCancel(std::nullopt);
+            return;
+        }
+        fetch(idpaymentresult, [this](const PaymentResult &p) {
+            if (p.state != 1) {
+                sendCallCancel(std::nullopt);
+            } else if (p.idpaymcomp != 1) {
+                m_host.askYesNo(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
+                                               "결제는 그대로 두고 호출만 취소하시겠습니까?")
+                                    .arg(p.idpaymcomp)
+                                    .arg(nameOf(p)),
+                                {this, [this] { sendCallCancel(std::nullopt); }}, {this, [this] { finish(); }});
+            } else {
+                gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); });
+            }
+        }, /*holdOnFailure=*/false);
+    }
+
+    // PAYCARD --------------------------------------------------------------------------
+
+    void applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
+    {
+        m_iddrcall = charge.iddrcall;
+        m_charge = charge;
+        m_applied = std::move(applied);
+        hold(charge.paid); // the customer paid: held until the call holds it
+        sendPayCard();
+    }
+
+private:
+    void afterRefund(int idpaymentresult)
+    {
+        m_changed(m_iddrcall);
+        if (idpaymentresult == 0) {
+            done(kRefundedText);
+            return;
+        }
+        settle(idpaymentresult, [this] { done(kRefundedText); });
+    }
+
+    // The reply to DRCALLREFUND was lost: the call may be refunded with its payment standing.
+    void lookUpRefund(int idpaymentresult)
+    {
+        hold(onlyId(idpaymentresult));
+        m_owner.m_lookup(m_iddrcall, {this, [this, idpaymentresult](std::optional<CallMoneyState> now) {
+                                          if (!now) {
+                                              wait([this, idpaymentresult] {
+                                                  ask(QStringLiteral("환불 여부를 확인하지 못했습니다. 결제번호: %1\n"
+                                                                     "다시 조회하시겠습니까?")
+                                                          .arg(idpaymentresult),
+                                                      [this, idpaymentresult] { lookUpRefund(idpaymentresult); });
+                                              });
+                                          } else if (now->state == kRefundedCall) {
+                                              afterRefund(idpaymentresult);
+                                          } else {
+                                              finish(); // not refunded: nothing moved
+                                          }
+                                      }});
+    }
+
+    // QVRPAYMGET of a payment whose call no longer pays it (refunded, replaced), then its
+    // cancel at the gateway and on the server when it is a completed payment of company 1.
+    void settle(int idpaymentresult, std::function<void()> onDone)
+    {
+        fetch(idpaymentresult, [this, onDone](const PaymentResult &p) {
+            if (p.state != 1) {
+                onDone();
+            } else if (p.idpaymcomp != 1) {
+                otherCompany(p, onDone);
+            } else {
+                gatewayCancel(p, true, false, onDone);
+            }
+        }, /*holdOnFailure=*/true);
+    }
+
+    void fetch(int idpaymentresult, std::function<void(const PaymentResult &)> use, bool holdOnFailure)
+    {
+        m_host.commands().getPaymentResult(
+            idpaymentresult,
+            replyTo(this, [this, idpaymentresult, use, holdOnFailure](const CommandReply &reply) {
+                qInfo().noquote() << "onGetPaymentResultReceived, result:" << reply.result();
+                auto fresh = reply.hasData() ? PaymentResult::fromJson(reply.data())
+                                             : Expected<PaymentResult>::failure(reply.error());
+                if (fresh) {
+                    use(*fresh);
+                    return;
+                }
+                logUnreadableReply(fresh.error());
+                const QString why = reply.isRefused() ? reply.message() : paymentFetchFailedText();
+                if (!holdOnFailure) {
+                    m_host.alert(why);
+                    finish();
+                    return;
+                }
+                // The call no longer pays it: until it is read, it may stand at the gateway.
+                hold(onlyId(idpaymentresult));
+                wait([this, idpaymentresult, use, why] {
+                    ask(QStringLiteral("%1\n결제번호: %2\n%3").arg(why).arg(idpaymentresult).arg(kRetryText),
+                        [this, idpaymentresult, use] { fetch(idpaymentresult, use, true); });
+                });
+            }));
+    }
+
+    // A completed payment of another company: the app cannot cancel it, the operator says.
+    void otherCompany(const PaymentResult &p, std::function<void()> onDone)
+    {
+        hold(p);
+        wait([this, p, onDone] {
+            ask(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
+                               "결제사에서 취소하셨습니까? '네'를 누르면 서버 기록을 취소로 바꿉니다.")
+                    .arg(p.idpaymcomp)
+                    .arg(nameOf(p)),
+                [this, p, onDone] { recordCancel(p, onDone); });
+        });
+    }
+
+    // The gateway cancel of p. markRecord: QVRPAYMCNCL follows. refusalEnds: a refusal leaves
+    // nothing moved (취소 before the call is touched), so the run ends with the alert.
+    void gatewayCancel(const PaymentResult &p, bool markRecord, bool refusalEnds, std::function<void()> onDone)
+    {
+        hold(p);
+        m_cancel.cancel(
+            p,
+            {this, [this, p, markRecord, refusalEnds, onDone](PaymentCancel::Result r) {
+                 using Outcome = PaymentCancel::Outcome;
+                 switch (r.outcome) {
+                 case Outcome::cancelled:
+                     onDone();
+                     return;
+                 case Outcome::refused:
+                     if (refusalEnds) {
+                         m_host.alert(r.message);
+                         finish();
+                         return;
+                     }
+                     wait([this, p, markRecord, onDone, why = r.message] {
+                         ask(QStringLiteral("%1\n%2의 결제가 취소되지 않았습니다.\n결제 취소를 %3")
+                                 .arg(why, nameOf(p), kRetryText),
+                             [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
+                     });
+                     return;
+                 case Outcome::unknown:
+                     wait([this, p, markRecord, onDone, why = r.message] {
+                         m_host.askYesNo(
+                             QStringLiteral("%1\n결제사에서 %2의 결제가 취소된 것을 확인하셨습니까?").arg(why, nameOf(p)),
+                             {this, [this, p, markRecord, onDone] {
+                                  if (markRecord)
+                                      recordCancel(p, onDone);
+                                  else
+                                      onDone();
+                              }},
+                             {this, [this, p, markRecord, onDone] {
+                                  ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
+                                      [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
+                              }});
+                     });
+                     return;
+                 case Outcome::cancelledNotStored:
+                     wait([this, p, onDone, why = r.message] {
+                         ask(QStringLiteral("%1\n%2\n취소 결과 저장을 %3").arg(why, nameOf(p), kRetryText),
+                             [this, p, onDone] { recordCancel(p, onDone); });
+                     });
+                     return;
+                 }
+             }},
+            markRecord);
+    }
+
+    // QVRPAYMCNCL: the server's record of a payment cancelled at the gateway.
+    void recordCancel(const PaymentResult &p, std::function<void()> onDone)
+    {
+        hold(p);
+        m_host.commands().registerQvrCardCancelPayment(
+            p.idpaymentresult, replyTo(this, [this, p, onDone](const CommandReply &reply) {
+                qInfo().noquote() << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
+                if (reply.hasData()) {
+                    onDone();
+                    return;
+                }
+                const QString why = reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
+                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다.");
+                wait([this, p, onDone, why] {
+                    ask(QStringLiteral("%1\n%2\n%3").arg(why, nameOf(p), kRetryText),
+                        [this, p, onDone] { recordCancel(p, onDone); });
+                });
+            }));
+    }
+
+    // DRCALLCANCEL; `paid` is the payment already cancelled at the gateway, whose id the
+    // server records with the call.
+    void sendCallCancel(std::optional<PaymentResult> paid)
+    {
+        const int id = paid ? paid->idpaymentresult : 0;
+        m_host.commands().cancelDrCall(m_iddrcall, id, replyTo(this, [this, paid](const CommandReply &reply) {
+            qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
+            if (reply.hasData()) {
+                callCancelled();
+                return;
+            }
+            if (!paid) {
+                if (reply.isRefused())
+                    m_host.alert(reply.message());
+                else
+                    m_host.notice(kNoReplyLaterText);
+                finish();
+                return;
+            }
+            if (reply.isRefused()) {
+                offerCallCancelAgain(*paid, reply.message());
+                return;
+            }
+            // Lost: the server may have cancelled the call; look before asking.
+            m_host.notice(kNoReplyLaterText);
+            m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+                                              if (now && now->state == kCancelledCall)
+                                                  callCancelled();
+                                              else
+                                                  offerCallCancelAgain(*paid, now ? QString() : kNoReplyLaterText);
+                                          }});
+        }));
+    }
+
+    void callCancelled()
+    {
+        m_changed(m_iddrcall);
+        done(kCallCancelledText);
+    }
+
+    // The payment is cancelled at the gateway, the call is not: the call cancel again with
+    // the same payment id, or (the operator gives it up) the payment's cancel recorded.
+    void offerCallCancelAgain(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            const QString head = why.isEmpty() ? QString() : why + u'\n';
+            m_host.askYesNo(
+                QStringLiteral("%1%2의 결제는 결제사에서 취소되었으나 호출은 취소되지 않았습니다.\n"
+                               "호출 취소를 %3")
+                    .arg(head, nameOf(p), kRetryText),
+                {this, [this, p] { sendCallCancel(p); }},
+                {this, [this, p] {
+                     ask(QStringLiteral("호출 취소를 그만두고 %1의 결제 취소만 서버에 기록하시겠습니까?").arg(nameOf(p)),
+                         [this, p] {
+                             recordCancel(p, [this] {
+                                 m_changed(m_iddrcall);
+                                 done(kPaymentCancelledText);
+                             });
+                         });
+                 }});
+        });
+    }
+
+    void sendPayCard()
+    {
+        const Charge &c = m_charge;
+        m_host.commands().registerCardPayment(
+            c.idpayment, int(c.paid.amount), c.paid.idpaymentresult, replyTo(this, [this](const CommandReply &reply) {
+                qInfo().noquote() << "onRegisterCardPaymentReceived, result:" << reply.result();
+                if (reply.isRefused()) {
+                    m_host.alert(reply.message() + QStringLiteral("\n결제를 취소합니다."), {this, [this] {
+                                     gatewayCancel(m_charge.paid, true, false, [this] { done(kPaymentCancelledText); });
+                                 }});
+                    return;
+                }
+                if (reply.hasData()) {
+                    json::ObjectReader in(reply.data());
+                    PaidCallValues v;
+                    v.idpayment = in.integer("idpayment");
+                    v.state = in.integer("state");
+                    v.paidCard = in.integer("paid_card");
+                    v.paidVat = in.integer("paid_vat");
+                    v.idpaymentresult = m_charge.paid.idpaymentresult;
+                    if (in.ok()) {
+                        paymentApplied(v);
+                        return;
+                    }
+                    logUnreadableReply(in.error());
+                }
+                qInfo().noquote() << "onRegisterCardPaymentReceived: 통신 상태가 원할하지 않습니다";
+                lookUpPayment();
+            }));
+    }
+
+    // PAYCARD's reply was lost after the charge: what does the server hold for the call?
+    void lookUpPayment()
+    {
+        const PaymentResult paid = m_charge.paid;
+        m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+            if (!now) {
+                wait([this, paid] {
+                    ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. 고객의 카드는 결제되었습니다.\n"
+                                       "다시 조회하시겠습니까?")
+                            .arg(nameOf(paid)),
+                        [this] { lookUpPayment(); });
+                });
+                return;
+            }
+            if (now->idpaymentresult == paid.idpaymentresult) {
+                m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
+                paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
+                                paid.idpaymentresult});
+                return;
+            }
+            wait([this, paid] {
+                m_host.askYesNo(
+                    QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
+                                   "다시 적용하시겠습니까?")
+                        .arg(nameOf(paid)),
+                    {this, [this] { sendPayCard(); }},
+                    {this, [this, paid] {
+                         ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(nameOf(paid)), [this, paid] {
+                             gatewayCancel(paid, true, false, [this] { done(kPaymentCancelledText); });
+                         });
+                     }});
+            });
+        }});
+    }
+
+    void paymentApplied(const PaidCallValues &values)
+    {
+        m_applied(values);
+        release();
+        const int earlier = m_charge.earlierIdpaymentresult;
+        if (earlier == 0 || earlier == m_charge.paid.idpaymentresult) {
+            finish();
+            return;
+        }
+        settle(earlier, [this] { finish(); });
+    }
+
+    // Holding -------------------------------------------------------------------------
+
+    void hold(const PaymentResult &p)
+    {
+        m_heldPayment = p;
+        m_held = true;
+        DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
+        emit m_owner.heldChanged();
+    }
+
+    void release()
+    {
+        m_waiting = {};
+        if (!m_held)
+            return;
+        m_held = false;
+        m_heldPayment.reset();
+        DataHome::releaseCardPayment(m_holder);
+        emit m_owner.heldChanged();
+    }
+
+    // A question the run waits on; resolve() asks it again after a "no".
+    void wait(std::function<void()> question)
+    {
+        m_waiting = question;
+        question();
+    }
+
+    // A yes/no whose "no" leaves the run waiting.
+    void ask(const QString &text, std::function<void()> yes)
+    {
+        m_host.askYesNo(text, {this, [yes] { yes(); }});
+    }
+
+    void done(const QString &notice)
+    {
+        if (!notice.isEmpty())
+            m_host.notice(notice);
+        finish();
+    }
+
+    void finish()
+    {
+        release();
+        m_owner.ended(this);
+    }
+
+    CallMoney &m_owner;
+    ScreenHost &m_host;
+    PaymentCancel m_cancel;
+    Callback<int> m_changed;
+    const quint64 m_holder;
+    int m_iddrcall = 0;
+    Charge m_charge;
+    Callback<PaidCallValues> m_applied;
+    bool m_held = false;
+    std::optional<PaymentResult> m_heldPayment;
+    std::function<void()> m_waiting;
+};
+
+CallMoney::CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent)
+    : QObject(parent), m_host(host), m_gateway(std::move(gateway)), m_lookup(std::move(lookup))
+{
+}
+
+// A held payment stays held when its screen ends: only the operator lets it go.
+CallMoney::~CallMoney() = default;
+
+CallMoney::Run *CallMoney::newRun(Callback<int> changed)
+{
+    m_runs.push_back(std::make_unique<Run>(*this, std::move(changed)));
+    return m_runs.back().get();
+}
+
+void CallMoney::ended(Run *run)
+{
+    for (auto it = m_runs.begin(); it != m_runs.end(); ++it) {
+        if (it->get() == run) {
+            it->release()->deleteLater();
+            m_runs.erase(it);
+            return;
+        }
+    }
+}
+
+void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    m_host.askYesNo(QStringLiteral("환불 처리하시겠습니까?"),
+                    {this, [this, iddrcall, idpaymentresult, changed] {
+                         newRun(changed)->refund(iddrcall, idpaymentresult);
+                     }});
+}
+
+void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    m_host.askYesNo(QStringLiteral("취소 처리하시겠습니까?"),
+                    {this, [this, iddrcall, idpaymentresult, changed] {
+                         newRun(changed)->cancelCall(iddrcall, idpaymentresult);
+                     }});
+}
+
+void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
+{
+    // No right check here: the customer has paid already, the payment must reach the call.
+    newRun({})->applyPayment(charge, std::move(applied));
+}
+
+void CallMoney::fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use)
+{
+    fetchPaymentRecord(m_host, idpaymentresult, "onGetPaymentResultReceived2", std::move(use));
+}
+
+void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    const auto decide = [callType, open](const FeeCalcData &data) {
+        const auto conf = data.getPaymentMethodConf(callType);
+        if (!conf) {
+            qInfo().noquote() << "no payment-method rule for call type" << callType;
+            return;
+        }
+        if (conf->idpaymcomp == 1)
+            open(*conf);
+    };
+    const auto &cache = DataHome::mapFeeCalcData.value();
+    if (const auto hit = cache.find(idbranch); hit != cache.end()) {
+        decide(hit->second);
+        return;
+    }
+    m_host.commands().getFeeCalcData(
+        false, idbranch,
+        replyTo(m_host,
+                ReplyAlerts{"onGetFeeCalcDataReceived", kFeeDataText,
+                            [](const QString &message) { return kFeeDataText + u' ' + message; }},
+                {this, [this, decide](const CommandReply &reply) {
+                     auto data = FeeCalcData::fromJson(reply.data());
+                     if (!data) {
+                         logUnreadableReply(data.error());
+                         m_host.alert(kFeeDataText);
+                         return;
+                     }
+                     qInfo().noquote() << "================= feeCalcData: idbranch" << data->idbranch;
+                     DataHome::putFeeCalcData(data->idbranch, *data);
+                     decide(*data);
+                 }}));
+}
+
+QStringList CallMoney::heldApprovals() const
+{
+    QStringList all;
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            all << run->heldName();
+    return all;
+}
+
+bool CallMoney::hasHeld() const
+{
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            return true;
+    return false;
+}
+
+void CallMoney::resolve()
+{
+    for (const auto &run : m_runs) {
+        if (run->isHeld()) {
+            run->askAgain();
+            return;
+        }
+    }
+}
+
+bool CallMoney::mayLeave()
+{
+    if (!hasHeld())
+        return true;
+    m_host.alert(QStringLiteral("처리를 마치지 못한 결제가 있습니다.\n%1").arg(heldApprovals().join(u'\n')));
+    return false;
+}
+
+} // namespace tavlin
