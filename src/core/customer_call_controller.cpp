@@ -26,7 +26,13 @@ CustomerCallController::CustomerCallController(ScreenHost &host, int idbranch, i
       m_drivers(host, [this](int) { onLoadCallListSelected(); },
                 {.branches = [idbranch](const BranchList &staff) { return customerDriverListBranches(idbranch, staff); },
                  .affiliatesOnly = false,
-                 .askFirst = false})
+                 .askFirst = false}),
+      m_money(
+          host,
+          [&host](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+              host.commands().requestToQvrServer(path, body, std::move(done));
+          },
+          [this](int iddrcall, Callback<std::optional<CallMoneyState>> done) { lookUpCall(iddrcall, std::move(done)); })
 {
     connect(&m_drivers, &DriverAssignment::externalSaveSucceeded, this,
             &CustomerCallController::onLoadCallListSelected);
@@ -51,7 +57,7 @@ CustomerCallController::Actions CustomerCallController::actions() const
     a.externalRow = item->isBaechaButtonVisible();
     a.driverRow = a.externalRow && m_drivers.drivers().rowCount() > 0;
     a.pay = item->unpaidCard() > 0;
-    a.receipt = item->paidTotal() > 0;
+    a.receipt = item->paidTotal() > 0 && item->call.idpaymentresult != 0;
     return a;
 }
 
@@ -97,6 +103,40 @@ void CustomerCallController::onLoadCallListSelected()
                               Callback<std::vector<CallItem>>{this, [this](std::vector<CallItem> rows) {
                                   onGetCallHistoryListReceived(std::move(rows));
                               }}));
+}
+
+void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<CallMoneyState>> done)
+{
+    // Quiet: the chain that asks tells the operator what it found.
+    m_host.commands().getCallHistoryList(
+        m_idcustomer, replyTo(this, {this, [this, iddrcall, done](const CommandReply &reply) {
+                                  auto rows = reply.hasData() ? readCallHistory(reply.data())
+                                                              : Expected<std::vector<CallItem>>::failure("no list");
+                                  if (!rows) {
+                                      done(std::nullopt);
+                                      return;
+                                  }
+                                  std::optional<CallMoneyState> now;
+                                  for (const CallItem &row : *rows) {
+                                      const Call2 &c = row.call;
+                                      if (c.iddrcall == iddrcall)
+                                          now = CallMoneyState{c.state, c.idpaymentresult, c.paidCard > 0 ? 1 : 0,
+                                                               int(c.paidCard), int(c.paidVat)};
+                                  }
+                                  onGetCallHistoryListReceived(std::move(rows).value());
+                                  done(now);
+                              }}));
+}
+
+void CustomerCallController::patchCall(int iddrcall, const std::function<void(Call2 &)> &change)
+{
+    const CallItem *row = m_model.find(iddrcall);
+    if (!row)
+        return;
+    CallItem patched = *row;
+    change(patched.call);
+    m_model.patchRow(std::move(patched));
+    emit changed();
 }
 
 void CustomerCallController::onGetCallHistoryListReceived(std::vector<CallItem> rows)
@@ -150,6 +190,98 @@ void CustomerCallController::onReApplyCallSelected()
                                                                [this] { emit boardRequested(); });
                                      }});
                 }}));
+}
+
+void CustomerCallController::onPaymentSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().pay)
+        return;
+    // The call's whole card part, also when part of it is paid already.
+    PayingCall paying{item->call.iddrcall, item->call.callType, int(item->call.card), item->call.idpayment,
+                      item->call.idpaymweb, {}};
+    m_money.decidePaymentOverlay(m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
+                                     m_paying = paying;
+                                     m_paying->conf = std::move(conf);
+                                     emit paymentViewChanged();
+                                 }});
+}
+
+QvrPaymentArgs CustomerCallController::paymentViewArgs() const
+{
+    QvrPaymentArgs args;
+    if (!m_paying)
+        return args;
+    args.amount = m_paying->amount;
+    args.idbranch = m_idbranch;
+    args.idcustomer = m_idcustomer;
+    args.idpayment = m_paying->idpayment;
+    args.idpaymweb = m_paying->idpaymweb;
+    args.conf = m_paying->conf;
+    args.phone = m_telno;
+    return args;
+}
+
+void CustomerCallController::closePaymentView()
+{
+    m_paying.reset();
+    emit paymentViewChanged();
+}
+
+void CustomerCallController::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString>,
+                                             int idpaymweb)
+{
+    qDebug().noquote() << "onPaymentResult," << (result ? result->idpaymentresult : 0);
+    const std::optional<PayingCall> paying = m_paying;
+    closePaymentView();
+    m_paymentResult = result;
+    if (!paying)
+        return;
+    const int iddrcall = paying->iddrcall;
+    if (result && result->idpaymentresult != 0) {
+        // The payment it replaces is the one the call holds now, as last loaded.
+        const CallItem *row = m_model.find(iddrcall);
+        const int earlier = row ? row->call.idpaymentresult : 0;
+        m_money.applyPayment({iddrcall, paying->idpayment, earlier, *result},
+                             {this, [this, iddrcall](PaidCallValues paid) {
+                                  patchCall(iddrcall, [&paid](Call2 &c) {
+                                      c.idpaymentresult = paid.idpaymentresult;
+                                      c.paidCard = paid.paidCard;
+                                      c.paidVat = paid.paidVat;
+                                  });
+                              }});
+        return;
+    }
+    // Going on without waiting for a customer-direct payment: the view is given it next time.
+    if (idpaymweb != 0)
+        patchCall(iddrcall, [idpaymweb](Call2 &c) { c.idpaymweb = idpaymweb; });
+}
+
+void CustomerCallController::onCallRefundSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().refund)
+        return;
+    m_money.refund(item->call.iddrcall, item->call.idpaymentresult,
+                   {this, [this](int) { onLoadCallListSelected(); }});
+}
+
+void CustomerCallController::onReceiptSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().receipt || !m_host.requireRight(StaffRight::manCall))
+        return;
+    m_money.fetchPaymentResult(item->call.idpaymentresult, {this, [this](PaymentResult payment) {
+                                   m_paymentResult = std::move(payment);
+                                   m_receiptOpen = true;
+                                   emit receiptChanged();
+                               }});
+}
+
+void CustomerCallController::closeReceipt()
+{
+    m_receiptOpen = false;
+    emit receiptChanged();
 }
 
 } // namespace tavlin

@@ -3,11 +3,16 @@
 #include "app/app_navigator.h"
 #include "app/flow_layout.h"
 #include "app/list_view.h"
+#include "app/overlay.h"
 #include "app/phone_field.h"
 #include "app/round_badge.h"
 #include "app/screen_registry.h"
+#include "core/call_editor/call_view_layout.h"
 #include "core/customer_call_model.h"
+#include "core/data_home.h"
+#include "views/receipt_overlay.h"
 #include "views/widget_driver_assignment.h"
+#include "views/widget_payment_qvr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavlin {
 
@@ -56,6 +64,11 @@ CustomerCallController &CustomerCallSceneState::controller()
         m_controller = std::make_unique<CustomerCallController>(*this, scene.idbranch, scene.idcustomer, scene.telno);
         connect(m_controller.get(), &CustomerCallController::changed, this, &CustomerCallSceneState::redraw);
         connect(m_controller.get(), &CustomerCallController::boardRequested, this, &CustomerCallSceneState::openBoard);
+        connect(m_controller.get(), &CustomerCallController::paymentViewChanged, this,
+                &CustomerCallSceneState::followPayment);
+        connect(m_controller.get(), &CustomerCallController::receiptChanged, this,
+                &CustomerCallSceneState::followReceipt);
+        connect(&m_controller->money(), &CallMoney::heldChanged, this, &CustomerCallSceneState::followHeld);
     }
     return *m_controller;
 }
@@ -74,6 +87,7 @@ void CustomerCallSceneState::build()
 QWidget *CustomerCallSceneState::buildBody()
 {
     auto *body = new QWidget;
+    m_body = body;
     body->setObjectName(QStringLiteral("customerCallBody"));
     body->setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(body);
@@ -87,6 +101,9 @@ QWidget *CustomerCallSceneState::buildBody()
     auto *content = new QVBoxLayout;
     content->setContentsMargins(12, 8, 12, 12);
     content->setSpacing(8);
+    m_held = button(QString(), "customerCallHeld", body);
+    connect(m_held, &QPushButton::clicked, this, [this] { controller().money().resolve(); });
+    content->addWidget(m_held);
     m_detail = buildDetail(body);
     content->addWidget(m_detail);
 
@@ -123,8 +140,27 @@ QWidget *CustomerCallSceneState::buildBody()
     });
     content->addWidget(m_table, 1);
     column->addLayout(content, 1);
+
+    buildPaymentOverlay(body);
+    m_receipt = new ReceiptOverlay(body, QStringLiteral("customerCall"));
+    connect(m_receipt, &ReceiptOverlay::closeRequested, this, [this] { controller().closeReceipt(); });
+    body->installEventFilter(this);
     redraw();
+    followHeld();
     return body;
+}
+
+void CustomerCallSceneState::buildPaymentOverlay(QWidget *parent)
+{
+    QToolButton *close = nullptr;
+    m_paymentShade = makeOverlay(parent, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentColumn, &close);
+    // The payment view decides whether it may go (a payment may still be in progress).
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_paymentView)
+            m_paymentView->requestClose();
+        else
+            controller().closePaymentView();
+    });
 }
 
 QWidget *CustomerCallSceneState::buildDetail(QWidget *parent)
@@ -158,6 +194,7 @@ QWidget *CustomerCallSceneState::buildActions(QWidget *parent)
     connect(m_reApply, &QPushButton::clicked, this, [this] { controller().onReApplyCallSelected(); });
     flow->addWidget(m_reApply);
     m_refund = button(QStringLiteral("환불"), "customerCallRefund", actions);
+    connect(m_refund, &QPushButton::clicked, this, [this] { controller().onCallRefundSelected(); });
     flow->addWidget(m_refund);
 
     // The driver line is built for the selected call (redraw).
@@ -217,6 +254,16 @@ void CustomerCallSceneState::redraw()
         label->setProperty("accent", line.kind == CallDetailLine::unpaid);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->addWidget(label);
+        // The receipt beside what was paid, the payment beside what is not.
+        if (line.kind == CallDetailLine::paid) {
+            auto *receipt = button(QStringLiteral("영수증"), "customerCallReceipt", row);
+            connect(receipt, &QPushButton::clicked, this, [this] { controller().onReceiptSelected(); });
+            box->addWidget(receipt);
+        } else if (line.kind == CallDetailLine::unpaid) {
+            auto *pay = button(QStringLiteral("결제"), "customerCallPay", row);
+            connect(pay, &QPushButton::clicked, this, [this] { controller().onPaymentSelected(); });
+            box->addWidget(pay);
+        }
         box->addStretch(1);
         const bool left = i < split;
         m_lines->addWidget(row, left ? i : i - split, left ? 0 : 1);
@@ -227,7 +274,7 @@ void CustomerCallSceneState::redraw()
 
     const CustomerCallController::Actions shown = controller().actions();
     m_reApply->setVisible(shown.reApply);
-    m_refund->setVisible(false);
+    m_refund->setVisible(shown.refund);
     m_externalRow->setVisible(shown.externalRow);
     m_driverRow->setVisible(shown.driverRow);
     auto *current = m_driverRow->findChild<DriverAssignmentView *>();
@@ -238,6 +285,82 @@ void CustomerCallSceneState::redraw()
         view->setProperty("iddrcall", iddrcall);
         m_driverRow->layout()->addWidget(view);
     }
+}
+
+void CustomerCallSceneState::followPayment()
+{
+    if (!controller().paymentViewOpen()) {
+        if (m_paymentView) {
+            m_paymentView->hide();
+            m_paymentView->deleteLater();
+        }
+        m_paymentView = nullptr;
+        m_paymentShade->hide();
+        m_table->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!m_paymentView) {
+        auto *view = new QvrPaymentView(
+            *this, controller().paymentViewArgs(),
+            [self = QPointer<CustomerCallSceneState>(this)](std::optional<PaymentResult> result,
+                                                            std::optional<QString> memo, int idpaymweb) {
+                if (self)
+                    self->controller().onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+            },
+            m_paymentBox);
+        connect(view, &QvrPaymentView::closeRequested, this, [this] { controller().closePaymentView(); });
+        m_paymentColumn->addWidget(view);
+        m_paymentView = view;
+    }
+    m_paymentShade->show();
+    placePayment();
+    m_paymentShade->raise();
+    m_paymentView->focusFirstCardBox();
+}
+
+void CustomerCallSceneState::placePayment()
+{
+    if (!m_paymentShade || !m_body)
+        return;
+    m_paymentShade->setGeometry(m_body->rect());
+    // A page smaller than the box gives it all of its width or height: the view scrolls.
+    const int wanted = call_editor::paymentBoxHeight(controller().paymentViewArgs().amount, DataHome::installmentMinimum);
+    const int width = std::min(call_editor::kPaymentBoxWidth, std::max(0, m_body->width() - 8));
+    const int height = std::min(wanted, std::max(0, m_body->height() - 8));
+    m_paymentBox->setFixedSize(width, height);
+    m_paymentBox->move((m_body->width() - width) / 2, (m_body->height() - height) / 2);
+}
+
+void CustomerCallSceneState::followReceipt()
+{
+    if (controller().receiptViewOpen()) {
+        m_receipt->open(*this, *controller().paymentResult(), controller().idcustomer());
+        return;
+    }
+    m_receipt->close();
+    m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerCallSceneState::followHeld()
+{
+    const QStringList held = controller().money().heldApprovals();
+    m_held->setVisible(!held.isEmpty());
+    m_held->setText(QStringLiteral("처리되지 않은 결제: ") + held.join(QStringLiteral(", ")) + QStringLiteral(" ▶ 확인"));
+}
+
+QvrPaymentView *CustomerCallSceneState::paymentView() const
+{
+    return m_paymentView;
+}
+
+ReceiptView *CustomerCallSceneState::receiptView() const
+{
+    return m_receipt ? m_receipt->view() : nullptr;
+}
+
+QWidget *CustomerCallSceneState::receiptOverlay() const
+{
+    return m_receipt ? m_receipt->shade() : nullptr;
 }
 
 QStringList CustomerCallSceneState::detailTexts() const
@@ -256,6 +379,8 @@ QPushButton *CustomerCallSceneState::actionButton(const char *objectName) const
 
 bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize)
+        placePayment();
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QModelIndex current = m_table->currentIndex();
@@ -267,8 +392,19 @@ bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)
     return MySceneState::eventFilter(watched, event);
 }
 
+bool CustomerCallSceneState::focusNextPrevChild(bool next)
+{
+    // An open box keeps Tab inside it.
+    for (QWidget *shade : {m_paymentShade, receiptOverlay()})
+        if (shade && shade->isVisible())
+            return focusInOverlay(shade, focusWidget(), next);
+    return MySceneState::focusNextPrevChild(next);
+}
+
 void CustomerCallSceneState::leave()
 {
+    if (!controller().mayLeave())
+        return;
     if (AppNavigator *nav = navigator())
         nav->pop();
 }

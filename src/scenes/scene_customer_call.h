@@ -14,10 +14,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace tavlin {
 
 class PhoneField;
+class QvrPaymentView;
+class ReceiptOverlay;
+class ReceiptView;
 class RoundBadge;
 
 // "/CustomerCall": one customer's calls, opened over the customer screen with its branch,
@@ -34,9 +38,11 @@ public:
 };
 
 // The title bar, the particulars of the selected call on a grey ground with its actions,
-// and the call table. The table has the focus: Up/Down move, Enter or Space selects or
-// unselects the current row. Enter in the driver search picks the first match; Enter in
-// the outside driver's name goes to the phone, Enter there saves.
+// and the call table; the payment view and the receipt open over the whole page. The table
+// has the focus: Up/Down move, Enter or Space selects or unselects the current row. Enter in
+// the driver search picks the first match; Enter in the outside driver's name goes to the
+// phone, Enter there saves. An open payment starts in its first card box, a receipt in its
+// address field; Tab stays inside the open box.
 class CustomerCallSceneState final : public MySceneState
 {
     Q_OBJECT
@@ -58,6 +64,12 @@ public:
     PhoneField *externalPhone() const { return m_extPhone; }
     QWidget *driverRow() const { return m_driverRow; }
     QWidget *externalRow() const { return m_externalRow; }
+    QWidget *paymentOverlay() const { return m_paymentShade; }
+    QvrPaymentView *paymentView() const;
+    ReceiptView *receiptView() const;
+    QWidget *receiptOverlay() const;
+    // The payments a money chain holds for the operator, with the button that asks again.
+    QPushButton *heldButton() const { return m_held; }
 
 protected:
     bool hasMenuBar() const override { return false; }
@@ -65,11 +77,17 @@ protected:
     void build() override;
     QWidget *buildBody() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildDetail(QWidget *parent);
     QWidget *buildActions(QWidget *parent);
+    void buildPaymentOverlay(QWidget *parent);
     void redraw();
+    void followPayment();
+    void followReceipt();
+    void followHeld();
+    void placePayment();
     void leave();
     void openBoard();
 
@@ -86,6 +104,13 @@ private:
     QWidget *m_externalRow = nullptr;
     QLineEdit *m_extName = nullptr;
     PhoneField *m_extPhone = nullptr;
+    QPushButton *m_held = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_paymentShade = nullptr;
+    QWidget *m_paymentBox = nullptr;
+    QVBoxLayout *m_paymentColumn = nullptr;
+    QPointer<QvrPaymentView> m_paymentView;
+    ReceiptOverlay *m_receipt = nullptr;
 };
 
 } // namespace tavlin

@@ -26,6 +26,7 @@ Call2 call(int iddrcall, int state, std::int64_t card = 0, std::int64_t paidCard
     c.cash = 20000 - card;
     c.paidCard = paidCard;
     c.paidVat = paidCard / 10;
+    c.idpaymentresult = paidCard > 0 ? 900 : 0;
     c.regdate = "2026-03-01 10:00:00";
     c.updatedate = "2026-03-01 11:00:00";
     c.start = "강남역";
@@ -415,6 +416,217 @@ TEST_F(CustomerCallControllerTest, ReApplyCopiesTheCallAsWaitingThenAsksForTheBo
     controller.onReApplyCallSelected();
     host.server.answer("CALLCPYREG", "");
     EXPECT_EQ(host.notices.last(), kNoReplyLaterText);
+}
+
+PaymentResult payment(int id, bool app, std::int64_t amount = 22000)
+{
+    PaymentResult r;
+    r.idpaymentresult = id;
+    r.idpaymcomp = 1;
+    r.state = 1;
+    r.appPay = app;
+    r.phoneNo = "01055551005";
+    r.sellerNo = "DEMO0001";
+    r.item = "대리운전";
+    r.authno = "3001" + std::to_string(id);
+    r.payDate = "20260301";
+    r.amount = amount;
+    r.vat = amount / 11;
+    r.installment = "00";
+    return r;
+}
+
+std::string recordReply(const PaymentResult &r)
+{
+    return nlohmann::json{{"result", r.idpaymentresult},
+                          {"data", nlohmann::json::parse(json::dump(r.toJson()))}}
+        .dump();
+}
+
+// The money actions: the call-management right, the payment view's road, the chains' bodies.
+class CustomerCallMoneyTest : public CustomerCallControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        CustomerCallControllerTest::SetUp();
+        FeeCalcData fees = FeeCalcData::placeholder();
+        fees.idbranch = 57;
+        fees.paymConf.front().idpaymcomp = 1;
+        DataHome::putFeeCalcData(57, fees);
+        // 41 is done and partly paid with payment 900; 42 is received with its card part unpaid.
+        Call2 paid = call(41, 4, 30000, 20000);
+        paid.idpayment = 741;
+        paid.idpaymentresult = 900;
+        Call2 unpaid = call(42, 1, 20000, 0);
+        unpaid.idpayment = 742;
+        unpaid.idpaymweb = 0;
+        startWith({paid, unpaid});
+    }
+    // The payment view hands a payment back for the selected call.
+    void pay(int iddrcall, const PaymentResult &paid)
+    {
+        controller.onCallSelected(iddrcall, true);
+        controller.onPaymentSelected();
+        ASSERT_TRUE(controller.paymentViewOpen());
+        controller.onPaymentResult(paid, std::nullopt, 0);
+        EXPECT_FALSE(controller.paymentViewOpen());
+    }
+    QvrResult gatewayOk() { return {0, QStringLiteral(R"({"resCd":"0000","message":"취소완료"})")}; }
+};
+
+TEST_F(CustomerCallMoneyTest, MoneyActionsNeedTheCallManagementRight)
+{
+    host.signedIn = StaffRights{.manStaff = true, .manStat = true, .manCall = false, .manConf = true};
+    controller.onCallSelected(41, true);
+    controller.onCallRefundSelected();
+    controller.onReceiptSelected();
+    controller.onCallSelected(42, true);
+    controller.onPaymentSelected();
+    EXPECT_EQ(host.alerts.size(), 3);
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_FALSE(controller.paymentViewOpen());
+    EXPECT_EQ(host.server.count("QVRPAYMGET") + host.server.count("DRCALLREFUND"), 0);
+}
+
+TEST_F(CustomerCallMoneyTest, PaymentViewGetsTheWholeCardPartOnlyForTheGatewaysCompany)
+{
+    Call2 partly = call(43, 1, 30000, 10000);
+    partly.idpayment = 743;
+    partly.idpaymweb = 5;
+    controller.onLoadCallListSelected();
+    host.server.answer("CALLHIST", historyReply({partly}).c_str());
+    controller.onCallSelected(43, true);
+    controller.onPaymentSelected();
+    ASSERT_TRUE(controller.paymentViewOpen());
+    const QvrPaymentArgs args = controller.paymentViewArgs();
+    EXPECT_EQ(args.amount, 30000);
+    EXPECT_EQ(args.idpayment, 743);
+    EXPECT_EQ(args.idpaymweb, 5);
+    EXPECT_EQ(args.idbranch, 57);
+    EXPECT_EQ(args.idcustomer, 305);
+    EXPECT_EQ(args.phone, QStringLiteral("01055551005"));
+    // Closing sends nothing; going on without a direct payment keeps its id for next time.
+    controller.onPaymentResult(std::nullopt, std::nullopt, 8);
+    EXPECT_FALSE(controller.paymentViewOpen());
+    controller.onPaymentSelected();
+    EXPECT_EQ(controller.paymentViewArgs().idpaymweb, 8);
+    controller.onPaymentResult(std::nullopt, std::nullopt, 0);
+    EXPECT_EQ(host.server.count("PAYCARD"), 0);
+
+    // Another company: nothing opens, nothing is said.
+    FeeCalcData other = FeeCalcData::placeholder();
+    other.paymConf.front().idpaymcomp = 2;
+    DataHome::putFeeCalcData(57, other);
+    controller.onPaymentSelected();
+    EXPECT_FALSE(controller.paymentViewOpen());
+    EXPECT_TRUE(host.alerts.isEmpty());
+}
+
+TEST_F(CustomerCallMoneyTest, APaymentReplacingACompletedOneCancelsTheEarlierByCardOrApp)
+{
+    for (const bool app : {false, true}) {
+        SCOPED_TRACE(app ? "app" : "card");
+        host.server.sent.clear();
+        // 41 holds 900 (or 901 the second time round): pay it anew with 910 + app.
+        const int earlier = controller.model().find(41)->call.idpaymentresult;
+        const PaymentResult fresh = payment(910 + int(app), false);
+        pay(41, fresh);
+        EXPECT_EQ(sentData("PAYCARD"), nlohmann::json({{"idpayment", 741}, {"card", 22000}, {"idpaymentresult", 910 + int(app)}}));
+        host.server.answer("PAYCARD", R"({"result":741,"data":{"idpayment":741,"state":1,"paid_card":"20000","paid_vat":2000}})");
+        const CallItem *row = controller.model().find(41);
+        EXPECT_EQ(row->call.idpaymentresult, 910 + int(app));
+        EXPECT_EQ(controller.selectedCall()->call.idpaymentresult, 910 + int(app));
+        EXPECT_EQ(sentData("QVRPAYMGET"), nlohmann::json({{"idpaymentresult", earlier}}));
+        const PaymentResult old = payment(earlier, app, 23000);
+        host.server.answer("QVRPAYMGET", recordReply(old).c_str());
+        if (app) {
+            const auto body = nlohmann::json::parse(host.server.last("/app_cancel.php").body.toStdString());
+            EXPECT_EQ(body.dump(), nlohmann::json::parse(R"({"phone":"01055551005","apinumber":"DEMO0001",
+                "approvalReqDate":"20260301","controlNo":")" + old.authno + R"("})").dump());
+            host.server.answerGateway(QStringLiteral("/app_cancel.php"),
+                                      {0, QStringLiteral(R"({"resCd":"0000","message":"취소완료","amount":23000})")});
+        } else {
+            EXPECT_EQ(host.server.last("/card_cancel.php").body.toStdString(),
+                      R"({"phone":"01055551005","apinumber":"DEMO0001","orderno":"","item":"대리운전","cardNumber":"","period":"","amount":23000,"vat":2090,"installment":"00","org_authno":")"
+                          + old.authno + R"(","org_authdate":"20260301"})");
+            host.server.answerGateway(QStringLiteral("/card_cancel.php"), gatewayOk());
+        }
+        EXPECT_EQ(sentData("QVRPAYMCNCL"), nlohmann::json({{"idpaymentresult", earlier}}));
+        host.server.answer("QVRPAYMCNCL", R"({"result":0})");
+        EXPECT_FALSE(controller.money().hasHeld());
+        EXPECT_TRUE(host.alerts.isEmpty()) << host.alerts.join('|').toStdString();
+    }
+}
+
+TEST_F(CustomerCallMoneyTest, PayCardRefusedCancelsTheNewPayment)
+{
+    const PaymentResult fresh = payment(920, false);
+    pay(42, fresh);
+    host.server.answer("PAYCARD", R"({"result":-1,"message":"이미 사용된 결제입니다."})");
+    EXPECT_EQ(host.lastAlert(), QStringLiteral("이미 사용된 결제입니다.\n결제를 취소합니다."));
+    EXPECT_EQ(host.server.count("/card_cancel.php"), 0);
+    host.closeAlert();
+    const auto body = nlohmann::json::parse(host.server.last("/card_cancel.php").body.toStdString());
+    EXPECT_EQ(body["org_authno"], fresh.authno);
+    host.server.answerGateway(QStringLiteral("/card_cancel.php"), gatewayOk());
+    EXPECT_EQ(sentData("QVRPAYMCNCL"), nlohmann::json({{"idpaymentresult", 920}}));
+    host.server.answer("QVRPAYMCNCL", R"({"result":0})");
+    EXPECT_EQ(controller.model().find(42)->call.idpaymentresult, 0);
+}
+
+TEST_F(CustomerCallMoneyTest, PayCardWithoutReplyFindsTheCallInTheReloadedList)
+{
+    const PaymentResult fresh = payment(930, false);
+    pay(42, fresh);
+    const int loads = host.server.count("CALLHIST");
+    host.server.answer("PAYCARD", "");
+    ASSERT_EQ(host.server.count("CALLHIST"), loads + 1);
+    EXPECT_EQ(sentData("CALLHIST"), nlohmann::json({{"idcustomer", 305}}));
+    Call2 applied = call(42, 1, 20000, 20000);
+    applied.idpayment = 742;
+    applied.idpaymentresult = 930;
+    host.server.answer("CALLHIST", historyReply({applied}).c_str());
+    EXPECT_TRUE(host.lastAlert().contains(QStringLiteral("적용되어 있습니다"))) << host.lastAlert().toStdString();
+    EXPECT_EQ(controller.selectedCall()->call.idpaymentresult, 930);
+    EXPECT_FALSE(controller.money().hasHeld());
+    EXPECT_EQ(host.server.count("/card_cancel.php"), 0);
+}
+
+TEST_F(CustomerCallMoneyTest, RefundReloadsOnceTheCallChangedAndSaysSoOnlyAtTheEnd)
+{
+    controller.onCallSelected(41, true);
+    controller.onCallRefundSelected();
+    EXPECT_EQ(host.lastQuestion(), QStringLiteral("환불 처리하시겠습니까?"));
+    host.answerYes();
+    EXPECT_EQ(sentData("DRCALLREFUND"), nlohmann::json({{"idstaff", 101}, {"iddrcall", 41}, {"idpaymentresult", 900}}));
+    const int loads = host.server.count("CALLHIST");
+    host.server.answer("DRCALLREFUND", R"({"result":41,"data":{"idpaymentresult":"900"}})");
+    EXPECT_EQ(host.server.count("CALLHIST"), loads + 1);
+    EXPECT_EQ(sentData("QVRPAYMGET"), nlohmann::json({{"idpaymentresult", 900}}));
+    EXPECT_FALSE(host.notices.contains(QStringLiteral("환불하였습니다")));
+    host.server.answer("QVRPAYMGET", recordReply(payment(900, false, 22000)).c_str());
+    host.server.answerGateway(QStringLiteral("/card_cancel.php"), gatewayOk());
+    host.server.answer("QVRPAYMCNCL", R"({"result":0})");
+    EXPECT_EQ(host.notices.last(), QStringLiteral("환불하였습니다"));
+}
+
+TEST_F(CustomerCallMoneyTest, ReceiptOpensWithTheFreshRecord)
+{
+    controller.onCallSelected(41, true);
+    controller.onReceiptSelected();
+    EXPECT_EQ(sentData("QVRPAYMGET"), nlohmann::json({{"idpaymentresult", 900}}));
+    EXPECT_FALSE(controller.receiptViewOpen());
+    host.server.answer("QVRPAYMGET", recordReply(payment(900, false)).c_str());
+    ASSERT_TRUE(controller.receiptViewOpen());
+    EXPECT_EQ(controller.paymentResult()->idpaymentresult, 900);
+    controller.closeReceipt();
+    EXPECT_FALSE(controller.receiptViewOpen());
+    // No record: the fetch's alert, no receipt.
+    controller.onReceiptSelected();
+    host.server.answer("QVRPAYMGET", "");
+    EXPECT_FALSE(controller.receiptViewOpen());
+    EXPECT_EQ(host.alerts.size(), 1);
 }
 
 TEST(CustomerCallLines, TheParticularsInOrderWithTheirConditions)
