@@ -33,6 +33,8 @@ enum class Chain {
     callRefund,     // a done call paid by card is refunded from its row
     callCancel,     // a call paid by card is cancelled from its row
     callPayCard,    // a paid call is paid anew from its row: the new payment replaces the old
+    historyRefund,  // a done call paid by card is refunded from the customer's call history
+    historyPayCard, // a paid call whose fare grew is paid anew from the customer's call history
 };
 
 struct PlannedFault
@@ -98,6 +100,9 @@ protected:
     std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).
     std::vector<std::string> runCallMoney(const Scenario &scenario);
+    // The same chains driven through the customer call history, which reads a call back
+    // from its reloaded list.
+    std::vector<std::string> runHistoryMoney(const Scenario &scenario);
     // The customer payment screen's cancellation of it, the operator resolving what is held.
     std::vector<std::string> runCustomerCancel(int idpaymentresult);
     // A call as the office keeps it (DRCALLGET).
