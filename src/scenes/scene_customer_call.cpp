@@ -283,6 +283,7 @@ void CustomerCallSceneState::redraw()
         delete current;
         auto *view = new DriverAssignmentView(controller().drivers(), controller().idbranch(), iddrcall, m_driverRow);
         view->setProperty("iddrcall", iddrcall);
+        view->layout()->setContentsMargins(0, 0, 0, 0);
         m_driverRow->layout()->addWidget(view);
     }
 }

@@ -547,6 +547,32 @@ std::function<QString(MySceneState *)> customerCallSelected(int iddrcall)
     };
 }
 
+// The history's payment box over the received call's unpaid card part.
+QString customerCallPayment(MySceneState *s)
+{
+    if (QString why = customerCallSelected(513)(s); !why.isEmpty())
+        return why;
+    auto *page = static_cast<CustomerCallSceneState *>(s);
+    page->controller().onPaymentSelected();
+    if (!waitFor([page] { return page->paymentView() != nullptr; }))
+        return QStringLiteral("the payment box did not open");
+    testing::settle(300);
+    return {};
+}
+
+// The receipt of the done call paid by card, once its merchant has come.
+QString customerCallReceipt(MySceneState *s)
+{
+    if (QString why = customerCallSelected(537)(s); !why.isEmpty())
+        return why;
+    auto *page = static_cast<CustomerCallSceneState *>(s);
+    page->controller().onReceiptSelected();
+    if (!waitFor([page] { return page->receiptView() && !page->receiptView()->controller().seller().name.empty(); }))
+        return QStringLiteral("the receipt did not open");
+    testing::settle(300);
+    return {};
+}
+
 SceneArguments paymentArguments(int idpaymentresult)
 {
     SceneArguments a = demoArguments();
@@ -642,6 +668,14 @@ QList<TourStop> extraStops()
          customerCallSelected(513), 0, smallest},
         {QStringLiteral("CustomerCall-paid-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
          customerCallSelected(537), 0, smallest},
+        {QStringLiteral("CustomerCall-payment"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallPayment},
+        {QStringLiteral("CustomerCall-payment-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallPayment, 0, smallest},
+        {QStringLiteral("CustomerCall-receipt"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallReceipt},
+        {QStringLiteral("CustomerCall-receipt-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallReceipt, 0, smallest},
         {QStringLiteral("CustomerPayment-selected"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
          customerPayments(false)},
         {QStringLiteral("CustomerPayment-selected-small"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
