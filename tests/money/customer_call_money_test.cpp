@@ -49,7 +49,23 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
             return {"no new payment"};
         history.onPaymentResult(*fresh, std::nullopt, 0);
     }
-    // The operator confirms the action itself in both modes; "no" answers what follows.
+    // Where the old payment still pays the call, its fare goes back to what was paid: the
+    // grown fare is the scenario's, not a fault of money.
+    const auto fareBack = [&] {
+        if (scenario.chain != Chain::historyPayCard)
+            return;
+        auto now = savedCall(id);
+        if (now && now->payment && now->payment->idpaymentresult == saved->payment->idpaymentresult) {
+            now->payment->fee -= 5000;
+            now->payment->card -= 5000;
+            ask([&](auto cb) { m_screen->modifyDrCall(*now, cb); });
+        }
+    };
+    return finishMoneyRun(history.money(), fareBack);
+}
+
+std::vector<std::string> MoneyHarness::finishMoneyRun(CallMoney &money, const std::function<void()> &beforeReconcile)
+{
     if (!m_prompts.empty() && m_prompts.front().question) {
         Prompt confirm = m_prompts.front();
         m_prompts.erase(m_prompts.begin());
@@ -57,23 +73,15 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
         confirm.answer(true);
     }
     settle();
-    for (int round = 0; round < 3 && m_yes && history.money().hasHeld(); ++round) {
-        history.money().resolve();
+    for (int round = 0; round < 3 && m_yes && money.hasHeld(); ++round) {
+        money.resolve();
         settle();
     }
     m_server.clearFaults();
-    // Where the old payment still pays the call, its fare goes back to what was paid: the
-    // grown fare is the scenario's, not a fault of money.
-    if (scenario.chain == Chain::historyPayCard) {
-        auto now = savedCall(id);
-        if (now && now->payment && now->payment->idpaymentresult == saved->payment->idpaymentresult) {
-            now->payment->fee -= 5000;
-            now->payment->card -= 5000;
-            ask([&](auto cb) { m_screen->modifyDrCall(*now, cb); });
-        }
-    }
+    if (beforeReconcile)
+        beforeReconcile();
     auto problems = reconcile(m_orderNos);
-    for (const QString &name : history.money().heldApprovals())
+    for (const QString &name : money.heldApprovals())
         if (!m_shown.join(u'\n').contains(name))
             problems.push_back("held " + name.toStdString() + " was never shown");
     return problems;

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace tavlin {
+class CallMoney;
+}
+
 namespace tavlin::money {
 
 using standin::Fault;
@@ -103,6 +107,10 @@ protected:
     // The same chains driven through the customer call history, which reads a call back
     // from its reloaded list.
     std::vector<std::string> runHistoryMoney(const Scenario &scenario);
+    // The end of a money chain's run: the operator confirms the action itself in both modes
+    // and answers what follows, what is held is resolved in "yes" mode, then the money is
+    // reconciled and every payment still held must have been shown.
+    std::vector<std::string> finishMoneyRun(CallMoney &money, const std::function<void()> &beforeReconcile = {});
     // The customer payment screen's cancellation of it, the operator resolving what is held.
     std::vector<std::string> runCustomerCancel(int idpaymentresult);
     // A call as the office keeps it (DRCALLGET).
