@@ -5,6 +5,7 @@
 #include "core/dr_call_list_model.h"
 #include "models/json_rules.h"
 #include "models/model_dr_call.h"
+#include "virtual_timers.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -140,34 +141,56 @@ std::string boardRow(int n, int generation)
            std::to_string(10000000 + n) + R"(","iddriver":4})";
 }
 
-// No timers and no server: the refresh alone.
-class QuietBoard final : public DrCallListServices
+// No server and no time passing: the refresh alone.
+class QuietHost final : public ScreenHost, public ServerCommands
 {
 public:
-    void requestCallList(const CallListQuery &, Reply) override {}
-    void requestDrCallInfo(int, Reply) override {}
+    ServerCommands &commands() override { return *this; }
+    void notice(const QString &) override {}
+    void alert(const QString &, Callback<>) override {}
+    void askYesNo(const QString &, Callback<>, Callback<>) override {}
+    void holdProgress() override {}
+    void releaseProgress() override {}
+    HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
-    SceneId recordedScene() const override { return SceneId::callList; }
-    void startBoardTimer(BoardTimer, int, bool, std::function<void()>) override {}
-    void stopBoardTimer(BoardTimer) override {}
-    bool isBoardTimerActive(BoardTimer) const override { return false; }
-    void runLater(int, std::function<void()>) override {}
-    FieldDecoder fieldDecoder() const override { return {}; }
+    std::optional<StaffRights> rights() const override { return std::nullopt; }
+    QObject *life() override { return &m_life; }
+    void requestToQvrServer(const QString &, const json::JsonOut &, Callback<QvrResult>) override {}
+
+protected:
+    void requestToServer(bool, const QString &, const json::JsonOut &, ReplyCallback) override {}
+
+private:
+    testing::VirtualHostTimers m_timers;
+    QObject m_life;
 };
 
-void boardRefresh(benchmark::State &state, bool changing)
+enum class Refresh {
+    changed,   // one row in a hundred moved on
+    unchanged, // the same bytes again
+    reread,    // the same rows, read whole (a row was selected since the last list)
+};
+
+void boardRefresh(benchmark::State &state, Refresh refresh)
 {
-    QuietBoard services;
-    DrCallListController board(services);
+    QuietHost host;
+    DrCallListController board(host);
     DrCallListModel model;
     QObject::connect(&board, &DrCallListController::rowsChanged, &model,
                      [&] { model.setRows(board.filteredCallItems()); });
+    // Each reply in its own buffer, as the network hands them over: equal bytes are
+    // compared, not recognised by their address.
+    const std::array<QByteArray, 2> replies = {
+        QByteArray(boardReply(0).constData(), boardReply(0).size()),
+        refresh == Refresh::changed ? QByteArray(boardReply(1).constData(), boardReply(1).size())
+                                    : QByteArray(boardReply(0).constData(), boardReply(0).size())};
     board.onCallListReceived(boardReply(0));
-    int generation = 0;
+    std::size_t turn = 0;
     for (auto _ : state) {
-        if (changing)
-            ++generation;
-        board.onCallListReceived(boardReply(generation));
+        ++turn;
+        if (refresh == Refresh::reread)
+            board._onDrCallItemSelected(int(1 + turn % 2));
+        board.onCallListReceived(replies[turn % 2]);
         if (model.rowCount() != kBoardCalls) {
             state.SkipWithError("rows not read");
             return;
@@ -177,15 +200,21 @@ void boardRefresh(benchmark::State &state, bool changing)
 
 void BM_BoardRefreshChanged(benchmark::State &state)
 {
-    boardRefresh(state, true);
+    boardRefresh(state, Refresh::changed);
 }
 BENCHMARK(BM_BoardRefreshChanged)->Unit(benchmark::kMillisecond);
 
 void BM_BoardRefreshUnchanged(benchmark::State &state)
 {
-    boardRefresh(state, false);
+    boardRefresh(state, Refresh::unchanged);
 }
 BENCHMARK(BM_BoardRefreshUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_BoardRefreshUnchangedReread(benchmark::State &state)
+{
+    boardRefresh(state, Refresh::reread);
+}
+BENCHMARK(BM_BoardRefreshUnchangedReread)->Unit(benchmark::kMillisecond);
 
 void BM_BoardQtParse(benchmark::State &state)
 {

@@ -76,7 +76,8 @@ void printRatios()
 
     const Measured *boardQt = find("BM_BoardQtParse");
     for (const auto &[name, what] : {std::pair{"BM_BoardRefreshChanged", "1% of rows changed"},
-                                     {"BM_BoardRefreshUnchanged", "nothing changed"}}) {
+                                     {"BM_BoardRefreshUnchanged", "nothing changed"},
+                                     {"BM_BoardRefreshUnchangedReread", "nothing changed, read whole after a selection"}}) {
         const Measured *refresh = find(name);
         if (refresh && boardQt)
             std::printf("board refresh (5,000 calls, %s): %.2fx Qt's QJsonDocument parse alone of the same "

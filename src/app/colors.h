@@ -62,7 +62,7 @@ inline const QColor staffTagYellowColor = QColor::fromRgba(0xFFFFEB3B);
 inline const QColor staffTagIndigoColor = QColor::fromRgba(0xFF3F51B5);
 inline const QColor staffTagDeepOrangeColor = QColor::fromRgba(0xFFFF5722);
 
-// The highlighted row of the management tables (customers, mileage ledger): tinted blue.
+// The selected row of the management tables (customers, mileage ledger, notices): tinted blue.
 inline const QColor highlightRowColor = QColor::fromRgba(0xFFBBDEFB);
 // An answered report's card on the suggestion screen: the standard blue at alpha 16.
 inline const QColor answeredSuggestionFaceColor = QColor::fromRgba(0x102196F3);

@@ -29,7 +29,8 @@ RowDelegate::RowDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m
 void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const
 {
-    const QColor rowColor = colorOf(index.data(RowColorRole));
+    const QColor rowColor =
+        index.data(SelectedRowRole).toBool() ? highlightRowColor : colorOf(index.data(RowColorRole));
     if (rowColor.isValid() && !(option.state & QStyle::State_Selected))
         painter->fillRect(option.rect, rowColor);
 

@@ -4,6 +4,7 @@
 #include "core/reply_road.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace tavlin {
 
@@ -189,16 +190,29 @@ void DrCallListController::readCallList(const CommandReply &envelope, const QByt
     std::vector<DrCallItemPtr> rows;
     if (auto list = data.array("list")) {
         rows.reserve(list->size());
+        // A row the list repeats keeps its object; only the selected row keeps its loaded
+        // call through a list read.
+        QHash<int, std::size_t> earlierAt;
+        const auto earlierRow = [&](int iddrcall) -> DrCallItemPtr {
+            DrCallItemPtr earlier;
+            if (rows.size() < m_callItems.size() && m_callItems[rows.size()]->iddrcall == iddrcall) {
+                earlier = m_callItems[rows.size()];
+            } else {
+                if (earlierAt.isEmpty())
+                    for (std::size_t i = 0; i < m_callItems.size(); ++i)
+                        earlierAt.insert(m_callItems[i]->iddrcall, i);
+                if (const auto at = earlierAt.constFind(iddrcall); at != earlierAt.cend())
+                    earlier = m_callItems[*at];
+            }
+            return earlier && (!earlier->drCall || iddrcall == m_selectedId) ? earlier : nullptr;
+        };
         for (json::Element element : *list) {
-            auto row = DrCallItem::fromJson(element);
+            auto row = DrCallItem::reread(element, earlierRow);
             if (!row.ok()) {
                 data.fail("list", "item " + std::to_string(rows.size()) + ": " + row.error());
                 break;
             }
-            if (row->iddrcall == m_selectedId)
-                if (const DrCallItemPtr selected = selectedItem())
-                    row->drCall = selected->drCall;
-            rows.push_back(std::make_shared<const DrCallItem>(std::move(row).value()));
+            rows.push_back(std::move(row).value());
         }
     }
     std::vector<CallCustomer> callers;

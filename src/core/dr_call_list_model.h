@@ -63,10 +63,10 @@ public:
 protected:
     int keyOf(const DrCallItemPtr &row) const override { return row->iddrcall; }
     QVariant cell(const DrCallItemPtr &row, int column, int role) const override;
-    // A new reply brings new row objects: only changed values count.
+    // A row the reply repeats keeps its object; a new object counts when its values changed.
     bool rowChanged(const DrCallItemPtr &before, const DrCallItemPtr &after) const override
     {
-        return *before != *after;
+        return before != after && *before != *after;
     }
 
 private:

@@ -10,11 +10,10 @@ enum ListRole {
     BadgeTextRole,                      // QString: a rounded badge at the cell's right end
     BadgeColorRole,                     // QColor: the badge's face
     TextToneRole,                       // int TextTone: the cell's text colour by meaning
+    SelectedRowRole,                    // bool: the row is the selected one, drawn highlighted
 };
 
 // What a cell's text colour says; RowDelegate takes the colour from colors.h.
 enum class TextTone { normal, negative };
-// The selected row's tint on the management tables: the standard blue at alpha 48.
-inline constexpr unsigned kSelectedRowTintArgb = 0x302196F3;
 
 } // namespace tavlin

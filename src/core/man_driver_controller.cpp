@@ -18,8 +18,8 @@ void ManDriverController::onLoadDriverListSelected()
 
 void ManDriverController::onDriverTapped(int iddriver)
 {
-    if (m_model.selectedId() == iddriver && m_model.highlightShown()) {
-        m_model.hideHighlight();
+    if (m_model.selectedId() == iddriver && m_model.selectionShown()) {
+        m_model.setSelectionShown(false);
         return;
     }
     onDriverSelected(iddriver);

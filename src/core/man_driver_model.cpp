@@ -1,6 +1,7 @@
 #include "core/man_driver_model.h"
 
 #include "common/public.h"
+#include "core/list_roles.h"
 
 namespace tavlin {
 
@@ -9,19 +10,6 @@ ManDriverModel::ManDriverModel(QObject *parent) : SelectableTableModel(ColumnCou
 Expected<std::vector<Driver2>> ManDriverModel::readRows(int idbranch, json::Element data)
 {
     return readListData(data, "driver list", [idbranch](json::Element e) { return Driver2::fromJson(idbranch, e); });
-}
-
-void ManDriverModel::select(std::optional<int> iddriver)
-{
-    m_highlight = true;
-    SelectableTableModel::select(iddriver);
-    redrawKey(selectedId());
-}
-
-void ManDriverModel::hideHighlight()
-{
-    m_highlight = false;
-    redrawKey(selectedId());
 }
 
 QVariant ManDriverModel::columnTitle(int column) const
@@ -46,7 +34,7 @@ QVariant ManDriverModel::cell(const Driver2 &row, int column, int role) const
         return {};
     case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     case IdRole: return row.iddriver;
-    case HighlightRole: return m_highlight && isSelected(row);
+    case SelectedRowRole: return isDrawnSelected(row);
     default: return {};
     }
 }

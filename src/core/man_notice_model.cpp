@@ -5,7 +5,7 @@
 
 namespace tavlin {
 
-ManNoticeModel::ManNoticeModel(QObject *parent) : SelectableListModel(ColumnCount, parent) {}
+ManNoticeModel::ManNoticeModel(QObject *parent) : SelectableTableModel(ColumnCount, parent) {}
 
 Expected<std::vector<Notice>> ManNoticeModel::readRows(json::Element data)
 {
@@ -42,7 +42,7 @@ QVariant ManNoticeModel::cell(const Notice &row, int column, int role) const
     case Qt::ToolTipRole:
         return column == Title ? QString::fromStdString(row.title) : QVariant();
     case IdRole: return row.idnotice;
-    case RowColorRole: return isDrawnSelected(row) ? QVariant(kSelectedRowTintArgb) : QVariant();
+    case SelectedRowRole: return isDrawnSelected(row);
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/expected.h"
-#include "core/selectable_list_model.h"
+#include "core/selectable_table_model.h"
 #include "models/json_rules.h"
 #include "models/model_notice.h"
 
@@ -14,7 +14,7 @@ namespace tavlin {
 
 // The notices of one branch as table rows, in the order of the last list reply with the
 // ones registered on the screen on top. The selected row is tinted while it is drawn so.
-class ManNoticeModel final : public SelectableListModel<Notice, int>
+class ManNoticeModel final : public SelectableTableModel<Notice>
 {
 public:
     enum Column { Id, Popup, Title, Regdate, Name, Manage, ColumnCount };

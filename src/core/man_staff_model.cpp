@@ -1,6 +1,7 @@
 #include "core/man_staff_model.h"
 
 #include "common/public.h"
+#include "core/list_roles.h"
 
 namespace tavlin {
 
@@ -70,7 +71,7 @@ QVariant ManStaffModel::cell(const Staff2 &row, int, int role) const
         }
         return QVariant::fromValue(held);
     }
-    case SelectedRole: return isSelected(row);
+    case SelectedRowRole: return isDrawnSelected(row);
     default: return {};
     }
 }

@@ -34,7 +34,6 @@ public:
         IdRole = Qt::UserRole + 1,
         TelRole,      // "tel. 010-1234-5678"
         RightSlotsRole, // QList<int> of the StaffRightSlot values set, in card order
-        SelectedRole,
     };
 
     explicit ManStaffModel(QObject *parent = nullptr);

@@ -58,6 +58,16 @@ json::JsonOut appCancelBody(const PaymentResult &payment)
     return body;
 }
 
+PaymentCancelLink PaymentCancelLink::through(ServerCommands &commands)
+{
+    return {[&commands](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                commands.requestToQvrServer(path, body, std::move(done));
+            },
+            [&commands](int idpaymentresult, ReplyCallback done) {
+                commands.registerQvrCardCancelPayment(idpaymentresult, std::move(done));
+            }};
+}
+
 PaymentCancel::PaymentCancel(PaymentCancelLink link, QObject *parent)
     : QObject(parent), m_link(std::move(link))
 {

@@ -27,6 +27,9 @@ struct PaymentCancelLink
     std::function<void(const QString &path, const json::JsonOut &body, Callback<QvrResult> done)>
         gateway;
     std::function<void(int idpaymentresult, ReplyCallback done)> registerCanceled;
+
+    // Both through the commands of `commands` (which must outlive the link's use).
+    static PaymentCancelLink through(ServerCommands &commands);
 };
 
 // Cancels one card or app payment: first at the gateway (card or app cancellation by

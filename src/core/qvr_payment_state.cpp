@@ -35,14 +35,7 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
       m_args(std::move(args)),
       m_onResult(std::move(onResult)),
       m_host(new ChildHost(host.screen(), this)),
-      m_cancel(PaymentCancelLink{
-                   [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                       m_host->commands().requestToQvrServer(path, body, std::move(done));
-                   },
-                   [this](int id, ReplyCallback done) {
-                       m_host->commands().registerQvrCardCancelPayment(id, std::move(done));
-                   }},
-               this),
+      m_cancel(PaymentCancelLink::through(m_host->commands()), this),
       m_guard(m_host->timers(), QStringLiteral("payGuard"), m_services.payGuardMs),
       m_holder(DataHome::newPaymentHolder()),
       m_installments(installmentItems())

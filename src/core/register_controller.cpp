@@ -34,8 +34,7 @@ void RegisterController::onBranchChanged()
 
 void RegisterController::rowsReplaced()
 {
-    if (const auto id = m_rows.selectedId(); id && !m_rows.listed(*id))
-        m_rows.select(std::nullopt);
+    m_rows.keepSelectionListed();
     if (!m_rows.selectedId())
         m_editOpen = false;
     emit changed();

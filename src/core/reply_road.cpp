@@ -70,24 +70,21 @@ ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const Comma
 {
     QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
     const QPointer<QObject> hostLife = host.life();
-    return {receiver, [&host, hostLife, alerts = std::move(alerts), onData = std::move(onData)](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
-                QString shown;
-                if (reply.isNoReply()) {
-                    qInfo().noquote() << QString::fromLatin1(alerts.handler) + QStringLiteral(": 통신 상태가 원할하지 않습니다");
-                    if (bytes)
-                        logUnreadableReply(reply.error());
-                    shown = alerts.noReply;
-                } else if (reply.isRefused()) {
-                    qInfo().noquote() << QString::fromLatin1(alerts.handler) + QStringLiteral(": ") + maskForLog(reply.message());
-                    shown = alerts.refused ? alerts.refused(reply.message()) : reply.message();
-                } else {
-                    onData(reply);
-                    return;
-                }
-                if (hostLife && !shown.isEmpty())
-                    host.alert(shown);
-            }};
+    const QString handler = QString::fromLatin1(alerts.handler);
+    const auto show = [&host, hostLife](const QString &text) {
+        if (hostLife && !text.isEmpty())
+            host.alert(text);
+    };
+    return replyTo(
+        receiver, std::move(onData),
+        [show, handler, refused = std::move(alerts.refused)](const CommandReply &reply) {
+            qInfo().noquote() << handler + QStringLiteral(": ") + maskForLog(reply.message());
+            show(refused ? refused(reply.message()) : reply.message());
+        },
+        [show, handler, noReply = std::move(alerts.noReply)] {
+            qInfo().noquote() << handler + QStringLiteral(": 통신 상태가 원할하지 않습니다");
+            show(noReply);
+        });
 }
 
 ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onAny)

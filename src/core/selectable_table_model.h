@@ -36,17 +36,42 @@ public:
     // Selects the row of id (nothing for none or an id not listed).
     virtual void select(std::optional<int> id) = 0;
     virtual bool listed(int id) const = 0;
+
+    // After a reload: false, with the selection cleared, when the selected row is gone.
+    bool keepSelectionListed()
+    {
+        const auto id = selectedId();
+        if (!id || listed(*id))
+            return true;
+        select(std::nullopt);
+        return false;
+    }
 };
 
-// A register's rows (staff, drivers, ...) in the order of the last list reply, at most one of
-// them selected: the keyed model's selection, seen as a RowSelection.
+// A management list (staff, drivers, notices, suggestions) in the order of the last list
+// reply, at most one row selected, kept by id so a reload that still lists it keeps it. The
+// selection is remembered apart from whether it is drawn: a screen may keep acting on the
+// selected row while showing no highlight (a tap on it again, a reload drawn afresh).
+//
+//     m_model.select(idnotice);              // remembered and drawn
+//     m_model.setSelectionShown(false);      // remembered, not drawn
+//     if (!m_model.keepSelectionListed()) closeEditPanel();  // after setRows
 template <class Row> class SelectableTableModel : public KeyedTableModel<Row, int>, public RowSelection
 {
 public:
     using KeyedTableModel<Row, int>::KeyedTableModel;
 
     std::optional<int> selectedId() const override { return this->selectedKey(); }
-    void select(std::optional<int> id) override { this->selectKey(id); }
+    // Selects and draws the row of id; none (or an id not listed) clears the selection.
+    void select(std::optional<int> id) override
+    {
+        const bool shownBefore = selectionShown();
+        m_shown = true;
+        const auto before = this->selectedKey();
+        this->selectKey(id);
+        if (before == this->selectedKey() && shownBefore != selectionShown())
+            this->redrawKey(this->selectedKey());
+    }
     bool listed(int id) const override { return this->rowOf(id) >= 0; }
     // The row of id, or null.
     const Row *find(int id) const
@@ -54,15 +79,23 @@ public:
         const int at = this->rowOf(id);
         return at < 0 ? nullptr : &this->rowAt(at);
     }
+    const Row *selectedRow() const { return selectedId() ? find(*selectedId()) : nullptr; }
+
+    bool selectionShown() const { return this->selectedKey() && m_shown; }
+    void setSelectionShown(bool shown)
+    {
+        if (m_shown == shown)
+            return;
+        m_shown = shown;
+        this->redrawKey(this->selectedKey());
+    }
 
 protected:
-    // Repaints the row of id, if listed.
-    void redraw(std::optional<int> id)
-    {
-        const int at = id ? this->rowOf(*id) : -1;
-        if (at >= 0)
-            emit this->dataChanged(this->index(at, 0), this->index(at, this->columnCount() - 1));
-    }
+    // Whether row is the selected one and drawn so.
+    bool isDrawnSelected(const Row &row) const { return m_shown && this->isSelected(row); }
+
+private:
+    bool m_shown = true;
 };
 
 } // namespace tavlin

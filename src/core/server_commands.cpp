@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
 
 #include "core/data_home.h"
+#include "core/named_timers.h"
 #include "models/model_app_service_conf.h"
 #include "models/model_dr_call.h"
 #include "models/model_fee_conf.h"
@@ -87,9 +87,7 @@ void ServerCommands::requestToQvrServer(const QString &path, const json::JsonOut
     QObject *context = callback.hasReceiver() ? callback.receiver() : QCoreApplication::instance();
     if (!context)
         return;
-    QTimer::singleShot(0, context, [callback = std::move(callback)] {
-        callback(QvrResult{-1, QStringLiteral("미정의 오류")});
-    });
+    runAfter(context, 0, [callback = std::move(callback)] { callback(QvrResult{-1, QStringLiteral("미정의 오류")}); });
 }
 
 void ServerCommands::answerNotSent(ReplyCallback callback)
@@ -100,7 +98,7 @@ void ServerCommands::answerNotSent(ReplyCallback callback)
     QObject *context = callback.hasReceiver() ? callback.receiver() : QCoreApplication::instance();
     if (!context)
         return;
-    QTimer::singleShot(0, context, [callback = std::move(callback)] { callback(std::nullopt); });
+    runAfter(context, 0, [callback = std::move(callback)] { callback(std::nullopt); });
 }
 
 void ServerCommands::sendCall(const char *command, const DrCall &drcall, ReplyCallback callback)

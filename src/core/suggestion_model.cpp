@@ -1,6 +1,7 @@
 #include "core/suggestion_model.h"
 
 #include "core/list_reply.h"
+#include "core/list_roles.h"
 #include "common/public.h"
 
 namespace tavlin {
@@ -26,7 +27,7 @@ bool isAnswered(const Suggestion &s)
     return !s.answer.empty();
 }
 
-SuggestionModel::SuggestionModel(QObject *parent) : SelectableListModel(ColumnCount, parent) {}
+SuggestionModel::SuggestionModel(QObject *parent) : SelectableTableModel(ColumnCount, parent) {}
 
 Expected<std::vector<Suggestion>> SuggestionModel::readRows(json::Element data)
 {
@@ -45,7 +46,7 @@ QVariant SuggestionModel::cell(const Suggestion &row, int, int role) const
     case AnsweredRole: return isAnswered(row);
     case AnswerRole: return QString::fromStdString(row.answer);
     case AnswerDateRole: return QString::fromStdString(row.answerdate);
-    case SelectedRole: return isDrawnSelected(row);
+    case SelectedRowRole: return isDrawnSelected(row);
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/expected.h"
-#include "core/selectable_list_model.h"
+#include "core/selectable_table_model.h"
 #include "models/json_rules.h"
 #include "models/model_suggestion.h"
 
@@ -19,7 +19,7 @@ bool isAnswered(const Suggestion &s);
 
 // The signed-in member's reports as cards, in the order of the last list reply, at most
 // one of them selected (kept by id).
-class SuggestionModel final : public SelectableListModel<Suggestion, int>
+class SuggestionModel final : public SelectableTableModel<Suggestion>
 {
 public:
     enum Column { Card, ColumnCount };
@@ -32,7 +32,6 @@ public:
         AnsweredRole,
         AnswerRole,
         AnswerDateRole,
-        SelectedRole,   // the selected card, drawn so
     };
 
     explicit SuggestionModel(QObject *parent = nullptr);

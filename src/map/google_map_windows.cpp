@@ -1,6 +1,7 @@
 #include "map/google_map_windows.h"
 
 #include "map/web_engine/map_web_view.h"
+#include "core/named_timers.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -209,7 +209,7 @@ bool WindowsMap::eventFilter(QObject *watched, QEvent *event)
 void WindowsMap::zooming(double dy)
 {
     const int step = m_wheel.addScroll(dy);
-    QTimer::singleShot(MapWheelZoom::kResetMs, this, [this] { m_wheel.reset(); });
+    runAfter(this, MapWheelZoom::kResetMs, [this] { m_wheel.reset(); });
     if (step == 0 || !m_controller)
         return;
     m_controller->getZoom([controller = m_controller, step](int zoom) {

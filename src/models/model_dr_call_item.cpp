@@ -77,10 +77,9 @@ int fieldIndex(std::string_view key, std::size_t expected)
     return -1;
 }
 
-Expected<DrCallItem> rowFailure(std::string_view key, std::string_view why)
+std::string rowFailure(std::string_view key, std::string_view why)
 {
-    return Expected<DrCallItem>::failure("DrCallItem: key \"" + std::string(key) + "\": " +
-                                         std::string(why));
+    return "DrCallItem: key \"" + std::string(key) + "\": " + std::string(why);
 }
 
 bool stateIn(int state, std::initializer_list<int> states)
@@ -104,12 +103,22 @@ qsizetype firstBlank(const std::string &text)
 
 } // namespace
 
-Expected<DrCallItem> DrCallItem::fromJson(json::Element element)
+namespace {
+
+// A row as read, before its texts are copied: the numbers in `item`, the texts as views
+// into the parsed reply, by field index.
+struct RowRead
+{
+    DrCallItem item;
+    std::array<std::string_view, kFields.size()> texts{};
+};
+
+// One pass over the row's keys; the failure's text, or none.
+std::optional<std::string> readRow(json::Element element, RowRead &row)
 {
     json::Object object;
     if (element.get(object) != simdjson::SUCCESS)
-        return Expected<DrCallItem>::failure("DrCallItem: not an object");
-    DrCallItem item;
+        return std::string("DrCallItem: not an object");
     std::uint32_t seen = 0;
     std::size_t expected = 0;
     for (const auto field : object) {
@@ -126,26 +135,72 @@ Expected<DrCallItem> DrCallItem::fromJson(json::Element element)
             continue; // as missing
         seen |= 1u << index;
         if (f.rule == Rule::text) {
-            std::string_view text;
-            if (value.get(text) != simdjson::SUCCESS)
+            if (value.get(row.texts[std::size_t(index)]) != simdjson::SUCCESS)
                 return rowFailure(f.key, "expected a text");
-            item.*f.text = std::string(text);
             continue;
         }
-        std::string why;
-        const auto number = json::integerValue(value, &why);
-        if (!number)
-            return rowFailure(f.key, why);
-        if (*number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        std::int64_t number = 0;
+        // A JSON integer straight away; the rule's other forms (a decimal text) the long way.
+        if (value.get(number) != simdjson::SUCCESS) {
+            std::string why;
+            const auto other = json::integerValue(value, &why);
+            if (!other)
+                return rowFailure(f.key, why);
+            number = *other;
+        }
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
             return rowFailure(f.key, "integer out of range");
-        item.*f.number = int(*number);
+        row.item.*f.number = int(number);
     }
     if (const std::uint32_t missing = requiredMask() & ~seen) {
         for (std::size_t i = 0; i < kFields.size(); ++i)
             if (missing & (1u << i))
                 return rowFailure(kFields[i].key, "missing");
     }
-    return item;
+    return std::nullopt;
+}
+
+bool sameValues(const RowRead &row, const DrCallItem &earlier)
+{
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const Field &f = kFields[i];
+        if (f.rule == Rule::text ? row.texts[i] != earlier.*f.text : row.item.*f.number != earlier.*f.number)
+            return false;
+    }
+    return true;
+}
+
+DrCallItem withTexts(RowRead &&row)
+{
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (kFields[i].rule == Rule::text)
+            row.item.*kFields[i].text = std::string(row.texts[i]);
+    return std::move(row.item);
+}
+
+} // namespace
+
+Expected<DrCallItem> DrCallItem::fromJson(json::Element element)
+{
+    RowRead row;
+    if (auto failure = readRow(element, row))
+        return Expected<DrCallItem>::failure(std::move(*failure));
+    return withTexts(std::move(row));
+}
+
+Expected<DrCallItemPtr> DrCallItem::reread(json::Element element,
+                                           const std::function<DrCallItemPtr(int iddrcall)> &earlierRow)
+{
+    RowRead row;
+    if (auto failure = readRow(element, row))
+        return Expected<DrCallItemPtr>::failure(std::move(*failure));
+    DrCallItemPtr earlier = earlierRow(row.item.iddrcall);
+    if (earlier && sameValues(row, *earlier))
+        return earlier;
+    DrCallItem item = withTexts(std::move(row));
+    if (earlier)
+        item.drCall = earlier->drCall;
+    return DrCallItemPtr(std::make_shared<const DrCallItem>(std::move(item)));
 }
 
 bool DrCallItem::isToNormalStateButtonVisible() const

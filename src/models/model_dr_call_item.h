@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ struct DrCallItem final
     // One pass over the row's keys; a required key missing or null, a number that is not
     // a whole number (or its text), or a text that is not a string fails the row.
     static Expected<DrCallItem> fromJson(json::Element element);
+    // Reads a row as fromJson does, for a list read again: when earlierRow(iddrcall) gives a
+    // row holding the same values, that row itself is the result (a refresh mostly repeats
+    // its rows, and a repeated row then costs no copy); otherwise a new row that keeps the
+    // earlier row's loaded call. earlierRow gives none for a row to read afresh.
+    static Expected<std::shared_ptr<const DrCallItem>>
+    reread(json::Element element, const std::function<std::shared_ptr<const DrCallItem>(int iddrcall)> &earlierRow);
 
     bool isToNormalStateButtonVisible() const;
     bool isToWaitStateButtonVisible() const;

@@ -31,22 +31,16 @@ public:
     {
         setObjectName(QStringLiteral("callEditorTab"));
         QPointer<DrCallListSceneState> host(&board);
-        m_server = std::make_unique<call_editor::CommandsCallViewServer>(
-            board, [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
-                if (host)
-                    host->getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
-            },
-            [this, host](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                if (host)
-                    host->requestToQvrServer(path, body, std::move(done));
-            });
         m_host = new ChildHost(board, this);
         std::optional<QByteArray> importData;
         if (tab.importData)
             importData = QByteArray::fromStdString(tab.importData->dump());
         call_editor::DrCallViewController::Services services;
-        services.server = m_server.get();
         services.host = m_host;
+        services.addressAt = [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
+            if (host)
+                host->getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
+        };
         m_controller = std::make_unique<call_editor::DrCallViewController>(
             std::move(services), board.callableBranches(), tab.call ? *tab.call : DrCall(), std::move(importData),
             tab.id);
@@ -96,7 +90,6 @@ public:
     call_editor::DrCallViewController &controller() { return *m_controller; }
 
 private:
-    std::unique_ptr<call_editor::CommandsCallViewServer> m_server;
     ChildHost *m_host;
     std::unique_ptr<call_editor::DrCallViewController> m_controller;
     DrCallView *m_view;

@@ -2,6 +2,7 @@
 
 #include "app/app_style.h"
 #include "app/phone_field.h"
+#include "core/list_roles.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -201,7 +202,7 @@ void StaffCard::showRow(const QModelIndex &row)
     const auto held = row.data(ManStaffModel::RightSlotsRole).value<QList<int>>();
     for (int s = 0; s < int(StaffRightSlot::count); ++s)
         m_tags[size_t(s)]->setVisible(held.contains(s));
-    setStyleProperty(this, "selected", row.data(ManStaffModel::SelectedRole).toBool());
+    setStyleProperty(this, "selected", row.data(SelectedRowRole).toBool());
 }
 
 void StaffCard::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "app/list_view.h"
 #include "app/register_panels.h"
+#include "core/list_roles.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -131,7 +132,7 @@ void ManDriverSceneState::showHighlight()
     const ManDriverModel &model = m_controller.model();
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex first = model.index(row, 0);
-        const bool on = first.data(ManDriverModel::HighlightRole).toBool();
+        const bool on = first.data(SelectedRowRole).toBool();
         if (on != selection->isRowSelected(row))
             selection->select(first, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
                                          | QItemSelectionModel::Rows);

@@ -3,6 +3,7 @@
 #include "app/app_style.h"
 #include "app/elided_label.h"
 #include "app/limited_text_edit.h"
+#include "core/list_roles.h"
 #include "core/suggestion_controller.h"
 
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ SuggestionCard::SuggestionCard(QWidget *parent)
 void SuggestionCard::showRow(const QModelIndex &row, bool editPanelOpen)
 {
     m_id = row.data(SuggestionModel::IdRole).toInt();
-    const bool selected = row.data(SuggestionModel::SelectedRole).toBool();
+    const bool selected = row.data(SelectedRowRole).toBool();
     m_open = selected && !editPanelOpen;
     const bool answered = row.data(SuggestionModel::AnsweredRole).toBool();
     m_number->setText(row.data(SuggestionModel::NumberRole).toString());

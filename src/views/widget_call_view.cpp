@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/call_editor/call_view_controller.h"
@@ -86,6 +87,8 @@ DrCallView::DrCallView(DrCallViewController &controller, AddressSearchServices s
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(buildForm());
+    // A row shown or grown changes the width the editor asks for.
+    m_scroll->widget()->installEventFilter(this);
     column->addWidget(m_scroll);
     buildOverlays();
     wireFields();
@@ -94,6 +97,13 @@ DrCallView::DrCallView(DrCallViewController &controller, AddressSearchServices s
 }
 
 DrCallView::~DrCallView() = default;
+
+QSize DrCallView::minimumSizeHint() const
+{
+    const int form = m_scroll->widget()->minimumSizeHint().width();
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    return {form + bar, QWidget::minimumSizeHint().height()};
+}
 
 QPushButton *DrCallView::button(const QString &text, const char *face)
 {
@@ -397,6 +407,8 @@ QWidget *DrCallView::buildMileageRow()
     line->addWidget(amountEdit(subsidyIndex, QStringLiteral("지원금")), 1);
     m_mileageDesc = new QLabel(box);
     m_mileageDesc->setObjectName(QStringLiteral("mileageDesc"));
+    // Two lines rather than a wider editor.
+    m_mileageDesc->setWordWrap(true);
     line->addWidget(m_mileageDesc, 2);
     return labelled(QString(), box);
 }

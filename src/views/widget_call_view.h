@@ -72,6 +72,8 @@ public:
     bool paymentOverlayShown() const;
     // The payment box's height as the card amount asks for it (620 or 740).
     int paymentBoxHeight() const { return m_paymentBoxHeight; }
+    // The form never scrolls sideways: the editor asks for the width of its widest row.
+    QSize minimumSizeHint() const override;
 
 signals:
     // "먼저 검색하세요." and other alerts of the panel itself.

@@ -216,6 +216,8 @@ bool DrCallView::eventFilter(QObject *watched, QEvent *event)
         return phoneEvent(watched, event);
     if (watched == m_privateNote && event->type() == QEvent::FocusIn)
         m_privateNote->setProperty("hadFocus", true);
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel)
         return m_scroll->viewport()->property("scrollLocked").toBool();
     for (int place = 0; place < kPlaceCount; ++place) {

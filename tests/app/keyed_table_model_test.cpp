@@ -1,6 +1,8 @@
 #include "app/list_view.h"
 #include "app/scene_common.h"
+#include "app/colors.h"
 #include "core/keyed_table_model.h"
+#include "core/selectable_table_model.h"
 #include "probe_scene.h"
 
 #include <QCoreApplication>
@@ -142,6 +144,81 @@ TEST(ListView, ListsDragScrollAndPaintRowsThroughTheDelegate)
     EXPECT_TRUE(QScroller::hasScroller(view.viewport()));
     EXPECT_NE(qobject_cast<RowDelegate *>(view.itemDelegate()), nullptr);
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+// A management list: the selected row is remembered apart from whether it is drawn.
+class PickModel final : public SelectableTableModel<Call>
+{
+public:
+    PickModel() : SelectableTableModel(1) {}
+
+protected:
+    int keyOf(const Call &c) const override { return c.id; }
+    QVariant cell(const Call &c, int, int role) const override
+    {
+        if (role == SelectedRowRole)
+            return isDrawnSelected(c);
+        return role == Qt::DisplayRole ? QVariant(c.name) : QVariant();
+    }
+};
+
+TEST(SelectableTableModel, KeepsTheSelectionApartFromItsHighlight)
+{
+    PickModel model;
+    model.setRows(calls({1, 2, 3}));
+    Recorder rec(model);
+    const auto drawn = [&] {
+        QList<int> rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.index(r, 0).data(SelectedRowRole).toBool())
+                rows << r;
+        return rows;
+    };
+
+    model.select(2);
+    EXPECT_EQ(drawn(), QList<int>{1});
+    EXPECT_EQ(rec.events, QStringList{QStringLiteral("changed 1,0-1,0")});
+    model.select(9);
+    EXPECT_FALSE(model.selectedId()) << "a row not listed selects nothing";
+    model.select(2);
+    rec.events.clear();
+
+    model.setSelectionShown(false);
+    EXPECT_EQ(model.selectedId(), 2) << "still the target";
+    EXPECT_FALSE(model.selectionShown());
+    EXPECT_TRUE(drawn().isEmpty());
+    EXPECT_EQ(rec.events, QStringList{QStringLiteral("changed 1,0-1,0")});
+    rec.events.clear();
+    model.select(2);
+    EXPECT_EQ(drawn(), QList<int>{1}) << "selecting it again draws it";
+    EXPECT_EQ(rec.events, QStringList{QStringLiteral("changed 1,0-1,0")});
+
+    model.setRows(calls({3, 2}));
+    EXPECT_TRUE(model.keepSelectionListed());
+    ASSERT_NE(model.selectedRow(), nullptr);
+    EXPECT_EQ(model.selectedRow()->id, 2);
+    model.setRows(calls({3}));
+    EXPECT_FALSE(model.keepSelectionListed());
+    EXPECT_FALSE(model.selectedId());
+    EXPECT_EQ(model.selectedRow(), nullptr);
+}
+
+TEST(ListView, TheDelegatePaintsTheSelectedRowInTheHighlightColour)
+{
+    PickModel model;
+    model.setRows({{1, QString()}, {2, QString()}});
+    model.select(2);
+    QTableView view;
+    view.setModel(&model);
+    setUpListView(&view);
+    view.resize(200, 120);
+    const QImage shot = view.viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect cell = view.visualRect(model.index(row, 0));
+        return shot.pixelColor(cell.center() * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(colourAt(1), highlightRowColor);
+    EXPECT_NE(colourAt(0), highlightRowColor);
 }
 
 // A body whose button rebuilds the screen, as a screen's own "refresh" would.

@@ -1,4 +1,5 @@
 #include "test_branch.h"
+#include "core/list_roles.h"
 #include "core/man_driver_controller.h"
 
 #include "core/data_home.h"
@@ -61,7 +62,7 @@ protected:
     }
     bool highlighted(int row)
     {
-        return controller.model().index(row, 0).data(ManDriverModel::HighlightRole).toBool();
+        return controller.model().index(row, 0).data(SelectedRowRole).toBool();
     }
 
     RecordingHost host;

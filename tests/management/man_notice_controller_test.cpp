@@ -55,7 +55,7 @@ protected:
     {
         return controller.model().index(row, column).data().toString();
     }
-    bool tinted(int row) { return controller.model().index(row, 0).data(RowColorRole).isValid(); }
+    bool tinted(int row) { return controller.model().index(row, 0).data(SelectedRowRole).toBool(); }
 
     RecordingHost host;
     ManNoticeController controller{host};

@@ -1,3 +1,4 @@
+#include "core/list_roles.h"
 #include "core/man_staff_model.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,8 @@ TEST(ManStaffModelTest, OneSelectedByIdThatAReloadKeepsWhileListed)
     model.selectKey(5);
     model.selectKey(6);
     EXPECT_EQ(redrawn, 3); // 5 on, 5 off, 6 on
-    EXPECT_FALSE(model.index(0, 0).data(ManStaffModel::SelectedRole).toBool());
-    EXPECT_TRUE(model.index(1, 0).data(ManStaffModel::SelectedRole).toBool());
+    EXPECT_FALSE(model.index(0, 0).data(SelectedRowRole).toBool());
+    EXPECT_TRUE(model.index(1, 0).data(SelectedRowRole).toBool());
 
     model.setRows(rowsOf(11, kTwo));
     EXPECT_EQ(model.selectedKey(), 6);

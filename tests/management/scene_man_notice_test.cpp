@@ -95,12 +95,12 @@ TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->title()->text(), title(1));
     EXPECT_EQ(m_notice->focusWidget(), edit->title());
-    EXPECT_TRUE(model().index(1, 0).data(RowColorRole).isValid());
+    EXPECT_TRUE(model().index(1, 0).data(SelectedRowRole).toBool());
 
     emit m_notice->table()->clicked(model().index(2, ManNoticeModel::Title));
     EXPECT_FALSE(edit->isVisible());
-    EXPECT_TRUE(model().index(2, 0).data(RowColorRole).isValid());
-    EXPECT_FALSE(model().index(1, 0).data(RowColorRole).isValid());
+    EXPECT_TRUE(model().index(2, 0).data(SelectedRowRole).toBool());
+    EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
 }
 
 } // namespace

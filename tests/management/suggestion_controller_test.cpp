@@ -1,3 +1,4 @@
+#include "core/list_roles.h"
 #include "core/suggestion_controller.h"
 
 #include "core/data_home.h"
@@ -60,7 +61,7 @@ protected:
         host.virtualTimers.advance(SuggestionController::kFirstLoadDelayMs);
         host.server.answer("SUGGLISTGET", reply);
     }
-    QVariant data(int row, SuggestionModel::Role role) { return controller.model().index(row, 0).data(role); }
+    QVariant data(int row, int role) { return controller.model().index(row, 0).data(role); }
 
     RecordingHost host;
     SuggestionController controller{host};
@@ -172,7 +173,7 @@ TEST_F(SuggestionControllerTest, AClickClosesTheEditPanelAndAReloadClosesTheCard
     controller.onSuggestionUpdateSelected(451);
     controller.onSuggestionSelected(451); // even the card being edited
     EXPECT_FALSE(controller.editPanelOpen());
-    EXPECT_TRUE(data(1, SuggestionModel::SelectedRole).toBool());
+    EXPECT_TRUE(data(1, SelectedRowRole).toBool());
 
     // Pressing "변경" again refills the field from the stored text.
     controller.onSuggestionUpdateSelected(451);
@@ -182,7 +183,7 @@ TEST_F(SuggestionControllerTest, AClickClosesTheEditPanelAndAReloadClosesTheCard
     controller.onLoadSuggestionListSelected();
     host.server.answer("SUGGLISTGET", kRows);
     EXPECT_EQ(controller.model().selectedId(), 451);
-    EXPECT_FALSE(data(1, SuggestionModel::SelectedRole).toBool());
+    EXPECT_FALSE(data(1, SelectedRowRole).toBool());
     EXPECT_TRUE(controller.editPanelOpen());
 
     controller.onLoadSuggestionListSelected();

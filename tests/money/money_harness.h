@@ -116,7 +116,6 @@ protected:
     // A call as the office keeps it (DRCALLGET).
     std::optional<DrCall> savedCall(int iddrcall);
 
-    std::unique_ptr<call_editor::CommandsCallViewServer> m_calls;
     // The editors' and views' timers: settle() runs them at once when nothing else is due.
     call_editor::test::VirtualTimers m_timers;
     // The payment views' host: the operator answers its prompts.

@@ -166,11 +166,6 @@ void MoneyHarness::SetUp()
     config.requestTimeoutMs = 600;
     config.gatewayAuthTimeoutMs = 600;
     DataHome::setConfig(config);
-    m_calls = std::make_unique<call_editor::CommandsCallViewServer>(
-        *m_screen, call_editor::CommandsCallViewServer::AddressAt(),
-        [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->requestToQvrServer(path, body, std::move(done));
-        });
     m_operator = std::make_unique<OperatorHost>(
         *m_screen, m_timers, [this](const QString &text, std::function<void(bool)> answer, bool question) {
             m_prompts.push_back({text, std::move(answer), question});
@@ -187,7 +182,6 @@ void MoneyHarness::TearDown()
 std::unique_ptr<DrCallViewController> MoneyHarness::openEditor(DrCall call)
 {
     DrCallViewController::Services services;
-    services.server = m_calls.get();
     services.host = m_operator.get();
     auto ctl = std::make_unique<DrCallViewController>(
         std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);

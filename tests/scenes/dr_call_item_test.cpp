@@ -86,6 +86,70 @@ TEST(DrCallItemReader, KeysInAnyOrderAndUnknownKeysRead)
     EXPECT_EQ(*a, *b);
 }
 
+// A list read again: a row with the same values is the earlier row object itself; any value
+// changed (texts included) gives a new row that keeps the earlier row's loaded call.
+TEST(DrCallItemReader, ReadAgainKeepsTheEarlierRowOnlyWhileItsValuesStand)
+{
+    const json::JsonOut base = board_test::row(42, 2);
+    auto earlierItem = readRow(base);
+    ASSERT_TRUE(earlierItem.ok()) << earlierItem.error();
+    earlierItem->drCall = std::make_shared<const DrCall>();
+    const DrCallItemPtr earlier = std::make_shared<const DrCallItem>(std::move(earlierItem).value());
+    const auto reread = [&](const json::JsonOut &row, bool withEarlier) {
+        int askedFor = 0;
+        auto read = json::readText(json::dump(row), [&](json::Element e) {
+            return DrCallItem::reread(e, [&](int iddrcall) {
+                askedFor = iddrcall;
+                return withEarlier ? earlier : nullptr;
+            });
+        });
+        EXPECT_EQ(askedFor, read.ok() ? 42 : 0);
+        return read;
+    };
+
+    const auto same = reread(base, true);
+    ASSERT_TRUE(same.ok()) << same.error();
+    EXPECT_EQ(same.value(), earlier);
+
+    struct Change
+    {
+        const char *key;
+        json::JsonOut value;
+        bool stands = false; // the same value written another way
+    };
+    const Change changes[] = {{"state", 3},
+                              {"fee", 21000},
+                              {"start", "서울 강남구 역삼동 43"},
+                              {"telno", nullptr},
+                              {"updatedate", "2026-12-14 09:06:00"},
+                              {"fee", "20000", true},
+                              {"extra", "unknown key", true}};
+    for (const Change &c : changes) {
+        json::JsonOut r = base;
+        r[c.key] = c.value;
+        const auto read = reread(r, true);
+        ASSERT_TRUE(read.ok()) << c.key << ": " << read.error();
+        if (c.stands) {
+            EXPECT_EQ(read.value(), earlier) << c.key;
+            continue;
+        }
+        EXPECT_NE(read.value(), earlier) << c.key;
+        auto expected = readRow(r);
+        ASSERT_TRUE(expected.ok());
+        expected->drCall = earlier->drCall;
+        EXPECT_EQ(*read.value(), expected.value()) << c.key;
+    }
+
+    const auto afresh = reread(base, false);
+    ASSERT_TRUE(afresh.ok());
+    EXPECT_FALSE(afresh.value()->drCall);
+    EXPECT_EQ(afresh.value()->start, earlier->start);
+
+    json::JsonOut broken = base;
+    broken["idstaff"] = nullptr;
+    EXPECT_FALSE(reread(broken, true).ok());
+}
+
 TEST(DrCallItemLabels, ProgramCallAndReceptionLabels)
 {
     DrCallItem item;

@@ -196,6 +196,31 @@ TEST_F(TransportFaultsTest, AnOverCapReplyIsAbortedAndHoldsNoMoreThanTheCap)
     }
 }
 
+// Qt 6.4 reads a reply's header without a bound of its own (it kept 400 MB of one header
+// line in memory here) and gives no signal before the header ends: what holds such a reply
+// is the total deadline, which ends it as no reply, sent once.
+TEST_F(TransportFaultsTest, AnEndlessReplyHeaderEndsAtTheDeadlineAsNoReply)
+{
+    m_server.setOversizeBytes(400LL * 1024 * 1024);
+    for (const Fault fault : {Fault::hugeHeaderLine, Fault::manyHeaderLines}) {
+        SCOPED_TRACE(fault == Fault::hugeHeaderLine ? "one endless line" : "endless lines");
+        m_server.setFault(fault);
+        const std::size_t sentBefore = m_server.received().size();
+        ServerTransport transport(options(600));
+        std::vector<HttpReply> got;
+        transport.get(url(QStringLiteral("/headers")), {}, [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(command(transport), std::nullopt);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].timedOut);
+        EXPECT_EQ(got[0].status, 0);
+        EXPECT_EQ(got[0].bytesReceived, 0);
+        EXPECT_GT(m_server.bytesWritten(), 0);
+        EXPECT_LT(m_server.bytesWritten(), 400LL * 1024 * 1024) << "cut off before the whole header";
+        EXPECT_EQ(m_server.received().size(), sentBefore + 2) << "neither request sent again";
+    }
+}
+
 TEST_F(TransportFaultsTest, DestroyingTheTransportAnswersEveryOpenRequestOnce)
 {
     m_server.setFault(Fault::silentAfterHeaders);
@@ -222,3 +247,4 @@ TEST_F(TransportFaultsTest, DestroyingTheTransportAnswersEveryOpenRequestOnce)
 
 } // namespace
 } // namespace tavlin
+

@@ -274,6 +274,30 @@ void MisbehavingServer::handle(int fd)
             writeAll(ssl, std::string("0\r\n\r\n"));
         break;
     }
+    case Fault::hugeHeaderLine:
+    case Fault::manyHeaderLines: {
+        const long long total = m_oversizeBytes;
+        m_bytesWritten = 0;
+        timeval patient{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patient, sizeof patient);
+        if (!writeAll(ssl, std::string("HTTP/1.1 200 OK\r\nX-Filler: ")))
+            break;
+        std::string block;
+        if (m_fault == Fault::hugeHeaderLine) {
+            block.assign(64 * 1024, 'x');
+        } else {
+            // 1,024 header lines of 62 bytes a block.
+            const std::string line = "x\r\nX-Filler-" + std::string(48, 'y') + ": ";
+            for (int i = 0; i < 1024; ++i)
+                block += line;
+        }
+        while (!m_stopping && m_bytesWritten < total) {
+            if (!writeAll(ssl, block))
+                break;
+            m_bytesWritten += long(block.size());
+        }
+        break;
+    }
     }
     if (polite)
         SSL_shutdown(ssl);

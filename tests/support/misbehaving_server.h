@@ -27,6 +27,8 @@ public:
         trickle,            // 200 headers, then one byte of `body` per `trickleMs`
         oversize,           // 200 with Content-Length `oversizeBytes`, sent as fast as read
         oversizeChunked,    // the same amount chunked, without a length
+        hugeHeaderLine,     // a 200 status line, then one header line of `oversizeBytes`, never ended
+        manyHeaderLines,    // a 200 status line, then short header lines adding up to `oversizeBytes`
     };
 
     struct Received
@@ -53,7 +55,8 @@ public:
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
     const std::string &error() const { return m_error; }
     std::vector<Received> received() const;
-    // Body bytes the last oversize answer got onto the wire before the client stopped it.
+    // Body (or header) bytes the last oversize answer got onto the wire before the client
+    // stopped it.
     long long bytesWritten() const { return m_bytesWritten; }
     // Connections dealt with to the end.
     int connectionsDone() const { return m_connectionsDone; }

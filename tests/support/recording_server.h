@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,20 @@ public:
     void answer(const QString &command, const char *json)
     {
         answer(last(command), ReplyBytes(QByteArray(json)));
+    }
+    // Answers with a reply object (only a JsonOut: bytes take the overloads above).
+    template <std::same_as<json::JsonOut> Reply> void answer(const QString &command, const Reply &reply)
+    {
+        answer(last(command), reply);
+    }
+    template <std::same_as<json::JsonOut> Reply> void answer(Sent &s, const Reply &reply)
+    {
+        answer(s, ReplyBytes(QByteArray::fromStdString(json::dump(reply))));
+    }
+    // The "data" object of the latest request of that command.
+    json::JsonOut data(const QString &command)
+    {
+        return json::JsonOut::parse(last(command).body.toStdString()).value("data", json::JsonOut());
     }
     void answer(Sent &s, ReplyBytes bytes)
     {

@@ -3,6 +3,7 @@
 #include "app/scene_common.h"
 #include "app/screen_registry.h"
 #include "qt_test_helpers.h"
+#include "widget_clipping.h"
 #include "core/auto_export_controller.h"
 #include "core/call_editor/call_view_controller.h"
 #include "core/dr_call_tabs.h"
@@ -580,6 +581,18 @@ SceneArguments paymentArguments(int idpaymentresult)
     return a;
 }
 
+// A stop of the editor whose controls must all show whole, whatever the window's size.
+std::function<QString(MySceneState *)> editorUncut(std::function<QString(MySceneState *)> prepare)
+{
+    return [prepare = std::move(prepare)](MySceneState *s) {
+        if (QString why = prepare(s); !why.isEmpty())
+            return why;
+        testing::settle(100);
+        const QStringList clipped = testing::clippedControls(shownEditor(s));
+        return clipped.isEmpty() ? QString() : QStringLiteral("cut off: ") + clipped.join(QStringLiteral("; "));
+    };
+}
+
 // States worth a picture of their own, one entry per state.
 QList<TourStop> extraStops()
 {
@@ -593,20 +606,22 @@ QList<TourStop> extraStops()
          [](MySceneState *s) { return showAllCalls(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu},
         {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs},
-        {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, newCallWithCustomer},
-        {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, savedCallInEditor},
+        {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, editorUncut(newCallWithCustomer)},
+        {QStringLiteral("CallEditor-new-call-small"), QStringLiteral("/DrCallList"), {},
+         editorUncut(newCallWithCustomer), 0, smallest},
+        {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, editorUncut(savedCallInEditor)},
         {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap},
-        {QStringLiteral("CallEditor-slot-map"), QStringLiteral("/DrCallList"), {}, editorWithSlotMap},
-        {QStringLiteral("CallEditor-slot-map-small"), QStringLiteral("/DrCallList"), {}, editorWithSlotMap, 0,
-         smallest},
-        {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, paymentOverEditor},
-        {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {}, paymentOverEditor, 0,
-         smallest},
+        {QStringLiteral("CallEditor-slot-map"), QStringLiteral("/DrCallList"), {}, editorUncut(editorWithSlotMap)},
+        {QStringLiteral("CallEditor-slot-map-small"), QStringLiteral("/DrCallList"), {},
+         editorUncut(editorWithSlotMap), 0, smallest},
+        {QStringLiteral("CallEditor-payment"), QStringLiteral("/DrCallList"), {}, editorUncut(paymentOverEditor)},
+        {QStringLiteral("CallEditor-payment-small"), QStringLiteral("/DrCallList"), {},
+         editorUncut(paymentOverEditor), 0, smallest},
         {QStringLiteral("CallEditor-payment-no-sms"), QStringLiteral("/DrCallList"), {},
          paymentWithoutSms},
         {QStringLiteral("CallEditor-payment-waiting"), QStringLiteral("/DrCallList"), {}, paymentWaitingOnCustomer},
         {QStringLiteral("CallEditor-payment-waiting-small"), QStringLiteral("/DrCallList"), {},
-         paymentWaitingOnCustomer, 0, smallest},
+         editorUncut(paymentWaitingOnCustomer), 0, smallest},
         {QStringLiteral("ManAppService-call-branch"), QStringLiteral("/ManAppService"), {}, appServiceOfCallBranch},
         {QStringLiteral("ManFcm-message"), QStringLiteral("/ManFcm"), {}, fcmMessageTyped},
         {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},

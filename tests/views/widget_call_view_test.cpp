@@ -19,6 +19,7 @@
 #include "core/call_editor/call_view_test_fixture.h"
 #include "views/widget_call_view.h"
 #include "map/google_map_windows.h"
+#include "widget_clipping.h"
 #include "core/app_config.h"
 #include "core/data_home.h"
 
@@ -169,7 +170,7 @@ TEST_F(CallViewPanelTest, PhoneEnterAndLeavingLookTheCustomerUpByTheirRules)
     type(phone, QStringLiteral("12345"));
     key(phone, Qt::Key_Return);
     ASSERT_EQ(m_server.count(QStringLiteral("CUSTGET")), 1);
-    EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args, QStringLiteral("11 12345"));
+    EXPECT_EQ(customerLookup(), QStringLiteral("11 12345"));
     EXPECT_FALSE(phone->hasFocus());
     focus(phone);
     type(phone, QStringLiteral("6"));
@@ -184,7 +185,7 @@ TEST_F(CallViewPanelTest, PhoneEnterAndLeavingLookTheCustomerUpByTheirRules)
     key(phone, Qt::Key_Return); // the Enter rule leaves eleven digits to the focus rule
     EXPECT_EQ(phone->text(), QStringLiteral("010-1234-5678"));
     ASSERT_EQ(m_server.count(QStringLiteral("CUSTGET")), 2);
-    EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args, QStringLiteral("11 01012345678"));
+    EXPECT_EQ(customerLookup(), QStringLiteral("11 01012345678"));
     m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(5000, 0, "조용한 운행")));
     settle();
     EXPECT_TRUE(m_view->rows().history);
@@ -432,7 +433,7 @@ TEST_F(CallViewPanelTest, HistoryOverlayListsPastCallsAndReusesOne)
     for (QPushButton *b : overlay->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("사용"))
             b->click();
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("2"));
+    EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 2);
 }
 
 TEST_F(CallViewPanelTest, PremiumSwitchIsOneForEveryPanel)
@@ -598,6 +599,29 @@ TEST_F(CallViewPanelTest, PaymentBoxFitsANarrowPaneWithItsX)
         EXPECT_TRUE(close->isVisible());
     }
     shoot("call_view_payment_narrow.png");
+}
+
+// The editor given no more than the width it asks for shows every control whole: the
+// customer's row with both phones and its buttons, the fare rows with 결제 and the mileage
+// note, and the payment box over them.
+TEST_F(CallViewPanelTest, AtItsMinimumWidthNoControlIsCutOff)
+{
+    m_policy.paymConf[0].idpaymcomp = 1;
+    open(appCaller());
+    findCustomer(5000, 0);
+    m_ctl->onPayTypeSelect(cardIndex);
+    settle();
+    m_window->resize(m_window->minimumSizeHint().width(), 480);
+    settle();
+    EXPECT_LE(m_view->width(), m_view->minimumSizeHint().width() + 1);
+    const QStringList clipped = testing::clippedControls(m_view);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    shoot("call_view_minimum_width.png");
+    m_ctl->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(m_view->paymentOverlayShown());
+    const QStringList underBox = testing::clippedControls(m_view);
+    EXPECT_TRUE(underBox.isEmpty()) << "with the payment box: " << underBox.join(QLatin1Char('\n')).toStdString();
 }
 
 

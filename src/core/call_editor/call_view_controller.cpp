@@ -6,6 +6,7 @@
 #include "common/public.h"
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/geocoding.h"
 #include "core/named_timers.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
@@ -41,8 +42,8 @@ constexpr ImportSlot kImportSlots[] = {
 DrCallViewController::DrCallViewController(Services services, BranchList callableBranches, DrCall drCall,
                                            std::optional<QByteArray> importData, int tabId, QObject *parent)
     : QObject(parent),
-      m_server(*services.server),
       m_host(*services.host),
+      m_addressAt(std::move(services.addressAt)),
       m_timers(services.host->timers()),
       m_decode(services.decode ? std::move(services.decode) : DataHome::fieldDecoder()),
       m_encode(services.encode ? std::move(services.encode)
@@ -54,7 +55,7 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
       m_isExistingCall(m_drCall.iddrcall >= 1),
       m_holder(DataHome::newPaymentHolder())
 {
-    m_cancel = new PaymentCancel(m_server.cancelLink(), this);
+    m_cancel = new PaymentCancel(PaymentCancelLink::through(m_host.commands()), this);
     if (importData)
         m_importCall = ImportCall::read(std::string_view(importData->constData(), size_t(importData->size())));
     if (const auto &staff = DataHome::signedInStaff) {
@@ -190,7 +191,7 @@ void DrCallViewController::onBranchChanged(bool first)
         setFeeCalcData(data);
         return;
     }
-    m_server.getFeeCalcData(!first, idbranch, replyTo(&DrCallViewController::onGetFeeCalcDataReceived));
+    m_host.commands().getFeeCalcData(!first, idbranch, replyTo(&DrCallViewController::onGetFeeCalcDataReceived));
 }
 
 void DrCallViewController::onGetFeeCalcDataReceived(const CommandReply &reply)
@@ -421,12 +422,15 @@ void DrCallViewController::initByImportData(const ImportCall &data)
             ++vias;
         const auto position = *place->position;
         m_timers.start(importLookupTimer(slot.place), slot.delayMs, [this, slot, position] {
-            m_server.getAddressByPosition(
-                slot.type, position.latitude, position.longitude,
+            std::function<void(Address)> found =
                 [self = QPointer<DrCallViewController>(this), place = slot.place](Address address) {
                     if (self && !self->m_disposed)
                         self->onImportPlaceFound(place, std::move(address));
-                });
+                };
+            if (m_addressAt)
+                m_addressAt(slot.type, position.latitude, position.longitude, std::move(found));
+            else
+                found(addressFromCoord2Address(slot.type, position.latitude, position.longitude, 0, {}));
         });
     }
     // Set, not added to: filling runs again when it moves the call to another branch.

@@ -13,10 +13,10 @@
 #include "core/call_editor/call_view_fare.h"
 #include "core/call_editor/call_view_import.h"
 #include "core/call_editor/call_view_records.h"
-#include "core/call_editor/call_view_server.h"
 #include "core/payment_cancel.h"
 #include "core/qvr_payment_args.h"
 #include "models/field_decoder.h"
+#include "models/model_address.h"
 #include "models/model_branch.h"
 #include "models/model_dr_call.h"
 #include "models/model_fee_calc_data.h"
@@ -59,12 +59,17 @@ public:
     static constexpr int kLookupDelayMs = 50;
     static constexpr int kPolicyAlertDelayMs = 200;
 
+    using AddressAt =
+        std::function<void(AddressType, double latitude, double longitude, std::function<void(Address)> done)>;
+
     struct Services
     {
-        CallViewServer *server = nullptr;
-        // The tab's host: its dialogs, its notice, its timers (the editor stops them all when
-        // it ends) and the signed-in member's rights.
+        // The tab's host: its server commands, dialogs, notice, timers (the editor stops them
+        // all when it ends) and the signed-in member's rights.
         ScreenHost *host = nullptr;
+        // The address at a point, without the wait dialog and never absent (the "위도/경도"
+        // fallback when not set).
+        AddressAt addressAt;
         // The field cipher; DataHome's when not set.
         FieldDecoder decode;
         std::function<QString(const QString &)> encode;
@@ -297,8 +302,8 @@ private:
     // A yes/no question of the host; `answer` continues the flow (closing is no).
     void ask(const QString &question, std::function<void(bool yes)> answer);
 
-    CallViewServer &m_server;
     ScreenHost &m_host;
+    AddressAt m_addressAt;
     NamedTimers &m_timers;
     FieldDecoder m_decode;
     std::function<QString(const QString &)> m_encode;

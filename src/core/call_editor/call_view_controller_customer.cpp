@@ -42,7 +42,7 @@ void DrCallViewController::requestCustomerInfo(const QString &phone)
     const quint64 seq = ++m_customerLookupSeq;
     const int idbranch = m_selectedBranch->idbranch;
     const QString digits = digitsOf(phone);
-    m_server.getCustomerInfo(idbranch, digits, reading({this, [this, seq, idbranch, digits](const CommandReply &reply) {
+    m_host.commands().getCustomerInfo(idbranch, digits, reading({this, [this, seq, idbranch, digits](const CommandReply &reply) {
                                  if (m_disposed)
                                      return;
                                  if (seq != m_customerLookupSeq || !m_selectedBranch
@@ -87,7 +87,7 @@ void DrCallViewController::onCallByPhoneSelected()
     }
     if (!m_selectedBranch)
         return;
-    m_server.getCallByPhoneCustomerList(m_selectedBranch->idbranch,
+    m_host.commands().getCallByPhoneCustomerList(m_selectedBranch->idbranch,
                                         replyTo(&DrCallViewController::onGetCallByPhoneCustomerListReceived));
 }
 
@@ -134,7 +134,7 @@ void DrCallViewController::onCallHistoryListSelected()
     if (!m_customer)
         return;
     if (m_callHistory.empty()) {
-        m_server.getCallHistoryList(m_customer->idcustomer,
+        m_host.commands().getCallHistoryList(m_customer->idcustomer,
                                     replyTo(&DrCallViewController::onGetCallHistoryListReceived));
         return;
     }
@@ -173,7 +173,7 @@ void DrCallViewController::onGetCallHistoryListReceived(const CommandReply &repl
 
 void DrCallViewController::onReuseCallSelected(const CallItem &item)
 {
-    m_server.getDrCallInfo(item.call.iddrcall, replyTo(&DrCallViewController::onDrCallInfoReceived));
+    m_host.commands().getDrCallInfo(item.call.iddrcall, replyTo(&DrCallViewController::onDrCallInfoReceived));
 }
 
 void DrCallViewController::onDrCallInfoReceived(const CommandReply &reply)
@@ -220,7 +220,7 @@ void DrCallViewController::updateCustomerPrivateMemoSelected()
         m_host.alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
         return;
     }
-    m_server.updateCustomerPrivateMemo(m_customer->idcustomer, encrypted,
+    m_host.commands().updateCustomerPrivateMemo(m_customer->idcustomer, encrypted,
                                        replyTo(&DrCallViewController::onUpdateCustomerPrivateMemoReceived));
 }
 

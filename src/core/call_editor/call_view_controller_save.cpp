@@ -171,7 +171,7 @@ void DrCallViewController::sendRegistration(int state)
 
     m_requestPending = true;
     m_sentCall = call;
-    m_server.registerDrCall(call, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+    m_host.commands().registerDrCall(call, replyTo(&DrCallViewController::onDrCallRegisterReceived));
 }
 
 std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *handler, const CommandReply &reply,
@@ -242,7 +242,7 @@ void DrCallViewController::sendModification(const Payment &p)
 
     m_requestPending = true;
     m_sentCall = call;
-    m_server.modifyDrCall(call, replyTo(&DrCallViewController::onModifyDrCallReceived));
+    m_host.commands().modifyDrCall(call, replyTo(&DrCallViewController::onModifyDrCallReceived));
 }
 
 void DrCallViewController::onModifyDrCallReceived(const CommandReply &reply)
@@ -270,7 +270,7 @@ void DrCallViewController::afterModified()
     // From here paymentResult is the old payment, once it is read.
     m_paymentResult.reset();
     m_oldPaymentId = oldId;
-    m_server.getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+    m_host.commands().getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
 }
 
 void DrCallViewController::onGetPaymentResultReceived(const CommandReply &reply)

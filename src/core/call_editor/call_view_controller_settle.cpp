@@ -100,7 +100,7 @@ void DrCallViewController::retryHeldCancel()
         return;
     }
     // The saved call's old payment was never read: read it, then cancel it.
-    m_server.getPaymentResult(m_oldPaymentId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+    m_host.commands().getPaymentResult(m_oldPaymentId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
 }
 
 void DrCallViewController::markCancelled()
@@ -112,7 +112,7 @@ void DrCallViewController::markCancelled()
         return;
     }
     m_requestPending = true;
-    m_server.cancelLink().registerCanceled(
+    m_host.commands().registerQvrCardCancelPayment(
         id, reading({this, [this, id, savedOne](const CommandReply &reply) {
                  m_requestPending = false;
                  printResult("registerQvrCardCancelPayment", reply);
@@ -133,11 +133,15 @@ void DrCallViewController::lookUpSavedCall()
     if (!m_sentCall || m_requestPending)
         return;
     m_requestPending = true;
-    if (m_sentCall->iddrcall > 0)
-        m_server.getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
-    else
-        m_server.getCallList(m_sentCall->idbranch, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-                             replyTo(&DrCallViewController::onSavedCallListReceived));
+    if (m_sentCall->iddrcall > 0) {
+        m_host.commands().getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
+    } else {
+        // Every state of the branch's day.
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        m_host.commands().getCallList(QString::number(m_sentCall->idbranch), day, day,
+                                      QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+                                      replyTo(&DrCallViewController::onSavedCallListReceived));
+    }
 }
 
 void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
@@ -231,9 +235,9 @@ void DrCallViewController::resendSave()
         return;
     m_requestPending = true;
     if (m_sentCall->iddrcall > 0)
-        m_server.modifyDrCall(*m_sentCall, replyTo(&DrCallViewController::onModifyDrCallReceived));
+        m_host.commands().modifyDrCall(*m_sentCall, replyTo(&DrCallViewController::onModifyDrCallReceived));
     else
-        m_server.registerDrCall(*m_sentCall, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+        m_host.commands().registerDrCall(*m_sentCall, replyTo(&DrCallViewController::onDrCallRegisterReceived));
 }
 
 } // namespace tavlin::call_editor

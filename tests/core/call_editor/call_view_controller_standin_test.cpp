@@ -27,18 +27,13 @@ protected:
         m_server.onPath("/api/card_cancel.php", [](const standin::Request &) {
             return standin::Reply::json(R"({"resCd":"0000","message":"취소완료"})");
         });
-        m_calls = std::make_unique<CommandsCallViewServer>(
-            *m_screen, CommandsCallViewServer::AddressAt(),
-            [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                m_screen->requestToQvrServer(path, body, std::move(done));
-            });
+        m_host.forwardTo = m_screen;
         signIn();
     }
 
     std::unique_ptr<DrCallViewController> make(DrCall call)
     {
         DrCallViewController::Services services;
-        services.server = m_calls.get();
         services.host = &m_host;
         m_host.onAlert = [this](const QString &m) { m_alerts << m; };
         m_host.onNotice = [this](const QString &m) { m_notices << m; };
@@ -113,7 +108,6 @@ protected:
         });
     }
 
-    std::unique_ptr<CommandsCallViewServer> m_calls;
     QtNamedTimers m_timers;
     test::EditorHost m_host{m_timers};
     QStringList m_alerts;

@@ -30,7 +30,7 @@ TEST_F(CallViewControllerTest, StartsOnTheFirstCallableBranchWithTheDefaultPolic
     EXPECT_TRUE(m_server.sent.empty()) << "nothing before 300 ms";
     m_timers.advance(1);
     ASSERT_EQ(m_server.commands(), QStringList{QStringLiteral("FEECALDAT")});
-    EXPECT_EQ(m_server.sent[0].args, QStringLiteral("11"));
+    EXPECT_EQ(m_server.sent[0].body, QStringLiteral(R"({"data":{"idbranch":11}})"));
     EXPECT_FALSE(m_server.sent[0].showProgress) << "no wait dialog at start-up";
 }
 
@@ -97,8 +97,7 @@ TEST_F(CallViewControllerTest, LoadingMatrix)
         EXPECT_EQ(m_server.count(QStringLiteral("FEECALDAT")), c.feeRequests);
         EXPECT_EQ(m_server.count(QStringLiteral("CUSTGET")), c.customerLookups);
         if (c.customerLookups > 0) {
-            EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args,
-                      QStringLiteral("%1 01012345678").arg(c.branch));
+            EXPECT_EQ(customerLookup(), QStringLiteral("%1 01012345678").arg(c.branch));
         }
         for (const auto &s : m_server.sent)
             EXPECT_FALSE(s.showProgress) << s.command.toStdString() << " during loading";
@@ -170,7 +169,7 @@ TEST_F(CallViewControllerTest, FeeDataFailureKeepsTheDefaultPolicyAndASavedCallS
         auto ctl = make(call);
         ctl->start();
         m_timers.advance(300);
-        m_server.answer(QStringLiteral("FEECALDAT"), reply);
+        m_server.answer(QStringLiteral("FEECALDAT"), replyBytes(reply));
         m_timers.advance(1000);
         ASSERT_EQ(m_alerts.size(), 1);
         EXPECT_EQ(m_alerts[0], reply && reply->value("result", 0) < 0
@@ -293,9 +292,9 @@ TEST_F(CallViewControllerTest, ALateCustomerReplyIsDropped)
         const size_t first = m_server.sent.size() - 1;
         ctl->onBranchSelected(false, ctl->brItems().back());
         ASSERT_EQ(m_server.count(QStringLiteral("CUSTGET")), 2) << "looked up again for the new branch";
-        EXPECT_EQ(m_server.last(QStringLiteral("CUSTGET")).args, QStringLiteral("12 01012345678"));
+        EXPECT_EQ(customerLookup(), QStringLiteral("12 01012345678"));
         EXPECT_EQ(ctl->amountText(mileageIndex), QStringLiteral("0"));
-        RecordingServer::answer(m_server.sent[first], ok(customerJson(15000, 0)));
+        m_server.answer(m_server.sent[first], ok(customerJson(15000, 0)));
         EXPECT_FALSE(ctl->customer()) << "the branch changed";
         m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(15000, 0)));
         ASSERT_TRUE(ctl->customer());
@@ -347,7 +346,7 @@ TEST_F(CallViewControllerTest, CustomerReplyGivesUsableMileageAndTheMemo)
         load(*none);
         m_timers.advance(50);
         m_alerts.clear();
-        m_server.answer(QStringLiteral("CUSTGET"), reply);
+        m_server.answer(QStringLiteral("CUSTGET"), replyBytes(reply));
         EXPECT_FALSE(none->customer());
         EXPECT_TRUE(m_alerts.isEmpty());
     }
@@ -553,17 +552,19 @@ TEST_F(CallViewControllerTest, TakeInData)
 
     m_timers.advance(300);
     QStringList lookups;
-    for (const auto &s : m_server.sent) {
-        if (s.command == QLatin1String("ADDRESS"))
-            lookups << QStringLiteral("%1@%2").arg(s.args).arg(s.at);
+    for (const auto &l : m_lookups) {
+        lookups << QStringLiteral("%1 %2 %3@%4")
+                       .arg(int(l.type))
+                       .arg(l.latitude, 0, 'f', 4)
+                       .arg(l.longitude, 0, 'f', 4)
+                       .arg(l.at);
     }
     EXPECT_EQ(lookups, (QStringList{QStringLiteral("2 37.5000 127.0000@400"),
                                     QStringLiteral("3 37.5111 127.0028@500")}));
     EXPECT_EQ(m_server.count(QStringLiteral("CUSTGET")), 1);
 
-    const auto dest = *std::find_if(m_server.sent.begin(), m_server.sent.end(),
-                                    [](const auto &s) { return s.command == QLatin1String("ADDRESS"); });
-    dest.addressDone(place(AddressType::destination, 37.5, 127.0, "서울 중구 태평로1가 31", "서울시청"));
+    ASSERT_FALSE(m_lookups.empty());
+    m_lookups.front().done(place(AddressType::destination, 37.5, 127.0, "서울 중구 태평로1가 31", "서울시청"));
     EXPECT_EQ(ctl->place(destPlace).keyword, QStringLiteral("서울시청"));
     EXPECT_EQ(ctl->place(destPlace).addressLine, QStringLiteral("서울 중구 태평로1가 31"));
     EXPECT_EQ(ctl->distanceKm(), 0.0) << "no start, no route";
@@ -580,7 +581,7 @@ TEST_F(CallViewControllerTest, RecentAppCallers)
                                {"regdate", "2026-12-14 10:00:00"}};
 
     ctl->onCallByPhoneSelected();
-    EXPECT_EQ(m_server.last(QStringLiteral("CALLBYPHONELIST")).args, QStringLiteral("11"));
+    EXPECT_EQ(m_server.last(QStringLiteral("CALLBYPHONELIST")).body, QStringLiteral(R"({"data":{"idbranch":11}})"));
     m_server.answer(QStringLiteral("CALLBYPHONELIST"), std::nullopt);
     EXPECT_EQ(m_notices, QStringList{QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요")});
 
@@ -644,7 +645,7 @@ TEST_F(CallViewControllerTest, CallHistoryAndReuse)
                                      QStringLiteral("권한 없음")}));
 
     ctl->onCallHistoryListSelected();
-    EXPECT_EQ(m_server.last(QStringLiteral("CALLHIST")).args, QStringLiteral("41"));
+    EXPECT_EQ(m_server.last(QStringLiteral("CALLHIST")).body, QStringLiteral(R"({"data":{"idcustomer":41}})"));
     m_server.answer(QStringLiteral("CALLHIST"),
                     ok(json::JsonOut::array({historyRow(1, "역삼역", ""), historyRow(2, "역삼역", "시청"),
                                              json::JsonOut{{"iddrcall", 3}}})));
@@ -659,7 +660,7 @@ TEST_F(CallViewControllerTest, CallHistoryAndReuse)
 
     // "사용"
     ctl->onReuseCallSelected(ctl->callHistory()[0]);
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("2"));
+    EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 2);
     m_alerts.clear();
     m_server.answer(QStringLiteral("DRCALLGET"), std::nullopt);
     ctl->onReuseCallSelected(ctl->callHistory()[0]);
@@ -717,7 +718,8 @@ TEST_F(CallViewControllerTest, PrivateMemoSaveAndCopy)
     ConsoleCapture console;
     ctl->setPrivateNoteText(QStringLiteral("  야간 할증 안내 필요 "));
     ctl->updateCustomerPrivateMemoSelected();
-    EXPECT_EQ(m_server.last(QStringLiteral("PRVMEMOSET")).args, QStringLiteral("41 ENC(야간 할증 안내 필요)"));
+    EXPECT_EQ(m_server.data(QStringLiteral("PRVMEMOSET")),
+              (json::JsonOut{{"idcustomer", 41}, {"private_note", "ENC(야간 할증 안내 필요)"}}));
     m_server.answer(QStringLiteral("PRVMEMOSET"), ok(nullptr));
     EXPECT_EQ(m_notices, QStringList{QStringLiteral("저장하였습니다.")});
     EXPECT_EQ(ctl->customer()->privateNote, "단골") << "the held memo is not changed by saving";
@@ -731,7 +733,8 @@ TEST_F(CallViewControllerTest, PrivateMemoSaveAndCopy)
 
     ctl->setPrivateNoteText(QStringLiteral("   "));
     ctl->updateCustomerPrivateMemoSelected();
-    EXPECT_EQ(m_server.last(QStringLiteral("PRVMEMOSET")).args, QStringLiteral("41 ")) << "empty, not encrypted";
+    EXPECT_EQ(m_server.data(QStringLiteral("PRVMEMOSET")), (json::JsonOut{{"idcustomer", 41}, {"private_note", ""}}))
+        << "empty, not encrypted";
 
     // Without the field key nothing is sent: a blank would wipe the stored memo.
     m_encodeFails = true;

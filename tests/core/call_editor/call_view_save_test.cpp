@@ -139,7 +139,7 @@ protected:
 
     json::JsonOut sentBody(const QString &command)
     {
-        return json::JsonOut::parse(m_server.last(command).args.toStdString());
+        return m_server.data(command)["drcall"];
     }
 };
 
@@ -259,7 +259,7 @@ TEST_F(CallViewSaveTest, TheRegisteredCallIsBuiltFromTheFields)
     expected.dest = dest;
     expected.dest->keyword = "서울역";
     ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLREG")).args.toStdString(), json::dump(*expected.toJson()));
+    EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLREG"))), json::dump(*expected.toJson()));
     EXPECT_TRUE(m_server.last(QStringLiteral("DRCALLREG")).showProgress);
     ASSERT_TRUE(ctl->sentCall());
     EXPECT_EQ(*ctl->sentCall(), expected);
@@ -367,7 +367,7 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
         auto ctl = paidCall();
         ctl->onRegisterSelect(1);
         EXPECT_TRUE(holds(*ctl)) << "sending does not release the payment";
-        m_server.answer(QStringLiteral("DRCALLREG"), c.reply);
+        m_server.answer(QStringLiteral("DRCALLREG"), replyBytes(c.reply));
         if (!c.awaited) {
             ASSERT_EQ(m_registered.size(), 1u);
             EXPECT_EQ(m_registered[0].first, 7);
@@ -382,11 +382,11 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
         EXPECT_EQ(m_server.count(kCardCancel), 0) << "not before the alert is closed";
         EXPECT_EQ(closeAlert(), QString::fromUtf8(c.awaited));
         ASSERT_EQ(m_server.count(kCardCancel), 1);
-        EXPECT_EQ(m_server.last(kCardCancel).args.toStdString(), json::dump(cardCancelBody(approval())))
+        EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(approval())))
             << "the original approval number and date";
         m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
         EXPECT_TRUE(holds(*ctl)) << "until the server has the cancellation or refused it";
-        EXPECT_EQ(m_server.last(QStringLiteral("QVRPAYMCNCL")).args, QString::number(kPaidId));
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kPaidId);
         m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
         EXPECT_FALSE(holds(*ctl));
         EXPECT_EQ(ctl->payment().idpaymentresult, 0);
@@ -430,7 +430,7 @@ TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChange
     expected.distance = 12.7;
     expected.idstaff = 3;
     expected.staffname = "김상담";
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLMOD")).args.toStdString(), json::dump(*expected.toJson()));
+    EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLMOD"))), json::dump(*expected.toJson()));
     const auto body = sentBody(QStringLiteral("DRCALLMOD"));
     EXPECT_EQ(body["payment"]["paid_vat"], 2200) << "the saved VAT goes with the payment";
     EXPECT_EQ(body["payment"]["idpaymentresult"], kOldId);
@@ -491,7 +491,7 @@ TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
     m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
     EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
     closeAlert();
-    EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).args, QStringLiteral("900"));
+    EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 900);
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
     EXPECT_TRUE(m_modified.empty());
 }
@@ -506,13 +506,13 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
     const QString oldNo = QStringLiteral("\n원래 결제 승인번호: 30001234");
     const QString oldId = QStringLiteral("\n결제번호: %1").arg(kOldId);
     auto got = [this](std::optional<json::JsonOut> reply) {
-        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMGET"), reply); };
+        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMGET"), replyBytes(reply)); };
     };
     auto gateway = [this](QvrResult r) {
         return [this, r] { m_server.answerGateway(kCardCancel, r); };
     };
     auto stored = [this](std::optional<json::JsonOut> reply) {
-        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMCNCL"), reply); };
+        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMCNCL"), replyBytes(reply)); };
     };
     auto alert = [this](QString text) {
         return [this, text] { EXPECT_EQ(closeAlert(), text); };
@@ -572,7 +572,7 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
         ctl->onModifySelect();
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
         EXPECT_TRUE(ctl->cancelsSavedPayment());
-        EXPECT_EQ(m_server.last(QStringLiteral("QVRPAYMGET")).args, QString::number(kOldId));
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMGET"))["idpaymentresult"], kOldId);
         for (const auto &step : c.steps) {
             EXPECT_TRUE(m_modified.empty()) << "handed back before the chain ended";
             step();
@@ -729,7 +729,7 @@ TEST_F(CallViewSaveTest, CancellingThePaymentTakenHere)
     EXPECT_EQ(m_server.count(kCardCancel), 0) << "after the question has closed";
     m_timers.advance(0);
     ASSERT_EQ(m_server.count(kCardCancel), 1);
-    EXPECT_EQ(m_server.last(kCardCancel).args.toStdString(), json::dump(cardCancelBody(approval())));
+    EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(approval())));
 
     // Refused: the payment stands and stays held.
     m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "이미 정산됨"));
@@ -845,7 +845,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         PaymentResult old = approval(kOldId, 24200, 2200);
         old.authno = "10009999";
         m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(old));
-        EXPECT_EQ(m_server.last(kCardCancel).args.toStdString(), json::dump(cardCancelBody(old)));
+        EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(old)));
         m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "기간경과"));
         EXPECT_EQ(closeAlert(), QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]\n원래 결제 승인번호: "
                                                "10009999\n새 결제 승인번호: ")
@@ -854,7 +854,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ASSERT_TRUE(answerQuestion(true));
         m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
         m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kOldId}});
-        EXPECT_EQ(m_server.last(QStringLiteral("QVRPAYMCNCL")).args, QString::number(kOldId));
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kOldId);
         ASSERT_EQ(m_modified.size(), 1u);
         EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
     }

@@ -12,7 +12,9 @@
 
 #include "call_view_test_support.h"
 #include "core/call_editor/call_view_controller.h"
+#include "core/app_config.h"
 #include "core/data_home.h"
+#include "models/model_staff.h"
 #include "test_branch.h"
 
 namespace tavlin::call_editor::test {
@@ -63,6 +65,12 @@ inline json::JsonOut ok(json::JsonOut data)
     return json::JsonOut{{"result", 0}, {"message", ""}, {"data", std::move(data)}};
 }
 
+// A reply object as the server's bytes, or no reply.
+inline ReplyBytes replyBytes(const std::optional<json::JsonOut> &reply)
+{
+    return reply ? ReplyBytes(QByteArray::fromStdString(json::dump(*reply))) : ReplyBytes();
+}
+
 inline json::JsonOut refused(const char *message)
 {
     return json::JsonOut{{"result", -1}, {"message", message}};
@@ -106,9 +114,29 @@ inline Payment paid(int fee, int cash, int card, int mileage = 0)
 class CallViewControllerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetShared(); }
+    // The field key and a signed-in member, as the commands need them to send.
+    void SetUp() override
+    {
+        resetShared();
+        AppConfig config;
+        config.fieldKey = QByteArray("0123456789abcdef0123456789abcdef");
+        DataHome::setConfig(config);
+        auto me = std::make_shared<Staff>();
+        me->idstaff = 3;
+        DataHome::signedInStaff = me;
+    }
     void TearDown() override { resetShared(); }
     static void resetShared() { DataHome::reset(); }
+
+    // A lookup of the address at a point, kept until the test answers it.
+    struct Lookup
+    {
+        AddressType type;
+        double latitude;
+        double longitude;
+        qint64 at; // virtual ms
+        std::function<void(Address)> done;
+    };
 
     BranchList branches() const
     {
@@ -119,8 +147,10 @@ protected:
     std::unique_ptr<DrCallViewController> make(DrCall call, std::optional<QByteArray> importData = {})
     {
         DrCallViewController::Services services;
-        services.server = &m_server;
         services.host = &m_host;
+        services.addressAt = [this](AddressType type, double lat, double lng, std::function<void(Address)> done) {
+            m_lookups.push_back({type, lat, lng, m_timers.now(), std::move(done)});
+        };
         services.decode = [](std::string_view text) -> Expected<std::string> {
             std::string s(text);
             if (s.rfind("ENC(", 0) == 0 && s.back() == ')')
@@ -160,9 +190,18 @@ protected:
     {
         for (size_t i = 0; i < m_server.sent.size(); ++i) {
             auto &s = m_server.sent[i];
-            if (s.command == QLatin1String("FEECALDAT") && !s.answered)
-                RecordingServer::answer(s, ok(policyJson(s.args.toInt())));
+            if (s.command == QLatin1String("FEECALDAT") && !s.answered) {
+                const int idbranch = json::JsonOut::parse(s.body.toStdString())["data"]["idbranch"].get<int>();
+                m_server.answer(s, ok(policyJson(idbranch)));
+            }
         }
+    }
+    // The latest customer lookup as "idbranch phone", the phone decrypted.
+    QString customerLookup()
+    {
+        const json::JsonOut data = m_server.data(QStringLiteral("CUSTGET"));
+        const auto phone = DataHome::decode(QString::fromStdString(data.value("cid", std::string())));
+        return QStringLiteral("%1 %2").arg(data.value("idbranch", 0)).arg(phone ? phone.value() : QStringLiteral("?"));
     }
     void cache(int idbranch) { DataHome::putFeeCalcData(idbranch, policy(idbranch)); }
 
@@ -203,7 +242,8 @@ protected:
 
     VirtualTimers m_timers;
     EditorHost m_host{m_timers};
-    RecordingServer m_server{&m_timers};
+    RecordingServer &m_server = m_host.server;
+    std::vector<Lookup> m_lookups;
     std::vector<std::pair<QString, std::function<void(bool)>>> m_questions;
     std::vector<std::pair<QString, std::function<void()>>> m_awaited;
     std::vector<std::pair<int, DrCall>> m_registered;
