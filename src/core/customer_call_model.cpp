@@ -88,7 +88,7 @@ QVariant CustomerCallModel::cell(const CallItem &row, int column, int role) cons
         return int(column == Start || column == Dest ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     case TextToneRole:
         return int(column == Fee && row.unpaidCard() > 0 ? TextTone::negative : TextTone::normal);
-    case RowColorRole: return isSelected(row) ? QVariant(kSelectedRowTintArgb) : QVariant();
+    case SelectedRowRole: return isDrawnSelected(row);
     case IdRole: return c.iddrcall;
     default: return {};
     }

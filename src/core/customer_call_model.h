@@ -28,7 +28,7 @@ struct CallDetailLine
 // The particulars of a call, top to bottom.
 std::vector<CallDetailLine> callDetailLines(const CallItem &item);
 
-// A customer's calls, keyed by call id, at most one selected (tinted blue). The fee is
+// A customer's calls, keyed by call id, at most one selected (highlighted). The fee is
 // "미/" and red while a card part is unpaid.
 class CustomerCallModel final : public SelectableTableModel<CallItem>
 {

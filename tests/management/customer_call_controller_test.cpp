@@ -203,8 +203,8 @@ TEST_F(CustomerCallControllerTest, TapSelectsOneCallAndASecondTapHidesIt)
     EXPECT_EQ(controller.selectedCall()->call.iddrcall, 1);
     controller.onRowTapped(2);
     EXPECT_EQ(controller.selectedCall()->call.iddrcall, 2);
-    EXPECT_EQ(controller.model().index(0, 0).data(RowColorRole), QVariant());
-    EXPECT_EQ(controller.model().index(1, 0).data(RowColorRole).toUInt(), kSelectedRowTintArgb);
+    EXPECT_FALSE(controller.model().index(0, 0).data(SelectedRowRole).toBool());
+    EXPECT_TRUE(controller.model().index(1, 0).data(SelectedRowRole).toBool());
     controller.onRowTapped(2);
     EXPECT_EQ(controller.selectedCall(), nullptr);
     // Unselecting a row that is not the shown one leaves the shown one.

@@ -7,6 +7,7 @@
 #include "scenes/scene_customer_call.h"
 #include "views/widget_driver_assignment.h"
 #include "qt_key_helpers.h"
+#include "widget_clipping.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,16 @@ TEST_F(CustomerCallSceneTest, ListsTheCustomersCallsAndShowsTheSelectedOne)
     EXPECT_TRUE(m_page->detailTexts().contains(QStringLiteral("외부배차: 외부기사 / 010-7777-8888")));
     EXPECT_FALSE(m_page->externalRow()->isVisibleTo(m_page));
     EXPECT_FALSE(shown("customerCallReApply"));
+}
+
+TEST_F(CustomerCallSceneTest, EveryControlOfAnAssignableUnpaidCallFitsTheSmallestWindow)
+{
+    select(kReceivedUnpaid);
+    ASSERT_TRUE(m_page->driverRow()->isVisibleTo(m_page));
+    ASSERT_TRUE(shown("customerCallPay"));
+    testing::settle(50);
+    const QStringList clipped = testing::clippedControls(m_page);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CustomerCallSceneTest, BaechaAssignsThePickedDriverAndTheReloadedCallHidesTheRows)
