@@ -120,9 +120,9 @@ TEST_F(CustomerCallSceneTest, ListsTheCustomersCallsAndShowsTheSelectedOne)
 TEST_F(CustomerCallSceneTest, EveryControlOfAnAssignableUnpaidCallFitsTheSmallestWindow)
 {
     select(kReceivedUnpaid);
+    testing::settle(50); // the lines drawn before go
     ASSERT_TRUE(m_page->driverRow()->isVisibleTo(m_page));
     ASSERT_TRUE(shown("customerCallPay"));
-    testing::settle(50);
     const QStringList clipped = testing::clippedControls(m_page);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
 }
