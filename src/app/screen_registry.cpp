@@ -1,6 +1,7 @@
 #include "app/screen_registry.h"
 
 #include "scenes/scene_auto_export.h"
+#include "scenes/scene_customer_call.h"
 #include "scenes/scene_customer_mileage.h"
 #include "scenes/scene_customer_payment.h"
 #include "scenes/scene_dr_call_list.h"
@@ -80,7 +81,7 @@ const QList<ScreenRow> &screenRegistry()
         row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen,
             &makeScreen<CustomerMileageScene>),
         row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
-            kOpen, nullptr),
+            kOpen, &makeScreen<CustomerCallScene>),
         row(none, "/CustomerPayment", "CustomerPaymentScene",
             kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen,
             &makeScreen<CustomerPaymentScene>),

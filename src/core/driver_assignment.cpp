@@ -55,6 +55,20 @@ QString driverListBranches(const BranchList &staffBranches)
     return ids.join(QLatin1Char(','));
 }
 
+QString customerDriverListBranches(int idbranch, const BranchList &staffBranches)
+{
+    QString out = QStringLiteral("1,") + QString::number(idbranch);
+    for (const BranchInfoPtr &b : staffBranches) {
+        if (b->idbranch != idbranch)
+            continue;
+        for (const int up : {b->g5, b->g4, b->g3, b->g2})
+            if (up > 0)
+                out += QLatin1Char(',') + QString::number(up);
+        break;
+    }
+    return out;
+}
+
 // ---- list model ----
 
 int DriverListModel::rowCount(const QModelIndex &parent) const
@@ -126,16 +140,26 @@ void DriverFilterProxy::setFilter(int callBranch, const QString &keyword, Branch
 
 bool DriverFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    return isAffiliateDriver(m_drivers.driverAt(sourceRow).idbranch, m_callBranch, m_staffBranches) &&
+    return (!m_affiliatesOnly ||
+            isAffiliateDriver(m_drivers.driverAt(sourceRow).idbranch, m_callBranch, m_staffBranches)) &&
            m_drivers.matches(sourceRow, m_keyword);
 }
 
 // ---- assignment ----
 
-DriverAssignment::DriverAssignment(ScreenHost &host, std::function<void(int)> refetchCall,
-                                   QObject *parent)
-    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall)), m_filtered(m_drivers)
+DriverAssignment::DriverAssignment(ScreenHost &host, std::function<void(int)> afterAssign,
+                                   DriverAssignmentRules rules, QObject *parent)
+    : QObject(parent), m_host(host), m_afterAssign(std::move(afterAssign)), m_rules(std::move(rules)),
+      m_filtered(m_drivers)
 {
+    m_filtered.setAffiliatesOnly(m_rules.affiliatesOnly);
+}
+
+void DriverAssignment::confirm(const QString &question, std::function<void()> run)
+{
+    if (!m_rules.askFirst)
+        return run();
+    m_host.askYesNo(question, {this, std::move(run)});
 }
 
 QString DriverAssignment::selectText() const
@@ -166,7 +190,7 @@ ReplyCallback DriverAssignment::onReply(const char *handler, const QString &noRe
 void DriverAssignment::loadDrivers()
 {
     m_host.commands().getDriverListMutiple(
-        driverListBranches(staffBranches()),
+        m_rules.branches(staffBranches()),
         onReply("onGetDriverListMutipleReceived", kNoReplyText,
                 [this](const CommandReply &reply) { onGetDriverListMutipleReceived(reply); }));
 }
@@ -251,7 +275,7 @@ void DriverAssignment::onCallBechaSelected(int iddrcall)
     // The server takes the staff id in the body on trust: the board's right is checked here.
     if (!m_host.requireRight(StaffRight::manCall))
         return;
-    m_host.askYesNo(QStringLiteral("배차 처리하시겠습니까?"), {this, [this, iddrcall] {
+    confirm(QStringLiteral("배차 처리하시겠습니까?"), [this, iddrcall] {
         if (!m_selected)
             return;
         m_host.commands().baechaDrCall(
@@ -260,10 +284,10 @@ void DriverAssignment::onCallBechaSelected(int iddrcall)
                 "onBaechaDrCallReceived", kNoReplyLaterText,
                 [this](const CommandReply &reply) {
                     m_host.notice(QStringLiteral("배차하였습니다"));
-                    m_refetchCall(int(reply.result()));
+                    m_afterAssign(int(reply.result()));
                 },
                 "iddrcall"));
-    }});
+    });
 }
 
 void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &name, const QString &telno)
@@ -273,7 +297,7 @@ void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &
     // Sent as typed, empty values included: what they mean is the server's.
     const QString n = name.trimmed();
     const QString t = withoutDashes(telno.trimmed());
-    m_host.askYesNo(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), {this, [this, iddrcall, n, t] {
+    confirm(QStringLiteral("외부배차 자료를 저장하시겠습니까?"), [this, iddrcall, n, t] {
         m_host.commands().baechaDrCallExternal(
             iddrcall, n, t,
             onReply("onBaechaDrCallExternalReceived", kNoReplyLaterText, [this](const CommandReply &reply) {
@@ -285,8 +309,9 @@ void DriverAssignment::onCallExternalBechaSelected(int iddrcall, const QString &
                 emit externalDriverSaved(saved, QString::fromStdString(savedName), QString::fromStdString(savedTelno));
             }
             m_host.notice(QStringLiteral("외부배차 자료를 저장하였습니다"));
+            emit externalSaveSucceeded();
         }));
-    }});
+    });
 }
 
 } // namespace tavlin

@@ -21,6 +21,9 @@ bool isAffiliateDriver(int driverBranch, int callBranch, const BranchList &staff
 QString getFaceName(const Driver2 &driver);
 // The "branches" of "DRVLISTMLT": every branch id of the list, in order, "11,12".
 QString driverListBranches(const BranchList &staffBranches);
+// The "branches" of one customer's branch: "1," and idbranch, then the branch's upper levels
+// g5, g4, g3, g2 above 0 as the staff's list knows it ("1,57,12,3").
+QString customerDriverListBranches(int idbranch, const BranchList &staffBranches);
 
 // Every driver loaded with "DRVLISTMLT"; a head office lists thousands.
 class DriverListModel final : public QAbstractListModel
@@ -64,6 +67,8 @@ class DriverFilterProxy final : public QSortFilterProxyModel
 public:
     explicit DriverFilterProxy(DriverListModel &drivers, QObject *parent = nullptr);
     void setFilter(int callBranch, const QString &keyword, BranchList staffBranches);
+    // Off: every driver of the list is offered, whatever the call's branch.
+    void setAffiliatesOnly(bool on) { m_affiliatesOnly = on; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -73,6 +78,17 @@ private:
     int m_callBranch = 0;
     QString m_keyword;
     BranchList m_staffBranches;
+    bool m_affiliatesOnly = true;
+};
+
+// How a screen runs the driver line; the board's rules by default.
+struct DriverAssignmentRules
+{
+    // The "branches" of "DRVLISTMLT" from the staff's branch list.
+    std::function<QString(const BranchList &staffBranches)> branches = driverListBranches;
+    bool affiliatesOnly = true;
+    // 배차 and 외부배차 ask first.
+    bool askFirst = true;
 };
 
 // The driver picker of the selected row and the two assignments: 배차 of a registered
@@ -84,10 +100,13 @@ class DriverAssignment final : public QObject
 
 public:
     // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
-    DriverAssignment(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
-                     QObject *parent = nullptr);
+    // afterAssign: after a successful 배차, with the call id of the reply (the board
+    // refetches the call; the customer history reloads).
+    DriverAssignment(ScreenHost &host, std::function<void(int iddrcall)> afterAssign,
+                     DriverAssignmentRules rules = {}, QObject *parent = nullptr);
 
     DriverListModel &drivers() { return m_drivers; }
+    const DriverListModel &drivers() const { return m_drivers; }
     DriverFilterProxy &filteredDrivers() { return m_filtered; }
     const std::optional<Driver2> &selectedDriver() const { return m_selected; }
     // The "기사 선택" field: the selected driver's label and " ▼", or "선택할 기사없음".
@@ -113,6 +132,8 @@ signals:
     void changed();
     // A successful 외부배차 of a call: its row's loaded call takes the name and phone.
     void externalDriverSaved(int iddrcall, const QString &name, const QString &telno);
+    // Every successful 외부배차, whatever its data.
+    void externalSaveSucceeded();
 
 private:
     // The reply road; the console line names the result as the handler's own:
@@ -120,8 +141,12 @@ private:
     ReplyCallback onReply(const char *handler, const QString &noReply,
                           std::function<void(const CommandReply &)> use, const char *resultName = "result");
 
+    // Runs now or after the question, as the rules say.
+    void confirm(const QString &question, std::function<void()> run);
+
     ScreenHost &m_host;
-    std::function<void(int)> m_refetchCall;
+    std::function<void(int)> m_afterAssign;
+    DriverAssignmentRules m_rules;
     DriverListModel m_drivers;
     DriverFilterProxy m_filtered;
     std::optional<Driver2> m_selected;

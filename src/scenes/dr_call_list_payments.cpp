@@ -121,7 +121,8 @@ void DrCallListPayments::buildOverlays(QWidget *body)
         else
             m_money.closePaymentOverlay();
     });
-    m_receipt = new ReceiptOverlay(body, [this] { m_money.closeReceiptOverlay(); });
+    m_receipt = new ReceiptOverlay(body);
+    connect(m_receipt, &ReceiptOverlay::closeRequested, &m_money, &DrCallListMoney::closeReceiptOverlay);
     body->installEventFilter(this);
     followOverlays();
 }
@@ -157,9 +158,9 @@ void DrCallListPayments::followOverlays()
     // The receipt is drawn above the payment.
     const auto &receipt = m_money.receiptOverlay();
     if (!receipt)
-        m_receipt->hide();
+        m_receipt->close();
     else if (!m_receipt->view() || m_receipt->view()->isHidden())
-        m_receipt->show(m_board, receipt->payment, receipt->idcustomer);
+        m_receipt->open(m_board, receipt->payment, receipt->idcustomer);
 }
 
 void DrCallListPayments::placePaymentOverlay()

@@ -3,21 +3,20 @@
 #include "app/app_navigator.h"
 #include "app/list_view.h"
 #include "app/overlay.h"
+#include "app/round_badge.h"
 #include "common/public.h"
 #include "scenes/customer_payment_model.h"
 #include "views/receipt_overlay.h"
-#include "views/widget_receipt.h"
 
 #include <QEvent>
-#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,38 +40,6 @@ QString text(const std::string &value)
 }
 
 } // namespace
-
-// The round badge of the selected payment: "완료" or "취소" on its state's colour.
-class PaymentBadge final : public QWidget
-{
-public:
-    explicit PaymentBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kBadgeSize, kBadgeSize); }
-    void showPayment(const PaymentItem &item)
-    {
-        m_color = CustomerPaymentModel::badgeColor(item);
-        m_text = item.cancelled() ? QStringLiteral("취소") : QStringLiteral("완료");
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        painter.setPen(palette().color(QPalette::WindowText));
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QColor m_color;
-    QString m_text;
-};
 
 CustomerPaymentScene::CustomerPaymentScene(SceneId sceneId, const SceneArguments &arguments)
     : MyScene(sceneId), idcustomer(arguments.idcustomer.value_or(0)),
@@ -156,7 +123,7 @@ QWidget *CustomerPaymentSceneState::buildBody()
     content->addWidget(m_table, 1);
     column->addLayout(content, 1);
 
-    m_receipt = new ReceiptOverlay(body, [this] { controller().closeReceipt(); });
+    buildReceiptOverlay(body);
     redraw();
     return body;
 }
@@ -195,7 +162,7 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(16);
-    m_badge = new PaymentBadge(panel);
+    m_badge = new RoundBadge(kBadgeSize, panel);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     // Two columns of lines, labels in fixed columns, to keep the list tall on a small window.
@@ -242,6 +209,12 @@ QWidget *CustomerPaymentSceneState::buildDetail(QWidget *parent)
     return panel;
 }
 
+void CustomerPaymentSceneState::buildReceiptOverlay(QWidget *parent)
+{
+    m_receipt = new ReceiptOverlay(parent);
+    connect(m_receipt, &ReceiptOverlay::closeRequested, this, [this] { controller().closeReceipt(); });
+}
+
 void CustomerPaymentSceneState::redraw()
 {
     if (!m_model || !m_controller)
@@ -252,7 +225,8 @@ void CustomerPaymentSceneState::redraw()
     if (!item)
         return;
     const PaymentResult &r = item->result;
-    m_badge->showPayment(*item);
+    m_badge->showState(CustomerPaymentModel::badgeColor(*item),
+                       item->cancelled() ? QStringLiteral("취소") : QStringLiteral("완료"));
     const QString values[LineCount] = {
         QString::number(r.idpaymentresult),
         item->idpayment == 0 ? QStringLiteral("없음") : QString::number(item->idpayment),
@@ -274,24 +248,13 @@ void CustomerPaymentSceneState::redraw()
     m_receiptButton->setVisible(m_controller->showsReceipt());
 }
 
-ReceiptView *CustomerPaymentSceneState::receiptView() const
-{
-    return m_receipt ? m_receipt->view() : nullptr;
-}
-
-QWidget *CustomerPaymentSceneState::receiptOverlay() const
-{
-    return m_receipt ? m_receipt->shade() : nullptr;
-}
-
 void CustomerPaymentSceneState::followReceipt()
 {
-    const bool shown = m_controller->showReceipt() && m_controller->shownResult();
-    if (shown) {
-        m_receipt->show(*this, *m_controller->shownResult(), m_controller->idcustomer());
+    if (m_controller->showReceipt() && m_controller->shownResult()) {
+        m_receipt->open(*this, *m_controller->shownResult(), m_controller->idcustomer());
         return;
     }
-    m_receipt->hide();
+    m_receipt->close();
     if (m_table)
         m_table->setFocus(Qt::OtherFocusReason);
 }
@@ -312,7 +275,7 @@ bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
 bool CustomerPaymentSceneState::focusNextPrevChild(bool next)
 {
     // The open receipt keeps Tab inside it.
-    if (m_receipt && m_receipt->shade()->isVisible())
+    if (m_receipt && m_receipt->isOpen())
         return focusInOverlay(m_receipt->shade(), focusWidget(), next);
     return MySceneState::focusNextPrevChild(next);
 }

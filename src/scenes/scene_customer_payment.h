@@ -2,7 +2,7 @@
 
 #include "app/scene_common.h"
 #include "core/customer_payment_controller.h"
-#include "views/widget_receipt.h"
+#include "views/receipt_overlay.h"
 
 #include <QPointer>
 
@@ -18,8 +18,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class CustomerPaymentModel;
-class PaymentBadge;
-class ReceiptOverlay;
+class RoundBadge;
 
 // "/CustomerPayment": one customer's card and app payments, titled "고객 카드/페이 결제 관리",
 // on a page of its own (no menu bar), left with its back arrow or its X.
@@ -46,11 +45,11 @@ public:
 
     CustomerPaymentController &controller();
     CustomerPaymentModel &model() { return *m_model; }
-    ReceiptView *receiptView() const;
+    ReceiptView *receiptView() const { return m_receipt ? m_receipt->view() : nullptr; }
     QWidget *detailPanel() const { return m_detail; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QPushButton *receiptButton() const { return m_receiptButton; }
-    QWidget *receiptOverlay() const;
+    QWidget *receiptOverlay() const { return m_receipt ? m_receipt->shade() : nullptr; }
 
 protected:
     bool hasMenuBar() const override { return false; }
@@ -62,6 +61,7 @@ protected:
 private:
     QWidget *buildTopBar(QWidget *parent);
     QWidget *buildDetail(QWidget *parent);
+    void buildReceiptOverlay(QWidget *parent);
     void redraw();
     void followReceipt();
     void leave();
@@ -70,7 +70,7 @@ private:
     CustomerPaymentModel *m_model = nullptr;
     QTableView *m_table = nullptr;
     QWidget *m_detail = nullptr;
-    PaymentBadge *m_badge = nullptr;
+    RoundBadge *m_badge = nullptr;
     QGridLayout *m_lines = nullptr;
     std::vector<QLabel *> m_values;
     QLabel *m_cancelDateLabel = nullptr;

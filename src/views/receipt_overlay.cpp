@@ -1,7 +1,6 @@
 #include "views/receipt_overlay.h"
 
 #include "app/overlay.h"
-#include "views/widget_receipt.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,14 +10,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlin {
 
-ReceiptOverlay::ReceiptOverlay(QWidget *over, std::function<void()> closeRequested)
-    : QObject(over), m_over(over), m_closeRequested(std::move(closeRequested))
+namespace {
+
+constexpr int kBoxWidth = 400;
+constexpr int kBoxHeight = 665;
+
+} // namespace
+
+ReceiptOverlay::ReceiptOverlay(QWidget *page) : QObject(page), m_page(page)
 {
     QVBoxLayout *body = nullptr;
-    QToolButton *close = nullptr;
-    m_shade = makeOverlay(over, QStringLiteral("영수증"), &m_box, &body, &close);
+    QToolButton *closeButton = nullptr;
+    m_shade = makeOverlay(page, QStringLiteral("영수증"), &m_box, &body, &closeButton);
     auto *scroll = new QScrollArea(m_box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -27,20 +34,21 @@ ReceiptOverlay::ReceiptOverlay(QWidget *over, std::function<void()> closeRequest
     content->setAttribute(Qt::WA_StyledBackground);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 8);
-    auto *picture = new QLabel(content);
-    picture->setPixmap(QPixmap(QStringLiteral(":/images/receipt.png")));
-    picture->setAlignment(Qt::AlignCenter);
-    m_column->addWidget(picture);
+    auto *header = new QLabel(content);
+    header->setObjectName(QStringLiteral("receiptOverlayPicture"));
+    header->setPixmap(QPixmap(QStringLiteral(":/images/receipt.png")));
+    header->setAlignment(Qt::AlignCenter);
+    m_column->addWidget(header);
     scroll->setWidget(content);
     body->addWidget(scroll);
-    connect(close, &QToolButton::clicked, this, [this] { m_closeRequested(); });
-    over->installEventFilter(this);
+    connect(closeButton, &QToolButton::clicked, this, &ReceiptOverlay::closeRequested);
     m_shade->installEventFilter(this);
+    page->installEventFilter(this);
 }
 
-void ReceiptOverlay::show(ScreenHost &host, const PaymentResult &payment, int idcustomer)
+void ReceiptOverlay::open(ScreenHost &host, const PaymentResult &payment, int idcustomer)
 {
-    hide();
+    close();
     m_view = new ReceiptView(host, payment, idcustomer);
     m_column->addWidget(m_view);
     m_shade->show();
@@ -49,7 +57,7 @@ void ReceiptOverlay::show(ScreenHost &host, const PaymentResult &payment, int id
     m_view->emailField()->setFocus(Qt::OtherFocusReason);
 }
 
-void ReceiptOverlay::hide()
+void ReceiptOverlay::close()
 {
     if (m_view) {
         m_view->hide();
@@ -59,31 +67,26 @@ void ReceiptOverlay::hide()
     m_shade->hide();
 }
 
-ReceiptView *ReceiptOverlay::view() const
+bool ReceiptOverlay::isOpen() const
 {
-    return m_view;
-}
-
-bool ReceiptOverlay::isShown() const
-{
-    return m_shade->isVisibleTo(m_over);
+    return !m_shade->isHidden();
 }
 
 void ReceiptOverlay::place()
 {
-    m_shade->setGeometry(m_over->rect());
-    const QSize size(std::min(kBoxWidth, m_over->width() - 20), std::min(kBoxHeight, m_over->height() - 20));
+    m_shade->setGeometry(m_page->rect());
+    const QSize size(std::min(kBoxWidth, m_page->width() - 20), std::min(kBoxHeight, m_page->height() - 20));
     m_box->setGeometry(
-        QRect(QPoint((m_over->width() - size.width()) / 2, (m_over->height() - size.height()) / 2), size));
+        QRect(QPoint((m_page->width() - size.width()) / 2, (m_page->height() - size.height()) / 2), size));
 }
 
 bool ReceiptOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_over && event->type() == QEvent::Resize)
+    if (watched == m_page && event->type() == QEvent::Resize)
         place();
     if (watched == m_shade && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        m_closeRequested();
+        emit closeRequested();
         return true;
     }
     return QObject::eventFilter(watched, event);

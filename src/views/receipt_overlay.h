@@ -1,39 +1,34 @@
 #pragma once
 
-#include "models/model_payment_result.h"
+#include "views/widget_receipt.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QVBoxLayout;
-class QWidget;
 
 namespace tavlin {
 
-class ReceiptView;
-class ScreenHost;
-
-// The receipt laid over a screen: a shade over `over`, a box titled "영수증" with its X, and
-// in a scrolling column the receipt picture above a ReceiptView made fresh for each showing.
-// The X and Esc call closeRequested; the screen decides and calls hide().
+// The receipt of one payment over a page: a shade over the whole page with the box "영수증"
+// and its X, the picture above a ReceiptView, scrolling when the page is short. The X and
+// Escape ask to close (closeRequested); the page decides. Follows the page's size.
 class ReceiptOverlay final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReceiptOverlay)
 
 public:
-    static constexpr int kBoxWidth = 400;
-    static constexpr int kBoxHeight = 665;
+    explicit ReceiptOverlay(QWidget *page);
 
-    ReceiptOverlay(QWidget *over, std::function<void()> closeRequested);
-
-    void show(ScreenHost &host, const PaymentResult &payment, int idcustomer);
-    void hide();
-    bool isShown() const;
+    // A new view of payment; the keyboard starts in its address field.
+    void open(ScreenHost &host, const PaymentResult &payment, int idcustomer);
+    void close();
+    bool isOpen() const;
+    ReceiptView *view() const { return m_view; }
     QWidget *shade() const { return m_shade; }
-    ReceiptView *view() const;
+
+signals:
+    void closeRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,8 +36,7 @@ protected:
 private:
     void place();
 
-    QWidget *m_over;
-    std::function<void()> m_closeRequested;
+    QWidget *m_page;
     QWidget *m_shade = nullptr;
     QWidget *m_box = nullptr;
     QVBoxLayout *m_column = nullptr;

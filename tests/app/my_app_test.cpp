@@ -50,8 +50,8 @@ TEST(MyApp, OpensOnTheHomeRoute)
 TEST(MyApp, EveryNameOpensAScreen)
 {
     tavlin::MyApp app;
-    // Unknown names, and screens this build does not have yet, open the home screen.
-    for (const char *name : {"/nowhere", "/CustomerCall", "/CustomerPayment"}) {
+    // Unknown names, and screens opened without their arguments, open the home screen.
+    for (const char *name : {"/nowhere", "/ManCallStat", "/CustomerCall", "/CustomerPayment"}) {
         tavlin::MySceneState *screen = app.navigator()->pushNamed(QString::fromLatin1(name));
         ASSERT_NE(qobject_cast<tavlin::HomeSceneState *>(screen), nullptr) << name;
         EXPECT_EQ(screen->sceneId(), SceneId::home) << name;

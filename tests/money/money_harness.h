@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace tavlin {
+class CallMoney;
+}
+
 namespace tavlin::money {
 
 using standin::Fault;
@@ -33,6 +37,8 @@ enum class Chain {
     callRefund,     // a done call paid by card is refunded from its row
     callCancel,     // a call paid by card is cancelled from its row
     callPayCard,    // a paid call is paid anew from its row: the new payment replaces the old
+    historyRefund,  // a done call paid by card is refunded from the customer's call history
+    historyPayCard, // a paid call whose fare grew is paid anew from the customer's call history
 };
 
 struct PlannedFault
@@ -98,6 +104,13 @@ protected:
     std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).
     std::vector<std::string> runCallMoney(const Scenario &scenario);
+    // The same chains driven through the customer call history, which reads a call back
+    // from its reloaded list.
+    std::vector<std::string> runHistoryMoney(const Scenario &scenario);
+    // The end of a money chain's run: the operator confirms the action itself in both modes
+    // and answers what follows, what is held is resolved in "yes" mode, then the money is
+    // reconciled and every payment still held must have been shown.
+    std::vector<std::string> finishMoneyRun(CallMoney &money, const std::function<void()> &beforeReconcile = {});
     // The customer payment screen's cancellation of it, the operator resolving what is held.
     std::vector<std::string> runCustomerCancel(int idpaymentresult);
     // A call as the office keeps it (DRCALLGET).

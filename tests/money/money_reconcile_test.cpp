@@ -50,6 +50,8 @@ const char *chainName(Chain c)
     case Chain::callRefund: return "row refund";
     case Chain::callCancel: return "row cancel";
     case Chain::callPayCard: return "row payment anew";
+    case Chain::historyRefund: return "call history refund";
+    case Chain::historyPayCard: return "call history payment anew";
     }
     return "?";
 }
@@ -142,6 +144,8 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::callRefund, {"DRCALLREFUND", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancel, {"QVRPAYMGET", "/card_cancel.php", "DRCALLCANCEL", "QVRPAYMCNCL"}},
         {Chain::callPayCard, {"PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyRefund, {"DRCALLREFUND", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyPayCard, {"PAYCARD", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -388,6 +392,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
         || scenario.chain == Chain::callPayCard)
         return runCallMoney(scenario);
+    if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard)
+        return runHistoryMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
         if (!paid)
@@ -413,6 +419,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::callRefund:
     case Chain::callCancel:
     case Chain::callPayCard:
+    case Chain::historyRefund:
+    case Chain::historyPayCard:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -725,6 +733,13 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfACancelOnTheCustomerPaymentScreenRe
 TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReconciles)
 {
     for (const Chain chain : {Chain::callRefund, Chain::callCancel, Chain::callPayCard})
+        for (const auto &s : singleFaults(chain))
+            expectReconciles(s);
+}
+
+TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnewReconciles)
+{
+    for (const Chain chain : {Chain::historyRefund, Chain::historyPayCard})
         for (const auto &s : singleFaults(chain))
             expectReconciles(s);
 }

@@ -247,6 +247,14 @@ void DemoStore::seedCalls()
     // of the first branch (11), paid in cash, which every simulated program takes.
     for (const int queued : {24, 28, 32})
         addCall(queued, 1, now - 60 - (queued - 24) * 10, 1);
+    // Older calls of 최유리 (305, 강남점) for her call history, before the board's period: one
+    // done and paid by card, one with an outside driver.
+    addCall(36, 4, now - 3 * 86400, 2);
+    addCall(44, 2, now - 3 * 86400 + 3600, 1);
+    DrCall &outside = m_calls.back().call;
+    outside.driver.reset();
+    outside.drvextName = "외부기사";
+    outside.drvextTelno = "01077778888";
 }
 
 void DemoStore::seedPayments()

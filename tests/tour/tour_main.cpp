@@ -136,7 +136,11 @@ int runTour(const QString &outDir, QSize windowSize)
         return 1;
     }
 
+    // TAVLIN_TOUR_ONLY=CustomerCall takes the stops whose names start with it.
+    const QString only = qEnvironmentVariable("TAVLIN_TOUR_ONLY");
     for (const TourStop &stop : tourStops()) {
+        if (!stop.name.startsWith(only))
+            continue;
         Shot shot{stop.name, stop.route, {}};
         window.resize(stop.windowSize);
         runEvents(50);

@@ -9,6 +9,7 @@
 #include "core/dr_call_tabs.h"
 #include "scenes/man_customer_parts.h"
 #include "scenes/scene_auto_export.h"
+#include "scenes/scene_customer_call.h"
 #include "scenes/scene_customer_mileage.h"
 #include "scenes/scene_man_customer.h"
 #include "scenes/dr_call_list_payments.h"
@@ -563,6 +564,55 @@ std::function<QString(MySceneState *)> customerPayments(bool receipt, bool scrol
     };
 }
 
+// The call history of 최유리 (305, 강남점), whose calls show every kind of particulars.
+SceneArguments customerCallArguments()
+{
+    SceneArguments a;
+    a.idbranch = 11;
+    a.idcustomer = 305;
+    a.telno = QStringLiteral("01055551005");
+    return a;
+}
+
+// The history with one call selected once the calls and the drivers have come.
+std::function<QString(MySceneState *)> customerCallSelected(int iddrcall)
+{
+    return [iddrcall](MySceneState *s) -> QString {
+        auto *page = static_cast<CustomerCallSceneState *>(s);
+        CustomerCallController &c = page->controller();
+        if (!waitFor([&c, iddrcall] { return c.model().rowOf(iddrcall) >= 0 && c.drivers().drivers().rowCount() > 0; }))
+            return QStringLiteral("the call history or its drivers did not come");
+        c.onCallSelected(iddrcall, true);
+        return {};
+    };
+}
+
+// The history's payment box over the received call's unpaid card part.
+QString customerCallPayment(MySceneState *s)
+{
+    if (QString why = customerCallSelected(513)(s); !why.isEmpty())
+        return why;
+    auto *page = static_cast<CustomerCallSceneState *>(s);
+    page->controller().onPaymentSelected();
+    if (!waitFor([page] { return page->paymentView() != nullptr; }))
+        return QStringLiteral("the payment box did not open");
+    testing::settle(300);
+    return {};
+}
+
+// The receipt of the done call paid by card, once its merchant has come.
+QString customerCallReceipt(MySceneState *s)
+{
+    if (QString why = customerCallSelected(537)(s); !why.isEmpty())
+        return why;
+    auto *page = static_cast<CustomerCallSceneState *>(s);
+    page->controller().onReceiptSelected();
+    if (!waitFor([page] { return page->receiptView() && !page->receiptView()->controller().seller().name.empty(); }))
+        return QStringLiteral("the receipt did not open");
+    testing::settle(300);
+    return {};
+}
+
 SceneArguments paymentArguments(int idpaymentresult)
 {
     SceneArguments a = demoArguments();
@@ -676,6 +726,21 @@ QList<TourStop> extraStops()
         {QStringLiteral("MyInfo-password"), QStringLiteral("/MyInfo"), {}, myPasswordTyped},
         {QStringLiteral("MyInfo-small"), QStringLiteral("/MyInfo"), {}, {}, 300, smallest},
         // Customer payments and receipts.
+        // A customer's call history: a received call with an unpaid card part, a paid one.
+        {QStringLiteral("CustomerCall-selected"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallSelected(513)},
+        {QStringLiteral("CustomerCall-selected-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallSelected(513), 0, smallest},
+        {QStringLiteral("CustomerCall-paid-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallSelected(537), 0, smallest},
+        {QStringLiteral("CustomerCall-payment"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallPayment},
+        {QStringLiteral("CustomerCall-payment-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallPayment, 0, smallest},
+        {QStringLiteral("CustomerCall-receipt"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallReceipt},
+        {QStringLiteral("CustomerCall-receipt-small"), QStringLiteral("/CustomerCall"), customerCallArguments(),
+         customerCallReceipt, 0, smallest},
         {QStringLiteral("CustomerPayment-selected"), QStringLiteral("/CustomerPayment"), paymentArguments(951),
          customerPayments(false)},
         {QStringLiteral("CustomerPayment-selected-small"), QStringLiteral("/CustomerPayment"), paymentArguments(951),

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/page_title_bar.h"
+#include "app/scene_common.h"
+#include "core/customer_call_controller.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace tavlin {
+
+class PhoneField;
+class QvrPaymentView;
+class ReceiptOverlay;
+class ReceiptView;
+class RoundBadge;
+
+// "/CustomerCall": one customer's calls, opened over the customer screen with its branch,
+// id and phone; a page of its own (no menu bar), left with its back arrow or its X.
+class CustomerCallScene final : public MyScene
+{
+public:
+    CustomerCallScene(SceneId sceneId, const SceneArguments &arguments);
+    MySceneState *createState() const override;
+
+    const int idbranch;
+    const int idcustomer;
+    const QString telno;
+};
+
+// The title bar, the particulars of the selected call on a grey ground with its actions,
+// and the call table; the payment view and the receipt open over the whole page. The table
+// has the focus: Up/Down move, Enter or Space selects or unselects the current row. Enter in
+// the driver search picks the first match; Enter in the outside driver's name goes to the
+// phone, Enter there saves. An open payment starts in its first card box, a receipt in its
+// address field; Tab stays inside the open box.
+class CustomerCallSceneState final : public MySceneState
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerCallSceneState)
+
+public:
+    CustomerCallSceneState();
+    ~CustomerCallSceneState() override;
+
+    CustomerCallController &controller();
+    QTableView *table() const { return m_table; }
+    QWidget *detailPanel() const { return m_detail; }
+    PageTitleBar *titleBar() const { return m_titleBar; }
+    RoundBadge *badge() const { return m_badge; }
+    // The particulars' lines as shown.
+    QStringList detailTexts() const;
+    QPushButton *actionButton(const char *objectName) const;
+    QLineEdit *externalName() const { return m_extName; }
+    PhoneField *externalPhone() const { return m_extPhone; }
+    QWidget *driverRow() const { return m_driverRow; }
+    QWidget *externalRow() const { return m_externalRow; }
+    QWidget *paymentOverlay() const { return m_paymentShade; }
+    QvrPaymentView *paymentView() const;
+    ReceiptView *receiptView() const;
+    QWidget *receiptOverlay() const;
+    // The payments a money chain holds for the operator, with the button that asks again.
+    QPushButton *heldButton() const { return m_held; }
+
+protected:
+    bool hasMenuBar() const override { return false; }
+    void onInitState() override;
+    void build() override;
+    QWidget *buildBody() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QWidget *buildDetail(QWidget *parent);
+    QWidget *buildActions(QWidget *parent);
+    void buildPaymentOverlay(QWidget *parent);
+    void redraw();
+    void followPayment();
+    void followReceipt();
+    void followHeld();
+    void placePayment();
+    void leave();
+    void openBoard();
+
+    std::unique_ptr<CustomerCallController> m_controller;
+    QPointer<PageTitleBar> m_titleBar;
+    QTableView *m_table = nullptr;
+    QWidget *m_detail = nullptr;
+    RoundBadge *m_badge = nullptr;
+    QGridLayout *m_lines = nullptr;
+    std::vector<QWidget *> m_lineWidgets;
+    QPushButton *m_reApply = nullptr;
+    QPushButton *m_refund = nullptr;
+    QWidget *m_driverRow = nullptr;
+    QWidget *m_externalRow = nullptr;
+    QLineEdit *m_extName = nullptr;
+    PhoneField *m_extPhone = nullptr;
+    QPushButton *m_held = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_paymentShade = nullptr;
+    QWidget *m_paymentBox = nullptr;
+    QVBoxLayout *m_paymentColumn = nullptr;
+    QPointer<QvrPaymentView> m_paymentView;
+    ReceiptOverlay *m_receipt = nullptr;
+};
+
+} // namespace tavlin
