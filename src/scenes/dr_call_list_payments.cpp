@@ -1,20 +1,15 @@
 #include "scenes/dr_call_list_payments.h"
 
 #include "app/flow_layout.h"
-#include "app/overlay.h"
-#include "core/call_editor/call_view_layout.h"
-#include "core/data_home.h"
 #include "scenes/scene_dr_call_list.h"
 #include "views/receipt_overlay.h"
-#include "views/widget_payment_qvr.h"
+#include "views/payment_overlay.h"
 #include "views/widget_receipt.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -57,11 +52,6 @@ DrCallListPayments::DrCallListPayments(DrCallListSceneState &board)
                                          item.idpaymentresult);
     });
     bindDetailActions();
-}
-
-QvrPaymentView *DrCallListPayments::paymentView() const
-{
-    return m_paymentView;
 }
 
 void DrCallListPayments::bindDetailActions()
@@ -111,76 +101,32 @@ void DrCallListPayments::redrawStrip()
 
 void DrCallListPayments::buildOverlays(QWidget *body)
 {
-    m_body = body;
-    QToolButton *close = nullptr;
-    m_paymentShade = makeOverlay(body, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentBody, &close);
-    // The payment view decides whether it may go (a payment may still be in progress).
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (m_paymentView)
-            m_paymentView->requestClose();
-        else
-            m_money.closePaymentOverlay();
-    });
+    m_payment = new PaymentOverlay(body);
+    connect(m_payment, &PaymentOverlay::closeRequested, &m_money, &DrCallListMoney::closePaymentOverlay);
     m_receipt = new ReceiptOverlay(body);
     connect(m_receipt, &ReceiptOverlay::closeRequested, &m_money, &DrCallListMoney::closeReceiptOverlay);
-    body->installEventFilter(this);
     followOverlays();
 }
 
 void DrCallListPayments::followOverlays()
 {
-    if (!m_paymentShade)
+    if (!m_payment)
         return;
-    const auto &args = m_money.paymentOverlay();
-    if (!args) {
-        if (m_paymentView)
-            m_paymentView->deleteLater();
-        m_paymentView = nullptr;
-        m_paymentShade->hide();
-    } else if (!m_paymentView) {
-        // Each opening starts a fresh payment view.
-        auto *view = new QvrPaymentView(
-            m_board, *args,
-            [self = QPointer<DrCallListPayments>(this)](std::optional<PaymentResult> result,
-                                                       std::optional<QString> memo, int idpaymweb) {
-                if (self)
-                    self->m_money.onPaymentResult(std::move(result), std::move(memo), idpaymweb);
-            },
-            m_paymentBox);
-        connect(view, &QvrPaymentView::closeRequested, &m_money, &DrCallListMoney::closePaymentOverlay);
-        m_paymentBody->addWidget(view);
-        m_paymentView = view;
-        m_paymentShade->show();
-        placePaymentOverlay();
-        m_paymentShade->raise();
-        view->focusFirstCardBox();
-    }
+    if (const auto &args = m_money.paymentOverlay(); !args)
+        m_payment->close();
+    else if (!m_payment->isOpen())
+        m_payment->open(m_board, *args,
+                        [self = QPointer<DrCallListPayments>(this)](std::optional<PaymentResult> result,
+                                                                   std::optional<QString> memo, int idpaymweb) {
+                            if (self)
+                                self->m_money.onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+                        });
     // The receipt is drawn above the payment.
     const auto &receipt = m_money.receiptOverlay();
     if (!receipt)
         m_receipt->close();
     else if (!m_receipt->view() || m_receipt->view()->isHidden())
         m_receipt->open(m_board, receipt->payment, receipt->idcustomer);
-}
-
-void DrCallListPayments::placePaymentOverlay()
-{
-    if (!m_body || !m_paymentShade)
-        return;
-    m_paymentShade->setGeometry(m_body->rect());
-    const int card = m_money.paymentOverlay() ? m_money.paymentOverlay()->amount : 0;
-    const int width = std::min(call_editor::kPaymentBoxWidth, std::max(0, m_body->width() - 8));
-    const int height = std::min(call_editor::paymentBoxHeight(card, DataHome::installmentMinimum),
-                                std::max(0, m_body->height() - 8));
-    m_paymentBox->setFixedSize(width, height);
-    m_paymentBox->move((m_body->width() - width) / 2, (m_body->height() - height) / 2);
-}
-
-bool DrCallListPayments::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_body && event->type() == QEvent::Resize)
-        placePaymentOverlay();
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace tavlin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dr_call_list_money.h"
+#include "views/payment_overlay.h"
 
 #include <QList>
 #include <QObject>
@@ -8,13 +9,11 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace tavlin {
 
 class DrCallListSceneState;
-class QvrPaymentView;
 class ReceiptOverlay;
 
 // A strip of the list column: 36 high, its chips wrapping and scrolling inside; `empty`
@@ -38,30 +37,22 @@ public:
     // The overlays over `body` (the board's whole page).
     void buildOverlays(QWidget *body);
 
-    QWidget *paymentOverlay() const { return m_paymentShade; }
-    QvrPaymentView *paymentView() const;
+    QWidget *paymentOverlay() const { return m_payment ? m_payment->shade() : nullptr; }
+    QvrPaymentView *paymentView() const { return m_payment ? m_payment->view() : nullptr; }
     ReceiptOverlay *receiptOverlay() const { return m_receipt; }
     const QList<QPointer<QPushButton>> &chips() const { return m_chips; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindDetailActions();
     void redrawStrip();
     void followOverlays();
-    void placePaymentOverlay();
 
     DrCallListSceneState &m_board;
     DrCallListMoney m_money;
     QPointer<QWidget> m_chipBox;
     QPointer<QLabel> m_empty;
     QList<QPointer<QPushButton>> m_chips;
-    QWidget *m_body = nullptr;
-    QWidget *m_paymentShade = nullptr;
-    QWidget *m_paymentBox = nullptr;
-    QVBoxLayout *m_paymentBody = nullptr;
-    QPointer<QvrPaymentView> m_paymentView;
+    PaymentOverlay *m_payment = nullptr;
     ReceiptOverlay *m_receipt = nullptr;
 };
 

@@ -7,12 +7,10 @@
 #include "app/phone_field.h"
 #include "app/round_badge.h"
 #include "app/screen_registry.h"
-#include "core/call_editor/call_view_layout.h"
 #include "core/customer_call_model.h"
-#include "core/data_home.h"
 #include "views/receipt_overlay.h"
 #include "views/widget_driver_assignment.h"
-#include "views/widget_payment_qvr.h"
+#include "views/payment_overlay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,7 +84,6 @@ void CustomerCallSceneState::build()
 QWidget *CustomerCallSceneState::buildBody()
 {
     auto *body = new QWidget;
-    m_body = body;
     body->setObjectName(QStringLiteral("customerCallBody"));
     body->setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(body);
@@ -141,26 +137,13 @@ QWidget *CustomerCallSceneState::buildBody()
     content->addWidget(m_table, 1);
     column->addLayout(content, 1);
 
-    buildPaymentOverlay(body);
+    m_payment = new PaymentOverlay(body);
+    connect(m_payment, &PaymentOverlay::closeRequested, this, [this] { controller().closePaymentView(); });
     m_receipt = new ReceiptOverlay(body);
     connect(m_receipt, &ReceiptOverlay::closeRequested, this, [this] { controller().closeReceipt(); });
-    body->installEventFilter(this);
     redraw();
     followHeld();
     return body;
-}
-
-void CustomerCallSceneState::buildPaymentOverlay(QWidget *parent)
-{
-    QToolButton *close = nullptr;
-    m_paymentShade = makeOverlay(parent, QStringLiteral("결제 진행"), &m_paymentBox, &m_paymentColumn, &close);
-    // The payment view decides whether it may go (a payment may still be in progress).
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (m_paymentView)
-            m_paymentView->requestClose();
-        else
-            controller().closePaymentView();
-    });
 }
 
 QWidget *CustomerCallSceneState::buildDetail(QWidget *parent)
@@ -290,46 +273,17 @@ void CustomerCallSceneState::redraw()
 
 void CustomerCallSceneState::followPayment()
 {
-    if (!controller().paymentViewOpen()) {
-        if (m_paymentView) {
-            m_paymentView->hide();
-            m_paymentView->deleteLater();
-        }
-        m_paymentView = nullptr;
-        m_paymentShade->hide();
-        m_table->setFocus(Qt::OtherFocusReason);
+    if (controller().paymentViewOpen()) {
+        m_payment->open(*this, controller().paymentViewArgs(),
+                        [self = QPointer<CustomerCallSceneState>(this)](std::optional<PaymentResult> result,
+                                                                        std::optional<QString> memo, int idpaymweb) {
+                            if (self)
+                                self->controller().onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+                        });
         return;
     }
-    if (!m_paymentView) {
-        auto *view = new QvrPaymentView(
-            *this, controller().paymentViewArgs(),
-            [self = QPointer<CustomerCallSceneState>(this)](std::optional<PaymentResult> result,
-                                                            std::optional<QString> memo, int idpaymweb) {
-                if (self)
-                    self->controller().onPaymentResult(std::move(result), std::move(memo), idpaymweb);
-            },
-            m_paymentBox);
-        connect(view, &QvrPaymentView::closeRequested, this, [this] { controller().closePaymentView(); });
-        m_paymentColumn->addWidget(view);
-        m_paymentView = view;
-    }
-    m_paymentShade->show();
-    placePayment();
-    m_paymentShade->raise();
-    m_paymentView->focusFirstCardBox();
-}
-
-void CustomerCallSceneState::placePayment()
-{
-    if (!m_paymentShade || !m_body)
-        return;
-    m_paymentShade->setGeometry(m_body->rect());
-    // A page smaller than the box gives it all of its width or height: the view scrolls.
-    const int wanted = call_editor::paymentBoxHeight(controller().paymentViewArgs().amount, DataHome::installmentMinimum);
-    const int width = std::min(call_editor::kPaymentBoxWidth, std::max(0, m_body->width() - 8));
-    const int height = std::min(wanted, std::max(0, m_body->height() - 8));
-    m_paymentBox->setFixedSize(width, height);
-    m_paymentBox->move((m_body->width() - width) / 2, (m_body->height() - height) / 2);
+    m_payment->close();
+    m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void CustomerCallSceneState::followReceipt()
@@ -351,7 +305,12 @@ void CustomerCallSceneState::followHeld()
 
 QvrPaymentView *CustomerCallSceneState::paymentView() const
 {
-    return m_paymentView;
+    return m_payment ? m_payment->view() : nullptr;
+}
+
+QWidget *CustomerCallSceneState::paymentOverlay() const
+{
+    return m_payment ? m_payment->shade() : nullptr;
 }
 
 ReceiptView *CustomerCallSceneState::receiptView() const
@@ -380,8 +339,6 @@ QPushButton *CustomerCallSceneState::actionButton(const char *objectName) const
 
 bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
-        placePayment();
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const QModelIndex current = m_table->currentIndex();
@@ -396,7 +353,7 @@ bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)
 bool CustomerCallSceneState::focusNextPrevChild(bool next)
 {
     // An open box keeps Tab inside it.
-    for (QWidget *shade : {m_paymentShade, receiptOverlay()})
+    for (QWidget *shade : {paymentOverlay(), receiptOverlay()})
         if (shade && shade->isVisible())
             return focusInOverlay(shade, focusWidget(), next);
     return MySceneState::focusNextPrevChild(next);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class PhoneField;
+class PaymentOverlay;
 class QvrPaymentView;
 class ReceiptOverlay;
 class ReceiptView;
@@ -64,7 +65,7 @@ public:
     PhoneField *externalPhone() const { return m_extPhone; }
     QWidget *driverRow() const { return m_driverRow; }
     QWidget *externalRow() const { return m_externalRow; }
-    QWidget *paymentOverlay() const { return m_paymentShade; }
+    QWidget *paymentOverlay() const;
     QvrPaymentView *paymentView() const;
     ReceiptView *receiptView() const;
     QWidget *receiptOverlay() const;
@@ -82,12 +83,10 @@ protected:
 private:
     QWidget *buildDetail(QWidget *parent);
     QWidget *buildActions(QWidget *parent);
-    void buildPaymentOverlay(QWidget *parent);
     void redraw();
     void followPayment();
     void followReceipt();
     void followHeld();
-    void placePayment();
     void leave();
     void openBoard();
 
@@ -105,11 +104,7 @@ private:
     QLineEdit *m_extName = nullptr;
     PhoneField *m_extPhone = nullptr;
     QPushButton *m_held = nullptr;
-    QWidget *m_body = nullptr;
-    QWidget *m_paymentShade = nullptr;
-    QWidget *m_paymentBox = nullptr;
-    QVBoxLayout *m_paymentColumn = nullptr;
-    QPointer<QvrPaymentView> m_paymentView;
+    PaymentOverlay *m_payment = nullptr;
     ReceiptOverlay *m_receipt = nullptr;
 };
 
