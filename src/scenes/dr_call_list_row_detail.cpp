@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace tavlin {
 
 RowDetailPlacer::RowDetailPlacer(QTableView *table, int rowHeight)
@@ -12,6 +14,7 @@ RowDetailPlacer::RowDetailPlacer(QTableView *table, int rowHeight)
 {
     m_table->viewport()->installEventFilter(this);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowDetailPlacer::place);
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &RowDetailPlacer::place);
     connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, &RowDetailPlacer::place);
 }
 
@@ -55,7 +58,9 @@ void RowDetailPlacer::place()
     if (m_row < 0) {
         m_detail->hide();
     } else {
-        const int width = m_table->viewport()->width();
+        // A narrow list never squeezes the detail below what it needs: it is then as wide as
+        // it needs and scrolls sideways with the columns.
+        const int width = std::max(m_table->viewport()->width(), m_detail->minimumSizeHint().width());
         const int height = m_detail->hasHeightForWidth() ? m_detail->heightForWidth(width)
                                                          : m_detail->sizeHint().height();
         if (height != m_extra || m_table->verticalHeader()->sectionSize(m_row) != m_rowHeight + height) {
@@ -63,7 +68,7 @@ void RowDetailPlacer::place()
             setTall(m_row, height);
         }
         const int top = m_table->rowViewportPosition(m_row) + m_rowHeight;
-        m_detail->setGeometry(0, top, width, height);
+        m_detail->setGeometry(-m_table->horizontalScrollBar()->value(), top, width, height);
         m_detail->show();
         m_detail->raise();
     }

@@ -231,6 +231,26 @@ QString openEditorTabs(MySceneState *s)
     return {};
 }
 
+// A selected row beside an open editor, where the list is at its narrowest: the row's
+// detail keeps the width its controls need and scrolls sideways with the columns.
+QString selectedRowBesideEditor(MySceneState *s)
+{
+    QString why;
+    if (!newCallEditor(s, &why))
+        return why;
+    if (QString why = showAllCalls(s, true); !why.isEmpty())
+        return why;
+    testing::settle(100);
+    auto *detail = s->findChild<QWidget *>(QStringLiteral("drCallListDetail"));
+    if (!detail || !detail->isVisible())
+        return QStringLiteral("no detail under the selected row");
+    if (detail->width() < detail->minimumSizeHint().width())
+        return QStringLiteral("the detail is squeezed to %1 of the %2 it needs")
+            .arg(detail->width())
+            .arg(detail->minimumSizeHint().width());
+    return {};
+}
+
 // A new call searching its start: the demo address service's hits, the first with its map.
 QString addressSearchWithHitMap(MySceneState *s)
 {
@@ -656,6 +676,8 @@ QList<TourStop> extraStops()
         {QStringLiteral("DrCallList-receipt-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showMoneyOverlay(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs},
+        {QStringLiteral("DrCallList-selected-beside-editor-small"), QStringLiteral("/DrCallList"), {},
+         selectedRowBesideEditor, 0, smallest},
         {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, editorUncut(newCallWithCustomer)},
         {QStringLiteral("CallEditor-new-call-small"), QStringLiteral("/DrCallList"), {},
          editorUncut(newCallWithCustomer), 0, smallest},
