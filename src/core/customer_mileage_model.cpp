@@ -41,7 +41,7 @@ QVariant CustomerMileageModel::cell(const MileageHistItem &row, int column, int 
     case TextToneRole:
         return int(column == Change && row.change < 0 ? TextTone::negative : TextTone::normal);
     case IdRole: return row.idmileage;
-    case HighlightRole: return isSelected(row);
+    case SelectedRowRole: return isSelected(row);
     default: return {};
     }
 }

@@ -29,7 +29,7 @@ class CustomerMileageModel final : public KeyedTableModel<MileageHistItem, int>
 {
 public:
     enum Column { Id, Change, Balance, Memo, Regdate, Telno, ColumnCount };
-    enum Role { IdRole = Qt::UserRole + 1, HighlightRole };
+    enum Role { IdRole = Qt::UserRole + 1 };
 
     explicit CustomerMileageModel(QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "core/man_customer_model.h"
 
 #include "common/public.h"
+#include "core/list_roles.h"
 
 namespace tavlin {
 
@@ -52,7 +53,7 @@ QVariant ManCustomerModel::cell(const CustomerRow &row, int column, int role) co
         return {};
     case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     case IdRole: return c.idcustomer;
-    case HighlightRole: return isSelected(row);
+    case SelectedRowRole: return isSelected(row);
     default: return {};
     }
 }

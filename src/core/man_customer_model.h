@@ -26,7 +26,7 @@ class ManCustomerModel final : public KeyedTableModel<CustomerRow, int>
 {
 public:
     enum Column { Name, Telno, Mileage, Regdate, Manage, ColumnCount };
-    enum Role { IdRole = Qt::UserRole + 1, HighlightRole };
+    enum Role { IdRole = Qt::UserRole + 1 };
 
     explicit ManCustomerModel(QObject *parent = nullptr);
 

@@ -71,7 +71,7 @@ QWidget *CustomerMileageSceneState::buildBody()
     connect(&m_controller->model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
                 for (int row = from.row(); m_table && row <= to.row(); ++row)
-                    showRowHighlight(m_table, row, CustomerMileageModel::HighlightRole);
+                    showRowHighlight(m_table, row, SelectedRowRole);
             });
     auto *tableBox = new QVBoxLayout;
     tableBox->setContentsMargins(12, 4, 12, 12);

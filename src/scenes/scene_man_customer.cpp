@@ -47,7 +47,7 @@ ManCustomerSceneState::ManCustomerSceneState()
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
                 for (int row = from.row(); m_table && row <= to.row(); ++row)
-                    showRowHighlight(m_table, row, ManCustomerModel::HighlightRole);
+                    showRowHighlight(m_table, row, SelectedRowRole);
             });
 }
 
@@ -165,7 +165,7 @@ void ManCustomerSceneState::placeRowButtons()
         connect(buttons, &CustomerRowButtons::actionRequested, this,
                 [this](ManCustomerController::RowAction action, int id) { m_controller.onRowAction(action, id); });
         m_table->setIndexWidget(cell, buttons);
-        showRowHighlight(m_table, row, ManCustomerModel::HighlightRole);
+        showRowHighlight(m_table, row, SelectedRowRole);
     }
 }
 
