@@ -58,24 +58,7 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
     default:
         return {"not a row chain"};
     }
-    // The operator confirms the action itself in both modes; "no" answers what follows.
-    if (!m_prompts.empty() && m_prompts.front().question) {
-        Prompt confirm = m_prompts.front();
-        m_prompts.erase(m_prompts.begin());
-        m_shown << confirm.text;
-        confirm.answer(true);
-    }
-    settle();
-    for (int round = 0; round < 3 && m_yes && money.hasHeld(); ++round) {
-        money.resolve();
-        settle();
-    }
-    m_server.clearFaults();
-    auto problems = reconcile(m_orderNos);
-    for (const QString &name : money.heldApprovals())
-        if (!m_shown.join(u'\n').contains(name))
-            problems.push_back("held " + name.toStdString() + " was never shown");
-    return problems;
+    return finishMoneyRun(money);
 }
 
 namespace {

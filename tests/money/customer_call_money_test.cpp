@@ -66,6 +66,7 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
 
 std::vector<std::string> MoneyHarness::finishMoneyRun(CallMoney &money, const std::function<void()> &beforeReconcile)
 {
+    // The operator confirms the action itself in both modes; "no" answers what follows.
     if (!m_prompts.empty() && m_prompts.front().question) {
         Prompt confirm = m_prompts.front();
         m_prompts.erase(m_prompts.begin());
