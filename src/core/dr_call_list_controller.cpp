@@ -29,7 +29,8 @@ QString trueFalse(bool on)
 DrCallListController::ReplyDigest DrCallListController::ReplyDigest::of(const QByteArray &bytes)
 {
     const QByteArrayView view(bytes);
-    return {bytes.size(), qHash(view, std::size_t(0x9e3779b97f4a7c15)), qHash(view, std::size_t(0x2545f4914f6cdd1d))};
+    return {bytes.size(), qHash(view, std::size_t(0x9e3779b97f4a7c15)),
+            qHash(view, std::size_t(0x2545f4914f6cdd1d))};
 }
 
 DrCallListController::DrCallListController(ScreenHost &host, FieldDecoder decoder, QObject *parent)
@@ -176,7 +177,7 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
             return listRead();
         }
     }
-    // Read into the board's one document: its parser and buffers serve every refresh.
+    // Read into the board's one document: its parser and buffers serve the refresh loop.
     replyTo(m_host, ReplyRoad{kNoReplyText,
                               {this, [this, digest](const CommandReply &envelope) { readCallList(envelope, *digest); }},
                               {this, [this](const CommandReply &refusal) { callListRefused(refusal); }},

@@ -25,9 +25,10 @@ enum class BoardTimer { reserve, countdown, minute };
 
 // The call board's state and refresh loop: the search guarded to one request in flight,
 // the reply read into rows (one parser, its buffers kept while the refresh loop runs), the
-// client-side filters and counts, the reserve / countdown / minute timers, pause and resume, and the
-// row selection with its loaded call. Commands, notices, alerts, timers and the clock come
-// from the board's host; a search runs only while DataHome::selectSceneId names the board.
+// client-side filters and counts, the reserve / countdown / minute timers, pause and resume,
+// and the row selection with its loaded call. Commands, notices, alerts, timers and the clock
+// come from the board's host; a search runs only while DataHome::selectSceneId names the
+// board.
 //
 // Decided: a reply that arrives while the board is paused starts no timer, and after a
 // missing or unreadable list reply with auto refresh on the loop keeps trying every 5 s
