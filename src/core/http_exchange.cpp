@@ -170,10 +170,10 @@ void HttpExchange::socketError()
         closed();
         return;
     }
-    QString text = m_socket->errorString();
+    QStringList text;
     for (const QSslError &ssl : std::as_const(m_sslErrors))
-        text += QStringLiteral("; ") + ssl.errorString();
-    fail(networkError(e, m_encrypted), text);
+        text << ssl.errorString();
+    fail(networkError(e, m_encrypted), text.isEmpty() ? m_socket->errorString() : text.join(QStringLiteral("; ")));
 }
 
 void HttpExchange::timeOut()

@@ -150,6 +150,43 @@ TEST_F(TransportFaultsTest, NothingSentIsAPlainFailure)
     EXPECT_TRUE(m_server.received().empty());
 }
 
+// The error each failure carries decides whether a POST may have acted (toQvrResult).
+TEST_F(TransportFaultsTest, EachFailureCarriesItsNetworkError)
+{
+    QTemporaryDir goneDir;
+    MisbehavingServer gone(goneDir.path().toStdString());
+    ASSERT_TRUE(gone.start()) << gone.error();
+    const QString refused = QStringLiteral("https://%1/x").arg(QString::fromStdString(gone.host()));
+    gone.stop();
+
+    const struct { const char *what; Fault fault; bool trusted; QNetworkReply::NetworkError error; bool sent; } cases[] = {
+        {"untrusted certificate", Fault::answer, false, QNetworkReply::SslHandshakeFailedError, false},
+        {"closed after the request", Fault::closeAfterRead, true, QNetworkReply::RemoteHostClosedError, true},
+        {"garbage for an answer", Fault::garbageStatus, true, QNetworkReply::ProtocolFailure, true},
+        // Last: the server then holds this connection until it stops.
+        {"handshake never ends", Fault::stallHandshake, true, QNetworkReply::OperationCanceledError, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setFault(c.fault);
+        ServerTransport transport(c.trusted ? options(500) : ServerTransport::Options{});
+        std::vector<HttpReply> got;
+        transport.postFile(url(QStringLiteral("/up")), "file", QStringLiteral("a.txt"), "abc",
+                           [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(got[0].status, 0);
+        EXPECT_EQ(got[0].error, c.error) << got[0].errorText.toStdString();
+        EXPECT_EQ(got[0].mayHaveBeenSent, c.sent);
+        EXPECT_FALSE(got[0].errorText.isEmpty());
+    }
+    ServerTransport transport(options());
+    std::vector<HttpReply> got;
+    transport.get(QUrl(refused), {}, [&](const HttpReply &r) { got.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].error, QNetworkReply::ConnectionRefusedError) << got[0].errorText.toStdString();
+    EXPECT_FALSE(got[0].mayHaveBeenSent);
+}
+
 TEST_F(TransportFaultsTest, ATricklingServerHitsTheTotalDeadline)
 {
     // One byte every 100 ms never leaves a 600 ms gap, but the whole takes 4 s.
