@@ -3,6 +3,7 @@
 #include "misbehaving_server.h"
 #include "qt_test_helpers.h"
 
+#include <QFile>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -301,6 +302,37 @@ TEST_F(TransportFaultsTest, RawRepliesAreReadByTheirFramingAndARedirectIsNotFoll
     const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"));
     EXPECT_EQ(r.statusCode, -4);
     EXPECT_TRUE(r.outcomeUnknown);
+}
+
+TEST_F(TransportFaultsTest, ADownloadStreamsIntoItsFileAndLeavesNoFileWhenItFails)
+{
+    const char chunked[] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nMZ\x90\r\n2\r\n\x00\x01\r\n0\r\n\r\n";
+    const struct { const char *what; Fault fault; QByteArray raw; QByteArray file; const char *error; } cases[] = {
+        {"chunked", Fault::raw, QByteArray(chunked, sizeof chunked - 1), QByteArray("MZ\x90\x00\x01", 5), ""},
+        {"error page", Fault::raw, "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", {}, "status 404"},
+        {"cut off", Fault::raw, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nMZ", {}, "cut off"},
+        {"over the cap", Fault::oversizeChunked, {}, {}, "larger than 65536"},
+    };
+    ServerTransport transport(options());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setFault(c.fault);
+        m_server.setBody(c.raw.toStdString());
+        const QString path = m_dir.filePath(QStringLiteral("setup-%1.exe").arg(QLatin1String(c.what)));
+        std::vector<QString> got;
+        transport.download(url(QStringLiteral("/dn/setup.exe")), path, 64 * 1024,
+                           [&](const QString &error) { got.push_back(error); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].contains(QLatin1String(c.error))) << got[0].toStdString();
+        EXPECT_EQ(got[0].isEmpty(), c.file.size() > 0);
+        QFile file(path);
+        EXPECT_EQ(file.exists(), c.file.size() > 0);
+        if (file.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(file.readAll(), c.file);
+        }
+    }
 }
 
 TEST_F(TransportFaultsTest, DestroyingTheTransportAnswersEveryOpenRequestOnce)
