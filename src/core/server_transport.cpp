@@ -4,15 +4,13 @@
 #include "core/log_mask.h"
 
 #include <QDebug>
-#include <QNetworkRequest>
+#include <QSslSocket>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUuid>
 
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace tavlin {
 
@@ -42,38 +40,6 @@ bool requestCertainlyNotSent(QNetworkReply::NetworkError e)
         return false;
     }
 }
-
-// A request body Qt cannot rewind, so it can never post it a second time.
-class OneShotBody final : public QIODevice
-{
-public:
-    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override
-    {
-        return m_data.size() - m_pos + QIODevice::bytesAvailable();
-    }
-    // Bytes of it were handed to the network.
-    bool taken() const { return m_pos > 0; }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        const qint64 n = std::min(max, m_data.size() - m_pos);
-        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_pos = 0;
-};
 
 void logBody(const char *what, const QUrl &url, const QByteArray &body)
 {
@@ -171,17 +137,6 @@ QvrResult toQvrResult(const HttpReply &reply, GatewayCall call)
     return r;
 }
 
-// What one open request carries besides its QNetworkReply.
-struct ServerTransport::Exchange
-{
-    std::function<void(const HttpReply &)> done;
-    QByteArray body;
-    OneShotBody *upload = nullptr; // owned by the reply; none for a GET
-    bool timedOut = false;
-    bool tooLarge = false;
-    bool closing = false;
-};
-
 ServerTransport::ServerTransport(const Options &options, QObject *parent)
     : QObject(parent), m_options(options), m_ssl(QSslConfiguration::defaultConfiguration())
 {
@@ -192,17 +147,12 @@ ServerTransport::ServerTransport(const Options &options, QObject *parent)
         m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() +
                                 options.extraCaCertificates);
     m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network.setAutoDeleteReplies(false);
 }
 
 ServerTransport::~ServerTransport()
 {
-    const auto open = m_open;
-    for (auto it = open.begin(); it != open.end(); ++it) {
-        it.value()->closing = true;
-        it.key()->abort(); // finishes it, and so answers its caller, right here
-    }
+    for (HttpExchange *exchange : QList(m_open))
+        exchange->cancel(QStringLiteral("transport closed")); // answers its caller right here
 }
 
 ServerTransport::Options ServerTransport::optionsFrom(const AppConfig &config)
@@ -293,90 +243,28 @@ void ServerTransport::send(const QByteArray &verb, const QUrl &url, const Header
             this, [failed, done = std::move(done)] { done(failed); }, Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url);
-    request.setSslConfiguration(m_ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-
-    auto exchange = std::make_shared<Exchange>();
-    exchange->done = std::move(done);
-    QNetworkReply *reply = nullptr;
-    if (verb == "GET") {
-        reply = m_network.get(request);
-    } else {
-        // Streamed from a body that cannot rewind: when a connection drops, Qt fails the
-        // request instead of posting it again.
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        exchange->upload = new OneShotBody(body, this);
-        reply = m_network.post(request, exchange->upload);
-        exchange->upload->setParent(reply);
-    }
-    m_open.insert(reply, exchange);
-    // Bounds what Qt itself holds between two reads.
-    reply->setReadBufferSize(std::min<qint64>(m_options.maxReplyBytes, 256 * 1024));
-
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
-        exchange->timedOut = true;
-        reply->abort();
-    });
-    deadline->start(timeoutMs);
-
-    const qint64 cap = m_options.maxReplyBytes;
-    auto overCap = [reply, exchange, cap](qint64 size) {
-        if (size <= cap)
-            return false;
-        exchange->tooLarge = true;
-        exchange->body.clear();
-        reply->abort();
-        return true;
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
-        overCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange, overCap] {
-        if (exchange->tooLarge)
-            return;
-        if (!overCap(exchange->body.size() + reply->bytesAvailable()))
-            exchange->body += reply->readAll();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    HttpExchange::Setup setup;
+    setup.ssl = m_ssl;
+    setup.timeoutMs = timeoutMs;
+    setup.maxBodyBytes = m_options.maxReplyBytes;
+    open({verb, url, headers, body}, std::move(setup), {}, std::move(done));
 }
 
-void ServerTransport::finish(QNetworkReply *reply)
+void ServerTransport::open(HttpRequest request, HttpExchange::Setup setup, HttpExchange::BodySink sink,
+                           std::function<void(const HttpReply &)> done)
 {
-    const std::shared_ptr<Exchange> exchange = m_open.take(reply);
-    if (!exchange)
-        return;
-    HttpReply r;
-    r.error = reply->error();
-    r.timedOut = exchange->timedOut;
-    r.tooLarge = exchange->tooLarge;
-    r.mayHaveBeenSent = exchange->upload && exchange->upload->taken();
-    if (!exchange->tooLarge)
-        exchange->body += reply->readAll();
-    r.bytesReceived = exchange->body.size();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool aborted = exchange->timedOut || exchange->tooLarge || exchange->closing;
-    // A 200 counts only when its body arrived whole; another status says enough by itself.
-    if (status.isValid() && !aborted && (status.toInt() != 200 || r.error == QNetworkReply::NoError)) {
-        r.status = status.toInt();
-        r.contentType = reply->rawHeader("Content-Type");
-        r.body = std::move(exchange->body);
-    } else {
-        r.errorText = exchange->timedOut ? QStringLiteral("timed out")
-            : exchange->tooLarge         ? QStringLiteral("reply larger than %1 bytes").arg(m_options.maxReplyBytes)
-            : exchange->closing          ? QStringLiteral("transport closed")
-                                         : reply->errorString();
-        qWarning().noquote() << "request failed:" << reply->url().toString(QUrl::RemoveQuery)
-                             << r.errorText;
-    }
-    reply->deleteLater();
-    exchange->done(r);
+    const QUrl url = request.url;
+    auto *exchange = new HttpExchange(std::move(request), std::move(setup), this);
+    exchange->setBodySink(std::move(sink));
+    m_open.append(exchange);
+    exchange->start([this, exchange, url, done = std::move(done)](const HttpReply &reply) {
+        m_open.removeOne(exchange);
+        // Called from inside the exchange: it goes once that is over.
+        QMetaObject::invokeMethod(this, [exchange] { delete exchange; }, Qt::QueuedConnection);
+        if (reply.status == 0)
+            qWarning().noquote() << "request failed:" << url.toString(QUrl::RemoveQuery) << reply.errorText;
+        done(reply);
+    });
 }
 
 } // namespace tavlin

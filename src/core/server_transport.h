@@ -1,12 +1,10 @@
 #pragma once
 
+#include "core/http_exchange.h"
 #include "core/qvr_result.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPair>
 #include <QSslCertificate>
@@ -15,30 +13,11 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace tavlin {
 
 struct AppConfig;
-
-// What came back from one HTTP exchange. status is 0 when no whole response arrived: no
-// answer, a 200 that ended in an error (cut off, timed out, too large), or a transport
-// closed meanwhile. A non-200 status is kept whatever happened to its body.
-struct HttpReply final
-{
-    int status = 0;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
-    bool timedOut = false;
-    bool tooLarge = false;
-    // Some of the request body went to the network, so the server may have acted on it.
-    bool mayHaveBeenSent = false;
-    QByteArray contentType;
-    QByteArray body;
-    // Reply bytes read, also when the reply was then dropped.
-    qint64 bytesReceived = 0;
-};
 
 // The reply body as UTF-8 bytes, read under its Content-Type: UTF-8 for "application/json"
 // without a charset, the named charset when it is UTF-8, Latin-1 or ASCII, Latin-1 otherwise
@@ -109,15 +88,14 @@ public:
     int requestsInFlight() const { return int(m_open.size()); }
 
 private:
-    struct Exchange;
     void send(const QByteArray &verb, const QUrl &url, const Headers &headers,
               const QByteArray &body, int timeoutMs, std::function<void(const HttpReply &)> done);
-    void finish(QNetworkReply *reply);
+    void open(HttpRequest request, HttpExchange::Setup setup, HttpExchange::BodySink sink,
+              std::function<void(const HttpReply &)> done);
 
     Options m_options;
     QSslConfiguration m_ssl;
-    QNetworkAccessManager m_network;
-    QHash<QNetworkReply *, std::shared_ptr<Exchange>> m_open;
+    QList<HttpExchange *> m_open;
     int m_gatewayInFlight = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "core/server_transport.h"
 
 #include <QFile>
-#include <QNetworkRequest>
 
 #include <memory>
 
@@ -20,45 +19,31 @@ void ServerTransport::download(const QUrl &url, const QString &filePath, qint64 
             this, [error, done = std::move(done)] { done(error); }, Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url);
-    request.setSslConfiguration(m_ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(m_options.timeoutMs);
-    QNetworkReply *reply = m_network.get(request);
-    auto failure = std::make_shared<QString>();
-
-    connect(reply, &QNetworkReply::readyRead, this, [reply, file, failure, maxBytes] {
-        if (!failure->isEmpty())
-            return;
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            reply->readAll(); // the error page is not the installer
-            return;
-        }
-        const QByteArray chunk = reply->readAll();
-        if (file->size() + chunk.size() > maxBytes)
-            *failure = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-        else if (file->write(chunk) != chunk.size())
-            *failure = file->errorString();
-        if (!failure->isEmpty())
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, file, failure, done = std::move(done)] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (failure->isEmpty()) {
-            if (reply->error() != QNetworkReply::NoError)
-                *failure = reply->errorString();
-            else if (status != 200)
-                *failure = QStringLiteral("status %1").arg(status);
-            else if (!file->flush())
-                *failure = file->errorString();
-        }
-        file->close();
-        if (!failure->isEmpty())
-            file->remove();
-        reply->deleteLater();
-        done(*failure);
-    });
+    HttpExchange::Setup setup;
+    setup.ssl = m_ssl;
+    // A large file on a slow line may take long: the time-out counts from the last byte.
+    setup.timeoutMs = m_options.timeoutMs;
+    setup.idleTimeout = true;
+    setup.maxBodyBytes = maxBytes;
+    auto toFile = [file](int status, const QByteArray &bytes) -> QString {
+        if (status != 200)
+            return {}; // the error page is not the installer
+        return file->write(bytes) == bytes.size() ? QString() : file->errorString();
+    };
+    open({"GET", url, {}, {}}, std::move(setup), std::move(toFile),
+         [file, done = std::move(done)](const HttpReply &reply) {
+             QString failure;
+             if (reply.status == 0)
+                 failure = reply.errorText;
+             else if (reply.status != 200 || reply.error != QNetworkReply::NoError)
+                 failure = QStringLiteral("status %1").arg(reply.status);
+             else if (!file->flush())
+                 failure = file->errorString();
+             file->close();
+             if (!failure.isEmpty())
+                 file->remove();
+             done(failure);
+         });
 }
 
 } // namespace tavlin

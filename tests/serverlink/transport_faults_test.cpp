@@ -3,6 +3,7 @@
 #include "misbehaving_server.h"
 #include "qt_test_helpers.h"
 
+#include <QFile>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -150,6 +151,43 @@ TEST_F(TransportFaultsTest, NothingSentIsAPlainFailure)
     EXPECT_TRUE(m_server.received().empty());
 }
 
+// The error each failure carries decides whether a POST may have acted (toQvrResult).
+TEST_F(TransportFaultsTest, EachFailureCarriesItsNetworkError)
+{
+    QTemporaryDir goneDir;
+    MisbehavingServer gone(goneDir.path().toStdString());
+    ASSERT_TRUE(gone.start()) << gone.error();
+    const QString refused = QStringLiteral("https://%1/x").arg(QString::fromStdString(gone.host()));
+    gone.stop();
+
+    const struct { const char *what; Fault fault; bool trusted; QNetworkReply::NetworkError error; bool sent; } cases[] = {
+        {"untrusted certificate", Fault::answer, false, QNetworkReply::SslHandshakeFailedError, false},
+        {"closed after the request", Fault::closeAfterRead, true, QNetworkReply::RemoteHostClosedError, true},
+        {"garbage for an answer", Fault::garbageStatus, true, QNetworkReply::ProtocolFailure, true},
+        // Last: the server then holds this connection until it stops.
+        {"handshake never ends", Fault::stallHandshake, true, QNetworkReply::OperationCanceledError, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setFault(c.fault);
+        ServerTransport transport(c.trusted ? options(500) : ServerTransport::Options{});
+        std::vector<HttpReply> got;
+        transport.postFile(url(QStringLiteral("/up")), "file", QStringLiteral("a.txt"), "abc",
+                           [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(got[0].status, 0);
+        EXPECT_EQ(got[0].error, c.error) << got[0].errorText.toStdString();
+        EXPECT_EQ(got[0].mayHaveBeenSent, c.sent);
+        EXPECT_FALSE(got[0].errorText.isEmpty());
+    }
+    ServerTransport transport(options());
+    std::vector<HttpReply> got;
+    transport.get(QUrl(refused), {}, [&](const HttpReply &r) { got.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].error, QNetworkReply::ConnectionRefusedError) << got[0].errorText.toStdString();
+    EXPECT_FALSE(got[0].mayHaveBeenSent);
+}
+
 TEST_F(TransportFaultsTest, ATricklingServerHitsTheTotalDeadline)
 {
     // One byte every 100 ms never leaves a 600 ms gap, but the whole takes 4 s.
@@ -196,28 +234,104 @@ TEST_F(TransportFaultsTest, AnOverCapReplyIsAbortedAndHoldsNoMoreThanTheCap)
     }
 }
 
-// Qt 6.4 reads a reply's header without a bound of its own (it kept 400 MB of one header
-// line in memory here) and gives no signal before the header ends: what holds such a reply
-// is the total deadline, which ends it as no reply, sent once.
-TEST_F(TransportFaultsTest, AnEndlessReplyHeaderEndsAtTheDeadlineAsNoReply)
+// A header that never ends is cut at its bound, long before the deadline (the wait below is
+// shorter than the deadline): no reply, sent once, and the server could not push it all out.
+TEST_F(TransportFaultsTest, AnEndlessReplyHeaderEndsAtItsBoundAsNoReply)
 {
-    m_server.setOversizeBytes(400LL * 1024 * 1024);
+    constexpr long long endless = 400LL * 1024 * 1024;
+    m_server.setOversizeBytes(endless);
     for (const Fault fault : {Fault::hugeHeaderLine, Fault::manyHeaderLines}) {
         SCOPED_TRACE(fault == Fault::hugeHeaderLine ? "one endless line" : "endless lines");
         m_server.setFault(fault);
         const std::size_t sentBefore = m_server.received().size();
-        ServerTransport transport(options(600));
+        ServerTransport transport(options(120000));
         std::vector<HttpReply> got;
         transport.get(url(QStringLiteral("/headers")), {}, [&](const HttpReply &r) { got.push_back(r); });
         ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
         EXPECT_EQ(command(transport), std::nullopt);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_TRUE(got[0].timedOut);
+        EXPECT_FALSE(got[0].timedOut);
+        EXPECT_TRUE(got[0].tooLarge);
         EXPECT_EQ(got[0].status, 0);
         EXPECT_EQ(got[0].bytesReceived, 0);
+        EXPECT_TRUE(got[0].errorText.contains(QLatin1String("header"))) << got[0].errorText.toStdString();
+        ASSERT_TRUE(waitFor([&] { return m_server.connectionsDone() == int(sentBefore) + 2; }));
         EXPECT_GT(m_server.bytesWritten(), 0);
-        EXPECT_LT(m_server.bytesWritten(), 400LL * 1024 * 1024) << "cut off before the whole header";
+        EXPECT_LT(m_server.bytesWritten(), endless / 8) << "the client stopped reading";
         EXPECT_EQ(m_server.received().size(), sentBefore + 2) << "neither request sent again";
+    }
+}
+
+// Replies framed every way HTTP/1.1 allows, and broken ones, written raw onto the wire.
+TEST_F(TransportFaultsTest, RawRepliesAreReadByTheirFramingAndARedirectIsNotFollowed)
+{
+    const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: https://" + m_server.host() +
+                                 "/elsewhere\r\nContent-Length: 0\r\n\r\n";
+    const struct { const char *what; std::string raw; int status; QByteArray body; } cases[] = {
+        {"chunked", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "4\r\n{\"a\"\r\n3;x=1\r\n:1}\r\n0\r\n\r\n", 200, R"({"a":1})"},
+        {"to the close", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"b\":2}",
+         200, R"({"b":2})"},
+        {"after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 200,
+         "{}"},
+        {"a redirect", redirect, 302, ""},
+        {"an error page cut off", "HTTP/1.1 500 Oops\r\nContent-Length: 50\r\n\r\nhalf", 500, "half"},
+        {"a bad chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n", 0, ""},
+        {"a length and chunks", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         0, ""},
+        {"a 200 cut off", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhalf", 0, ""},
+    };
+    m_server.setFault(Fault::raw);
+    ServerTransport transport(options());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setBody(c.raw);
+        const std::size_t sentBefore = m_server.received().size();
+        std::vector<HttpReply> got;
+        transport.get(url(QStringLiteral("/raw")), {}, [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].status, c.status) << got[0].errorText.toStdString();
+        EXPECT_EQ(got[0].body, c.body);
+        EXPECT_EQ(got[0].errorText.isEmpty(), c.status == 200 || c.status == 302) << got[0].errorText.toStdString();
+        EXPECT_EQ(m_server.received().size(), sentBefore + 1) << "one request, nothing followed";
+    }
+    // A gateway reply that cannot be read leaves the outcome unknown.
+    m_server.setBody("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n");
+    const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"));
+    EXPECT_EQ(r.statusCode, -4);
+    EXPECT_TRUE(r.outcomeUnknown);
+}
+
+TEST_F(TransportFaultsTest, ADownloadStreamsIntoItsFileAndLeavesNoFileWhenItFails)
+{
+    const char chunked[] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nMZ\x90\r\n2\r\n\x00\x01\r\n0\r\n\r\n";
+    const struct { const char *what; Fault fault; QByteArray raw; QByteArray file; const char *error; } cases[] = {
+        {"chunked", Fault::raw, QByteArray(chunked, sizeof chunked - 1), QByteArray("MZ\x90\x00\x01", 5), ""},
+        {"error page", Fault::raw, "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", {}, "status 404"},
+        {"cut off", Fault::raw, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nMZ", {}, "cut off"},
+        {"over the cap", Fault::oversizeChunked, {}, {}, "larger than 65536"},
+    };
+    ServerTransport transport(options());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setFault(c.fault);
+        m_server.setBody(c.raw.toStdString());
+        const QString path = m_dir.filePath(QStringLiteral("setup-%1.exe").arg(QLatin1String(c.what)));
+        std::vector<QString> got;
+        transport.download(url(QStringLiteral("/dn/setup.exe")), path, 64 * 1024,
+                           [&](const QString &error) { got.push_back(error); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        settle();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].contains(QLatin1String(c.error))) << got[0].toStdString();
+        EXPECT_EQ(got[0].isEmpty(), c.file.size() > 0);
+        QFile file(path);
+        EXPECT_EQ(file.exists(), c.file.size() > 0);
+        if (file.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(file.readAll(), c.file);
+        }
     }
 }
 

@@ -226,6 +226,9 @@ void MisbehavingServer::handle(int fd)
         break;
     case Fault::closeAfterRead:
         break;
+    case Fault::raw:
+        writeAll(ssl, body);
+        break;
     case Fault::reset: {
         const linger hard{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

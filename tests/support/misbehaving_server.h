@@ -29,6 +29,7 @@ public:
         oversizeChunked,    // the same amount chunked, without a length
         hugeHeaderLine,     // a 200 status line, then one header line of `oversizeBytes`, never ended
         manyHeaderLines,    // a 200 status line, then short header lines adding up to `oversizeBytes`
+        raw,                // `body` as the whole answer, status line and all, then a close
     };
 
     struct Received

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/http_reply_reader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+class QSslSocket;
+
+namespace tavlin {
+
+// What came back from one HTTP exchange. status is 0 when no whole response arrived: no
+// answer, a 200 that ended in an error (cut off, timed out, too large), or a transport
+// closed meanwhile. A non-200 status is kept whatever happened to its body.
+struct HttpReply final
+{
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    bool timedOut = false;
+    bool tooLarge = false;
+    // Some of the request body went to the network, so the server may have acted on it.
+    bool mayHaveBeenSent = false;
+    QByteArray contentType;
+    QByteArray body;
+    // Reply bytes read, also when the reply was then dropped.
+    qint64 bytesReceived = 0;
+};
+
+struct HttpRequest final
+{
+    QByteArray verb;
+    QUrl url; // https, checked by the caller
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+// One HTTP/1.1 request on a fresh, verified TLS connection that is closed after it: no
+// pooling, so a connection the server dropped can never make a POST's fate unknown twice,
+// and the request is written once, never again. The reply is read through HttpReplyReader.
+class HttpExchange final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpExchange)
+
+public:
+    struct Setup
+    {
+        QSslConfiguration ssl;
+        int timeoutMs = 30000;
+        // The time-out counts from the last byte read instead of from the start.
+        bool idleTimeout = false;
+        qint64 maxBodyBytes = 4 * 1024 * 1024;
+        qsizetype maxHeadBytes = 64 * 1024;
+    };
+    // Takes body bytes as they arrive instead of the reply keeping them; a non-empty
+    // return is an error that ends the exchange.
+    using BodySink = std::function<QString(int status, const QByteArray &bytes)>;
+
+    HttpExchange(HttpRequest request, Setup setup, QObject *parent = nullptr);
+    ~HttpExchange() override;
+
+    void setBodySink(BodySink sink) { m_sink = std::move(sink); }
+    // Connects and sends; `done` is called exactly once, never from inside start().
+    void start(std::function<void(const HttpReply &)> done);
+    // Ends the exchange now, answering `done` here with `reason` as its error.
+    void cancel(const QString &reason);
+
+    // The request as it goes on the wire; empty when a header holds a line break.
+    static QByteArray requestBytes(const HttpRequest &request);
+
+private:
+    void send();
+    void read();
+    void closed();
+    void socketError();
+    void timeOut();
+    void succeed();
+    void fail(QNetworkReply::NetworkError error, const QString &text);
+    void finish(HttpReply reply);
+    bool passBody();
+
+    HttpRequest m_request;
+    Setup m_setup;
+    HttpReplyReader m_reader;
+    QSslSocket *m_socket = nullptr;
+    QTimer m_timer;
+    BodySink m_sink;
+    std::function<void(const HttpReply &)> m_done;
+    QList<QSslError> m_sslErrors;
+    bool m_written = false;
+    bool m_encrypted = false;
+    bool m_timedOut = false;
+};
+
+} // namespace tavlin
