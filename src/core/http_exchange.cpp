@@ -10,6 +10,8 @@ namespace tavlin {
 
 namespace {
 
+const QString kDeadline = QStringLiteral("deadline");
+
 // What Qt's own client sent, kept so servers see no change.
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0");
 // Bounds what the socket holds between two reads.
@@ -54,8 +56,6 @@ HttpExchange::HttpExchange(HttpRequest request, Setup setup, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_setup(std::move(setup)),
       m_reader({.maxHeadBytes = m_setup.maxHeadBytes, .maxBodyBytes = m_setup.maxBodyBytes})
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HttpExchange::timeOut);
 }
 
 HttpExchange::~HttpExchange()
@@ -89,7 +89,7 @@ QByteArray HttpExchange::requestBytes(const HttpRequest &request)
 void HttpExchange::start(std::function<void(const HttpReply &)> done)
 {
     m_done = std::move(done);
-    m_timer.start(m_setup.timeoutMs);
+    m_timers.start(kDeadline, m_setup.timeoutMs, [this] { timeOut(); });
     // Connecting can fail at once; the caller still hears of it only later.
     QMetaObject::invokeMethod(this, [this] {
         if (!m_done)
@@ -132,7 +132,7 @@ void HttpExchange::read()
     if (bytes.isEmpty())
         return;
     if (m_setup.idleTimeout)
-        m_timer.start(m_setup.timeoutMs);
+        m_timers.start(kDeadline, m_setup.timeoutMs, [this] { timeOut(); });
     m_reader.feed(bytes);
     if (!passBody())
         return;
@@ -237,7 +237,7 @@ void HttpExchange::fail(QNetworkReply::NetworkError error, const QString &text)
 
 void HttpExchange::finish(HttpReply reply)
 {
-    m_timer.stop();
+    m_timers.stop(kDeadline);
     if (QSslSocket *socket = std::exchange(m_socket, nullptr)) {
         // Possibly inside one of its own signals: closed and freed once that is over, on the
         // next turn of any event loop (a deferred delete could wait for a loop to end).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/http_reply_reader.h"
+#include "core/named_timers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -94,7 +94,7 @@ private:
     Setup m_setup;
     HttpReplyReader m_reader;
     QSslSocket *m_socket = nullptr;
-    QTimer m_timer;
+    QtNamedTimers m_timers;
     BodySink m_sink;
     std::function<void(const HttpReply &)> m_done;
     QList<QSslError> m_sslErrors;
