@@ -24,21 +24,6 @@ using testing::waitFor;
 const QString kCannotDownload = QStringLiteral("다운로드할 수 없습니다.");
 const QString kNoReply = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요");
 
-// Commands over the test's transport, as a screen would send them.
-class TransportCommands final : public ServerCommands
-{
-public:
-    explicit TransportCommands(ServerTransport &transport) : m_transport(transport) {}
-    void requestToServer(bool, const QString &command, const json::JsonOut &body, ReplyCallback callback) override
-    {
-        m_transport.postCommand(QUrl(DataHome::api_root() + QStringLiteral("?command=") + command),
-                                QByteArray::fromStdString(json::dump(body)), std::move(callback));
-    }
-
-private:
-    ServerTransport &m_transport;
-};
-
 // The home screen's controller against the demo office and its update server, with real
 // preference files, an in-memory keychain, a real signature check and a recording launcher.
 class HomeControllerTest : public HomeFixture
@@ -124,7 +109,9 @@ protected:
 protected:
     QtNamedTimers m_timers;
     ServerTransport m_transport{trustingOptions()};
-    TransportCommands m_commands{m_transport};
+    TransportCommands m_commands{m_transport, [](const QString &command) {
+                                     return QUrl(DataHome::api_root() + QStringLiteral("?command=") + command);
+                                 }};
     testing::RecordingHost m_host{m_timers};
     std::unique_ptr<HomeController> m_controller;
 
