@@ -178,6 +178,8 @@ void boardRefresh(benchmark::State &state, Refresh refresh)
     DrCallListModel model;
     QObject::connect(&board, &DrCallListController::rowsChanged, &model,
                      [&] { model.setRows(board.filteredCallItems()); });
+    // Refreshes 5 s apart come from the auto refresh loop.
+    board.onAutoSearchToggled(true);
     // Each reply in its own buffer, as the network hands them over: equal bytes are
     // compared, not recognised by their address.
     const std::array<QByteArray, 2> replies = {

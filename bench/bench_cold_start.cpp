@@ -91,5 +91,11 @@ void BM_BoardResident(benchmark::State &state)
 }
 BENCHMARK(BM_BoardResident)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+void BM_BoardResidentRefreshing(benchmark::State &state)
+{
+    timeStarts(state, selfPath(), kStartBoardRefreshing);
+}
+BENCHMARK(BM_BoardResidentRefreshing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 } // namespace tavlin::bench

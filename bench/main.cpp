@@ -87,7 +87,11 @@ void printRatios()
     }
     if (const Measured *board = find("BM_BoardResident/iterations:3/real_time"))
         std::printf("resident memory with the 5,000-call board open: %.1f MB (budget 60 MB; map page not "
-                    "opened)\n",
+                    "opened) -- home shown, board opened, one search read and painted\n",
+                    board->counters.at("rss_kb") / 1024.0);
+    if (const Measured *board = find("BM_BoardResidentRefreshing/iterations:3/real_time"))
+        std::printf("resident memory with the 5,000-call board on auto refresh: %.1f MB -- as above after three "
+                    "reads; the parser's buffers stay for the next read while the loop runs\n",
                     board->counters.at("rss_kb") / 1024.0);
 
     const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");
@@ -122,18 +126,28 @@ int startApp(int argc, char **argv)
     return showAndReport(window);
 }
 
-// The app's window with the board open on a 5,000-call reply.
-int startBoard(int argc, char **argv)
+// The board as a user meets it: the home screen shown, the board opened from it, its search
+// answered with 5,000 calls and painted. With `refreshing`, auto refresh is on and the list
+// has come in three times, a row in a hundred moving on between them (a board left open).
+int startBoard(int argc, char **argv, bool refreshing)
 {
     prepareMapWebEngine();
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
     MyApp window;
+    window.show();
+    QCoreApplication::processEvents();
     auto *board = dynamic_cast<DrCallListSceneState *>(window.navigator()->pushNamed(QStringLiteral("/DrCallList")));
     if (!board)
         return 3;
-    // The reply's bytes go once read, as a network reply's do.
-    board->controller().onCallListReceived(makeBoardReply(0));
+    QCoreApplication::processEvents();
+    if (refreshing)
+        board->controller().onAutoSearchToggled(true);
+    for (int read = 0; read < (refreshing ? 3 : 1); ++read) {
+        // The reply's bytes go once read, as a network reply's do.
+        board->controller().onCallListReceived(makeBoardReply(read));
+        QCoreApplication::processEvents();
+    }
     if (board->model().rowCount() != kBoardCalls)
         return 4;
     return showAndReport(window);
@@ -164,7 +178,9 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartApp) == 0)
         return tavlin::bench::startApp(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartBoard) == 0)
-        return tavlin::bench::startBoard(argc, argv);
+        return tavlin::bench::startBoard(argc, argv, false);
+    if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartBoardRefreshing) == 0)
+        return tavlin::bench::startBoard(argc, argv, true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

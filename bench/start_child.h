@@ -10,6 +10,8 @@ namespace tavlin::bench {
 inline constexpr const char *kStartApp = "--start-app";
 // The app with the call board open on a 5,000-call reply (the map page not opened).
 inline constexpr const char *kStartBoard = "--start-board";
+// The same with auto refresh on, after three replies.
+inline constexpr const char *kStartBoardRefreshing = "--start-board-refreshing";
 
 // Shows the window, lets it paint once, reports and leaves without teardown (not part of a
 // start). Returns only when the window did not show.

@@ -6,6 +6,10 @@
 #include <QDebug>
 #include <QHash>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tavlin {
 
 namespace {
@@ -21,6 +25,13 @@ QString trueFalse(bool on)
 }
 
 } // namespace
+
+DrCallListController::ReplyDigest DrCallListController::ReplyDigest::of(const QByteArray &bytes)
+{
+    const QByteArrayView view(bytes);
+    return {bytes.size(), qHash(view, std::size_t(0x9e3779b97f4a7c15)),
+            qHash(view, std::size_t(0x2545f4914f6cdd1d))};
+}
 
 DrCallListController::DrCallListController(ScreenHost &host, FieldDecoder decoder, QObject *parent)
     : QObject(parent), m_host(host), m_decoder(std::move(decoder)), m_stateButtons(initialStateButtons())
@@ -108,6 +119,7 @@ void DrCallListController::onResumed()
 void DrCallListController::onPaused()
 {
     m_paused = true;
+    releaseParser();
     stopRefreshTimers();
     stopTimer(BoardTimer::minute);
 }
@@ -157,20 +169,37 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
         return;
     // The same bytes as the last list read: every row stands as it is shown. A busy
     // office's board answers this way most of the time between two changes.
-    if (reply && !reply->isEmpty() && !m_stale && *reply == m_lastListReply) {
-        printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(m_lastListResult));
-        return listRead();
+    std::optional<ReplyDigest> digest;
+    if (reply && !reply->isEmpty()) {
+        digest = ReplyDigest::of(*reply);
+        if (!m_stale && digest == m_lastListReply) {
+            printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(m_lastListResult));
+            return listRead();
+        }
     }
-    const QByteArray bytes = reply.value_or(QByteArray()); // shared, not copied
-    // Read into the board's one document: its parser and buffers serve every refresh.
+    // Read into the board's one document: its parser and buffers serve the refresh loop.
     replyTo(m_host, ReplyRoad{kNoReplyText,
-                              {this, [this, bytes](const CommandReply &envelope) { readCallList(envelope, bytes); }},
+                              {this, [this, digest](const CommandReply &envelope) { readCallList(envelope, *digest); }},
                               {this, [this](const CommandReply &refusal) { callListRefused(refusal); }},
                               {this, [this] { failedListReply(); }},
                               &m_doc})(std::move(reply));
-    // The rows copy what they keep: a whole board's parse buffers need not stay between
-    // refreshes.
+    m_docHoldsList = m_docHoldsList || digest;
+    if (!m_autoSearch || m_paused)
+        releaseParser();
+}
+
+void DrCallListController::releaseParser()
+{
+    if (!m_docHoldsList)
+        return;
+    // The rows copy what they keep. The refresh loop reuses the parser's buffers every 5 s
+    // (pages touched afresh cost more than the parse), so they go only when no read is due.
     m_doc.release();
+    m_docHoldsList = false;
+#if defined(__GLIBC__)
+    // glibc keeps the freed megabytes of a whole board's parse resident; give them back.
+    malloc_trim(0);
+#endif
 }
 
 void DrCallListController::callListRefused(const CommandReply &reply)
@@ -182,7 +211,7 @@ void DrCallListController::callListRefused(const CommandReply &reply)
     emit refreshStateChanged();
 }
 
-void DrCallListController::readCallList(const CommandReply &envelope, const QByteArray &bytes)
+void DrCallListController::readCallList(const CommandReply &envelope, const ReplyDigest &digest)
 {
     printLine(QStringLiteral("onCallListReceived, result: ") + QString::number(envelope.result()));
     // Both lists read whole before either replaces the shown one.
@@ -231,7 +260,7 @@ void DrCallListController::readCallList(const CommandReply &envelope, const QByt
         m_callCustomers = std::move(callers);
         emit callCustomersChanged();
     }
-    m_lastListReply = bytes;
+    m_lastListReply = digest;
     m_lastListResult = envelope.result();
     onFilterChanged();
     listRead();
@@ -304,6 +333,7 @@ void DrCallListController::onAutoSearchToggled(bool on)
             onSearchSelect();
     } else {
         stopRefreshTimers();
+        releaseParser();
         m_stale = false;
     }
     emit refreshStateChanged();
@@ -396,7 +426,7 @@ void DrCallListController::_onDrCallItemSelected(int iddrcall)
     m_selectedId = iddrcall;
     // Only the selected row keeps its loaded call through a list read: the next list is
     // read whole.
-    m_lastListReply.clear();
+    m_lastListReply.reset();
     emit selectionChanged();
     const DrCallItemPtr row = selectedItem();
     if (!row)
@@ -471,7 +501,7 @@ void DrCallListController::patchRow(int iddrcall, const std::function<void(DrCal
 void DrCallListController::replaceRow(DrCallItemPtr row)
 {
     // The rows no longer stand as the last list gave them: the next list is read whole.
-    m_lastListReply.clear();
+    m_lastListReply.reset();
     // The filters and counts stay as they were until the next list or filter run.
     for (auto *list : {&m_callItems, &m_filtered})
         for (DrCallItemPtr &r : *list)

@@ -24,10 +24,11 @@ namespace tavlin {
 enum class BoardTimer { reserve, countdown, minute };
 
 // The call board's state and refresh loop: the search guarded to one request in flight,
-// the reply read into rows (one parser kept for the board's life), the client-side
-// filters and counts, the reserve / countdown / minute timers, pause and resume, and the
-// row selection with its loaded call. Commands, notices, alerts, timers and the clock come
-// from the board's host; a search runs only while DataHome::selectSceneId names the board.
+// the reply read into rows (one parser, its buffers kept while the refresh loop runs), the
+// client-side filters and counts, the reserve / countdown / minute timers, pause and resume,
+// and the row selection with its loaded call. Commands, notices, alerts, timers and the clock
+// come from the board's host; a search runs only while DataHome::selectSceneId names the
+// board.
 //
 // Decided: a reply that arrives while the board is paused starts no timer, and after a
 // missing or unreadable list reply with auto refresh on the loop keeps trying every 5 s
@@ -103,6 +104,8 @@ public:
     bool isRequesting() const { return m_isRequesting; }
     bool isStale() const { return m_stale; }
     bool isPaused() const { return m_paused; }
+    // The last list's parse buffers are kept for the next read (only while the loop runs).
+    bool keepsListParse() const { return m_docHoldsList; }
     QString autoRefreshText() const { return autoRefreshLabel(m_autoSearch, m_countdown, m_stale); }
     const QString &branchIds() const { return m_branchIds; }
     const std::vector<DrCallItemPtr> &callItems() const { return m_callItems; }
@@ -130,7 +133,19 @@ signals:
     void cardPaymentsDue();
 
 private:
-    void readCallList(const CommandReply &envelope, const QByteArray &bytes);
+    // A reply told by its length and two independently seeded hashes: a board's reply is
+    // megabytes, too much to keep only to compare.
+    struct ReplyDigest
+    {
+        qsizetype size = 0;
+        std::size_t first = 0;
+        std::size_t second = 0;
+        static ReplyDigest of(const QByteArray &bytes);
+        bool operator==(const ReplyDigest &) const = default;
+    };
+    void readCallList(const CommandReply &envelope, const ReplyDigest &digest);
+    // Gives the list's parse buffers back, with the heap pages they freed.
+    void releaseParser();
     void callListRefused(const CommandReply &reply);
     void readCall(DrCall call);
     // One run `ms` from now, bound to the board's life; each its own (a later one replaces none).
@@ -153,6 +168,8 @@ private:
     FieldDecoder m_decoder;
     quint64 m_laterRuns = 0;
     json::JsonDocument m_doc;
+    // m_doc holds a list's parse buffers.
+    bool m_docHoldsList = false;
     QList<StateButtonItem> m_stateButtons;
     QDateTime m_dateBegin;
     QDateTime m_dateEnd;
@@ -164,8 +181,8 @@ private:
     std::vector<DrCallItemPtr> m_filtered;
     StateCounts m_stateCounts{};
     std::vector<CallCustomer> m_callCustomers;
-    // The bytes of the last list read whole; an identical reply changes nothing.
-    QByteArray m_lastListReply;
+    // The last list read whole; an identical reply changes nothing.
+    std::optional<ReplyDigest> m_lastListReply;
     std::int64_t m_lastListResult = 0;
     int m_selectedId = 0;
     int m_countdown = 0;

@@ -181,6 +181,39 @@ TEST_F(DrCallListLoop, AnUnchangedReplyKeepsTheRowsAndTheLoopGoesOn)
     EXPECT_EQ(redraws, 1);
 }
 
+// A whole board's parse is megabytes: kept for the next read only while the loop will read
+// again in 5 s, and every list is read right whether the buffers were kept or given back.
+TEST_F(DrCallListLoop, TheParseBuffersStayOnlyWhileTheLoopRuns)
+{
+    board.onInitState(QStringLiteral("11,12"), 9);
+    services.answer(twoRows());
+    EXPECT_FALSE(board.keepsListParse()) << "a search without the loop";
+    board.onAutoSearchToggled(true);
+    services.answer(reply(json::JsonOut::array({row(501, 4), row(502, 2)})));
+    EXPECT_TRUE(board.keepsListParse());
+    services.advance(5000);
+    services.answer(reply(json::JsonOut::array({row(503, 3), row(501, 4)})));
+    ASSERT_EQ(board.callItems().size(), 2u);
+    EXPECT_EQ(board.callItems().at(0)->iddrcall, 503);
+    EXPECT_EQ(board.callItems().at(0)->state, 3);
+    EXPECT_TRUE(board.keepsListParse());
+
+    board.onPaused();
+    EXPECT_FALSE(board.keepsListParse());
+    board.onResumed();
+    services.answer(twoRows());
+    EXPECT_TRUE(board.keepsListParse());
+    board.onAutoSearchToggled(false);
+    EXPECT_FALSE(board.keepsListParse());
+
+    // A search after the buffers went reads its list right.
+    board.onSearchSelect();
+    services.answer(reply(json::JsonOut::array({row(502, 2)})));
+    ASSERT_EQ(board.callItems().size(), 1u);
+    EXPECT_EQ(board.callItems().at(0)->iddrcall, 502);
+    EXPECT_FALSE(board.keepsListParse());
+}
+
 TEST_F(DrCallListLoop, ARefusedReplyEndsTheLoopWithOneAlert)
 {
     startWithAuto();
