@@ -17,33 +17,16 @@
 #include "models/model_staff.h"
 
 #include "core/app_config.h"
+#include "recording_server.h"
 
 using namespace tavlin;
 
 namespace {
 
-struct Sent
-{
-    bool showProgress;
-    QString command;
-    std::string body;
-};
+using tavlin::testing::RecordingServer;
+using Sent = RecordingServer::Sent;
 
-// Records what would go out instead of posting it.
-class RecordingCommands final : public ServerCommands
-{
-public:
-    std::vector<Sent> sent;
-
-protected:
-    void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
-                         ReplyCallback) override
-    {
-        sent.push_back({showProgress, command, json::dump(body)});
-    }
-};
-
-using Call = std::function<void(RecordingCommands &, ReplyCallback)>;
+using Call = std::function<void(RecordingServer &, ReplyCallback)>;
 
 struct CommandCase
 {
@@ -307,13 +290,13 @@ TEST_F(ServerCommandsTest, EveryCommandSendsItsNameBodyAndWaitChoice)
 {
     std::set<std::string> names;
     for (const auto &c : allCommands()) {
-        RecordingCommands commands;
+        RecordingServer commands;
         c.call(commands, {});
         ASSERT_EQ(commands.sent.size(), 1u) << c.command;
         const Sent &sent = commands.sent.front();
         EXPECT_EQ(sent.command.toStdString(), c.command);
         EXPECT_EQ(sent.showProgress, c.showProgress) << c.command;
-        EXPECT_EQ(sent.body, "{\"data\":" + expand(c.data, c.record) + "}") << c.command;
+        EXPECT_EQ(sent.body.toStdString(), "{\"data\":" + expand(c.data, c.record) + "}") << c.command;
         names.insert(c.command);
     }
     // Every command of the server's table appears in the table above.
@@ -322,10 +305,10 @@ TEST_F(ServerCommandsTest, EveryCommandSendsItsNameBodyAndWaitChoice)
 
 TEST_F(ServerCommandsTest, EncryptedFieldsDecryptBack)
 {
-    RecordingCommands commands;
+    RecordingServer commands;
     commands.updateCustomer(5, "홍길동", "비밀 메모 🚗", "", {});
     json::JsonDocument doc;
-    ASSERT_TRUE(doc.parse(commands.sent.at(0).body));
+    ASSERT_TRUE(doc.parse(commands.sent.at(0).body.toStdString()));
     json::ObjectReader data(*json::ObjectReader(doc.root()).object("data"));
     const auto plain = DataHome::decode(QString::fromStdString(data.text("private_note")));
     ASSERT_TRUE(plain.ok()) << plain.error();
@@ -336,7 +319,7 @@ TEST_F(ServerCommandsTest, NothingIsSentWithoutSignedInMemberAndTheCallerHearsNo
 {
     DataHome::signedInStaff.reset();
     for (const auto &c : allCommands()) {
-        RecordingCommands commands;
+        RecordingServer commands;
         int answers = 0;
         bool answeredInline = true;
         c.call(commands, [&](ReplyBytes reply) {
@@ -359,7 +342,7 @@ TEST_F(ServerCommandsTest, NothingIsSentWithoutSignedInMemberAndTheCallerHearsNo
 
 TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)
 {
-    RecordingCommands commands;
+    RecordingServer commands;
     int answers = 0;
     commands.registerDrCall(DrCall(), [&](ReplyBytes reply) {
         ++answers;

@@ -5,8 +5,8 @@
 #include "app/demo_office_fixture.h"
 #include "core/auto_export_controller.h"
 #include "core/named_timers.h"
-#include "core/screen_host.h"
 #include "qt_test_helpers.h"
+#include "recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +15,32 @@ namespace {
 
 using tavlin::testing::waitFor;
 
-class AutoExportEndToEnd : public DemoOfficeFixture, protected FerrolEnvironmentFixture, public ScreenHost
+class AutoExportEndToEnd : public DemoOfficeFixture, protected FerrolEnvironmentFixture
 {
 protected:
+    // The demo screen's commands on real timers; nobody signed in on the host, and what the
+    // operator would see is recorded, each alert closed at once.
+    void SetUp() override
+    {
+        DemoOfficeFixture::SetUp();
+        m_host.forwardTo = m_screen;
+        m_host.signedIn = std::nullopt;
+        m_host.clock = QDateTime::currentDateTime();
+        m_host.onAlert = [](const QString &, std::function<void()> closed) {
+            if (closed)
+                closed();
+        };
+    }
     void TearDown() override
     {
         qunsetenv("TAVLIN_SIM_PROGRAMS");
         DemoOfficeFixture::TearDown();
     }
 
-    // The demo screen's commands; what the operator would see is recorded.
-    ServerCommands &commands() override { return *m_screen; }
-    HostTimers &timers() override { return m_timers; }
-    void notice(const QString &text) override { m_notices << text; }
-    void alert(const QString &text, Callback<> then) override
-    {
-        m_alerts << text;
-        then();
-    }
-    void askYesNo(const QString &, Callback<>, Callback<>) override {}
-    void holdProgress() override {}
-    void releaseProgress() override {}
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    std::optional<StaffRights> rights() const override { return std::nullopt; }
-    QObject *life() override { return &m_life; }
-
-    QObject m_life;
     QtNamedTimers m_timers;
-    QStringList m_notices;
-    QStringList m_alerts;
+    tavlin::testing::RecordingHost m_host{m_timers};
+    QStringList &m_notices = m_host.notices;
+    QStringList &m_alerts = m_host.alerts;
 };
 
 TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
@@ -51,8 +48,8 @@ TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
     qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
     signIn();
     Ferrol ferrol(environment(QStringLiteral(STANDIN_FERROL_PATH)), Ferrol::kWorkerTimeout);
-    AutoExportController chain(*this, [&ferrol](int programType, ExportWorkerMessage message, QObject *context,
-                                                 Ferrol::Answer answered) {
+    AutoExportController chain(m_host, [&ferrol](int programType, ExportWorkerMessage message, QObject *context,
+                                                  Ferrol::Answer answered) {
         return ferrol.startExport(programType, std::move(message), context, std::move(answered));
     });
     chain.onInitState();

@@ -39,10 +39,16 @@ std::ostream &operator<<(std::ostream &os, const LogRow &r)
               << r.debugData.toStdString() << "] [" << r.data.toStdString() << ']';
 }
 
-// The board's side: the log commands as rows, the messages in the order they came.
-class BoardServices final : public CallHandoverServices, public ScreenHost
+// The board's side: the log commands as rows, the messages in the order they came. Its
+// dialogs and the wait overlay are the recording host's.
+class BoardServices final : public CallHandoverServices
 {
 public:
+    BoardServices()
+    {
+        host.onAlert = [this](const QString &, std::function<void()>) { events << QStringLiteral("alert"); };
+    }
+
     void registExportLogBegin(int iddrcall, int programType, ReplyCallback reply) override
     {
         begins.push_back({iddrcall, programType});
@@ -68,26 +74,10 @@ public:
     void writeExportConf() override { writes.push_back(conf); }
     void openTakenInCall(const TakenInCall &call) override { opened.push_back(call); }
 
-    // The host: the overlay and the messages.
-    void holdProgress() override { ++progress; }
-    void releaseProgress() override { --progress; }
-    void alert(const QString &text, Callback<> = {}) override
-    {
-        alerts << text;
-        events << QStringLiteral("alert");
-    }
-    void notice(const QString &text) override { notices << text; }
-    ServerCommands &commands() override { return host.commands(); }
-    void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override
-    {
-        host.askYesNo(text, std::move(yes), std::move(no));
-    }
-    HostTimers &timers() override { return host.timers(); }
-    QDateTime now() const override { return host.now(); }
-    std::optional<StaffRights> rights() const override { return host.rights(); }
-    QObject *life() override { return host.life(); }
-    // What the hand-over does not use of a host.
     tavlin::testing::RecordingHost host;
+    QStringList &alerts = host.alerts;
+    QStringList &notices = host.notices;
+    const int &progress = host.progressHeld;
 
     ReplyBytes beginReply = QByteArray(R"({"result":7,"message":"","data":null})");
     bool holdBegin = false;
@@ -98,22 +88,21 @@ public:
     std::vector<LogRow> imports;
     std::vector<ExportConf> writes;
     std::vector<TakenInCall> opened;
-    QStringList alerts;
-    QStringList notices;
     QStringList events;
-    int progress = 0;
 };
 
 class CallHandoverTest : public ::testing::Test, protected FerrolEnvironmentFixture
 {
 protected:
     void SetUp() override { makeFerrol(Ferrol::kWorkerTimeout); }
+    // Every release of the wait overlay had its hold.
+    void TearDown() override { EXPECT_FALSE(m_board.host.progressUnderflow); }
 
     void makeFerrol(std::chrono::milliseconds timeout, const QString &library = kScripted)
     {
         m_handover.reset();
         m_ferrol = std::make_unique<Ferrol>(environment(library), timeout);
-        m_handover = std::make_unique<CallHandover>(m_board, m_board, *m_ferrol);
+        m_handover = std::make_unique<CallHandover>(m_board.host, m_board, *m_ferrol);
         QObject::connect(m_handover.get(), &CallHandover::busyChanged, m_handover.get(),
                          [this](bool busy) { m_busy.push_back(busy); });
     }

@@ -216,27 +216,6 @@ TEST_F(PaymentCancelTest, AnAnswerAfterTheControllerIsGoneChangesNothing)
 class PaymentCancelStandinTest : public StandinFixture
 {
 protected:
-    class Commands final : public ServerCommands
-    {
-    public:
-        Commands(ServerTransport &transport, std::function<QUrl(const QString &)> url)
-            : m_transport(transport), m_url(std::move(url))
-        {
-        }
-
-    protected:
-        void requestToServer(bool, const QString &command, const json::JsonOut &body,
-                             ReplyCallback callback) override
-        {
-            m_transport.postCommand(m_url(command), QByteArray::fromStdString(json::dump(body)),
-                                    [callback](std::optional<QByteArray> reply) { callback(reply); });
-        }
-
-    private:
-        ServerTransport &m_transport;
-        std::function<QUrl(const QString &)> m_url;
-    };
-
     void SetUp() override
     {
         StandinFixture::SetUp();
@@ -254,7 +233,7 @@ protected:
     }
 
     ServerTransport m_transport{trustingOptions()};
-    Commands m_commands{m_transport, [this](const QString &c) { return commandUrl(c); }};
+    TransportCommands m_commands{m_transport, [this](const QString &c) { return commandUrl(c); }};
     PaymentCancel m_cancel{PaymentCancelLink{
         [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
             m_transport.postGateway(url(QStringLiteral("/api") + path),

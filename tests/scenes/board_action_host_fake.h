@@ -2,10 +2,8 @@
 
 #include "core/app_config.h"
 #include "core/data_home.h"
-#include "core/screen_host.h"
-#include "core/server_commands.h"
 #include "models/model_staff.h"
-#include "virtual_timers.h"
+#include "recording_host.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,42 +13,34 @@
 
 namespace tavlin::board_test {
 
-// The board as the actions see it: every command recorded with its exact body, the
-// questions answered as told, notices, alerts and re-fetches (through refetch()) kept.
-class FakeBoardHost final : public ScreenHost, public ServerCommands
+// The board as the actions see it: the one recording host, its questions answered at once
+// as told, its notices, alerts and questions kept as the board's tests compare them, and the
+// re-fetches (through refetch()) kept. It passes as the actions' host.
+class FakeBoardHost final
 {
 public:
-    struct Sent
+    FakeBoardHost()
     {
-        QString command;
-        std::string body;
-        ReplyCallback reply;
-    };
-    std::vector<Sent> sent;
+        host.onQuestion = [this](const QString &question, std::function<void(bool)> answer) {
+            questions.push_back(question);
+            answer(answerYes);
+        };
+        host.onNotice = [this](const QString &text) { notices.push_back(text); };
+        host.onAlert = [this](const QString &text, std::function<void()>) { alerts.push_back(text); };
+    }
+    Q_DISABLE_COPY_MOVE(FakeBoardHost)
+
+    operator ScreenHost &() { return host; }
+
+    tavlin::testing::RecordingHost host;
+    std::vector<tavlin::testing::RecordingServer::Sent> &sent = host.server.sent;
     std::vector<QString> questions;
     std::vector<QString> notices;
     std::vector<QString> alerts;
     std::vector<int> refetched;
     bool answerYes = true;
-    std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
+    std::optional<StaffRights> &signedIn = host.signedIn;
 
-    ServerCommands &commands() override { return *this; }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
-    {
-        questions.push_back(question);
-        if (answerYes)
-            yes();
-        else
-            no();
-    }
-    void notice(const QString &text) override { notices.push_back(text); }
-    void alert(const QString &text, Callback<> = {}) override { alerts.push_back(text); }
-    void holdProgress() override {}
-    void releaseProgress() override {}
-    HostTimers &timers() override { return m_timers; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    std::optional<StaffRights> rights() const override { return signedIn; }
-    QObject *life() override { return &m_life; }
     // The board's re-fetch of a call, as the actions are given it.
     std::function<void(int)> refetch()
     {
@@ -58,18 +48,11 @@ public:
     }
 
     // Answers the last request.
-    void answer(const std::string &body) { sent.back().reply(QByteArray::fromStdString(body)); }
-    void answerNothing() { sent.back().reply(std::nullopt); }
-
-protected:
-    void requestToServer(bool, const QString &command, const json::JsonOut &body, ReplyCallback reply) override
+    void answer(const std::string &body)
     {
-        sent.push_back({command, json::dump(body), std::move(reply)});
+        host.server.answer(sent.back(), ReplyBytes(QByteArray::fromStdString(body)));
     }
-
-private:
-    QObject m_life;
-    tavlin::testing::VirtualHostTimers m_timers;
+    void answerNothing() { host.server.answer(sent.back(), std::nullopt); }
 };
 
 // Signs in staff 3 of branch 11 with the given branch list and a field key.

@@ -122,7 +122,7 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
     EXPECT_EQ(call, before);
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].command, "DRCALLREG");
-    const auto sent = json::JsonOut::parse(host.sent[0].body)["data"]["drcall"];
+    const auto sent = json::JsonOut::parse(host.sent[0].body.toStdString())["data"]["drcall"];
     EXPECT_EQ(sent["iddrcall"], 501);
     EXPECT_EQ(sent["state"], 5);
     EXPECT_EQ(sent["program_in"], 0);

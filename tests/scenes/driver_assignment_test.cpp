@@ -215,7 +215,7 @@ TEST_F(DriverAssignmentTest, ExternalDriverGoesAsTypedAfterTheQuestionAndTravels
     assignment.onCallExternalBechaSelected(501, QStringLiteral("  "), QString());
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].body, R"({"data":{"idstaff":3,"iddrcall":501,"name":"","telno":")" +
-                                     DataHome::encode(QString()).toStdString() + R"("}})");
+                                     DataHome::encode(QString()) + R"("}})");
     EXPECT_TRUE(host.alerts.empty());
     host.answer(R"({"result":-1,"message":"기사 정보가 없습니다.","data":null})");
     host.sent.clear();
@@ -224,7 +224,7 @@ TEST_F(DriverAssignmentTest, ExternalDriverGoesAsTypedAfterTheQuestionAndTravels
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].command, "CALLBAECHAEXT");
     EXPECT_EQ(host.sent[0].body, R"({"data":{"idstaff":3,"iddrcall":501,"name":"홍길동","telno":")" +
-                                     DataHome::encode(QStringLiteral("01012345678")).toStdString() + R"("}})");
+                                     DataHome::encode(QStringLiteral("01012345678")) + R"("}})");
     host.answer(R"({"result":0,"data":{"iddrcall":"501","name":"홍길동","telno":"01012345678"}})");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0], std::make_tuple(501, QStringLiteral("홍길동"), QStringLiteral("01012345678")));

@@ -1,10 +1,10 @@
 #include "core/home_controller.h"
 #include "core/named_timers.h"
-#include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 #include "serverlink/home_fixture.h"
+#include "recording_host.h"
 #include "standin_tls.h"
 
 #include <QDir>
@@ -24,30 +24,38 @@ using testing::waitFor;
 const QString kCannotDownload = QStringLiteral("다운로드할 수 없습니다.");
 const QString kNoReply = QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요");
 
-// Commands over the test's transport, as a screen would send them.
-class TransportCommands final : public ServerCommands
-{
-public:
-    explicit TransportCommands(ServerTransport &transport) : m_transport(transport) {}
-    void requestToServer(bool, const QString &command, const json::JsonOut &body, ReplyCallback callback) override
-    {
-        m_transport.postCommand(QUrl(DataHome::api_root() + QStringLiteral("?command=") + command),
-                                QByteArray::fromStdString(json::dump(body)), std::move(callback));
-    }
-
-private:
-    ServerTransport &m_transport;
-};
-
 // The home screen's controller against the demo office and its update server, with real
 // preference files, an in-memory keychain, a real signature check and a recording launcher.
-class HomeControllerTest : public HomeFixture, public ScreenHost
+class HomeControllerTest : public HomeFixture
 {
 protected:
     void SetUp() override
     {
         HomeFixture::SetUp();
         serveVersion("8");
+        // Nobody is signed in yet; alerts close and questions are answered on the next turn
+        // of the loop, unless the test holds the question to answer it itself.
+        m_host.forwardTo = &m_commands;
+        m_host.signedIn = std::nullopt;
+        m_host.clock = QDateTime::currentDateTime();
+        m_host.onAlert = [](const QString &, std::function<void()> closed) {
+            if (closed)
+                QMetaObject::invokeMethod(qApp, closed, Qt::QueuedConnection);
+        };
+        m_host.onQuestion = [this](const QString &message, std::function<void(bool)> answer) {
+            m_questions << message;
+            if (m_holdQuestion) {
+                m_heldYes = [answer] { answer(true); };
+                return;
+            }
+            QMetaObject::invokeMethod(qApp, [answer, yes = m_answerYes] { answer(yes); }, Qt::QueuedConnection);
+        };
+    }
+    // Every release of the wait overlay had its hold.
+    void TearDown() override
+    {
+        EXPECT_FALSE(m_host.progressUnderflow);
+        HomeFixture::TearDown();
     }
 
     HomeController &controller()
@@ -61,7 +69,7 @@ protected:
                 return QString();
             };
             s.endProcess = [this] { ++m_ended; };
-            m_controller = std::make_unique<HomeController>(std::move(s), *this);
+            m_controller = std::make_unique<HomeController>(std::move(s), m_host);
             QObject::connect(m_controller.get(), &HomeController::signedIn, [this](const QString &t) { m_title = t; });
             QObject::connect(m_controller.get(), &HomeController::focusRequested,
                              [this](HomeController::Field f) { m_focus = f; });
@@ -98,48 +106,24 @@ protected:
         return waitFor([&] { return DataHome::isSignedIn || !m_alerts.isEmpty() || !m_notices.isEmpty(); });
     }
 
-public:
-    // The host: alerts close and questions are answered on the next turn of the loop,
-    // unless the test holds the question to answer it itself.
-    ServerCommands &commands() override { return m_commands; }
-    void notice(const QString &text) override { m_notices << text; }
-    void alert(const QString &message, Callback<> closed = {}) override
-    {
-        m_alerts << message;
-        QMetaObject::invokeMethod(qApp, [closed] { closed(); }, Qt::QueuedConnection);
-    }
-    void askYesNo(const QString &message, Callback<> yes, Callback<> no = {}) override
-    {
-        m_questions << message;
-        if (m_holdQuestion) {
-            m_heldYes = yes;
-            return;
-        }
-        const Callback<> answer = m_answerYes ? yes : no;
-        QMetaObject::invokeMethod(qApp, [answer] { answer(); }, Qt::QueuedConnection);
-    }
-    void holdProgress() override { ++m_progress; }
-    void releaseProgress() override { --m_progress; }
-    HostTimers &timers() override { return m_timers; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    std::optional<StaffRights> rights() const override { return std::nullopt; }
-    QObject *life() override { return &m_life; }
-
 protected:
-
-    QObject m_life;
     QtNamedTimers m_timers;
     ServerTransport m_transport{trustingOptions()};
-    TransportCommands m_commands{m_transport};
+    TransportCommands m_commands{m_transport, [](const QString &command) {
+                                     return QUrl(DataHome::api_root() + QStringLiteral("?command=") + command);
+                                 }};
+    testing::RecordingHost m_host{m_timers};
     std::unique_ptr<HomeController> m_controller;
 
     std::optional<QString> m_local = QStringLiteral("8");
     bool m_answerYes = false;
     bool m_holdQuestion = false;
-    Callback<> m_heldYes;
-    QStringList m_alerts, m_questions, m_notices, m_launched;
+    std::function<void()> m_heldYes;
+    QStringList &m_alerts = m_host.alerts;
+    QStringList &m_notices = m_host.notices;
+    QStringList m_questions, m_launched;
     std::string m_launchedBytes;
-    int m_progress = 0;
+    const int &m_progress = m_host.progressHeld;
     int m_ended = 0;
     QString m_title;
     std::optional<HomeController::Field> m_focus;
@@ -445,7 +429,7 @@ TEST_F(HomeControllerTest, YesAfterTheButtonDownloadStartsThatFileWithoutDownloa
     s.localBuildNumber = [] { return QStringLiteral("8"); };
     s.launch = [this](const QString &path) { m_launched << path; return QString(); };
     s.endProcess = [this] { ++m_ended; };
-    HomeController home(std::move(s), *this);
+    HomeController home(std::move(s), m_host);
     home.start();
     ASSERT_TRUE(waitFor([&] { return bool(m_heldYes); }));
     std::optional<bool> accepted;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/server_commands.h"
 #include "core/server_transport.h"
+#include "models/json_rules.h"
 #include "qt_test_helpers.h"
 #include "standin_server.h"
 
@@ -8,9 +10,32 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tavlin {
+
+// Server commands over a test's own transport, as a screen sends them: each to the address
+// `url` makes of its name.
+class TransportCommands final : public ServerCommands
+{
+public:
+    TransportCommands(ServerTransport &transport, std::function<QUrl(const QString &command)> url)
+        : m_transport(transport), m_url(std::move(url))
+    {
+    }
+
+protected:
+    void requestToServer(bool, const QString &command, const json::JsonOut &body, ReplyCallback callback) override
+    {
+        m_transport.postCommand(m_url(command), QByteArray::fromStdString(json::dump(body)), std::move(callback));
+    }
+
+private:
+    ServerTransport &m_transport;
+    std::function<QUrl(const QString &)> m_url;
+};
 
 // A stand-in server on a free loopback port and a transport that trusts its CA.
 class StandinFixture : public ::testing::Test
