@@ -19,8 +19,6 @@ NoticeBar::NoticeBar(QWidget *window) : QLabel(window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setMargin(10);
     hide();
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
 }
 
@@ -30,7 +28,7 @@ void NoticeBar::showNotice(const QString &text, int ms)
     place();
     show();
     raise();
-    m_timer.start(ms);
+    m_timers.start(QStringLiteral("hide"), ms, [this] { hide(); });
 }
 
 bool NoticeBar::eventFilter(QObject *watched, QEvent *event)

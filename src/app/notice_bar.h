@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/named_timers.h"
+
 #include <QLabel>
-#include <QTimer>
 
 namespace tavlin {
 
@@ -29,7 +30,7 @@ private:
     explicit NoticeBar(QWidget *window);
     void place();
 
-    QTimer m_timer;
+    QtNamedTimers m_timers;
 };
 
 } // namespace tavlin

@@ -1,12 +1,12 @@
 #include "app/wait_overlay.h"
 
 #include "app/colors.h"
+#include "core/named_timers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -20,16 +20,17 @@ public:
     explicit Spinner(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(36, 36);
-        m_timer.setInterval(40);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
+    }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        m_timers.startRepeating(kTurn, 40, [this] {
             m_angle = (m_angle + 12) % 360;
             update();
         });
     }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void hideEvent(QHideEvent *) override { m_timers.stop(kTurn); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -40,7 +41,8 @@ protected:
     }
 
 private:
-    QTimer m_timer;
+    static inline const QString kTurn = QStringLiteral("turn");
+    QtNamedTimers m_timers;
     int m_angle = 0;
 };
 

@@ -22,6 +22,9 @@ namespace tavlin {
 
 namespace {
 
+// The one timer of a Ferrol: its worker's time-out.
+const QString kTimeoutTimer = QStringLiteral("timeout");
+
 // The library's C functions; texts are zero-terminated UTF-16.
 using FindFn = std::int32_t (*)();
 using PutFn = char16_t *(*)(std::int32_t speed, const char16_t *program, const char16_t *token,
@@ -301,8 +304,6 @@ Ferrol::Ferrol(FerrolEnvironment env, std::chrono::milliseconds timeout, QObject
     , m_channel(std::make_shared<Channel>())
 {
     m_channel->owner = this;
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &Ferrol::onTimeout);
     connect(this, &Ferrol::workerAnswered, this, &Ferrol::onWorkerAnswered, Qt::QueuedConnection);
 }
 
@@ -357,7 +358,7 @@ bool Ferrol::start(const char *entryName, std::function<QString()> body, QObject
     m_answered = std::move(answered);
     m_overdue = std::move(overdue);
     const quint64 job = ++m_job;
-    m_timer.start(m_timeout);
+    m_timers.start(kTimeoutTimer, int(m_timeout.count()), [this] { onTimeout(); });
     emit busyChanged(true);
     ++g_workersInLibrary;
     std::thread([channel = m_channel, job, body = std::move(body)] {
@@ -375,7 +376,7 @@ void Ferrol::onWorkerAnswered(quint64 job, const QString &text)
     const bool late = m_timedOut;
     m_running = false;
     m_timedOut = false;
-    m_timer.stop();
+    m_timers.stop(kTimeoutTimer);
     if (late)
         qInfo().noquote() << m_entryName << "answered after its time-out";
     const QPointer<QObject> context = m_context;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge_client/user_registry.h"
+#include "core/named_timers.h"
 #include "models/model_dr_call.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTime>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -124,7 +124,7 @@ private:
     FerrolEnvironment m_env;
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<Channel> m_channel;
-    QTimer m_timer;
+    QtNamedTimers m_timers;
     bool m_running = false;
     bool m_timedOut = false;
     quint64 m_job = 0;

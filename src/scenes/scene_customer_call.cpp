@@ -214,9 +214,11 @@ void CustomerCallSceneState::redraw()
         return;
     const CallItem *item = controller().selectedCall();
     m_detail->setVisible(item != nullptr);
-    for (QWidget *w : m_lineWidgets)
-        w->deleteLater();
-    m_lineWidgets.clear();
+    for (const DetailLine &line : m_lineRows)
+        line.row->deleteLater();
+    m_lineRows.clear();
+    m_pay = nullptr;
+    m_receiptButton = nullptr;
     if (!item)
         return;
     m_badge->showState(QColor::fromRgba(item->getColor()), QString::fromStdString(item->getStateString()));
@@ -239,18 +241,18 @@ void CustomerCallSceneState::redraw()
         box->addWidget(label);
         // The receipt beside what was paid, the payment beside what is not.
         if (line.kind == CallDetailLine::paid) {
-            auto *receipt = button(QStringLiteral("영수증"), "customerCallReceipt", row);
-            connect(receipt, &QPushButton::clicked, this, [this] { controller().onReceiptSelected(); });
-            box->addWidget(receipt);
+            m_receiptButton = button(QStringLiteral("영수증"), "customerCallReceipt", row);
+            connect(m_receiptButton, &QPushButton::clicked, this, [this] { controller().onReceiptSelected(); });
+            box->addWidget(m_receiptButton);
         } else if (line.kind == CallDetailLine::unpaid) {
-            auto *pay = button(QStringLiteral("결제"), "customerCallPay", row);
-            connect(pay, &QPushButton::clicked, this, [this] { controller().onPaymentSelected(); });
-            box->addWidget(pay);
+            m_pay = button(QStringLiteral("결제"), "customerCallPay", row);
+            connect(m_pay, &QPushButton::clicked, this, [this] { controller().onPaymentSelected(); });
+            box->addWidget(m_pay);
         }
         box->addStretch(1);
         const bool left = i < split;
         m_lines->addWidget(row, left ? i : i - split, left ? 0 : 1);
-        m_lineWidgets.push_back(row);
+        m_lineRows.push_back({row, label});
     }
     m_lines->setColumnStretch(0, 1);
     m_lines->setColumnStretch(1, 1);
@@ -260,14 +262,13 @@ void CustomerCallSceneState::redraw()
     m_refund->setVisible(shown.refund);
     m_externalRow->setVisible(shown.externalRow);
     m_driverRow->setVisible(shown.driverRow);
-    auto *current = m_driverRow->findChild<DriverAssignmentView *>();
     const int iddrcall = item->call.iddrcall;
-    if (shown.driverRow && (!current || current->property("iddrcall").toInt() != iddrcall)) {
-        delete current;
-        auto *view = new DriverAssignmentView(controller().drivers(), controller().idbranch(), iddrcall, m_driverRow);
-        view->setProperty("iddrcall", iddrcall);
-        view->layout()->setContentsMargins(0, 0, 0, 0);
-        m_driverRow->layout()->addWidget(view);
+    if (shown.driverRow && (!m_driverView || m_driverCall != iddrcall)) {
+        delete m_driverView;
+        m_driverView = new DriverAssignmentView(controller().drivers(), controller().idbranch(), iddrcall, m_driverRow);
+        m_driverCall = iddrcall;
+        m_driverView->layout()->setContentsMargins(0, 0, 0, 0);
+        m_driverRow->layout()->addWidget(m_driverView);
     }
 }
 
@@ -326,15 +327,20 @@ QWidget *CustomerCallSceneState::receiptOverlay() const
 QStringList CustomerCallSceneState::detailTexts() const
 {
     QStringList texts;
-    for (QWidget *row : m_lineWidgets)
-        if (auto *label = row->findChild<QLabel *>(QStringLiteral("customerCallLine")))
-            texts << label->text();
+    for (const DetailLine &line : m_lineRows)
+        texts << line.text->text();
     return texts;
 }
 
-QPushButton *CustomerCallSceneState::actionButton(const char *objectName) const
+QPushButton *CustomerCallSceneState::actionButton(Action action) const
 {
-    return m_detail ? m_detail->findChild<QPushButton *>(QString::fromLatin1(objectName)) : nullptr;
+    switch (action) {
+    case Action::reApply: return m_reApply;
+    case Action::refund: return m_refund;
+    case Action::pay: return m_pay;
+    case Action::receipt: return m_receiptButton;
+    }
+    return nullptr;
 }
 
 bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace tavlin {
 
+class DriverAssignmentView;
 class PhoneField;
 class PaymentOverlay;
 class QvrPaymentView;
@@ -60,7 +61,9 @@ public:
     RoundBadge *badge() const { return m_badge; }
     // The particulars' lines as shown.
     QStringList detailTexts() const;
-    QPushButton *actionButton(const char *objectName) const;
+    enum class Action { reApply, refund, pay, receipt };
+    // The particulars' button of action; null when the selected call has none.
+    QPushButton *actionButton(Action action) const;
     QLineEdit *externalName() const { return m_extName; }
     PhoneField *externalPhone() const { return m_extPhone; }
     QWidget *driverRow() const { return m_driverRow; }
@@ -96,10 +99,22 @@ private:
     QWidget *m_detail = nullptr;
     RoundBadge *m_badge = nullptr;
     QGridLayout *m_lines = nullptr;
-    std::vector<QWidget *> m_lineWidgets;
+    // The particulars' lines: each row with its text, and the button beside a paid or an
+    // unpaid line.
+    struct DetailLine
+    {
+        QWidget *row;
+        QLabel *text;
+    };
+    std::vector<DetailLine> m_lineRows;
+    QPushButton *m_pay = nullptr;
+    QPushButton *m_receiptButton = nullptr;
     QPushButton *m_reApply = nullptr;
     QPushButton *m_refund = nullptr;
     QWidget *m_driverRow = nullptr;
+    // The driver choice of the selected call (m_driverCall) in m_driverRow.
+    QPointer<DriverAssignmentView> m_driverView;
+    int m_driverCall = 0;
     QWidget *m_externalRow = nullptr;
     QLineEdit *m_extName = nullptr;
     PhoneField *m_extPhone = nullptr;

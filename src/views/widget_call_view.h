@@ -189,6 +189,7 @@ private:
     QPushButton *m_modify = nullptr;
 
     QWidget *m_historyOverlay = nullptr;
+    QWidget *m_historyBox = nullptr;
     QVBoxLayout *m_historyList = nullptr;
     int m_historyShownFor = -1; // rows drawn for this many history entries
     QWidget *m_paymentOverlay = nullptr;

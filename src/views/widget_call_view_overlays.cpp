@@ -35,11 +35,10 @@ QString callTypeName(int callType)
 
 void DrCallView::buildOverlays()
 {
-    QWidget *historyBox = nullptr;
     QVBoxLayout *historyBody = nullptr;
     QToolButton *historyClose = nullptr;
-    m_historyOverlay = makeOverlay(this, QStringLiteral("과거 이력보기"), &historyBox, &historyBody, &historyClose);
-    auto *scroll = new QScrollArea(historyBox);
+    m_historyOverlay = makeOverlay(this, QStringLiteral("과거 이력보기"), &m_historyBox, &historyBody, &historyClose);
+    auto *scroll = new QScrollArea(m_historyBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rows = new QWidget;
@@ -182,8 +181,7 @@ void DrCallView::closePaymentOverlay()
 void DrCallView::placeOverlays()
 {
     m_historyOverlay->setGeometry(rect());
-    if (QWidget *box = m_historyOverlay->findChild<QWidget *>(QStringLiteral("overlayBox"), Qt::FindDirectChildrenOnly))
-        box->setGeometry(rect().adjusted(16, 32, -16, -32));
+    m_historyBox->setGeometry(rect().adjusted(16, 32, -16, -32));
     m_paymentOverlay->setGeometry(rect());
     // A panel smaller than the box gives it all of its width or height instead: the view
     // scrolls inside, the header with its X stays in view.

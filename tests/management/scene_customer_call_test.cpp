@@ -30,6 +30,7 @@ constexpr int kReserved = 521;
 constexpr int kPaidDone = 537;
 constexpr int kOutside = 545;
 
+using Action = CustomerCallSceneState::Action;
 using testing::pressKey;
 
 // Typed as the operator types it, one character a key.
@@ -75,9 +76,9 @@ protected:
         m_page->controller().onCallSelected(iddrcall, true);
         ASSERT_TRUE(m_page->detailPanel()->isVisible());
     }
-    bool shown(const char *objectName)
+    bool shown(CustomerCallSceneState::Action action)
     {
-        QPushButton *b = m_page->actionButton(objectName);
+        QPushButton *b = m_page->actionButton(action);
         return b && b->isVisibleTo(m_page);
     }
     // Waits until the reload after an action has brought the call back changed.
@@ -107,14 +108,14 @@ TEST_F(CustomerCallSceneTest, ListsTheCustomersCallsAndShowsTheSelectedOne)
     const QStringList lines = m_page->detailTexts();
     EXPECT_TRUE(lines.contains(QStringLiteral("결제완료: 23,100원(VAT 2,100원)"))) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("기사: ")).size() == 1);
-    EXPECT_TRUE(shown("customerCallReApply"));
+    EXPECT_TRUE(shown(Action::reApply));
     EXPECT_FALSE(m_page->driverRow()->isVisibleTo(m_page));
     EXPECT_FALSE(m_page->externalRow()->isVisibleTo(m_page));
 
     select(kOutside);
     EXPECT_TRUE(m_page->detailTexts().contains(QStringLiteral("외부배차: 외부기사 / 010-7777-8888")));
     EXPECT_FALSE(m_page->externalRow()->isVisibleTo(m_page));
-    EXPECT_FALSE(shown("customerCallReApply"));
+    EXPECT_FALSE(shown(Action::reApply));
 }
 
 TEST_F(CustomerCallSceneTest, EveryControlOfAnAssignableUnpaidCallFitsTheSmallestWindow)
@@ -122,7 +123,7 @@ TEST_F(CustomerCallSceneTest, EveryControlOfAnAssignableUnpaidCallFitsTheSmalles
     select(kReceivedUnpaid);
     testing::settle(50); // the lines drawn before go
     ASSERT_TRUE(m_page->driverRow()->isVisibleTo(m_page));
-    ASSERT_TRUE(shown("customerCallPay"));
+    ASSERT_TRUE(shown(Action::pay));
     const QStringList clipped = testing::clippedControls(m_page);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
 }
@@ -177,7 +178,7 @@ TEST_F(CustomerCallSceneTest, KeyboardStartsInTheTableAndEnterSelects)
 TEST_F(CustomerCallSceneTest, ReApplyThenYesOpensTheBoardOverTheCustomerScreen)
 {
     select(kPaidDone);
-    m_page->actionButton("customerCallReApply")->click();
+    m_page->actionButton(Action::reApply)->click();
     AlertDialog *question = nullptr;
     ASSERT_TRUE(testing::waitFor([&] {
         for (AlertDialog *d : m_nav.findChildren<AlertDialog *>())

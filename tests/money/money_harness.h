@@ -10,6 +10,7 @@
 #include "core/named_timers.h"
 #include "core/qvr_payment_state.h"
 #include "core/screen_host.h"
+#include "recording_host.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -113,13 +114,16 @@ protected:
     std::vector<std::string> finishMoneyRun(CallMoney &money, const std::function<void()> &beforeReconcile = {});
     // The customer payment screen's cancellation of it, the operator resolving what is held.
     std::vector<std::string> runCustomerCancel(int idpaymentresult);
+    // Makes host one over the demo office's screen whose alerts and questions the operator
+    // answers (m_prompts).
+    void overScreen(testing::RecordingHost &host);
     // A call as the office keeps it (DRCALLGET).
     std::optional<DrCall> savedCall(int iddrcall);
 
     // The editors' and views' timers: settle() runs them at once when nothing else is due.
     call_editor::test::VirtualTimers m_timers;
-    // The payment views' host: the operator answers its prompts.
-    std::unique_ptr<ScreenHost> m_operator;
+    // The payment views' and editors' host, on m_timers: the operator answers its prompts.
+    std::unique_ptr<testing::RecordingHost> m_operator;
     std::vector<Prompt> m_prompts;
     QStringList m_shown; // every text put before the operator in this scenario
     std::vector<DrCall> m_handedBack;

@@ -56,70 +56,6 @@ const char *chainName(Chain c)
     return "?";
 }
 
-// The payment views' and editors' host: alerts and questions go to the operator; its timers
-// are the harness's.
-class OperatorHost final : public ScreenPaymentHost
-{
-public:
-    using Ask = std::function<void(const QString &, std::function<void(bool)>, bool question)>;
-    OperatorHost(MySceneState &screen, HostTimers &timers, Ask ask)
-        : ScreenPaymentHost(screen, &timers), m_ask(std::move(ask))
-    {
-    }
-
-    void notice(const QString &) override {}
-    void alert(const QString &message, Callback<> closed = {}) override
-    {
-        m_ask(message, [closed](bool) { closed(); }, false);
-    }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
-    {
-        m_ask(question, [yes, no](bool y) { y ? yes() : no(); }, true);
-    }
-
-private:
-    Ask m_ask;
-};
-
-// The customer payment screen's host: its dialogs go to the operator.
-class OperatorScreenHost final : public ScreenHost
-{
-public:
-    using Ask = std::function<void(const QString &, std::function<void(bool)>, bool question)>;
-    OperatorScreenHost(MySceneState &screen, Ask ask, QStringList &shown)
-        : m_screen(screen), m_ask(std::move(ask)), m_shown(shown)
-    {
-    }
-
-    ServerCommands &commands() override { return m_screen; }
-    void notice(const QString &text) override { m_shown << text; }
-    void alert(const QString &text, Callback<> then) override
-    {
-        m_ask(text, [then = std::move(then).boundTo(&m_life)](bool) { then(); }, false);
-    }
-    void askYesNo(const QString &text, Callback<> yes, Callback<> no) override
-    {
-        m_ask(text,
-              [yes = std::move(yes).boundTo(&m_life), no = std::move(no).boundTo(&m_life)](bool y) {
-                  y ? yes() : no();
-              },
-              true);
-    }
-    void holdProgress() override {}
-    void releaseProgress() override {}
-    HostTimers &timers() override { return m_timers; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    std::optional<StaffRights> rights() const override { return StaffRights{true, true, true, true}; }
-    QObject *life() override { return &m_life; }
-
-private:
-    MySceneState &m_screen;
-    Ask m_ask;
-    QStringList &m_shown;
-    testing::VirtualHostTimers m_timers;
-    QObject m_life;
-};
-
 } // namespace
 
 std::string Scenario::name() const
@@ -166,11 +102,26 @@ void MoneyHarness::SetUp()
     config.requestTimeoutMs = 600;
     config.gatewayAuthTimeoutMs = 600;
     DataHome::setConfig(config);
-    m_operator = std::make_unique<OperatorHost>(
-        *m_screen, m_timers, [this](const QString &text, std::function<void(bool)> answer, bool question) {
-            m_prompts.push_back({text, std::move(answer), question});
-        });
+    m_operator = std::make_unique<testing::RecordingHost>(m_timers);
+    overScreen(*m_operator);
     signIn();
+    m_operator->signedIn = m_screen->rights();
+}
+
+void MoneyHarness::overScreen(testing::RecordingHost &host)
+{
+    host.forwardTo = m_screen;
+    host.clock = QDateTime::currentDateTime();
+    host.onAlert = [this](const QString &text, std::function<void()> closed) {
+        m_prompts.push_back({text, [closed](bool) {
+                                 if (closed)
+                                     closed();
+                             },
+                             false});
+    };
+    host.onQuestion = [this](const QString &text, std::function<void(bool)> answer) {
+        m_prompts.push_back({text, std::move(answer), true});
+    };
 }
 
 void MoneyHarness::TearDown()
@@ -605,12 +556,9 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
 std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
 {
     m_unappliedMayStand = true;
-    OperatorScreenHost host(
-        *m_screen,
-        [this](const QString &text, std::function<void(bool)> answer, bool question) {
-            m_prompts.push_back({text, std::move(answer), question});
-        },
-        m_shown);
+    testing::RecordingHost host;
+    overScreen(host);
+    host.onNotice = [this](const QString &text) { m_shown << text; };
     CustomerPaymentController screen(
         host,
         [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {

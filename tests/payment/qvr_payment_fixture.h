@@ -5,6 +5,7 @@
 #include "app/demo_office_fixture.h"
 #include "core/qvr_payment_state.h"
 #include "core/screen_host.h"
+#include "recording_host.h"
 
 #include <QStringList>
 
@@ -15,61 +16,6 @@ namespace tavlin {
 
 // The payment view's own day: far from the wall clock, so nothing may lean on it.
 inline const QDate kToday{2001, 2, 3};
-
-// A payment host over a real screen and the demo office: the commands, the overlay, the
-// clock and the rights are the screen's, the timers the screen's unless a test gives
-// virtual ones; the dialogs are the test's.
-class ScreenPaymentHost : public ScreenHost
-{
-public:
-    explicit ScreenPaymentHost(MySceneState &screen, HostTimers *timers = nullptr)
-        : m_screen(screen), m_timers(timers ? *timers : screen.timers())
-    {
-    }
-
-    ServerCommands &commands() override { return m_screen; }
-    void holdProgress() override { m_screen.holdProgress(); }
-    void releaseProgress() override { m_screen.releaseProgress(); }
-    HostTimers &timers() override { return m_timers; }
-    QDateTime now() const override { return m_screen.now(); }
-    std::optional<StaffRights> rights() const override { return m_screen.rights(); }
-    QObject *life() override { return &m_life; }
-
-private:
-    MySceneState &m_screen;
-    HostTimers &m_timers;
-    QObject m_life;
-};
-
-// The payment view's host with its dialogs recorded: an alert closes at once, a question
-// waits for the test's answer.
-class RecordingPaymentHost final : public ScreenPaymentHost
-{
-public:
-    struct Question
-    {
-        QString text;
-        Callback<> yes;
-        Callback<> no;
-    };
-
-    using ScreenPaymentHost::ScreenPaymentHost;
-
-    void notice(const QString &text) override { notices << text; }
-    void alert(const QString &message, Callback<> closed = {}) override
-    {
-        alerts << message;
-        closed();
-    }
-    void askYesNo(const QString &question, Callback<> yes, Callback<> no = {}) override
-    {
-        questions.push_back({question, std::move(yes), std::move(no)});
-    }
-
-    QStringList alerts;
-    QStringList notices;
-    std::vector<Question> questions;
-};
 
 class FakeClipboard final : public QvrClipboard
 {
@@ -121,10 +67,26 @@ protected:
         return args;
     }
 
+    // A payment host over the screen: its commands, its rights, its timers unless the test
+    // gives virtual ones; the dialogs are recorded, an alert closes at once, a question
+    // waits for the test's answer.
+    std::unique_ptr<testing::RecordingHost> paymentHost(HostTimers *timers = nullptr)
+    {
+        auto host = std::make_unique<testing::RecordingHost>(timers ? *timers : m_screen->timers());
+        host->forwardTo = m_screen;
+        host->signedIn = m_screen->rights();
+        host->clock = m_screen->now();
+        host->onAlert = [](const QString &, std::function<void()> closed) {
+            if (closed)
+                closed();
+        };
+        return host;
+    }
+
     // A state on the screen, started; the company state has arrived.
     QvrPaymentViewState *open(QvrPaymentArgs args = demoArgs(), HostTimers *timers = nullptr)
     {
-        m_hosts.push_back(std::make_unique<RecordingPaymentHost>(*m_screen, timers));
+        m_hosts.push_back(paymentHost(timers));
         m_host = m_hosts.back().get();
         QvrPaymentViewState::Services services;
         services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
@@ -164,8 +126,8 @@ protected:
     };
 
     // Before the screen ends, each host ends its states.
-    std::vector<std::unique_ptr<RecordingPaymentHost>> m_hosts;
-    RecordingPaymentHost *m_host = nullptr;
+    std::vector<std::unique_ptr<testing::RecordingHost>> m_hosts;
+    testing::RecordingHost *m_host = nullptr;
     QString m_clipboard;
     int m_orders = 0;
     std::vector<Result> m_results;

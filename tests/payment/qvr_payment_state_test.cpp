@@ -267,8 +267,8 @@ TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)
 
     // No company state: every press is refused before anything is sent.
     m_server.onCommand("PAYMCMPSTATE", [](const standin::Request &) { return standin::Reply::make(500, ""); });
-    auto host = std::make_unique<RecordingPaymentHost>(*m_screen);
-    RecordingPaymentHost *recorded = host.get();
+    auto host = paymentHost();
+    testing::RecordingHost *recorded = host.get();
     QvrPaymentViewState::Services services;
     services.clipboard = std::make_unique<FakeClipboard>(&m_clipboard);
     QvrPaymentArgs withoutMemo = demoArgs();
@@ -322,7 +322,7 @@ TEST_F(QvrPaymentStateTest, PrivateMemoIsLoadedSavedEncryptedAndCopiedBySelectio
     QvrPaymentArgs args = demoArgs();
     args.memo.reset();
     QvrPaymentViewState *state = open(args);
-    RecordingPaymentHost *host = m_host;
+    testing::RecordingHost *host = m_host;
     bool loaded = false;
     QObject::connect(state, &QvrPaymentViewState::memoTextLoaded, [&] { loaded = true; });
     ASSERT_TRUE(waitFor([&] { return loaded; }));

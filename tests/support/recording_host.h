@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace tavlin::testing {
 // The host of a controller under test: it records what the controller shows and lets the
 // test answer. Commands go to `server`, timers run on `virtualTimers` (advance them),
 // `clock` is now(), `signedIn` the rights (nothing = nobody signed in).
+// A stand-in test gives it real timers instead (the clock then stays at `clock`) and
+// forwards its commands to a real screen; a test that plays the operator itself takes the
+// dialogs as they come through onNotice / onAlert / onQuestion.
 //
 //     RecordingHost host;
 //     ManStaffController controller(host);
@@ -34,6 +38,10 @@ public:
         bool answered = false;
     };
 
+    RecordingHost() = default;
+    // Timers of the test's own (real ones, or virtual ones it shares with other hosts).
+    explicit RecordingHost(HostTimers &timers) : m_timers(&timers) {}
+
     QStringList notices;
     QStringList alerts;
     std::vector<Callback<>> alertThens; // one per alert, run by closeAlert()
@@ -48,17 +56,35 @@ public:
     // Commands go to a real screen instead (a stand-in test) when set.
     ServerCommands *forwardTo = nullptr;
 
+    // The test's operator, when set, gets each notice, alert and question once it is
+    // recorded, to answer when he likes; the answers end with the host. An alert that
+    // awaits nothing comes with an empty `closed`.
+    std::function<void(const QString &text)> onNotice;
+    std::function<void(const QString &text, std::function<void()> closed)> onAlert;
+    std::function<void(const QString &text, std::function<void(bool yes)> answer)> onQuestion;
+
     ServerCommands &commands() override { return forwardTo ? *forwardTo : server; }
-    void notice(const QString &text) override { notices << text; }
+    void notice(const QString &text) override
+    {
+        notices << text;
+        if (onNotice)
+            onNotice(text);
+    }
     void alert(const QString &text, Callback<> then = {}) override
     {
         alerts << text;
         alertThens.push_back(std::move(then).boundTo(m_life.get()));
+        if (onAlert) {
+            const Callback<> &closed = alertThens.back();
+            onAlert(text, closed ? std::function<void()>(closed) : nullptr);
+        }
     }
     void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override
     {
         questions.push_back({text, std::move(yes).boundTo(m_life.get()),
                              std::move(no).boundTo(m_life.get())});
+        if (onQuestion)
+            onQuestion(text, [yes = questions.back().yes, no = questions.back().no](bool y) { y ? yes() : no(); });
     }
     void holdProgress() override { ++progressHeld; }
     void releaseProgress() override
@@ -68,7 +94,7 @@ public:
         else
             --progressHeld;
     }
-    HostTimers &timers() override { return virtualTimers; }
+    HostTimers &timers() override { return m_timers ? *m_timers : virtualTimers; }
     QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
     std::optional<StaffRights> rights() const override { return signedIn; }
     QObject *life() override { return m_life.get(); }
@@ -91,7 +117,7 @@ public:
     // The screen ends: its timers stop and its callbacks do nothing.
     void end()
     {
-        virtualTimers.stopAll();
+        timers().stopAll();
         m_life.reset();
     }
 
@@ -107,6 +133,7 @@ private:
         run();
     }
 
+    HostTimers *m_timers = nullptr;
     std::unique_ptr<QObject> m_life = std::make_unique<QObject>();
 };
 

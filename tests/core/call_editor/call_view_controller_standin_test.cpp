@@ -35,11 +35,8 @@ protected:
     {
         DrCallViewController::Services services;
         services.host = &m_host;
-        m_host.onAlert = [this](const QString &m) { m_alerts << m; };
         m_host.onNotice = [this](const QString &m) { m_notices << m; };
-        m_host.onAwaitedAlert = [this](const QString &m, std::function<void()> then) {
-            m_awaited.push_back({m, std::move(then)});
-        };
+        test::splitAlerts(m_host, m_alerts, m_awaited);
         auto ctl = std::make_unique<DrCallViewController>(
             std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);
         QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
@@ -109,7 +106,7 @@ protected:
     }
 
     QtNamedTimers m_timers;
-    test::EditorHost m_host{m_timers};
+    testing::RecordingHost m_host{m_timers};
     QStringList m_alerts;
     QStringList m_notices;
     QStringList m_closedAlerts;

@@ -162,13 +162,10 @@ protected:
         };
         auto ctl = std::make_unique<DrCallViewController>(std::move(services), branches(), std::move(call),
                                                           std::move(importData), 7);
-        m_host.onAlert = [this](const QString &m) { m_alerts << m; };
         m_host.onNotice = [this](const QString &m) { m_notices << m; };
+        splitAlerts(m_host, m_alerts, m_awaited);
         m_host.onQuestion = [this](const QString &m, std::function<void(bool)> answer) {
             m_questions.push_back({m, std::move(answer)});
-        };
-        m_host.onAwaitedAlert = [this](const QString &m, std::function<void()> then) {
-            m_awaited.push_back({m, std::move(then)});
         };
         QObject::connect(ctl.get(), &DrCallViewController::copyRequested,
                          [this](const QString &m) { m_copied << m; });
@@ -240,8 +237,8 @@ protected:
         return a.first;
     }
 
-    VirtualTimers m_timers;
-    EditorHost m_host{m_timers};
+    RecordingHost m_host;
+    VirtualTimers &m_timers = m_host.virtualTimers;
     RecordingServer &m_server = m_host.server;
     std::vector<Lookup> m_lookups;
     std::vector<std::pair<QString, std::function<void(bool)>>> m_questions;
