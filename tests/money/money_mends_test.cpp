@@ -12,6 +12,13 @@ using call_editor::DrCallViewController;
 using Unresolved = DrCallViewController::Unresolved;
 using Stage = QvrPaymentViewState::Stage;
 
+// A save's reply lost: after the server stored it, or before it reached the server.
+const struct
+{
+    Fault fault;
+    bool stored;
+} kLostSaveReplies[] = {{Fault::lose, true}, {Fault::status504, true}, {Fault::status502, false}};
+
 // One fault at a time, each with the path the operator takes out of it.
 class MoneyMendsTest : public MoneyHarness
 {
@@ -81,12 +88,7 @@ TEST_F(MoneyMendsTest, ALostCancelAnswerKeepsThePaymentUnresolvedUntilTheOperato
 
 TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancelled)
 {
-    const struct
-    {
-        Fault fault;
-        bool stored; // the server acted before the reply was lost
-    } cases[] = {{Fault::lose, true}, {Fault::status504, true}, {Fault::status502, false}};
-    for (const auto &c : cases) {
+    for (const auto &c : kLostSaveReplies) {
         SCOPED_TRACE(int(c.fault));
         cleanUp();
         m_server.clearRequests();
@@ -107,28 +109,40 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
 
 TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
 {
-    // A call saved unpaid, then paid by card in its editor and changed.
-    auto first = regularsCall();
-    first->onRegisterSelect(1);
-    settle();
-    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
-    const auto saved = savedCall(m_handedBack[0].iddrcall);
-    ASSERT_TRUE(saved);
-    m_handedBack.clear();
-    auto ctl = openEditor(*saved);
-    ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
-    ctl->onPayTypeSelect(2);
-    payByCard(*ctl);
-    ASSERT_TRUE(ctl->isPaid()) << shownText();
+    for (const auto &c : kLostSaveReplies) {
+        SCOPED_TRACE(int(c.fault));
+        cleanUp();
+        // A call saved unpaid, then paid by card in its editor and changed.
+        auto first = regularsCall();
+        first->onRegisterSelect(1);
+        settle();
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        const auto saved = savedCall(m_handedBack[0].iddrcall);
+        ASSERT_TRUE(saved);
+        m_handedBack.clear();
+        auto ctl = openEditor(*saved);
+        ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+        ctl->onPayTypeSelect(2);
+        payByCard(*ctl);
+        ASSERT_TRUE(ctl->isPaid()) << shownText();
+        const int paidId = ctl->paymentResult()->idpaymentresult;
 
-    m_server.planFaults("DRCALLMOD", {Fault::lose});
-    ctl->onModifySelect();
-    settle();
-    EXPECT_EQ(sent("DRCALLGET"), 2) << "once to open it, once to look it up";
-    EXPECT_EQ(sent("/card_cancel.php"), 0);
-    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    expectReconciled();
+        m_server.clearRequests();
+        m_server.planFaults("DRCALLMOD", {c.fault});
+        ctl->onModifySelect(); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
+        settle();
+        EXPECT_EQ(sent("DRCALLGET"), 1) << "the call is looked up by its id";
+        EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
+        EXPECT_EQ(sent("DRCALLMOD"), c.stored ? 1 : 2) << "only a change not stored is sent again";
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        const auto after = savedCall(saved->iddrcall);
+        ASSERT_TRUE(after && after->payment);
+        EXPECT_EQ(after->payment->idpaymentresult, paidId) << "the saved call holds the payment";
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        expectReconciled();
+        ctl->dispose();
+        first->dispose();
+    }
 }
 
 TEST_F(MoneyMendsTest, AnOldPaymentWhoseCancelFailsStaysHeldUntilTheOperatorSettlesIt)

@@ -21,7 +21,14 @@ std::optional<KnownCustomer> knownCustomer(const std::optional<Customer> &custom
 void DrCallViewController::onCidEdited(const QString &text)
 {
     m_cidText = text;
-    m_customer.reset();
+    // Typing drops the customer, and the mileage it was paying with: a number that is not
+    // looked up must not save it.
+    if (m_customer) {
+        m_customer.reset();
+        zeroMileage();
+        m_mileageDesc.clear();
+        m_mileageUnavailable = true;
+    }
     emit changed();
 }
 

@@ -479,6 +479,11 @@ TEST_F(CallViewControllerTest, ADroppedCustomerTakesItsMileageOutOfTheSplit)
              c.onCidFocusLost();
          }},
         {"another branch", [](DrCallViewController &c) { c.onBranchSelected(false, c.brItems().back()); }},
+        // Typing drops the customer; a 10-digit number is not looked up when the field is left.
+        {"the phone typed over, the field left", [](DrCallViewController &c) {
+             c.onCidEdited(QStringLiteral("0212345678"));
+             c.onCidFocusLost();
+         }},
     };
     cache(kMain);
     cache(kGangnam);
