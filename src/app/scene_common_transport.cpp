@@ -39,7 +39,7 @@ void MySceneState::requestToServer(bool showProgress, const QString &command,
     if (showProgress)
         this->showProgress();
     // The overlay goes even when the reply has nobody left to hear it.
-    httpRequest(DataHome::api_root() + QStringLiteral("?command=") + command,
+    httpRequest(DataHome::commandUrl(command),
                 QByteArray::fromStdString(json::dump(body)),
                 finishing(this, showProgress, "requestToServer", whileAlive(std::move(callback))));
 }

@@ -173,6 +173,11 @@ QString DataHome::api_root()
     return QStringLiteral("https://") + serverRoot() + QStringLiteral("/if/branch.mobileif.php");
 }
 
+QString DataHome::commandUrl(const QString &command)
+{
+    return api_root() + QStringLiteral("?command=") + command;
+}
+
 QString DataHome::url_upload_receipt()
 {
     return QStringLiteral("https://") + serverRoot() + QStringLiteral("/upload/receipt.php");

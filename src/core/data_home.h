@@ -168,6 +168,8 @@ public:
     // Server locations, from the configured hosts.
     static QString serverRoot();
     static QString api_root();
+    // Where one command is posted: api_root() + "?command=" + command.
+    static QString commandUrl(const QString &command);
     static QString url_upload_receipt();
     static QString dn_notice();
     static QString dn_version();

@@ -116,6 +116,8 @@ public:
 
     // Private memo.
     const QString &memoText() const { return m_memoText; }
+    // The box holds the customer's memo (given or read from the server).
+    bool memoLoaded() const { return m_memoLoaded; }
     void setMemoText(const QString &text) { m_memoText = text; }
     // "선택복사" of [start, end) of the memo box.
     void copyMemoSelection(int start, int end);

@@ -35,7 +35,7 @@ protected:
                          ReplyCallback callback) override
     {
         DataHome::transport().postCommand(
-            QUrl(DataHome::api_root() + QStringLiteral("?command=") + command),
+            QUrl(DataHome::commandUrl(command)),
             QByteArray::fromStdString(json::dump(body)), std::move(callback));
     }
 };

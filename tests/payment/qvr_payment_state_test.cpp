@@ -323,9 +323,8 @@ TEST_F(QvrPaymentStateTest, PrivateMemoIsLoadedSavedEncryptedAndCopiedBySelectio
     args.memo.reset();
     QvrPaymentViewState *state = open(args);
     testing::RecordingHost *host = m_host;
-    bool loaded = false;
-    QObject::connect(state, &QvrPaymentViewState::memoTextLoaded, [&] { loaded = true; });
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    // The memo may arrive before the company state that open() waits for.
+    ASSERT_TRUE(waitFor([&] { return state->memoLoaded(); }));
     EXPECT_EQ(sentTo("PRVMEMOGET").size(), 1u);
     EXPECT_TRUE(m_host->alerts.isEmpty()) << m_host->alerts.join(u'|').toStdString();
 
