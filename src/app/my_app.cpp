@@ -2,6 +2,7 @@
 
 #include "app/app_navigator.h"
 #include "app/app_style.h"
+#include "app/keyboard_habits.h"
 #include "common/public.h"
 #include "core/app_lifecycle.h"
 #include "core/slot_guard.h"
@@ -59,6 +60,7 @@ void applyAppTheme(QApplication &app)
     app.setFont(font);
 
     applyAppStyle(app);
+    installKeyboardHabits(app);
 
     // Korean first; English where the system asks for it.
     if (QLocale::system().language() != QLocale::English) {

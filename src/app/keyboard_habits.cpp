@@ -1,0 +1,143 @@
+#include "app/keyboard_habits.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tavlin {
+
+namespace {
+
+const char *const kRingName = "focusRing";
+
+bool isEnterKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+class KeyboardHabits final : public QObject
+{
+public:
+    explicit KeyboardHabits(QApplication &app) : QObject(&app)
+    {
+        setObjectName(QStringLiteral("keyboardHabits"));
+        app.installEventFilter(this);
+        connect(&app, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Push and tool buttons only: Enter on a check box or a radio button stays the
+            // form's (the next field, or the form's confirm).
+            auto *button = qobject_cast<QAbstractButton *>(watched);
+            if (!qobject_cast<QPushButton *>(watched) && !qobject_cast<QToolButton *>(watched))
+                button = nullptr;
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (button && button->hasFocus() && button->isEnabled() && isEnterKey(key)) {
+                if (!key->isAutoRepeat())
+                    button->click();
+                return true;
+            }
+            break;
+        }
+        case QEvent::ParentChange:
+            if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
+                follow(m_target);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
+                place();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow(QWidget *now)
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_watched))
+            if (w)
+                w->removeEventFilter(this);
+        m_watched.clear();
+        m_target = now;
+        // Scrolling and layouts move an ancestor, not the focused widget itself.
+        for (QWidget *w = now; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            w->installEventFilter(this);
+            m_watched << w;
+        }
+        place();
+    }
+
+    QWidget *ringFor(QWidget *window)
+    {
+        if (QWidget *ring = focusRingOf(window))
+            return ring;
+        auto *ring = new QWidget(window);
+        ring->setObjectName(QLatin1String(kRingName));
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ring->setAttribute(Qt::WA_StyledBackground);
+        ring->setFocusPolicy(Qt::NoFocus);
+        m_rings << ring;
+        return ring;
+    }
+
+    void place()
+    {
+        QWidget *target = m_target;
+        QWidget *window = target ? target->window() : nullptr;
+        for (const QPointer<QWidget> &ring : std::as_const(m_rings))
+            if (ring && ring->parentWidget() != window)
+                ring->hide();
+        if (!target || target == window || !target->isVisible()) {
+            if (QWidget *ring = window ? focusRingOf(window) : nullptr)
+                ring->hide();
+            return;
+        }
+        // The ring sits just outside the widget, cut where a scrolling ancestor cuts it.
+        QRect area(target->mapTo(window, QPoint(0, 0)), target->size());
+        area.adjust(-2, -2, 2, 2);
+        for (QWidget *w = target->parentWidget(); w && w != window; w = w->parentWidget())
+            area &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        QWidget *ring = ringFor(window);
+        if (area.width() < 4 || area.height() < 4) {
+            ring->hide();
+            return;
+        }
+        ring->setGeometry(area);
+        ring->show();
+        ring->raise();
+    }
+
+    QPointer<QWidget> m_target;
+    QList<QPointer<QWidget>> m_watched;
+    QList<QPointer<QWidget>> m_rings;
+};
+
+} // namespace
+
+void installKeyboardHabits(QApplication &app)
+{
+    if (app.findChild<QObject *>(QStringLiteral("keyboardHabits"), Qt::FindDirectChildrenOnly))
+        return;
+    new KeyboardHabits(app);
+}
+
+QWidget *focusRingOf(QWidget *window)
+{
+    return window ? window->findChild<QWidget *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace tavlin

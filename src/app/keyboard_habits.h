@@ -1,0 +1,20 @@
+#pragma once
+
+class QApplication;
+class QWidget;
+
+namespace tavlin {
+
+// The desk's keyboard habits, for the whole application (start-up):
+// - Enter presses a focused push or tool button as Space does (the habit of the desk's
+//   Windows users), so a question's focused "아니오" answers no; a check box or radio button
+//   leaves Enter to its form.
+// - The focused input or button wears one ring, drawn over it by FocusRing: the screens'
+//   own borders cannot hide it. Its look is #focusRing in styles/focusRing.qss.
+// Installing twice does nothing more.
+void installKeyboardHabits(QApplication &app);
+
+// The ring's widget over the window of the focused widget, while one is shown; tests look at it.
+QWidget *focusRingOf(QWidget *window);
+
+} // namespace tavlin

@@ -1,0 +1,158 @@
+// Enter presses the focused button and the focus wears one ring, whatever the screen's style.
+#include "app/alert_dialog.h"
+#include "app/app_style.h"
+#include "app/colors.h"
+#include "app/keyboard_habits.h"
+#include "qt_key_helpers.h"
+#include "qt_test_helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace tavlin {
+namespace {
+
+using testing::pressKey;
+
+class KeyboardHabitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_sheet = qApp->styleSheet();
+        applyAppStyle(*qApp);
+        installKeyboardHabits(*qApp);
+        m_column = new QVBoxLayout(&m_window);
+        m_window.resize(420, 360);
+    }
+    void TearDown() override { qApp->setStyleSheet(m_sheet); }
+
+    template <class W> W *add(W *w)
+    {
+        m_column->addWidget(w);
+        return w;
+    }
+    void showActive()
+    {
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+        ASSERT_TRUE(testing::waitFor([&] { return m_window.isActiveWindow(); }));
+    }
+
+    QString m_sheet;
+    QWidget m_window;
+    QVBoxLayout *m_column = nullptr;
+};
+
+TEST_F(KeyboardHabitsTest, EnterPressesAFocusedPushOrToolButtonAsSpaceDoes)
+{
+    auto *push = add(new QPushButton(QStringLiteral("등록")));
+    auto *tool = add(new QToolButton);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    auto *check = add(new QCheckBox(QStringLiteral("팝업")));
+    auto *disabled = add(new QPushButton(QStringLiteral("삭제")));
+    disabled->setEnabled(false);
+    showActive();
+    int pushes = 0, tools = 0, disabledPushes = 0;
+    QObject::connect(push, &QPushButton::clicked, [&] { ++pushes; });
+    QObject::connect(tool, &QToolButton::clicked, [&] { ++tools; });
+    QObject::connect(disabled, &QPushButton::clicked, [&] { ++disabledPushes; });
+
+    push->setFocus(Qt::TabFocusReason);
+    pressKey(push, Qt::Key_Return);
+    EXPECT_EQ(pushes, 1);
+    tool->setFocus(Qt::TabFocusReason);
+    pressKey(tool, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(tools, 1) << "the keypad's Enter too";
+    pressKey(push, Qt::Key_Return);
+    EXPECT_EQ(pushes, 1) << "only the focused button";
+
+    // A held key presses once; a disabled button never; a check box leaves Enter to its form.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    push->setFocus();
+    QApplication::sendEvent(push, &repeat);
+    EXPECT_EQ(pushes, 1);
+    pressKey(disabled, Qt::Key_Return);
+    EXPECT_EQ(disabledPushes, 0);
+    check->setFocus();
+    pressKey(check, Qt::Key_Return);
+    EXPECT_FALSE(check->isChecked());
+}
+
+// The question's focused "아니오" still answers no on Enter; "네" needs its own focus.
+TEST_F(KeyboardHabitsTest, AQuestionStillAnswersNoOnEnter)
+{
+    showActive();
+    int no = 0, yes = 0;
+    std::optional<bool> result;
+    auto *question = new AlertDialog(AlertDialog::Kind::question, QStringLiteral("정말로 삭제하시겠습니까?"),
+                                     &m_window, [&] { ++no; }, [&] { ++yes; }, [&](bool r) { result = r; });
+    question->open();
+    ASSERT_TRUE(testing::waitFor([&] { return question->focusWidget() != nullptr; }));
+    pressKey(question->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testing::waitFor([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(yes, 0);
+}
+
+// The ring: drawn just outside the focused widget over borders the screens' own rules give
+// (an id rule outweighs any :focus rule), following the focus, cut by a scrolling parent.
+TEST_F(KeyboardHabitsTest, TheFocusWearsOneRingOverTheScreensOwnBorders)
+{
+    // Inputs and buttons whose own rules draw their borders (card boxes, the payment memo,
+    // the automatic hand-over's seconds, a plain button).
+    auto *card = add(new QLineEdit);
+    card->setProperty("cardBox", true);
+    auto *memo = add(new QPlainTextEdit);
+    memo->setObjectName(QStringLiteral("qvrMemo"));
+    memo->setFixedHeight(60);
+    auto *seconds = add(new QLineEdit);
+    seconds->setObjectName(QStringLiteral("autoExportSeconds"));
+    auto *button = add(new QPushButton(QStringLiteral("카드결제")));
+    button->setObjectName(QStringLiteral("qvrPay"));
+    auto *scroll = add(new QScrollArea);
+    scroll->setFixedHeight(60);
+    auto *inner = new QWidget;
+    auto *innerColumn = new QVBoxLayout(inner);
+    auto *deep = new QLineEdit;
+    innerColumn->addSpacing(200);
+    innerColumn->addWidget(deep);
+    scroll->setWidget(inner);
+    scroll->setWidgetResizable(true);
+    showActive();
+
+    for (QWidget *w : std::initializer_list<QWidget *>{card, memo, seconds, button}) {
+        SCOPED_TRACE(w->metaObject()->className() + std::string(" ") + w->objectName().toStdString());
+        w->setFocus(Qt::TabFocusReason);
+        QWidget *ring = focusRingOf(&m_window);
+        ASSERT_TRUE(ring && ring->isVisible());
+        const QRect at(w->mapTo(&m_window, QPoint(0, 0)), w->size());
+        EXPECT_EQ(ring->geometry(), at.adjusted(-2, -2, 2, 2));
+        const QImage image = m_window.grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(at.left() - 1, at.center().y())), accentButtonTextColor);
+        EXPECT_EQ(QColor(image.pixel(at.center().x(), at.top() - 1)), accentButtonTextColor);
+    }
+
+    // Scrolled out of sight, the ring goes; scrolled in, it comes back cut by the view.
+    deep->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(focusRingOf(&m_window)->isVisible());
+    scroll->ensureWidgetVisible(deep);
+    ASSERT_TRUE(testing::waitFor([&] { return focusRingOf(&m_window)->isVisible(); }));
+    const QRect viewport(scroll->viewport()->mapTo(&m_window, QPoint(0, 0)), scroll->viewport()->size());
+    EXPECT_TRUE(viewport.contains(focusRingOf(&m_window)->geometry()));
+
+    // Nothing focused, no ring.
+    deep->clearFocus();
+    EXPECT_FALSE(focusRingOf(&m_window)->isVisible());
+}
+
+} // namespace
+} // namespace tavlin
