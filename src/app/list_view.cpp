@@ -2,14 +2,18 @@
 
 #include "app/colors.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace tavlin {
 
@@ -21,6 +25,128 @@ QColor colorOf(const QVariant &value)
         return QColor::fromRgba(value.toUInt());
     return value.value<QColor>();
 }
+
+class RowKeys final : public QObject
+{
+public:
+    explicit RowKeys(QAbstractItemView *view) : QObject(view), m_view(view)
+    {
+        view->setTabKeyNavigation(false);
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->installEventFilter(this);
+        if (view->selectionModel())
+            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this](const QModelIndex &now) { offerButtons(now.row()); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_view)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            offerButtons(m_view->currentIndex().row());
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int rows = m_view->model() ? m_view->model()->rowCount() : 0;
+        const int current = m_view->currentIndex().row();
+        const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
+        int to = -1;
+        switch (key->key()) {
+        case Qt::Key_Tab:
+            // The buttons made since (a reload) must be in the Tab order before it moves.
+            offerButtons(current);
+            return false;
+        case Qt::Key_Down: to = current < 0 ? 0 : current + 1; break;
+        case Qt::Key_Up: to = current < 0 ? 0 : current - 1; break;
+        case Qt::Key_PageDown: to = current + page; break;
+        case Qt::Key_PageUp: to = current - page; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = rows - 1; break;
+        case Qt::Key_Space:
+            if (current >= 0)
+                choose(current);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (current < 0)
+                return true;
+            if (QAbstractButton *first = buttonsOf(current).value(0))
+                first->click();
+            else
+                choose(current);
+            return true;
+        default:
+            return false;
+        }
+        if (rows > 0)
+            choose(std::clamp(to, 0, rows - 1));
+        return true;
+    }
+
+private:
+    QModelIndex firstCell(int row) const
+    {
+        QAbstractItemModel *model = m_view->model();
+        const auto *table = qobject_cast<QTableView *>(m_view);
+        for (int column = 0; table && column < model->columnCount(); ++column)
+            if (!table->isColumnHidden(column))
+                return model->index(row, column);
+        return model->index(row, 0);
+    }
+
+    void choose(int row)
+    {
+        const QModelIndex at = firstCell(row);
+        if (!at.isValid())
+            return;
+        QItemSelectionModel *selection = m_view->selectionModel();
+        selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        m_view->scrollTo(at);
+        if (at.data(SelectedRowRole).toBool() || selection->isRowSelected(row))
+            return;
+        if (m_view->selectionMode() != QAbstractItemView::NoSelection)
+            selection->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit m_view->clicked(at);
+    }
+
+    QList<QAbstractButton *> buttonsOf(int row) const
+    {
+        QList<QAbstractButton *> buttons;
+        QAbstractItemModel *model = m_view->model();
+        if (!model || row < 0 || row >= model->rowCount())
+            return buttons;
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (QWidget *cell = m_view->indexWidget(model->index(row, column)))
+                for (QAbstractButton *b : cell->findChildren<QAbstractButton *>())
+                    if (!b->isHidden())
+                        buttons << b;
+        return buttons;
+    }
+
+    void offerButtons(int row)
+    {
+        for (const QPointer<QAbstractButton> &b : std::as_const(m_offered))
+            if (b && !b->hasFocus())
+                b->setFocusPolicy(Qt::NoFocus);
+        m_offered.clear();
+        QWidget *before = m_view;
+        for (QAbstractButton *b : buttonsOf(row)) {
+            b->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(before, b);
+            before = b;
+            m_offered << b;
+        }
+    }
+
+    QAbstractItemView *m_view;
+    QList<QPointer<QAbstractButton>> m_offered;
+};
 
 } // namespace
 
@@ -101,6 +227,7 @@ void setUpListView(QAbstractItemView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setItemDelegate(new RowDelegate(view));
     enableDragScrolling(view);
+    new RowKeys(view);
     if (auto *table = qobject_cast<QTableView *>(view)) {
         table->setShowGrid(false);
         table->verticalHeader()->hide();

@@ -40,7 +40,14 @@ void enableDragScrolling(QAbstractScrollArea *area);
 void showRowHighlight(QAbstractItemView *view, int row, int highlightRole);
 
 // A table view set up the way every list of the app is: rows selected whole, drag
-// scrolling, RowDelegate, no grid, stretching last column.
+// scrolling, RowDelegate, no grid, stretching last column, and the keys of a list:
+// - Tab enters the list and leaves it, never cell by cell;
+// - the arrows, Page Up/Down, Home and End move the row and choose it: a row not chosen yet
+//   gets the click a mouse would give it (clicked()); Space chooses too and never lets go;
+// - Enter presses the row's first button, or chooses the row when it has none;
+// - the current row's buttons come right after the list in the Tab order (the other rows'
+//   buttons take no focus, so Tab does not walk every row).
+// The chosen row is the one whose SelectedRowRole is true, or that the view selects.
 void setUpListView(QAbstractItemView *view);
 
 // A list drawn as widgets of its own (cards): rebuild runs when rows come, go or move,

@@ -36,6 +36,8 @@ void RowButtons::fill()
             auto *button = new QPushButton(m_labels[which], cell);
             button->setObjectName(QStringLiteral("rowButton"));
             button->setAutoDefault(false);
+            // Only the current row's buttons take the focus (setUpListView offers them).
+            button->setFocusPolicy(Qt::NoFocus);
             line->addWidget(button);
             buttons << button;
             connect(button, &QPushButton::clicked, this, [this, index, which] {

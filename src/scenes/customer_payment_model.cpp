@@ -42,9 +42,9 @@ QVariant CustomerPaymentModel::cell(const PaymentItem &item, int column, int rol
         if ((column == State && !item.cancelled()) || (column == Advice && item.needsCancel()))
             return redTextColor;
         return {};
-    case RowColorRole:
+    case SelectedRowRole:
         // The other rows take the view's alternating shades.
-        return item.selected ? QVariant(lightAccentBorderColor) : QVariant();
+        return item.selected;
     default:
         return {};
     }

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,7 +128,6 @@ QWidget *CustomerCallSceneState::buildBody()
     }
     header->setSectionResizeMode(CustomerCallModel::Start, QHeaderView::Stretch);
     header->setSectionResizeMode(CustomerCallModel::Dest, QHeaderView::Stretch);
-    m_table->installEventFilter(this);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             controller().onRowTapped(index.data(CustomerCallModel::IdRole).toInt());
@@ -341,19 +339,6 @@ QPushButton *CustomerCallSceneState::actionButton(Action action) const
     case Action::receipt: return m_receiptButton;
     }
     return nullptr;
-}
-
-bool CustomerCallSceneState::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const QModelIndex current = m_table->currentIndex();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
-            controller().onRowTapped(current.data(CustomerCallModel::IdRole).toInt());
-            return true;
-        }
-    }
-    return MySceneState::eventFilter(watched, event);
 }
 
 bool CustomerCallSceneState::focusNextPrevChild(bool next)

@@ -80,7 +80,6 @@ protected:
     void onInitState() override;
     void build() override;
     QWidget *buildBody() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

@@ -63,7 +63,6 @@ QWidget *CustomerMileageSceneState::buildBody()
     setUpListView(m_table);
     // The highlight is the model's: a click toggles it.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_controller->onRowClicked(index.data(CustomerMileageModel::IdRole).toInt());

@@ -8,11 +8,9 @@
 #include "scenes/customer_payment_model.h"
 #include "views/receipt_overlay.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -115,7 +113,6 @@ QWidget *CustomerPaymentSceneState::buildBody()
     }
     m_table->horizontalHeader()->setMinimumSectionSize(48);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->installEventFilter(this);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             controller().tap(m_model->rowAt(index.row()).id());
@@ -257,19 +254,6 @@ void CustomerPaymentSceneState::followReceipt()
     m_receipt->close();
     if (m_table)
         m_table->setFocus(Qt::OtherFocusReason);
-}
-
-bool CustomerPaymentSceneState::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const QModelIndex current = m_table->currentIndex();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
-            controller().tap(m_model->rowAt(current.row()).id());
-            return true;
-        }
-    }
-    return MySceneState::eventFilter(watched, event);
 }
 
 bool CustomerPaymentSceneState::focusNextPrevChild(bool next)

@@ -55,7 +55,6 @@ protected:
     bool hasMenuBar() const override { return false; }
     void onInitState() override;
     QWidget *buildBody() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

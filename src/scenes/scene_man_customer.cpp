@@ -104,7 +104,6 @@ QWidget *ManCustomerSceneState::buildBody()
     setUpListView(m_table);
     // The highlight is the controller's: a click toggles it.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setMinimumSectionSize(96); // short names and amounts still get room

@@ -163,16 +163,39 @@ TEST_F(CustomerCallSceneTest, OutsideDriverIsSavedAndShownAfterTheReload)
     EXPECT_FALSE(m_page->externalRow()->isVisibleTo(m_page));
 }
 
-TEST_F(CustomerCallSceneTest, KeyboardStartsInTheTableAndEnterSelects)
+// Enter and Space choose the current call and never let it go; the arrows choose the next.
+TEST_F(CustomerCallSceneTest, KeyboardStartsInTheTableWhereEnterSpaceAndArrowsChoose)
 {
     QTableView *table = m_page->table();
     EXPECT_EQ(m_page->window()->focusWidget(), table);
+    const auto idAt = [&](int row) { return table->model()->index(row, 0).data(CustomerCallModel::IdRole).toInt(); };
     table->setCurrentIndex(table->model()->index(0, 0));
     pressKey(table, Qt::Key_Return);
     ASSERT_NE(selected(), nullptr);
-    EXPECT_EQ(selected()->call.iddrcall, table->model()->index(0, 0).data(CustomerCallModel::IdRole).toInt());
+    EXPECT_EQ(selected()->call.iddrcall, idAt(0));
     pressKey(table, Qt::Key_Space);
-    EXPECT_EQ(selected(), nullptr);
+    ASSERT_NE(selected(), nullptr) << "Space keeps the chosen call";
+    EXPECT_EQ(selected()->call.iddrcall, idAt(0));
+    ASSERT_GT(table->model()->rowCount(), 1);
+    pressKey(table, Qt::Key_Down);
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(selected()->call.iddrcall, idAt(1));
+}
+
+// The receipt opened from the keyboard gives it back, when closed, to the button it came from.
+TEST_F(CustomerCallSceneTest, AClosedReceiptGivesTheKeyboardBackToItsButton)
+{
+    QApplication::setActiveWindow(&m_nav);
+    select(kPaidDone);
+    QPushButton *receipt = m_page->actionButton(Action::receipt);
+    ASSERT_TRUE(receipt && receipt->isVisible());
+    receipt->setFocus(Qt::TabFocusReason);
+    pressKey(receipt, Qt::Key_Space);
+    ASSERT_TRUE(testing::waitFor([&] { return m_page->receiptView() && m_page->receiptOverlay()->isVisible(); }));
+    ASSERT_TRUE(m_page->receiptOverlay()->isAncestorOf(m_page->window()->focusWidget()));
+    testing::pressOnFocus(m_page, Qt::Key_Escape);
+    ASSERT_FALSE(m_page->receiptOverlay()->isVisible());
+    EXPECT_EQ(m_page->window()->focusWidget(), receipt);
 }
 
 TEST_F(CustomerCallSceneTest, ReApplyThenYesOpensTheBoardOverTheCustomerScreen)

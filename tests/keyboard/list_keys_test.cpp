@@ -1,0 +1,164 @@
+// The keys of every list of the kit, on a small list whose rows a click toggles, as the
+// screens' controllers do.
+#include "app/keyboard_habits.h"
+#include "app/list_view.h"
+#include "app/row_buttons.h"
+#include "core/list_roles.h"
+#include "qt_key_helpers.h"
+#include "qt_test_helpers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace tavlin {
+namespace {
+
+using testing::pressKey;
+
+class ListKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installKeyboardHabits(*qApp);
+        auto *column = new QVBoxLayout(&m_window);
+        m_before = new QLineEdit(&m_window);
+        m_table = new QTableView(&m_window);
+        m_after = new QLineEdit(&m_window);
+        column->addWidget(m_before);
+        column->addWidget(m_table);
+        column->addWidget(m_after);
+        for (int row = 0; row < 30; ++row)
+            m_model.appendRow({new QStandardItem(QStringLiteral("공지 %1").arg(row)), new QStandardItem});
+        m_table->setModel(&m_model);
+        setUpListView(m_table);
+        m_table->setSelectionMode(QAbstractItemView::NoSelection);
+        // A click toggles the row's highlight, as the screens' controllers do.
+        QObject::connect(m_table, &QTableView::clicked, [this](const QModelIndex &at) {
+            ++m_clicks;
+            const bool was = at.siblingAtColumn(0).data(SelectedRowRole).toBool();
+            for (int row = 0; row < m_model.rowCount(); ++row)
+                m_model.item(row, 0)->setData(false, SelectedRowRole);
+            m_model.item(at.row(), 0)->setData(!was, SelectedRowRole);
+        });
+        m_window.resize(500, 300);
+    }
+
+    void withRowButtons()
+    {
+        m_buttons = new RowButtons(m_table, 1, {QStringLiteral("변경"), QStringLiteral("삭제")});
+        QObject::connect(m_buttons, &RowButtons::pressed, [this](int which, int row) { m_pressed = {which, row}; });
+    }
+    void showActive()
+    {
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+        ASSERT_TRUE(testing::waitFor([&] { return m_window.isActiveWindow(); }));
+    }
+    int chosen() const
+    {
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            if (m_model.item(row, 0)->data(SelectedRowRole).toBool())
+                return row;
+        return -1;
+    }
+    QWidget *focus() const { return m_window.focusWidget(); }
+
+    QWidget m_window;
+    QStandardItemModel m_model;
+    QLineEdit *m_before = nullptr;
+    QTableView *m_table = nullptr;
+    QLineEdit *m_after = nullptr;
+    RowButtons *m_buttons = nullptr;
+    int m_clicks = 0;
+    std::pair<int, int> m_pressed{-1, -1};
+};
+
+TEST_F(ListKeysTest, ArrowsMoveAndChooseTheRowAndSpaceNeverLetsItGo)
+{
+    showActive();
+    m_table->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        int key;
+        int row;
+    } steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2},  {Qt::Key_Up, 1},   {Qt::Key_End, 29}, {Qt::Key_Down, 29},
+        {Qt::Key_Home, 0}, {Qt::Key_Up, 0},    {Qt::Key_PageDown, -2}, {Qt::Key_PageUp, 0},
+    };
+    m_table->setCurrentIndex(m_model.index(0, 0));
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.key);
+        pressKey(m_table, step.key);
+        if (step.row == -2) {
+            EXPECT_GT(chosen(), 1) << "a page down moves by a page";
+            continue;
+        }
+        EXPECT_EQ(chosen(), step.row);
+        EXPECT_EQ(m_table->currentIndex().row(), step.row);
+    }
+    const int clicks = m_clicks;
+    pressKey(m_table, Qt::Key_Space);
+    pressKey(m_table, Qt::Key_Space);
+    EXPECT_EQ(chosen(), 0) << "Space keeps the chosen row";
+    EXPECT_EQ(m_clicks, clicks) << "and a chosen row gets no second click that would let it go";
+}
+
+TEST_F(ListKeysTest, EnterPressesTheRowsFirstButtonOrChoosesARowWithoutButtons)
+{
+    showActive();
+    m_table->setFocus(Qt::TabFocusReason);
+    m_table->setCurrentIndex(m_model.index(3, 0));
+    pressKey(m_table, Qt::Key_Return);
+    EXPECT_EQ(chosen(), 3) << "a list without buttons chooses the row";
+
+    withRowButtons();
+    pressKey(m_table, Qt::Key_Down);
+    pressKey(m_table, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(m_pressed, std::make_pair(0, 4)) << "the first button of the row";
+}
+
+// Tab enters the list and leaves it, never walking cell by cell or every row's buttons:
+// after the list come the current row's buttons, then what follows the list.
+TEST_F(ListKeysTest, TabEntersTheListThenTheCurrentRowsButtonsThenLeaves)
+{
+    withRowButtons();
+    showActive();
+    m_before->setFocus(Qt::TabFocusReason);
+    pressKey(m_before, Qt::Key_Tab);
+    ASSERT_EQ(focus(), m_table);
+    pressKey(m_table, Qt::Key_Down);
+    pressKey(m_table, Qt::Key_Down);
+    const int row = m_table->currentIndex().row();
+    ASSERT_GE(row, 0);
+    pressKey(m_table, Qt::Key_Tab);
+    EXPECT_EQ(focus(), m_buttons->button(row, 0));
+    pressKey(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), m_buttons->button(row, 1));
+    pressKey(focus(), Qt::Key_Return);
+    EXPECT_EQ(m_pressed, std::make_pair(1, row)) << "Enter presses the focused row button";
+    pressKey(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), m_after);
+    pressKey(m_after, Qt::Key_Backtab);
+    EXPECT_EQ(focus(), m_buttons->button(row, 1));
+    pressKey(focus(), Qt::Key_Backtab);
+    pressKey(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), m_table);
+    pressKey(m_table, Qt::Key_Backtab);
+    EXPECT_EQ(focus(), m_before);
+
+    // Another row: its buttons take the place of the old row's.
+    m_table->setFocus(Qt::TabFocusReason);
+    pressKey(m_table, Qt::Key_Down);
+    pressKey(m_table, Qt::Key_Tab);
+    EXPECT_EQ(focus(), m_buttons->button(row + 1, 0));
+    EXPECT_EQ(m_buttons->button(row, 0)->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+} // namespace tavlin
