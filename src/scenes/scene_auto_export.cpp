@@ -68,6 +68,25 @@ private:
     QElapsedTimer m_held;
 };
 
+// A switch's box: a tap anywhere on it, its label too, toggles the switch.
+class SwitchBox final : public QFrame
+{
+public:
+    explicit SwitchBox(QWidget *parent) : QFrame(parent), m_box(new QCheckBox(this)) {}
+    QCheckBox *box() const { return m_box; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_box->click();
+    }
+
+private:
+    QCheckBox *m_box;
+};
+
 // The toolbar's lock: shut while the automatic mode is on, open while it is off.
 QPixmap lockPixmap(bool shut)
 {
@@ -311,11 +330,11 @@ QWidget *AutoExportSceneState::buildToolbar(QWidget *parent)
 QWidget *AutoExportSceneState::switchBox(QWidget *parent, QCheckBox *&box, QLabel *&label,
                                          std::function<void(bool)> toggled)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new SwitchBox(parent);
     frame->setObjectName(QStringLiteral("autoExportSwitch"));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(6, 2, 8, 2);
-    box = new QCheckBox(frame);
+    box = frame->box();
     label = new QLabel(frame);
     label->setObjectName(QStringLiteral("autoExportSwitchLabel"));
     row->addWidget(box);
@@ -329,8 +348,12 @@ void AutoExportSceneState::redraw()
     AutoExportController *c = controller();
     if (!c || !m_log)
         return;
+    // The toolbar comes with the office's answer: the keyboard starts in its first field.
+    const bool appearing = m_toolbar->isHidden() && c->isAuthorized();
     m_unavailable->setVisible(!c->isAuthorized());
     m_toolbar->setVisible(c->isAuthorized());
+    if (appearing)
+        m_begin->setFocus(Qt::OtherFocusReason);
     m_log->setText(c->logMessage());
     const bool on = c->isOnAuto();
     m_lock->setPixmap(lockPixmap(on));
