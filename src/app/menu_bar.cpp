@@ -17,6 +17,8 @@ MenuBarWidget::MenuBarWidget(const QList<MenuItem> &items, SceneId current, QWid
         auto *button = new QPushButton(item.label, this);
         button->setFixedHeight(28);
         button->setCursor(Qt::PointingHandCursor);
+        // A click leaves the keyboard where the work is; Tab still reaches the pills.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setProperty("current", isCurrent);
         connect(button, &QPushButton::clicked, this, [this, item] { emit menuSelected(item); });
         flow->addWidget(button);

@@ -9,10 +9,80 @@
 #include "core/data_home.h"
 #include "core/slot_guard.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QVBoxLayout>
 
 namespace tavlin {
+
+namespace {
+
+bool takesFocus(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+bool onMenuBar(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const MenuBarWidget *>(w))
+            return true;
+    return false;
+}
+
+// Gives a screen's keyboard back to the work when it is nowhere in the body or fell onto
+// the menu by itself: to the body's widget that had it last, else to the body's first
+// field. Runs when the page starts, when a page above it closes, when its dialogs close and
+// when a widget that went away leaves the focus to the menu.
+class FocusKeeper final : public QObject
+{
+public:
+    explicit FocusKeeper(MySceneState *screen) : QObject(screen), m_screen(screen)
+    {
+        setObjectName(QStringLiteral("focusKeeper"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (now && body && body->isAncestorOf(now))
+                m_lastWork = now;
+            // Tab from a shown widget is the operator's; a widget that went away is not.
+            if (now && m_screen->isAncestorOf(now) && onMenuBar(now) && (!old || !old->isVisible()))
+                QMetaObject::invokeMethod(this, &FocusKeeper::settle, Qt::QueuedConnection);
+        });
+    }
+    static FocusKeeper *of(MySceneState *screen)
+    {
+        return static_cast<FocusKeeper *>(
+            screen->findChild<QObject *>(QStringLiteral("focusKeeper"), Qt::FindDirectChildrenOnly));
+    }
+
+    void settle()
+    {
+        AppNavigator *navigator = m_screen->navigator();
+        if (!body || !m_screen->isAlive() || !m_screen->isVisible() || (navigator && navigator->top() != m_screen))
+            return;
+        QWidget *window = m_screen->window();
+        QWidget *now = window->focusWidget();
+        if (now && body->isAncestorOf(now) && now->isVisible() && now->isEnabled() && !onMenuBar(now))
+            return;
+        // Elsewhere on purpose: an overlay or a page of the window that is not this one.
+        if (now && now != window && !m_screen->isAncestorOf(now) && now->isVisible())
+            return;
+        QWidget *target = body->isAncestorOf(m_lastWork) && takesFocus(m_lastWork) ? m_lastWork.data() : nullptr;
+        for (QWidget *w = body->nextInFocusChain(); !target && w && w != body && w != window;
+             w = w->nextInFocusChain())
+            if (body->isAncestorOf(w) && takesFocus(w))
+                target = w;
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+
+    QPointer<QWidget> body;
+
+private:
+    MySceneState *m_screen;
+    QPointer<QWidget> m_lastWork;
+};
+
+} // namespace
 
 namespace {
 
@@ -93,7 +163,10 @@ void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator
     DataHome::selectSceneId = sceneId();
     runHook(Hook::initState);
     navigator->routeObserver().subscribe(this, this);
+    auto *keeper = new FocusKeeper(this);
     runGuarded("build", [this] { build(); });
+    keeper->body = m_body;
+    keeper->settle();
 }
 
 void MySceneState::end()
@@ -162,6 +235,8 @@ void MySceneState::didPopNext()
     printLine(QStringLiteral("======didPopNext===== ") + stateClassName());
     DataHome::selectSceneId = sceneId();
     runHook(Hook::resumed);
+    if (FocusKeeper *keeper = FocusKeeper::of(this))
+        keeper->settle();
 }
 
 void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
@@ -217,6 +292,8 @@ void MySceneState::rebuild()
     retire(m_menuBar);
     retire(m_body);
     build();
+    if (FocusKeeper *keeper = FocusKeeper::of(this))
+        keeper->body = m_body;
 }
 
 QWidget *MySceneState::buildMenu()
@@ -432,9 +509,17 @@ QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &messag
         }
     // The dialog belongs to the window, so it stays readable when this screen ends;
     // its answers then go nowhere.
+    // The keyboard comes back to the screen before the caller's own answer may move it.
+    auto closed = [keeper = QPointer<FocusKeeper>(FocusKeeper::of(this)),
+                   then = whileAlive(std::move(onClosed))](bool result) {
+        if (keeper)
+            keeper->settle();
+        if (then)
+            then(result);
+    };
     auto *dialog = new AlertDialog(alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
                                    message, window(), whileAlive(std::move(funcNo)),
-                                   whileAlive(std::move(funcYes)), whileAlive(std::move(onClosed)));
+                                   whileAlive(std::move(funcYes)), std::move(closed));
     dialog->open();
     return dialog;
 }

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +90,13 @@ public:
 
     call_editor::DrCallViewController &controller() { return *m_controller; }
 
+    // A new tab takes the keyboard at the caller's number, so it can be typed at once.
+    void focusStart()
+    {
+        QLineEdit *phone = m_view->phoneField()->isReadOnly() ? m_view->phone2Field() : m_view->phoneField();
+        phone->setFocus(Qt::OtherFocusReason);
+    }
+
 private:
     ChildHost *m_host;
     std::unique_ptr<call_editor::DrCallViewController> m_controller;
@@ -139,6 +147,7 @@ void DrCallTabsView::follow()
 {
     QList<TabData> items;
     std::map<int, TabWidgets> kept;
+    QPointer<CallEditorTab> fresh;
     for (const CallTab &tab : m_tabs.callTabs()) {
         TabWidgets w;
         const auto it = m_widgets.find(tab.id);
@@ -146,7 +155,7 @@ void DrCallTabsView::follow()
             w = it->second;
         } else {
             w.title = makeTitle(tab.id, tab.title);
-            w.content = new CallEditorTab(m_board, m_tabs, tab);
+            w.content = fresh = new CallEditorTab(m_board, m_tabs, tab);
         }
         items << TabData{tab.id, w.title, w.content};
         kept[tab.id] = w;
@@ -154,6 +163,8 @@ void DrCallTabsView::follow()
     m_widgets = std::move(kept);
     m_bar->setTabItems(items);
     setVisible(!items.isEmpty());
+    if (fresh && fresh->isVisibleTo(this))
+        fresh->focusStart();
 }
 
 } // namespace tavlin

@@ -328,8 +328,10 @@ void DrCallListSceneState::focusNewCall()
 void DrCallListSceneState::showEvent(QShowEvent *event)
 {
     MySceneState::showEvent(event);
+    // Opened on a shown window (from the menu) the page shows before it has "접수": the
+    // keyboard goes there once it is built.
     if (!std::exchange(m_shownOnce, true))
-        focusNewCall();
+        QMetaObject::invokeMethod(this, &DrCallListSceneState::focusNewCall, Qt::QueuedConnection);
 }
 
 QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)

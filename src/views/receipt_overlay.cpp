@@ -49,6 +49,8 @@ ReceiptOverlay::ReceiptOverlay(QWidget *page) : QObject(page), m_page(page)
 void ReceiptOverlay::open(ScreenHost &host, const PaymentResult &payment, int idcustomer)
 {
     close();
+    if (QWidget *focus = m_page->window()->focusWidget(); focus && !m_shade->isAncestorOf(focus))
+        m_returnTo = focus;
     m_view = new ReceiptView(host, payment, idcustomer);
     m_column->addWidget(m_view);
     m_shade->show();
@@ -59,12 +61,17 @@ void ReceiptOverlay::open(ScreenHost &host, const PaymentResult &payment, int id
 
 void ReceiptOverlay::close()
 {
+    // The keyboard goes back where the work was, not to whatever follows the receipt.
+    QWidget *focus = m_page->window()->focusWidget();
+    const bool hadFocus = focus && m_shade->isAncestorOf(focus);
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
         m_view = nullptr;
     }
     m_shade->hide();
+    if (hadFocus && m_returnTo && m_returnTo->isVisible() && m_returnTo->isEnabled())
+        m_returnTo->setFocus(Qt::OtherFocusReason);
 }
 
 bool ReceiptOverlay::isOpen() const

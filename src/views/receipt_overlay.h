@@ -41,6 +41,7 @@ private:
     QWidget *m_box = nullptr;
     QVBoxLayout *m_column = nullptr;
     QPointer<ReceiptView> m_view;
+    QPointer<QWidget> m_returnTo; // where the keyboard was when the receipt opened
 };
 
 } // namespace tavlin

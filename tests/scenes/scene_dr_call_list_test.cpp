@@ -581,7 +581,9 @@ TEST_F(DrCallListScreen, EditorTabKeepsItsStateWhileAnotherIsShown)
 
 // Keyboard first: "접수" has the focus when the board opens and again when an editor tab
 // closes, so Enter opens a new call instead of leaving the board through the menu.
-TEST_F(DrCallListScreen, TheNewCallButtonHoldsTheFocusOnOpenAndAfterATabCloses)
+// "접수" holds the keyboard on open; the new tab takes it at the caller's number, so the number
+// is typed at once; a closed tab gives it back to "접수".
+TEST_F(DrCallListScreen, TheNewCallTakesTheKeyboardAtThePhoneAndAClosedTabGivesItBack)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
@@ -597,10 +599,20 @@ TEST_F(DrCallListScreen, TheNewCallButtonHoldsTheFocusOnOpenAndAfterATabCloses)
         view = board->findChild<DrCallView *>();
         return view && view->isVisible();
     }));
-    view->phoneField()->setFocus(Qt::OtherFocusReason);
-    ASSERT_NE(m_window.focusWidget(), newCall);
+    EXPECT_EQ(m_window.focusWidget(), view->phoneField());
     ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().front().id));
     EXPECT_EQ(m_window.focusWidget(), newCall);
+}
+
+// Opened from the menu the window is already shown: "접수" still holds the keyboard.
+TEST_F(DrCallListScreen, OpenedOnAShownWindowTheNewCallButtonHoldsTheFocus)
+{
+    m_window.show();
+    QApplication::setActiveWindow(&m_window);
+    auto *board = dynamic_cast<DrCallListSceneState *>(m_nav.pushNamed(QStringLiteral("/DrCallList")));
+    ASSERT_TRUE(board);
+    auto *newCall = board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
+    EXPECT_TRUE(waitFor([&] { return m_window.focusWidget() == newCall; }));
 }
 
 // The selected row's detail is drawn under the row, and a row low in the list is scrolled
