@@ -2,6 +2,7 @@
 // staff, drivers, customers with mileage, and calls in every state over yesterday and today.
 #include "demo_store.h"
 
+#include "core/wall_clock.h"
 #include "demo_reply.h"
 
 #include <array>
@@ -194,7 +195,7 @@ void DemoStore::seedPeople()
 
 void DemoStore::seedCalls()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = wallTime();
     const StaffEntry &desk = *staff(kDemoStaffId);
     const auto addCall = [&](int n, int state, std::time_t registered, int payType) {
         CallEntry e;
