@@ -8,6 +8,7 @@
 #include "app/wait_overlay.h"
 #include "core/data_home.h"
 #include "core/slot_guard.h"
+#include "core/wall_clock.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -538,7 +539,7 @@ void MySceneState::askYesNo(const QString &text, Callback<> yes, Callback<> no)
 
 QDateTime MySceneState::now() const
 {
-    return QDateTime::currentDateTime();
+    return wallNow();
 }
 
 std::optional<StaffRights> MySceneState::rights() const

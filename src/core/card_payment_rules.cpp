@@ -1,6 +1,7 @@
 #include "core/card_payment_rules.h"
 
 #include "common/public.h"
+#include "core/wall_clock.h"
 #include "models/model_dr_call.h"
 #include "models/model_payment_method_conf.h"
 #include "models/model_qvr_res_card.h"
@@ -151,7 +152,7 @@ QString orderNumber(const QDateTime &now, quint32 random)
 
 QString newOrderNumber()
 {
-    return orderNumber(QDateTime::currentDateTime(), QRandomGenerator::system()->generate());
+    return orderNumber(wallNow(), QRandomGenerator::system()->generate());
 }
 
 CardAuthRequest CardAuthRequest::make(const QString &phone, const PaymentMethodConf &conf,

@@ -502,13 +502,15 @@ void DrCallListController::replaceRow(DrCallItemPtr row)
 {
     // The rows no longer stand as the last list gave them: the next list is read whole.
     m_lastListReply.reset();
-    // The filters and counts stay as they were until the next list or filter run.
+    // The shown rows stay until the next list or filter run; the counts follow the patch
+    // at once, as a reload would count the new state.
     for (auto *list : {&m_callItems, &m_filtered})
         for (DrCallItemPtr &r : *list)
             if (r->iddrcall == row->iddrcall) {
                 r = row;
                 break;
             }
+    m_stateCounts = countStates(m_filtered);
     emit rowsChanged();
 }
 

@@ -181,12 +181,21 @@ FilterResult filterCallItems(const std::vector<DrCallItemPtr> &items, const Call
         if (lacks(item->telno, telno) || lacks(item->start, start))
             continue;
         result.rows.push_back(item);
-        const int at = item->state == 6 ? 0 : item->state;
-        // A state the server should not send is shown but counted nowhere.
-        if (at >= 0 && at < int(result.counts.size()))
-            ++result.counts[std::size_t(at)];
     }
+    result.counts = countStates(result.rows);
     return result;
+}
+
+StateCounts countStates(const std::vector<DrCallItemPtr> &rows)
+{
+    StateCounts counts{};
+    for (const DrCallItemPtr &row : rows) {
+        const int at = row->state == 6 ? 0 : row->state;
+        // A state the server should not send is shown but counted nowhere.
+        if (at >= 0 && at < int(counts.size()))
+            ++counts[std::size_t(at)];
+    }
+    return counts;
 }
 
 QList<QString> stateCountTexts(int total, const StateCounts &counts)

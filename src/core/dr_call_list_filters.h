@@ -104,6 +104,8 @@ struct FilterResult final
 };
 
 FilterResult filterCallItems(const std::vector<DrCallItemPtr> &items, const CallFilter &filter);
+// The rows per state code, state 6 under 0.
+StateCounts countStates(const std::vector<DrCallItemPtr> &rows);
 
 // The counts line: "전체: n" then the states in the board's order.
 QList<QString> stateCountTexts(int total, const StateCounts &counts);

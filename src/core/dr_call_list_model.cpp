@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/dr_call_list_filters.h"
+#include "core/wall_clock.h"
 
 #include <QSize>
 
@@ -10,7 +11,7 @@
 namespace tavlin {
 
 DrCallListModel::DrCallListModel(QObject *parent)
-    : KeyedTableModel(ColumnCount, parent), m_now(QDateTime::currentDateTime())
+    : KeyedTableModel(ColumnCount, parent), m_now(wallNow())
 {
 }
 

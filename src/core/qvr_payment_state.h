@@ -6,6 +6,7 @@
 #include "core/qvr_payment_args.h"
 #include "core/qvr_result.h"
 #include "core/screen_host.h"
+#include "core/wall_clock.h"
 #include "core/web_payment.h"
 
 #include <QByteArray>
@@ -56,7 +57,7 @@ public:
         int payGuardMs = kPayGuardMs;
         // A fresh one per authorisation attempt.
         std::function<QString()> orderNumber = &newOrderNumber;
-        std::function<QDate()> today = &QDate::currentDate;
+        std::function<QDate()> today = [] { return wallNow().date(); };
     };
 
     // Where the payment is: nothing under way, at the gateway, being registered, being

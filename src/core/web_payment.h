@@ -2,6 +2,7 @@
 
 #include "core/callback.h"
 #include "core/screen_host.h"
+#include "core/wall_clock.h"
 #include "models/model_payment_method_conf.h"
 #include "models/model_payment_result.h"
 #include "models/model_qvr_res_card.h"
@@ -81,7 +82,7 @@ public:
         std::function<void(const PaymentResult &payment, const QString &noteAfter)> registerAppPayment;
         // Hands the server's completed record, or only the open web payment's id, to the host.
         std::function<void(std::optional<PaymentResult> record, int idpaymweb)> handBack;
-        std::function<QDate()> today = &QDate::currentDate;
+        std::function<QDate()> today = [] { return wallNow().date(); };
     };
 
     WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, QObject *parent = nullptr);

@@ -27,11 +27,11 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
                 m_drivers.onSelectCallChanged(call->idbranch);
             });
     // The driver box is built with the detail: a list that arrives after a row was
-    // selected builds that detail again so the box shows.
+    // selected shows the box in that same detail.
     connect(&m_drivers, &DriverAssignment::changed, this, [this] {
         const bool loaded = driversLoaded();
         if (loaded && !m_driversShown && m_detail)
-            m_board.rebuildDetail();
+            m_board.refreshDetail();
         m_driversShown = loaded;
     });
     connect(&m_drivers, &DriverAssignment::externalDriverSaved, this,
@@ -40,7 +40,6 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
         &m_actions, &DrCallActions::callViewRequested, this,
         [this](std::shared_ptr<const DrCall> call) { m_tabs.addCallView(false, std::move(call)); });
     controller.setOpenCallCheck([this](int iddrcall) { return m_tabs.isOpen(iddrcall); });
-    connect(&m_tabs, &DrCallTabs::tabsChanged, this, &DrCallListActions::followOpenCalls);
     connect(&m_tabs, &DrCallTabs::refetchDue, this, &DrCallListActions::refetchCall);
     connect(&m_tabs, &DrCallTabs::searchDue, &controller, &DrCallListController::onSearchSelect);
     bindDetailActions();
@@ -86,12 +85,6 @@ QWidget *DrCallListActions::buildTabArea(QWidget *body, QPushButton *newCall)
     return view;
 }
 
-void DrCallListActions::followOpenCalls()
-{
-    if (m_detail)
-        m_detail->setVisible(!m_tabs.isOpen(m_detailId));
-}
-
 void DrCallListActions::refetchCall(int iddrcall)
 {
     m_board.controller().fetchCall(iddrcall);
@@ -116,8 +109,6 @@ void DrCallListActions::onExternalDriverSaved(int iddrcall, const QString &name,
 void DrCallListActions::attach(DrCallDetailView *detail, const DrCallItemPtr &row)
 {
     m_detail = detail;
-    m_detailId = row->iddrcall;
-    followOpenCalls();
     // The driver line fills the board's driver box.
     detail->setDriverLine(new DriverAssignmentView(m_drivers, row->idbranch, row->iddrcall));
 }

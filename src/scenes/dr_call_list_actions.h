@@ -40,8 +40,6 @@ public:
 private:
     void bindDetailActions();
     void onExternalDriverSaved(int iddrcall, const QString &name, const QString &telno);
-    // The detail area is hidden while its call is open in an editor tab.
-    void followOpenCalls();
 
     DrCallListSceneState &m_board;
     DriverAssignment m_drivers;
@@ -49,7 +47,6 @@ private:
     DrCallTabs m_tabs;
     QPointer<DrCallDetailView> m_detail;
     bool m_driversShown = false;
-    int m_detailId = 0;
 };
 
 } // namespace tavlin

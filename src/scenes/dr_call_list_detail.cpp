@@ -7,6 +7,7 @@
 #include "core/dr_call_list_filters.h"
 #include "scenes/scene_dr_call_list.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,6 +67,26 @@ void DrCallDetailView::setDriverLine(QWidget *line)
     }
     line->setParent(m_driverBox);
     m_driverBox->layout()->addWidget(line);
+}
+
+void DrCallDetailView::showDriverBox(bool driversLoaded)
+{
+    if (m_driverBox)
+        m_driverBox->setVisible(driversLoaded);
+}
+
+bool DrCallDetailView::followHandover()
+{
+    const QList<bool> use{m_handover.logi.use, m_handover.cmaner.use, m_handover.icon.use};
+    if (use != m_handoverUse)
+        return false;
+    for (const HandoverBox &box : std::as_const(m_handoverBoxes)) {
+        if (box.did->text() != box.in->did)
+            box.did->setText(box.in->did);
+        if (QAbstractButton *radio = box.regType->button(box.in->regType))
+            radio->setChecked(true);
+    }
+    return true;
 }
 
 void DrCallDetailView::clearExternalDriver()
@@ -205,11 +226,12 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
         row->addWidget(f);
         return f;
     };
-    if (v.driverBox) {
-        // The board puts the driver line in (setDriverLine).
+    if (v.externalDriverBox) {
+        // The board puts the driver line in (setDriverLine); it shows with the driver list.
         m_driverBox = frame(QStringLiteral("drCallListDriverBox"));
         auto *l = new QHBoxLayout(m_driverBox);
         l->setContentsMargins(0, 0, 0, 0);
+        m_driverBox->setVisible(v.driverBox);
     }
     if (v.externalDriverBox) {
         auto *f = frame(QStringLiteral("drCallListExternalDriverBox"));
@@ -226,6 +248,7 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
         l->addWidget(phone);
         l->addWidget(actionButton(DetailAction::saveExternalDriver, QStringLiteral("외부배차 자료저장"), "own", f));
     }
+    m_handoverUse = {m_handover.logi.use, m_handover.cmaner.use, m_handover.icon.use};
     if (v.done) {
         struct Program
         {
@@ -264,6 +287,7 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             connect(group, &QButtonGroup::idClicked, this, [regType](int value) { *regType = value; });
             left->addLayout(radios);
             l->addLayout(left);
+            m_handoverBoxes.append({&p.in, did, group});
             auto *button = actionButton(p.action, QString::fromUtf8(p.button), p.face, f);
             button->setMinimumHeight(52);
             button->setObjectName(QStringLiteral("drCallListExportButton"));

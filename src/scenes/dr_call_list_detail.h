@@ -8,6 +8,7 @@
 #include "core/dr_call_list_filters.h"
 #include "models/model_dr_call_item.h"
 
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
@@ -15,10 +16,12 @@ namespace tavlin {
 
 struct DrCallSelectionInputs;
 struct HandoverInputs;
+struct HandoverProgramInputs;
 
 // The detail area of the selected row: state badge, particulars, the action buttons of its
 // state and the driver and hand-over boxes. Built only for the selected row whose call is
-// loaded; the board drops it when the selection or the row changes.
+// loaded; the board drops it when the selection or the row changes, and keeps it (with what
+// is typed in it) when only the driver list or the hand-over settings come in later.
 //
 // Every button asks through actionRequested; the board binds the handlers by action. The
 // hand-over boxes edit `handover` itself.
@@ -38,8 +41,13 @@ public:
     const QList<std::pair<DetailAction, QPushButton *>> &actionButtons() const { return m_buttons; }
     // The driver box takes the driver line (no box: the line is dropped).
     void setDriverLine(QWidget *line);
+    // The driver box of an assignable call shows once the driver list is in.
+    void showDriverBox(bool driversLoaded);
     // Empties the external driver's fields.
     void clearExternalDriver();
+    // The hand-over boxes show the inputs as they now stand; false when the inputs now ask
+    // for other boxes (a program switched on or off), which only a new detail can show.
+    bool followHandover();
 
 signals:
     void actionRequested(tavlin::DetailAction action, int iddrcall);
@@ -56,6 +64,16 @@ private:
     QList<std::pair<DetailAction, QPushButton *>> m_buttons;
     QFrame *m_driverBox = nullptr;
     QList<QLineEdit *> m_externalDriverFields;
+    // Each hand-over box built, with the inputs it edits.
+    struct HandoverBox
+    {
+        HandoverProgramInputs *in;
+        QLineEdit *did;
+        QButtonGroup *regType;
+    };
+    QList<HandoverBox> m_handoverBoxes;
+    // The programs switched on when the boxes were built.
+    QList<bool> m_handoverUse;
 };
 
 } // namespace tavlin

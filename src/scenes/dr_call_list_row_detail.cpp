@@ -43,6 +43,17 @@ void RowDetailPlacer::follow(int row)
     place();
 }
 
+void RowDetailPlacer::hold(bool held)
+{
+    if (m_held == held)
+        return;
+    m_held = held;
+    if (m_held && m_row >= 0 && m_row < m_table->model()->rowCount())
+        setTall(m_row, 0);
+    m_extra = 0;
+    place();
+}
+
 void RowDetailPlacer::setTall(int row, int extra)
 {
     QHeaderView *rows = m_table->verticalHeader();
@@ -55,7 +66,7 @@ void RowDetailPlacer::place()
     if (m_placing || !m_detail)
         return;
     m_placing = true;
-    if (m_row < 0) {
+    if (m_row < 0 || m_held) {
         m_detail->hide();
     } else {
         // A narrow list never squeezes the detail below what it needs: it is then as wide as

@@ -27,6 +27,9 @@ public:
     // The list changed: the widget's row is now `row` (below 0: gone from the list).
     void follow(int row);
     int row() const { return m_row; }
+    // Held: the widget stays out of sight and its row one line high, whatever is resized,
+    // scrolled or placed meanwhile.
+    void hold(bool held);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,6 +44,7 @@ private:
     int m_row = -1;
     int m_extra = 0;
     bool m_placing = false;
+    bool m_held = false;
 };
 
 } // namespace tavlin

@@ -7,6 +7,7 @@
 #include "core/man_call_port_conf_controller.h"
 #include "core/screen_host.h"
 #include "core/server_transport.h"
+#include "core/wall_clock.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -168,7 +169,7 @@ public:
             m_screen->releaseProgress();
     }
     HostTimers &timers() override { return m_timers; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override { return wallNow(); }
     std::optional<StaffRights> rights() const override
     {
         return m_screen ? m_screen->rights() : std::nullopt;

@@ -221,6 +221,7 @@ void CustomerCallSceneState::redraw()
         return;
     m_badge->showState(QColor::fromRgba(item->getColor()), QString::fromStdString(item->getStateString()));
 
+    const CustomerCallController::Actions shown = controller().actions();
     // Money and people on the left, the places and dates on the right.
     const std::vector<CallDetailLine> lines = callDetailLines(*item);
     int split = 0;
@@ -237,12 +238,13 @@ void CustomerCallSceneState::redraw()
         label->setProperty("accent", line.kind == CallDetailLine::unpaid);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->addWidget(label);
-        // The receipt beside what was paid, the payment beside what is not.
-        if (line.kind == CallDetailLine::paid) {
+        // The receipt beside what was paid, the payment beside what is not: each only when
+        // the controller offers it (a payment made outside the gateway has no receipt here).
+        if (line.kind == CallDetailLine::paid && shown.receipt) {
             m_receiptButton = button(QStringLiteral("영수증"), "customerCallReceipt", row);
             connect(m_receiptButton, &QPushButton::clicked, this, [this] { controller().onReceiptSelected(); });
             box->addWidget(m_receiptButton);
-        } else if (line.kind == CallDetailLine::unpaid) {
+        } else if (line.kind == CallDetailLine::unpaid && shown.pay) {
             m_pay = button(QStringLiteral("결제"), "customerCallPay", row);
             connect(m_pay, &QPushButton::clicked, this, [this] { controller().onPaymentSelected(); });
             box->addWidget(m_pay);
@@ -255,7 +257,6 @@ void CustomerCallSceneState::redraw()
     m_lines->setColumnStretch(0, 1);
     m_lines->setColumnStretch(1, 1);
 
-    const CustomerCallController::Actions shown = controller().actions();
     m_reApply->setVisible(shown.reApply);
     m_refund->setVisible(shown.refund);
     m_externalRow->setVisible(shown.externalRow);

@@ -47,6 +47,15 @@ const QColor kSelectedFrame = QColor::fromRgba(0xFF03A9F4);
 const QColor kUnpaidPrefix = QColor::fromRgba(0xFFF44336);
 const QColor kCardPrefix = QColor::fromRgba(0xFF9C27B0);
 
+// The row's values and its loaded call's.
+bool sameValues(const DrCallItem &a, const DrCallItem &b)
+{
+    const bool sameCall = a.drCall == b.drCall || (a.drCall && b.drCall && *a.drCall == *b.drCall);
+    DrCallItem withCallOfB = a;
+    withCallOfB.drCall = b.drCall;
+    return sameCall && withCallOfB == b;
+}
+
 QColor rowColor(const QModelIndex &index)
 {
     const QVariant argb = index.data(DrCallListModel::RowColorRole);
@@ -174,7 +183,7 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
             [this](const std::shared_ptr<const DrCall> &call) {
                 m_settingsCall = call;
                 m_handover->applyExportConf(*call);
-                rebuildDetail();
+                refreshDetail();
             });
     // Settings changed on the settings screen (or stored by a hand-over) show at once.
     // Queued: a hand-over stores them from inside its button's click.
@@ -184,7 +193,7 @@ DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
             if (!m_settingsCall || m_handover->controller().isBusy())
                 return;
             m_handover->applyExportConf(*m_settingsCall);
-            rebuildDetail();
+            refreshDetail();
         },
         Qt::QueuedConnection);
     m_actions = new DrCallListActions(*this);
@@ -196,10 +205,20 @@ DrCallTabs &DrCallListSceneState::callTabs()
     return m_actions->callTabs();
 }
 
-void DrCallListSceneState::rebuildDetail()
+void DrCallListSceneState::refreshDetail()
 {
+    if (m_detail && m_detail->followHandover()) {
+        m_detail->showDriverBox(m_actions->driversLoaded());
+        return;
+    }
     m_detailItem.reset();
     onSelectionChanged();
+}
+
+void DrCallListSceneState::followOpenCalls()
+{
+    if (m_rowDetail)
+        m_rowDetail->hold(m_detailItem && callTabs().isOpen(m_detailItem->iddrcall));
 }
 
 DrCallListSceneState::~DrCallListSceneState() = default;
@@ -310,6 +329,7 @@ QWidget *DrCallListSceneState::buildBody()
     onRowsChanged();
     // A closed editor tab gives the keyboard back to "접수", never to the menu.
     connect(&callTabs(), &DrCallTabs::tabsChanged, this, [this] {
+        followOpenCalls();
         const std::size_t count = callTabs().callTabs().size();
         if (count < std::exchange(m_tabCount, count))
             focusNewCall();
@@ -626,15 +646,18 @@ void DrCallListSceneState::onSelectionChanged()
     m_model.setSelectedId(m_controller.selectedId());
     const DrCallItemPtr item = m_controller.selectedItem();
     const DrCallItemPtr shown = item && item->drCall ? item : nullptr;
-    // A refresh brings new row objects; unchanged values keep the widgets.
-    const bool same = shown && m_detailItem ? *shown == *m_detailItem : shown == m_detailItem;
+    // A refresh or the call fetched again brings new objects; unchanged values keep the
+    // widgets, and what the operator is typing in them.
+    const bool same = shown && m_detailItem ? sameValues(*shown, *m_detailItem) : shown == m_detailItem;
     if (same) {
         m_detailItem = shown;
+        followOpenCalls();
         m_rowDetail->follow(shown ? m_model.rowOf(shown->iddrcall) : -1);
         return;
     }
     m_detailItem = shown;
     delete m_detail;
+    followOpenCalls();
     if (!shown) {
         m_rowDetail->show(nullptr, -1);
         return;

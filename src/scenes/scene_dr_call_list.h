@@ -67,8 +67,9 @@ public:
     DrCallTabs &callTabs();
     // The unapplied card payments' strip, the money buttons and their overlays.
     DrCallListPayments &payments() { return *m_payments; }
-    // Builds the selected row's detail again (its boxes depend on data that can come later).
-    void rebuildDetail();
+    // The selected row's detail follows data that came later (the driver list, the hand-over
+    // settings); it is built again only when these ask for other boxes.
+    void refreshDetail();
     // The PC's position in degrees, taken once at start; none when the platform offers no
     // location source (the call editor's keyword search then goes without it).
     const std::optional<LatLng> &currentPosition() const { return m_currentPosition; }
@@ -99,6 +100,8 @@ private:
     // The inputs as the controller holds them: state buttons, period, toggles.
     void followInputs();
     void onSelectionChanged();
+    // A call open in an editor tab offers nothing on the board: its row's detail is held away.
+    void followOpenCalls();
     void toggleHiddenSwitch();
     void runDetailAction(DetailAction action, int iddrcall);
     void copyCustomerPhone(const DrCallItem &row);

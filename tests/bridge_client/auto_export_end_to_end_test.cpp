@@ -5,6 +5,7 @@
 #include "app/demo_office_fixture.h"
 #include "core/auto_export_controller.h"
 #include "core/named_timers.h"
+#include "core/wall_clock.h"
 #include "qt_test_helpers.h"
 #include "recording_host.h"
 
@@ -25,7 +26,7 @@ protected:
         DemoOfficeFixture::SetUp();
         m_host.forwardTo = m_screen;
         m_host.signedIn = std::nullopt;
-        m_host.clock = QDateTime::currentDateTime();
+        m_host.clock = wallNow();
         m_host.onAlert = [](const QString &, std::function<void()> closed) {
             if (closed)
                 closed();

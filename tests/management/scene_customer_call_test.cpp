@@ -18,17 +18,22 @@
 #include <QToolButton>
 #include <QKeyEvent>
 
+#include <map>
+#include <set>
+
 namespace tavlin {
 namespace {
 
 // The demo office's 최유리 (305, 강남점): a done call with a driver (505), a received call with
-// an unpaid card part (513), a reserved card call (521), a done call paid by card (537) and
-// an assigned call with an outside driver (545).
+// an unpaid card part (513), a reserved card call (521), a done call paid by card (537), an
+// assigned call with an outside driver (545) and a done call paid at the driver's own
+// terminal, with no gateway payment (553).
 constexpr int kWithDriver = 505;
 constexpr int kReceivedUnpaid = 513;
 constexpr int kReserved = 521;
 constexpr int kPaidDone = 537;
 constexpr int kOutside = 545;
+constexpr int kTerminalPaid = 553;
 
 using Action = CustomerCallSceneState::Action;
 using testing::pressKey;
@@ -116,6 +121,42 @@ TEST_F(CustomerCallSceneTest, ListsTheCustomersCallsAndShowsTheSelectedOne)
     EXPECT_TRUE(m_page->detailTexts().contains(QStringLiteral("외부배차: 외부기사 / 010-7777-8888")));
     EXPECT_FALSE(m_page->externalRow()->isVisibleTo(m_page));
     EXPECT_FALSE(shown(Action::reApply));
+}
+
+// Every button the particulars show is one the controller offers for that call (a button
+// drawn without its action does nothing when pressed), and every action offered shows its
+// button. Walked over each of the customer's calls.
+TEST_F(CustomerCallSceneTest, EveryShownButtonIsAnOfferedActionOverEveryCall)
+{
+    const CustomerCallModel &model = m_page->controller().model();
+    std::set<Action> seen;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const int id = model.index(r, 0).data(CustomerCallModel::IdRole).toInt();
+        select(id);
+        testing::settle(20); // the lines drawn before go
+        const CustomerCallController::Actions offered = m_page->controller().actions();
+        const std::map<Action, bool> offers{{Action::reApply, offered.reApply},
+                                            {Action::refund, offered.refund},
+                                            {Action::pay, offered.pay},
+                                            {Action::receipt, offered.receipt}};
+        for (const auto &[action, on] : offers) {
+            EXPECT_EQ(shown(action), on) << "action " << int(action) << " of call " << id;
+            if (on)
+                seen.insert(action);
+        }
+        for (QPushButton *b : m_page->detailPanel()->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(m_page))
+                continue;
+            bool handled = m_page->driverRow()->isAncestorOf(b) ? offered.driverRow
+                           : m_page->externalRow()->isAncestorOf(b) ? offered.externalRow
+                                                                     : false;
+            for (const auto &[action, on] : offers)
+                handled = handled || (b == m_page->actionButton(action) && on);
+            EXPECT_TRUE(handled) << b->text().toStdString() << " of call " << id << ": no action behind it";
+        }
+    }
+    EXPECT_EQ(seen.size(), 4u) << "the walk met every action";
+    EXPECT_GE(model.rowOf(kTerminalPaid), 0);
 }
 
 TEST_F(CustomerCallSceneTest, EveryControlOfAnAssignableUnpaidCallFitsTheSmallestWindow)

@@ -5,6 +5,7 @@
 #include "core/card_payment_rules.h"
 #include "core/customer_payment_controller.h"
 #include "core/data_home.h"
+#include "core/wall_clock.h"
 #include "models/model_qvr_res_card.h"
 #include "payment/qvr_payment_fixture.h"
 #include "virtual_timers.h"
@@ -111,7 +112,7 @@ void MoneyHarness::SetUp()
 void MoneyHarness::overScreen(testing::RecordingHost &host)
 {
     host.forwardTo = m_screen;
-    host.clock = QDateTime::currentDateTime();
+    host.clock = wallNow();
     host.onAlert = [this](const QString &text, std::function<void()> closed) {
         m_prompts.push_back({text, [closed](bool) {
                                  if (closed)
@@ -544,7 +545,7 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
     const auto card = json::readText(answer->content.toStdString(), QvrResCard::fromJson);
     if (!card.ok() || card->resCd != "0000")
         return std::nullopt;
-    PaymentResult paid = auth.approved(*card, QDate::currentDate());
+    PaymentResult paid = auth.approved(*card, wallNow().date());
     const int idcustomer = 301;
     const auto reply = ask([&](auto cb) { m_screen->registerQvrCardPaymentResult(11, idcustomer, paid, cb); });
     if (reply.value("result", -1) <= 0)

@@ -101,6 +101,23 @@ TEST_F(DrCallRowPatch, MissingRowChangesNothingSelectedRowFollows)
     EXPECT_EQ(changed, std::vector<int>{502}) << "only the selected row's call moves the selection inputs";
 }
 
+// A patched row's new state is counted at once, as the next list would count it (the row
+// stays shown meanwhile); a row the filters hide stays uncounted.
+TEST_F(DrCallRowPatch, EveryPatchCountsTheRowsNewState)
+{
+    const auto count = [&](int state) { return board.stateCounts()[std::size_t(state)]; };
+    ASSERT_EQ(count(1), 2);
+    board.onDrCallInfoReceived(callReply(501, true, true)); // fetched again: running
+    EXPECT_EQ(std::pair(count(1), count(3)), std::pair(1, 1));
+    board.patchRow(502, [](DrCallItem &r) { r.state = 4; }); // done
+    EXPECT_EQ(std::tuple(count(1), count(3), count(4)), std::tuple(0, 1, 1));
+    EXPECT_EQ(board.filteredCallItems().size(), 2u);
+
+    board.setOrderNoFilter(QStringLiteral("501"));
+    board.patchRow(502, [](DrCallItem &r) { r.state = 5; });
+    EXPECT_EQ(std::tuple(count(3), count(4), count(5)), std::tuple(1, 0, 0));
+}
+
 TEST_F(DrCallRowPatch, AnOpenCallsRowStaysSelectedAndAnExternalDriverPatchesTheLoadedCall)
 {
     QStringList &notices = services.host.notices;

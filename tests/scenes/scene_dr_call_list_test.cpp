@@ -34,7 +34,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -628,12 +630,14 @@ TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
     auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
     for (const DrCallItemPtr &row : {rows.front(), rows.back()}) {
         board->controller()._onDrCallItemSelected(row->iddrcall);
-        DrCallDetailView *detail = nullptr;
+        QPointer<DrCallDetailView> detail;
         ASSERT_TRUE(waitFor([&] {
-            detail = board->findChild<DrCallDetailView *>();
-            return detail && detail->isVisible();
+            detail = board->detailView();
+            return detail && detail->iddrcall() == row->iddrcall && detail->isVisible();
         }));
         testing::settle(50);
+        ASSERT_TRUE(detail) << "the shown detail was replaced";
+        ASSERT_EQ(board->detailView(), detail.data());
         const int r = board->model().rowOf(row->iddrcall);
         const int top = table->rowViewportPosition(r);
         EXPECT_EQ(detail->parentWidget(), table->viewport());
@@ -646,11 +650,88 @@ TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
     shoot("board_detail_under_row.png");
     // Unselected, every row is one line again.
     board->controller()._onDrCallItemSelected(rows.back()->iddrcall);
-    ASSERT_TRUE(waitFor([&] { return board->findChild<DrCallDetailView *>() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return board->detailView() == nullptr; }));
     for (int r = 0; r < board->model().rowCount(); ++r)
         EXPECT_EQ(table->rowHeight(r), 30) << r;
 }
 
+
+// What comes in after a row's detail is shown (its call fetched again, hand-over settings
+// stored elsewhere) keeps that detail, the operator's typing and focus in it included.
+TEST_F(DrCallListScreen, TheShownDetailStaysWhenItsCallOrTheSettingsComeAgain)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const DrCallItemPtr row = selectFirstRowIn(board, 1);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitFor([&] {
+        auto *line = board->detailView() ? board->detailView()->findChild<DriverAssignmentView *>() : nullptr;
+        return line && line->isVisible();
+    }));
+    const QPointer<DrCallDetailView> detail = board->detailView();
+    const QPointer<QLineEdit> search = detail->findChild<QLineEdit *>(QStringLiteral("driverSearch"));
+    ASSERT_TRUE(search);
+    typeInto(search, QStringLiteral("최"));
+
+    // Another screen stores a DID for the call's branch.
+    DataHome::exportConf.entry(row->idbranch).logi.did = "0215881234";
+    DataHome::writeExportConf();
+    testing::settle(50);
+    ASSERT_TRUE(detail) << "the detail was built again for the settings";
+    auto *logi = detail->findChild<QFrame *>(QStringLiteral("drCallListLogiBox"));
+    ASSERT_TRUE(logi);
+    EXPECT_EQ(logi->findChild<QLineEdit *>()->text(), QStringLiteral("02-1588-1234"));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->text(), QStringLiteral("최"));
+    EXPECT_TRUE(search->hasFocus());
+
+    // The same call fetched again (a tab saved it, an action ended).
+    int fetched = 0;
+    QObject::connect(&board->controller(), &DrCallListController::selectCallChanged, detail, [&] { ++fetched; });
+    board->controller().fetchCall(row->iddrcall);
+    ASSERT_TRUE(waitFor([&] { return fetched > 0; }));
+    testing::settle(50);
+    ASSERT_TRUE(detail) << "the detail was built again for its own call";
+    EXPECT_EQ(board->detailView(), detail.data());
+}
+
+// A call open in an editor tab offers nothing on the board: its row's detail stays away and
+// the row one line high while the list is scrolled and the window resized, and comes back
+// when the tab closes.
+TEST_F(DrCallListScreen, ACallOpenInATabKeepsItsRowsDetailAway)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const DrCallItemPtr row = selectFirstRowIn(board, 1);
+    ASSERT_TRUE(row);
+    const QPointer<DrCallDetailView> detail = board->detailView();
+    ASSERT_TRUE(detail && detail->button(DetailAction::modify));
+    ASSERT_TRUE(waitFor([&] { return detail->isVisible(); }));
+    detail->button(DetailAction::modify)->click();
+    ASSERT_TRUE(waitFor([&] { return board->callTabs().isOpen(row->iddrcall); }));
+
+    auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
+    const auto away = [&] {
+        testing::settle(20);
+        const QPointer<DrCallDetailView> shown = board->detailView();
+        EXPECT_FALSE(shown && shown->isVisible()) << "the detail of a call being edited shows";
+        EXPECT_EQ(table->rowHeight(board->model().rowOf(row->iddrcall)), 30);
+    };
+    away();
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    away();
+    table->verticalScrollBar()->setValue(0);
+    m_window.resize(1024, 480);
+    away();
+    m_window.resize(1280, 760);
+    away();
+    searchAllStates(board);
+    away();
+
+    board->callTabs().removeCallView(board->callTabs().callTabs().back().id);
+    ASSERT_TRUE(waitFor([&] { return board->detailView() && board->detailView()->isVisible(); }));
+    EXPECT_GT(table->rowHeight(board->model().rowOf(row->iddrcall)), 30);
+}
 
 // A double press of 접수 on a call whose checks fail shows its alert once.
 TEST_F(DrCallListScreen, ADoublePressOfRegisterWithFailingChecksShowsOneAlert)

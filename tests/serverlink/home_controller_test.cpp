@@ -1,6 +1,7 @@
 #include "core/home_controller.h"
 #include "core/named_timers.h"
 #include "core/server_commands.h"
+#include "core/wall_clock.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
 #include "serverlink/home_fixture.h"
@@ -37,7 +38,7 @@ protected:
         // of the loop, unless the test holds the question to answer it itself.
         m_host.forwardTo = &m_commands;
         m_host.signedIn = std::nullopt;
-        m_host.clock = QDateTime::currentDateTime();
+        m_host.clock = wallNow();
         m_host.onAlert = [](const QString &, std::function<void()> closed) {
             if (closed)
                 QMetaObject::invokeMethod(qApp, closed, Qt::QueuedConnection);

@@ -1,4 +1,5 @@
 #include "demo_reply.h"
+#include "core/wall_clock.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +72,7 @@ std::string timeText(std::time_t when)
 
 std::string nowText()
 {
-    return timeText(std::time(nullptr));
+    return timeText(wallTime());
 }
 
 std::string dateText(std::time_t when)

@@ -2,6 +2,7 @@
 // assignment, cancel and refund, the fee data and the drivers of several branches.
 #include "demo_store.h"
 
+#include "core/wall_clock.h"
 #include "demo_reply.h"
 
 namespace tavlin::standin {
@@ -88,7 +89,7 @@ void DemoStore::installCallCommands(StandinServer &server)
         if (c.state < 0 || c.state > 10)
             return demo::refused("호출 상태가 올바르지 않습니다.");
         CallEntry e;
-        e.registered = std::time(nullptr);
+        e.registered = wallTime();
         c.iddrcall = newId();
         c.branchName = branch(c.idbranch)->name;
         if (const StaffEntry *desk = staff(c.idstaff))
@@ -141,7 +142,7 @@ void DemoStore::installCallCommands(StandinServer &server)
         if (state < 0 || state > 10 || fee < 0 || callType < 0 || callType > 3)
             return demo::refused("호출 정보가 올바르지 않습니다.");
         CallEntry e = *source;
-        e.registered = std::time(nullptr);
+        e.registered = wallTime();
         e.exportLogged = false;
         DrCall &c = e.call;
         c.iddrcall = newId();

@@ -1,6 +1,7 @@
 // Hand-over and take-in logs and the automatic hand-over queue.
 #include "demo_store.h"
 
+#include "core/wall_clock.h"
 #include "demo_reply.h"
 
 namespace tavlin::standin {
@@ -81,7 +82,7 @@ void DemoStore::installHandOverCommands(StandinServer &server)
         std::vector<int> ids;
         if (auto refusal = demo::readBranchIds(in, branches, &ids))
             return *refusal;
-        const std::time_t now = std::time(nullptr);
+        const std::time_t now = wallTime();
         json::JsonOut list = json::JsonOut::array();
         for (const auto &e : m_calls) {
             const auto age = now - e.registered;

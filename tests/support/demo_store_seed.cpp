@@ -2,6 +2,7 @@
 // staff, drivers, customers with mileage, and calls in every state over yesterday and today.
 #include "demo_store.h"
 
+#include "core/wall_clock.h"
 #include "demo_reply.h"
 
 #include <array>
@@ -194,7 +195,7 @@ void DemoStore::seedPeople()
 
 void DemoStore::seedCalls()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = wallTime();
     const StaffEntry &desk = *staff(kDemoStaffId);
     const auto addCall = [&](int n, int state, std::time_t registered, int payType) {
         CallEntry e;
@@ -255,6 +256,12 @@ void DemoStore::seedCalls()
     outside.driver.reset();
     outside.drvextName = "외부기사";
     outside.drvextTelno = "01077778888";
+    // And one paid at the driver's own card terminal: paid, with no gateway payment behind it.
+    addCall(52, 4, now - 4 * 86400, 2);
+    Payment &terminal = *m_calls.back().call.payment;
+    terminal.paidCard = terminal.card;
+    terminal.paidVat = terminal.card / 10;
+    terminal.state = 1;
 }
 
 void DemoStore::seedPayments()
@@ -287,7 +294,7 @@ void DemoStore::seedPayments()
     // Card parts of done and running calls were paid at the gateway.
     for (auto &e : m_calls) {
         Payment &p = *e.call.payment;
-        if (p.card > 0 && (e.call.state == 3 || e.call.state == 4 || e.call.state == 10)) {
+        if (p.card > 0 && p.paidCard == 0 && (e.call.state == 3 || e.call.state == 4 || e.call.state == 10)) {
             // Charged with 10% VAT on top; the call keeps the card part and the VAT apart.
             PaymentEntry *paid = cardPayment(901 + int(m_payments.size()), e.call.idbranch, e.call.idcustomer,
                                              int(p.card + p.card / 10), 1, *e.call.regDate);

@@ -12,6 +12,7 @@
 #include "bridge_client/ferrol_link.h"
 #include "core/data_home.h"
 #include "map/google_map_windows.h"
+#include "memory_secret_store.h"
 #include "qt_test_helpers.h"
 #include "scenes/scene_home.h"
 
@@ -25,6 +26,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <map>
 
 namespace tavlin {
 namespace {
@@ -99,8 +101,10 @@ void writeIndex(const QString &dir, const QList<Shot> &shots)
 int runTour(const QString &outDir, QSize windowSize)
 {
     QDir().mkpath(outDir);
-    // Its own preference file, so the tour never touches the user's settings.
+    // Its own preference file and keychain, so the tour never touches the user's settings.
     DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
+    std::map<QString, QString> keychain;
+    DataHome::setSecretStore(std::make_unique<testing::MemorySecretStore>(&keychain));
     MyApp window;
     window.resize(windowSize);
     window.show();

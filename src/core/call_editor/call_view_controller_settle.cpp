@@ -137,7 +137,7 @@ void DrCallViewController::lookUpSavedCall()
         m_host.commands().getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
     } else {
         // Every state of the branch's day.
-        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
         m_host.commands().getCallList(QString::number(m_sentCall->idbranch), day, day,
                                       QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
                                       replyTo(&DrCallViewController::onSavedCallListReceived));
