@@ -34,6 +34,20 @@ QString nameOf(const PaymentResult &p)
     return QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approval).arg(p.idpaymentresult);
 }
 
+// The operator's "yes", then the step before the chain (when given), then the chain with the
+// payment id it works on.
+void confirmThen(ScreenHost &host, QObject *owner, const QString &question, int idpaymentresult,
+                 CallMoney::Prepare prepare, std::function<void(int)> start)
+{
+    host.askYesNo(question, {owner, [owner, idpaymentresult, prepare = std::move(prepare), start = std::move(start)] {
+                                 const Callback<int> go{owner, start};
+                                 if (prepare)
+                                     prepare(go);
+                                 else
+                                     go(idpaymentresult);
+                             }});
+}
+
 PaymentResult onlyId(int idpaymentresult)
 {
     PaymentResult p;
@@ -279,6 +293,8 @@ private:
                  using Outcome = PaymentCancel::Outcome;
                  switch (r.outcome) {
                  case Outcome::cancelled:
+                     if (r.alreadyCancelled)
+                         m_host.alert(QStringLiteral("%1\n%2").arg(r.message, nameOf(p)));
                      onDone();
                      return;
                  case Outcome::refused:
@@ -566,24 +582,20 @@ void CallMoney::ended(Run *run)
     }
 }
 
-void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed)
+void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
 {
     if (!m_host.requireRight(StaffRight::manCall))
         return;
-    m_host.askYesNo(QStringLiteral("환불 처리하시겠습니까?"),
-                    {this, [this, iddrcall, idpaymentresult, changed] {
-                         newRun(changed)->refund(iddrcall, idpaymentresult);
-                     }});
+    confirmThen(m_host, this, QStringLiteral("환불 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
+                [this, iddrcall, changed](int id) { newRun(changed)->refund(iddrcall, id); });
 }
 
-void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed)
+void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
 {
     if (!m_host.requireRight(StaffRight::manCall))
         return;
-    m_host.askYesNo(QStringLiteral("취소 처리하시겠습니까?"),
-                    {this, [this, iddrcall, idpaymentresult, changed] {
-                         newRun(changed)->cancelCall(iddrcall, idpaymentresult);
-                     }});
+    confirmThen(m_host, this, QStringLiteral("취소 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
+                [this, iddrcall, changed](int id) { newRun(changed)->cancelCall(iddrcall, id); });
 }
 
 void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied)

@@ -63,16 +63,20 @@ public:
     CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent = nullptr);
     ~CallMoney() override;
 
+    // A step run after the operator's "yes" and before the chain starts; it calls go with
+    // the payment id the chain works on, or never (it told the operator why).
+    using Prepare = std::function<void(Callback<int> go)>;
+
     // 환불 of a done call: asks, DRCALLREFUND, then the refunded payment is cancelled at the
     // gateway and marked cancelled (QVRPAYMCNCL). changed(iddrcall) runs once the server
     // changed the call (the screen reloads it); "환불하였습니다" only when the whole chain
     // succeeded.
-    void refund(int iddrcall, int idpaymentresult, Callback<int> changed);
+    void refund(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare = {});
 
     // 취소 of a call: asks; with a payment, QVRPAYMGET, the gateway cancel of a completed
     // payment of company 1, then DRCALLCANCEL carrying the payment id. changed(iddrcall)
     // runs when the call was cancelled (or its payment's cancel was recorded instead).
-    void cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed);
+    void cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare = {});
 
     // A payment taken in the payment view, applied to the call with PAYCARD. applied runs
     // with the values to patch the row; then the payment it replaces (earlier, when not 0)

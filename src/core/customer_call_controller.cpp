@@ -1,5 +1,6 @@
 #include "core/customer_call_controller.h"
 
+#include "core/call_web_payment.h"
 #include "core/data_home.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
@@ -262,8 +263,13 @@ void CustomerCallController::onCallRefundSelected()
     const CallItem *item = selectedCall();
     if (!item || !actions().refund)
         return;
-    m_money.refund(item->call.iddrcall, item->call.idpaymentresult,
-                   {this, [this](int) { onLoadCallListSelected(); }});
+    const Call2 &c = item->call;
+    CallMoney::Prepare webFirst;
+    if (c.idpaymweb != 0)
+        webFirst = [this, web = CallWebPayment{c.idpaymweb, c.idpayment, c.idpaymentresult}](Callback<int> go) {
+            settleCallWebPayment(m_host, web, QStringLiteral("환불"), std::move(go));
+        };
+    m_money.refund(c.iddrcall, c.idpaymentresult, {this, [this](int) { onLoadCallListSelected(); }}, webFirst);
 }
 
 void CustomerCallController::onReceiptSelected()

@@ -212,7 +212,21 @@ void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)
         return;
     }
     qInfo().noquote() << "cancelQvrPayment:" << maskForLog(QString::fromStdString(fresh.toString()));
+    // Held from here on: the screen is not left meanwhile, and should it end all the same
+    // the payment stays held and named (its late answer is logged as unclaimed).
+    m_held = Held::cancelling;
+    m_heldPayment = fresh;
+    DataHome::holdCardPayment(m_holder, {fresh.idpaymentresult, approvalOf(fresh), {}, int(fresh.amount)});
     m_cancel.cancel(fresh, {this, [this, fresh](PaymentCancel::Result result) { onCancelled(fresh, result); }});
+}
+
+void CustomerPaymentController::releaseCancelling()
+{
+    if (m_held != Held::cancelling)
+        return;
+    m_held = Held::none;
+    m_heldPayment.reset();
+    DataHome::releaseCardPayment(m_holder);
 }
 
 void CustomerPaymentController::onCancelled(const PaymentResult &payment, const PaymentCancel::Result &result)
@@ -220,10 +234,16 @@ void CustomerPaymentController::onCancelled(const PaymentResult &payment, const 
     using Outcome = PaymentCancel::Outcome;
     switch (result.outcome) {
     case Outcome::cancelled:
+        releaseCancelling();
+        if (result.alreadyCancelled)
+            m_host.alert(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)")
+                             .arg(result.message, approvalOf(payment))
+                             .arg(payment.idpaymentresult));
         load();
         return;
     case Outcome::refused:
         // The payment stands as it was; the list still marks it "취소필요".
+        releaseCancelling();
         m_host.alert(result.message);
         return;
     case Outcome::unknown:
@@ -257,7 +277,7 @@ QString CustomerPaymentController::heldApproval() const
 
 void CustomerPaymentController::resolve()
 {
-    if (m_held == Held::none || !m_heldPayment)
+    if (m_held == Held::none || m_held == Held::cancelling || !m_heldPayment)
         return;
     if (m_held == Held::recordUnmarked) {
         markRecordCancelled();
@@ -317,6 +337,10 @@ bool CustomerPaymentController::mayLeave()
 {
     if (m_held == Held::none)
         return true;
+    if (m_held == Held::cancelling) {
+        m_host.alert(QStringLiteral("결제 취소의 결과를 기다리는 중입니다.\n승인번호: %1").arg(heldApproval()));
+        return false;
+    }
     m_host.alert(QStringLiteral("취소 결과를 확인하지 못한 결제가 있습니다.\n승인번호: %1\n결제 취소를 다시 눌러 확인해 주세요.")
                      .arg(heldApproval()));
     return false;

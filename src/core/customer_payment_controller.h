@@ -37,8 +37,9 @@ Expected<std::vector<PaymentItem>> readPaymentItems(json::Element data);
 // One customer's card and app payments: the list, the selected row, its receipt, and the
 // cancellation of a completed payment that no call holds.
 //
-// A cancellation whose outcome is not known (no readable gateway answer), or that the
-// gateway confirmed while the server's record could not be marked, is held in
+// A cancellation is held from the moment it is sent; one whose outcome is not known (no
+// readable gateway answer), or that the gateway confirmed while the server's record could
+// not be marked, stays held in
 // DataHome::pendingCardPayments and named to the operator; the screen is not left and the
 // window not closed until the operator resolves it (resolve()).
 class CustomerPaymentController final : public QObject
@@ -90,7 +91,8 @@ signals:
     void receiptChanged();
 
 private:
-    enum class Held { none, gatewayUnknown, recordUnmarked };
+    // cancelling: the gateway cancel is sent and not answered yet.
+    enum class Held { none, cancelling, gatewayUnknown, recordUnmarked };
 
     void onListReceived(std::vector<PaymentItem> items);
     void fetchForCancel(int idpaymentresult);
@@ -98,6 +100,8 @@ private:
     void fetchResult(int idpaymentresult, const char *handler, std::function<void(PaymentResult)> use);
     void cancelFresh(const PaymentResult &fresh);
     void onCancelled(const PaymentResult &payment, const PaymentCancel::Result &result);
+    // The answer came: the hold taken when the cancel was sent goes.
+    void releaseCancelling();
     void hold(Held kind, const PaymentResult &payment, const QString &why);
     void markRecordCancelled();
     void settled(const QString &message);

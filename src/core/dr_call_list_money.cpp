@@ -1,6 +1,7 @@
 #include "core/dr_call_list_money.h"
 
 #include "common/public.h"
+#include "core/call_web_payment.h"
 #include "core/data_home.h"
 #include "core/dr_call_list_controller.h"
 #include "core/menu_rules.h"
@@ -114,12 +115,23 @@ void DrCallListMoney::onUnusedCardPaymentItemSelected(const UnusedCardPaymentIte
 
 void DrCallListMoney::onCallCancelSelected(const DrCallItem &row)
 {
-    m_money.cancelCall(row.iddrcall, row.idpaymentresult, {this, [this](int id) { refetch(id); }});
+    m_money.cancelCall(row.iddrcall, row.idpaymentresult, {this, [this](int id) { refetch(id); }},
+                       webPaymentFirst(row, QStringLiteral("취소")));
 }
 
 void DrCallListMoney::onCallRefundSelected(const DrCallItem &row)
 {
-    m_money.refund(row.iddrcall, row.idpaymentresult, {this, [this](int id) { refetch(id); }});
+    m_money.refund(row.iddrcall, row.idpaymentresult, {this, [this](int id) { refetch(id); }},
+                   webPaymentFirst(row, QStringLiteral("환불")));
+}
+
+CallMoney::Prepare DrCallListMoney::webPaymentFirst(const DrCallItem &row, const QString &action)
+{
+    if (row.idpaymweb == 0)
+        return {};
+    const std::optional<Payment> &pay = row.drCall ? row.drCall->payment : std::optional<Payment>();
+    const CallWebPayment call{row.idpaymweb, pay ? pay->idpayment : row.idpayment, row.idpaymentresult};
+    return [this, call, action](Callback<int> go) { settleCallWebPayment(m_host, call, action, std::move(go)); };
 }
 
 void DrCallListMoney::onReceiptSelected(const DrCallItem &row)
@@ -134,41 +146,54 @@ void DrCallListMoney::onReceiptSelected(const DrCallItem &row)
 void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
 {
     const std::optional<Payment> &pay = row.drCall ? row.drCall->payment : std::optional<Payment>();
-    m_paying = {row.iddrcall, pay ? pay->idpayment : row.idpayment,
-                pay ? pay->idpaymentresult : row.idpaymentresult};
+    const PaymentRun run{row.iddrcall, pay ? pay->idpayment : row.idpayment,
+                         pay ? pay->idpaymentresult : row.idpaymentresult};
     QvrPaymentArgs args;
     args.amount = int(pay ? pay->card : row.card);
     args.idbranch = row.idbranch;
     args.idcustomer = row.idcustomer;
-    args.idpayment = m_paying.idpayment;
+    args.idpayment = run.idpayment;
     args.idpaymweb = row.idpaymweb;
     args.phone = QString::fromStdString(row.telno);
-    qInfo().noquote() << "================= idpayment:" << m_paying.idpayment;
-    m_money.decidePaymentOverlay(row.idbranch, row.callType, {this, [this, args](PaymentMethodConf conf) mutable {
-                                                                  args.conf = std::move(conf);
-                                                                  m_paymentArgs = std::move(args);
-                                                                  emit overlaysChanged();
-                                                              }});
+    qInfo().noquote() << "================= idpayment:" << run.idpayment;
+    const quint64 press = ++m_paymentPresses;
+    m_money.decidePaymentOverlay(row.idbranch, row.callType,
+                                 {this, [this, args, run, press](PaymentMethodConf conf) mutable {
+                                      // Another row's 결제 was pressed meanwhile: that one opens.
+                                      if (press != m_paymentPresses || m_paymentArgs)
+                                          return;
+                                      args.conf = std::move(conf);
+                                      m_paymentArgs = std::move(args);
+                                      m_overlayRun = run;
+                                      emit overlaysChanged();
+                                  }});
 }
 
-void DrCallListMoney::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString>, int idpaymweb)
+void DrCallListMoney::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo,
+                                      int idpaymweb)
+{
+    onPaymentResult(m_overlayRun, std::move(result), std::move(memo), idpaymweb);
+}
+
+void DrCallListMoney::onPaymentResult(const PaymentRun &run, std::optional<PaymentResult> result,
+                                      std::optional<QString>, int idpaymweb)
 {
     qInfo().noquote() << "onPaymentResult," << (result ? result->idpaymentresult : 0);
-    closePaymentOverlay();
-    const Paying paying = m_paying;
+    if (m_paymentArgs && m_overlayRun.iddrcall == run.iddrcall)
+        closePaymentOverlay();
     if (result && result->idpaymentresult != 0) {
         // The payment it replaces is the one the call holds now, not when the overlay opened.
-        int earlier = paying.idpaymentresult;
+        int earlier = run.idpaymentresult;
         for (const DrCallItemPtr &row : m_controller.callItems())
-            if (row->iddrcall == paying.iddrcall)
+            if (row->iddrcall == run.iddrcall)
                 earlier = row->drCall && row->drCall->payment ? row->drCall->payment->idpaymentresult
                                                               : row->idpaymentresult;
-        m_money.applyPayment({paying.iddrcall, paying.idpayment, earlier, *result},
-                             {this, [this, id = paying.iddrcall](PaidCallValues v) { patchPaid(id, v); }});
+        m_money.applyPayment({run.iddrcall, run.idpayment, earlier, *result},
+                             {this, [this, id = run.iddrcall](PaidCallValues v) { patchPaid(id, v); }});
         return;
     }
     if (idpaymweb != 0)
-        m_controller.patchRow(paying.iddrcall, [idpaymweb](DrCallItem &row) { row.idpaymweb = idpaymweb; });
+        m_controller.patchRow(run.iddrcall, [idpaymweb](DrCallItem &row) { row.idpaymweb = idpaymweb; });
 }
 
 void DrCallListMoney::patchPaid(int iddrcall, const PaidCallValues &v)

@@ -61,12 +61,27 @@ public:
     void onCallCancelSelected(const DrCallItem &row);
     void onCallRefundSelected(const DrCallItem &row);
     void onReceiptSelected(const DrCallItem &row);
+    // 결제: only the last press opens the overlay (an earlier press whose fee data comes
+    // later opens nothing).
     void onPaymentSelected(const DrCallItem &row);
-    // The payment view's answer.
+
+    // One 결제 run: the call and payment ids taken at the press, kept until PAYCARD.
+    struct PaymentRun
+    {
+        int iddrcall = 0;
+        int idpayment = 0;
+        int idpaymentresult = 0; // the payment the call held at the press
+    };
+    // The payment view's answer for its own run (a view may answer after its overlay closed).
+    void onPaymentResult(const PaymentRun &run, std::optional<PaymentResult> result, std::optional<QString> memo,
+                         int idpaymweb);
+    // The answer of the open overlay's view.
     void onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb);
 
     // The payment overlay: shown while set; what its payment view is made with.
     const std::optional<QvrPaymentArgs> &paymentOverlay() const { return m_paymentArgs; }
+    // The run of the open overlay.
+    const PaymentRun &paymentRun() const { return m_overlayRun; }
     void closePaymentOverlay();
     // The receipt overlay: shown while set.
     struct Receipt
@@ -87,6 +102,8 @@ signals:
 private:
     void onUnusedReply(quint64 sequence, const CommandReply &reply);
     void refetch(int iddrcall);
+    // The SMS link of the row's call settled before it is cancelled or refunded.
+    CallMoney::Prepare webPaymentFirst(const DrCallItem &row, const QString &action);
     void patchPaid(int iddrcall, const PaidCallValues &values);
 
     ScreenHost &m_host;
@@ -96,14 +113,9 @@ private:
     quint64 m_sent = 0;    // the number of the last load sent
     quint64 m_shown = 0;   // the number of the load whose list is shown
     std::optional<QvrPaymentArgs> m_paymentArgs;
-    // The row the payment overlay was opened for: the payment applies to this call.
-    struct Paying
-    {
-        int iddrcall = 0;
-        int idpayment = 0;
-        int idpaymentresult = 0;
-    };
-    Paying m_paying;
+    // The run the open overlay was opened for: its payment applies to this call.
+    PaymentRun m_overlayRun;
+    quint64 m_paymentPresses = 0;
     std::optional<Receipt> m_receipt;
 };
 

@@ -78,6 +78,7 @@ bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, 
     if (m_busy)
         return false;
     m_busy = true;
+    m_already = false;
     m_markRecord = markRecord;
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
@@ -102,18 +103,20 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         finish(Outcome::unknown, QvrResult::cancelUnknownText());
         return;
     }
-    if (read.resCd != "0000") {
+    m_already = read.resCd == kAlreadyCancelledCode;
+    if (read.resCd != "0000" && !m_already) {
         finish(Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[%1]")
                                      .arg(QString::fromStdString(read.message)));
         return;
     }
+    const QString done = m_already ? kAlreadyCancelledText : kCancelledText;
     // A payment the server never stored has no record to mark.
     if (payment.idpaymentresult == 0 || !m_markRecord) {
-        finish(Outcome::cancelled, kCancelledText);
+        finish(Outcome::cancelled, done);
         return;
     }
     m_link.registerCanceled(payment.idpaymentresult,
-                            replyTo(this, {this, [this](const CommandReply &) { finish(Outcome::cancelled, kCancelledText); }},
+                            replyTo(this, {this, [this, done](const CommandReply &) { finish(Outcome::cancelled, done); }},
                                     {this, [this](const CommandReply &) {
                                          finish(Outcome::cancelledNotStored,
                                                 QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
@@ -129,7 +132,7 @@ void PaymentCancel::finish(Outcome outcome, const QString &message)
     m_busy = false;
     const Callback<Result> done = std::move(m_done);
     m_done = {};
-    done(Result{outcome, message});
+    done(Result{outcome, message, m_already});
 }
 
 } // namespace tavlin

@@ -45,7 +45,7 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
     WebPayment::Links links;
     links.installment = [this] { return selectedInstallment(); };
     links.registerAppPayment = [this](const PaymentResult &payment, const QString &note) {
-        registerAppPayment(payment, note);
+        return registerAppPayment(payment, note);
     };
     links.handBack = [this](std::optional<PaymentResult> record, int idpaymweb) {
         if (m_onResult)
@@ -347,12 +347,10 @@ void QvrPaymentViewState::onRegisterQvrCardPaymentResultReceived(const CommandRe
     endPayment();
 }
 
-void QvrPaymentViewState::registerAppPayment(const PaymentResult &payment, const QString &noteAfter)
+bool QvrPaymentViewState::registerAppPayment(const PaymentResult &payment, const QString &noteAfter)
 {
-    if (m_stage != Stage::idle) {
-        m_host->alert(QStringLiteral("다른 결제가 진행 중입니다. 결제가 끝난 후에 결제상태를 다시 조회하세요."));
-        return;
-    }
+    if (m_stage != Stage::idle)
+        return false; // the web payment holds it and says so
     m_pendingResult = payment;
     m_unknownOrderNo.clear();
     m_recordUnknown = false;
@@ -360,6 +358,7 @@ void QvrPaymentViewState::registerAppPayment(const PaymentResult &payment, const
     m_noteAfterRegistration = noteAfter;
     // Charged from here on: held until it is registered or cancelled.
     registerPending();
+    return true;
 }
 
 void QvrPaymentViewState::cancelPayment()

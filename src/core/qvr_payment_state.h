@@ -95,7 +95,7 @@ public:
     const WebPayment &webPayment() const { return *m_web; }
     int idsmsconf() const { return m_idsmsconf; }
     // The panel may close: nothing is at the gateway, being registered or left to cancel.
-    bool mayClose() const { return m_stage == Stage::idle; }
+    bool mayClose() const { return m_stage == Stage::idle && !m_web->holdsAppPayment(); }
     // The approval number of a payment left for the operator (cancellation failed, or its
     // server record unknown).
     QString unresolvedApproval() const;
@@ -158,8 +158,9 @@ private:
     void onPaymentHistoryReceived(const CommandReply &reply);
     void leaveRecordUnknown(const QString &why);
     void holdPending();
-    // A confirmed app payment of the web payment, registered like a card payment.
-    void registerAppPayment(const PaymentResult &payment, const QString &noteAfter);
+    // A confirmed app payment of the web payment, registered like a card payment; false
+    // (nothing started) while another payment is under way.
+    bool registerAppPayment(const PaymentResult &payment, const QString &noteAfter);
     // The open web payment's state, once the memo step is done.
     void checkOpenWebPayment();
     // Another holder (the call's editor) took the registered payment.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace tavlin {
 
@@ -70,6 +71,25 @@ std::optional<QString> webPaymentStatusLine(int state)
     }
 }
 
+std::optional<WebPaymentInfo> readWebPaymentInfo(const CommandReply &read)
+{
+    if (!read.data().is_object())
+        return std::nullopt;
+    json::ObjectReader data(read.data(), "WEBPAYMGET");
+    WebPaymentInfo info;
+    info.state = data.integer("state");
+    if (!data.ok()) {
+        qWarning().noquote() << "WEBPAYMGET:" << fromStd(data.error());
+        return std::nullopt;
+    }
+    info.shopTransactionId = data.textOrEmpty("shopTransactionId");
+    if (const auto record = data.optionalObject("paymentresult"))
+        info.record = PaymentResult::fromJson(*record);
+    if (!data.ok())
+        qWarning().noquote() << "WEBPAYMGET:" << fromStd(data.error());
+    return info;
+}
+
 PaymentResult appPaymentRecord(const QvrResApp &answer, const AppPaymentTerms &terms, const QDate &today)
 {
     PaymentResult p;
@@ -101,9 +121,12 @@ std::optional<QString> appAmountMismatch(const QvrResApp &answer, int amount)
 }
 
 WebPayment::WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, QObject *parent)
-    : QObject(parent), m_host(host), m_call(std::move(call)), m_links(std::move(links)), m_idpaymweb(idpaymweb)
+    : QObject(parent), m_host(host), m_call(std::move(call)), m_links(std::move(links)), m_idpaymweb(idpaymweb),
+      m_holder(DataHome::newPaymentHolder())
 {
 }
+
+WebPayment::~WebPayment() = default;
 
 QString WebPayment::leaveButtonText() const
 {
@@ -186,37 +209,28 @@ void WebPayment::onGetWebPaymentInfoReceived(const CommandReply &read)
         return;
     }
     // An answer without a readable state changes nothing: it is never taken as cancelled.
-    std::optional<int> state;
-    std::string key;
-    std::optional<json::Element> record;
-    if (read.data().is_object()) {
-        json::ObjectReader data(read.data(), "WEBPAYMGET");
-        const int s = data.integer("state");
-        if (data.ok())
-            state = s;
-        key = data.textOrEmpty("shopTransactionId");
-        record = data.optionalObject("paymentresult");
-        if (!data.ok())
-            qWarning().noquote() << "WEBPAYMGET:" << fromStd(data.error());
-    }
-    if (!state) {
+    const std::optional<WebPaymentInfo> info = readWebPaymentInfo(read);
+    if (!info) {
         m_host.alert(QStringLiteral("웹결제 상태를 확인할 수 없습니다.(응답 오류)"));
         return;
     }
-    qDebug().noquote() << "onGetWebPaymentInfoReceived, state:" << *state;
-    const auto line = webPaymentStatusLine(*state);
+    const int state = info->state;
+    const std::string &key = info->shopTransactionId;
+    const auto &record = info->record;
+    qDebug().noquote() << "onGetWebPaymentInfoReceived, state:" << state;
+    const auto line = webPaymentStatusLine(state);
     if (!line) {
         emit changed();
         return;
     }
     m_waitMessage = *line;
-    if (*state == 0) {
+    if (state == 0) {
         m_idpaymweb = 0;
         emit changed();
         return;
     }
     setWaiting(true);
-    if (*state == 3) {
+    if (state == 3) {
         if (key.empty()) {
             m_host.alert(QStringLiteral("결제앱의 거래번호가 없어 결제결과를 조회할 수 없습니다."));
             return;
@@ -225,8 +239,8 @@ void WebPayment::onGetWebPaymentInfoReceived(const CommandReply &read)
         m_host.timers().start(kAppQueryTimer, kAppQueryMs, [this, paymKey] { queryAppPayment(paymKey); });
         return;
     }
-    if (*state == 4 && record) {
-        auto payment = PaymentResult::fromJson(*record);
+    if (state == 4 && record) {
+        auto payment = *record;
         if (!payment) {
             qWarning().noquote() << "WEBPAYMGET paymentresult:" << fromStd(payment.error());
             m_host.alert(QStringLiteral("웹결제의 결제정보를 읽을 수 없습니다."));
@@ -267,15 +281,31 @@ void WebPayment::onCheckAppPaymentResultReceived(const CommandReply &read)
             m_host.alert(QStringLiteral("결제를 실패하였습니다.[%1]").arg(fromStd(answer->message)));
         return;
     }
-    if (!m_taken.insert(answer->controlNo).second) {
+    if (m_taken.count(answer->controlNo) != 0) {
         m_host.alert(QStringLiteral("이미 처리된 앱결제입니다.(승인번호 %1)").arg(fromStd(answer->controlNo)));
         return;
     }
     const AppPaymentTerms terms{m_call.conf, m_call.phone, m_call.baseAmount + m_call.vat, m_call.vat,
                                 m_links.installment ? m_links.installment() : QStringLiteral("00")};
     const PaymentResult payment = appPaymentRecord(*answer, terms, m_links.today());
-    if (m_links.registerAppPayment)
-        m_links.registerAppPayment(payment, appAmountMismatch(*answer, terms.amount).value_or(QString()));
+    if (!m_links.registerAppPayment)
+        return;
+    // Taken only once its registration has started: a refused one is checked again later.
+    if (m_links.registerAppPayment(payment, appAmountMismatch(*answer, terms.amount).value_or(QString()))) {
+        m_taken.insert(answer->controlNo);
+        if (std::exchange(m_held, false))
+            DataHome::releaseCardPayment(m_holder);
+        emit changed();
+        return;
+    }
+    // The customer paid: until it is registered it is held under its approval number.
+    const QString approval = fromStd(payment.authno2.empty() ? payment.authno : payment.authno2);
+    m_held = true;
+    DataHome::holdCardPayment(m_holder, {0, approval, {}, int(payment.amount)});
+    m_host.alert(QStringLiteral("다른 결제가 진행 중이어서 고객의 앱결제(승인번호 %1)를 등록하지 못했습니다.\n"
+                                "진행 중인 결제를 마친 후 결제상태조회를 다시 눌러 주세요.")
+                     .arg(approval));
+    emit changed();
 }
 
 void WebPayment::withdraw()

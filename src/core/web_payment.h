@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/expected.h"
 #include "core/callback.h"
+#include "core/command_reply.h"
 #include "core/screen_host.h"
 #include "core/wall_clock.h"
 #include "models/model_payment_method_conf.h"
@@ -32,6 +34,17 @@ QString webPaymentLink(const QString &serverRoot, int idpaymweb);
 QString webPaymentSms(const QString &link);
 // The status line of a web payment state 0 to 4; nothing for any other state.
 std::optional<QString> webPaymentStatusLine(int state);
+
+// A WEBPAYMGET answer: the web payment's state, the payment app's transaction id and, once
+// paid, the server's payment record (an error when it does not read).
+struct WebPaymentInfo
+{
+    int state = 0;
+    std::string shopTransactionId;
+    std::optional<Expected<PaymentResult>> record;
+};
+// None when the answer holds no readable state (never taken as cancelled).
+std::optional<WebPaymentInfo> readWebPaymentInfo(const CommandReply &read);
 
 // What the app payment record is made of besides the gateway's answer.
 struct AppPaymentTerms
@@ -78,17 +91,22 @@ public:
         std::function<QString()> installment;
         // Registers a confirmed app payment through the panel's registration (which cancels
         // it when the server cannot store it); `noteAfter`, when not empty, is shown once it
-        // is registered.
-        std::function<void(const PaymentResult &payment, const QString &noteAfter)> registerAppPayment;
+        // is registered. False: the panel could not start it (another payment under way).
+        std::function<bool(const PaymentResult &payment, const QString &noteAfter)> registerAppPayment;
         // Hands the server's completed record, or only the open web payment's id, to the host.
         std::function<void(std::optional<PaymentResult> record, int idpaymweb)> handBack;
         std::function<QDate()> today = [] { return wallNow().date(); };
     };
 
     WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, QObject *parent = nullptr);
+    // A held app payment stays held: only its registration lets it go.
+    ~WebPayment() override;
 
     int idpaymweb() const { return m_idpaymweb; }
     bool waiting() const { return m_waiting; }
+    // A confirmed app payment whose registration could not start: held, named, until a
+    // state check registers it.
+    bool holdsAppPayment() const { return m_held; }
     // The overlay's status line.
     QString statusLine() const { return m_waitMessage.isEmpty() ? kWaitingText : m_waitMessage; }
     // "닫기" for a saved call, "대기없이 접수" for a new one.
@@ -123,10 +141,12 @@ private:
     int m_idpaymweb = 0;
     bool m_waiting = false;
     QString m_waitMessage;
-    // Control numbers of app payments already handed to registration: the server keeps
+    // Control numbers of app payments whose registration started: the server keeps
     // answering state 3 for them, and one payment must not be registered (or, once
     // cancelled, revived) twice.
     std::set<std::string> m_taken;
+    const quint64 m_holder;
+    bool m_held = false;
 };
 
 } // namespace tavlin

@@ -116,10 +116,10 @@ void DrCallListPayments::followOverlays()
         m_payment->close();
     else if (!m_payment->isOpen())
         m_payment->open(m_board, *args,
-                        [self = QPointer<DrCallListPayments>(this)](std::optional<PaymentResult> result,
-                                                                   std::optional<QString> memo, int idpaymweb) {
+                        [self = QPointer<DrCallListPayments>(this), run = m_money.paymentRun()](
+                            std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
                             if (self)
-                                self->m_money.onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+                                self->m_money.onPaymentResult(run, std::move(result), std::move(memo), idpaymweb);
                         });
     // The receipt is drawn above the payment.
     const auto &receipt = m_money.receiptOverlay();

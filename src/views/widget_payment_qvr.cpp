@@ -326,6 +326,8 @@ void QvrPaymentView::requestClose()
         else if (m_state->stage() == Stage::outcomeUnknown)
             message = QStringLiteral("결과를 확인하지 못한 결제가 있습니다. 결제사에서 확인한 후 "
                                      "\"결제사 확인 완료\"를 누르세요.");
+        else if (m_state->webPayment().holdsAppPayment())
+            message = QStringLiteral("등록하지 못한 고객 앱결제가 있습니다. 결제상태조회로 등록한 후에 닫으세요.");
         m_host->alert(message);
         return;
     }

@@ -126,21 +126,6 @@ protected:
         m_host.answerNo();
         settleRequests();
     }
-    const standin::DemoStore::Ledger::Registered *record(int idpaymentresult)
-    {
-        m_ledger = m_demo.ledger();
-        for (const auto &r : m_ledger.registered)
-            if (r.result.idpaymentresult == idpaymentresult)
-                return &r;
-        return nullptr;
-    }
-    bool approvalCancelled(const std::string &authno)
-    {
-        for (const auto &a : m_demo.ledger().approvals)
-            if (a.authno == authno)
-                return a.cancelled;
-        return false;
-    }
     std::string authnoOf(int idpaymentresult)
     {
         const auto *r = record(idpaymentresult);
@@ -150,7 +135,6 @@ protected:
     RecordingHost m_host;
     std::unique_ptr<CallMoney> m_money;
     std::vector<int> m_changed;
-    standin::DemoStore::Ledger m_ledger;
 };
 
 using Keys = std::vector<std::string>;

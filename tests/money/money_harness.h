@@ -81,6 +81,8 @@ protected:
     std::unique_ptr<call_editor::DrCallViewController> regularsCall();
     // A payment view over the editor's overlay; its result goes to the editor.
     QvrPaymentViewState *openPaymentView(call_editor::DrCallViewController &editor);
+    // A payment view made with args, answering onResult (another host's overlay).
+    QvrPaymentViewState *openPaymentView(QvrPaymentArgs args, QvrPaymentResultFn onResult);
     // Pays the editor's card amount; the view is left as the payment ended.
     QvrPaymentViewState *payByCard(call_editor::DrCallViewController &editor);
     // Lets the app run, answering prompts and running timers, until nothing is left to do.
@@ -119,6 +121,11 @@ protected:
     void overScreen(testing::RecordingHost &host);
     // A call as the office keeps it (DRCALLGET).
     std::optional<DrCall> savedCall(int iddrcall);
+    // The server's record of a payment, from a fresh ledger; null when there is none.
+    const standin::DemoStore::Ledger::Registered *record(int idpaymentresult);
+    // Whether the gateway's approval of this approval number, or of this order number, is
+    // cancelled.
+    bool approvalCancelled(const std::string &authnoOrOrderNo);
 
     // The editors' and views' timers: settle() runs them at once when nothing else is due.
     call_editor::test::VirtualTimers m_timers;
@@ -135,6 +142,7 @@ protected:
     // which the board lists and the customer's screen marks "취소필요".
     bool m_unappliedMayStand = false;
     int m_orders = 0;
+    standin::DemoStore::Ledger m_ledger; // what record() points into
 };
 
 } // namespace tavlin::money

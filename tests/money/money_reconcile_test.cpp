@@ -157,6 +157,16 @@ std::unique_ptr<DrCallViewController> MoneyHarness::regularsCall()
 
 QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
 {
+    QPointer<DrCallViewController> to(&editor);
+    return openPaymentView(editor.paymentViewArgs(),
+                           [to](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+                               if (to)
+                                   to->onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+                           });
+}
+
+QvrPaymentViewState *MoneyHarness::openPaymentView(QvrPaymentArgs args, QvrPaymentResultFn onResult)
+{
     QvrPaymentViewState::Services services;
     static QString clipboard;
     services.clipboard = std::make_unique<FakeClipboard>(&clipboard);
@@ -166,14 +176,8 @@ QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
         m_orderNos.push_back(no.toStdString());
         return no;
     };
-    QPointer<DrCallViewController> to(&editor);
-    auto *view = new QvrPaymentViewState(
-        *m_operator, std::move(services), editor.paymentViewArgs(),
-        [to](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
-            if (to)
-                to->onPaymentResult(std::move(result), std::move(memo), idpaymweb);
-        },
-        m_screen);
+    auto *view = new QvrPaymentViewState(*m_operator, std::move(services), std::move(args), std::move(onResult),
+                                         m_screen);
     auto panel = std::make_unique<QObject>();
     view->setPanel(panel.get());
     m_panels.push_back(std::move(panel));
@@ -323,6 +327,23 @@ std::optional<DrCall> MoneyHarness::savedCall(int iddrcall)
     if (!call.ok())
         return std::nullopt;
     return std::move(call).value();
+}
+
+const standin::DemoStore::Ledger::Registered *MoneyHarness::record(int idpaymentresult)
+{
+    m_ledger = m_demo.ledger();
+    for (const auto &r : m_ledger.registered)
+        if (r.result.idpaymentresult == idpaymentresult)
+            return &r;
+    return nullptr;
+}
+
+bool MoneyHarness::approvalCancelled(const std::string &authnoOrOrderNo)
+{
+    for (const auto &a : m_demo.ledger().approvals)
+        if (a.authno == authnoOrOrderNo || a.orderNo == authnoOrOrderNo)
+            return a.cancelled;
+    return false;
 }
 
 std::vector<std::string> MoneyHarness::run(const Scenario &scenario)

@@ -56,6 +56,7 @@ protected:
         links.installment = [this] { return installment; };
         links.registerAppPayment = [this](const PaymentResult &p, const QString &note) {
             registered.push_back({p, note});
+            return true;
         };
         links.handBack = [this](std::optional<PaymentResult> record, int id) { handedBack.push_back({record, id}); };
         links.today = [] { return QDate(2026, 12, 15); };
