@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the HTTP reply reader, whole and in pieces cut where the input's
-// first byte says: both must end in the same verdict, and no bound may be passed.
+// first byte says, the connection then ending cleanly or cut as its top bit says: both must
+// end in the same verdict, no bound may be passed, and a cut never completes a reply that a
+// clean end would not.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +30,7 @@ struct Verdict
     QByteArray body;
 };
 
-Verdict read(const QByteArray &bytes, qsizetype piece)
+Verdict read(const QByteArray &bytes, qsizetype piece, bool clean)
 {
     HttpReplyReader reader(kLimits);
     QByteArray body;
@@ -37,7 +39,7 @@ Verdict read(const QByteArray &bytes, qsizetype piece)
         body += reader.takeBody();
         check(reader.bodyBytes() <= kLimits.maxBodyBytes);
     }
-    reader.endOfInput();
+    reader.endOfInput(clean);
     body += reader.takeBody();
     check(reader.done() != reader.failed());
     check(reader.failed() == !reader.errorText().isEmpty());
@@ -51,9 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const qsizetype piece = 1 + data[0] % 16;
+    const bool clean = (data[0] & 0x80) == 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    const Verdict whole = read(bytes, std::max<qsizetype>(bytes.size(), 1));
-    const Verdict pieces = read(bytes, piece);
+    const Verdict whole = read(bytes, std::max<qsizetype>(bytes.size(), 1), clean);
+    const Verdict pieces = read(bytes, piece, clean);
+    check(clean || !whole.done || read(bytes, piece, true).done);
     check(whole.done == pieces.done && whole.error == pieces.error && whole.status == pieces.status);
     // Over the cap, how much was read before the stop depends on the pieces.
     check(whole.error == HttpReplyReader::Error::bodyTooLarge || whole.body == pieces.body);

@@ -78,6 +78,7 @@ AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env
     c.caFile = pick(env, "TAVLIN_CA_FILE", ini, "security/ca_file");
     c.requestTimeoutMs = pickInt(ini, "server/timeout_ms", c.requestTimeoutMs);
     c.gatewayAuthTimeoutMs = pickInt(ini, "gateway/auth_timeout_ms", c.gatewayAuthTimeoutMs);
+    c.transferTimeoutMs = pickInt(ini, "server/transfer_timeout_ms", c.transferTimeoutMs);
     c.maxReplyBytes = pickInt(ini, "server/max_reply_bytes", int(c.maxReplyBytes));
     c.logBodies = ini.value(QStringLiteral("debug/log_bodies"), false).toBool();
     c.mapOffline = pick(env, "TAVLIN_MAP_OFFLINE", ini, "map/offline") == QLatin1String("true");

@@ -27,6 +27,7 @@ struct AppConfig final
     QString caFile;            // extra trusted CA certificates (PEM), added to the system ones
     int requestTimeoutMs = 30000;
     int gatewayAuthTimeoutMs = 120000;
+    int transferTimeoutMs = 300000; // total deadline of a file upload or download
     qint64 maxReplyBytes = 4 * 1024 * 1024; // a larger reply is dropped as no reply
     bool logBodies = false; // request and reply bodies on the console, masked
     bool mapOffline = false; // maps drawn offline instead of loading the remote map script

@@ -1,9 +1,12 @@
 #include "core/http_exchange.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
 #include <QSslSocket>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tavlin {
@@ -11,6 +14,7 @@ namespace tavlin {
 namespace {
 
 const QString kDeadline = QStringLiteral("deadline");
+const QString kIdle = QStringLiteral("idle");
 
 // What Qt's own client sent, kept so servers see no change.
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0");
@@ -50,7 +54,58 @@ QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError e, bool en
     }
 }
 
+bool isProxyError(QAbstractSocket::SocketError e)
+{
+    return networkError(e, false) == QNetworkReply::UnknownProxyError;
+}
+
+// Only a proxy that can tunnel carries TLS to the host.
+std::optional<QNetworkProxy> proxyFor(const QUrl &url)
+{
+    for (const QNetworkProxy &proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        if (proxy.type() == QNetworkProxy::NoProxy || proxy.capabilities().testFlag(QNetworkProxy::TunnelingCapability))
+            return proxy;
+    }
+    return std::nullopt;
+}
+
+QString proxyName(const QNetworkProxy &proxy)
+{
+    return QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
+}
+
+QString withoutTrailingDot(const QString &name)
+{
+    return name.endsWith(u'.') ? name.chopped(1) : name;
+}
+
+bool dnsNameMatches(QString pattern, const QString &host)
+{
+    pattern = withoutTrailingDot(pattern);
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return pattern.compare(host, Qt::CaseInsensitive) == 0;
+    // A wildcard stands for exactly one whole leftmost label, and never for the registered
+    // domain itself ("*.com").
+    const QString suffix = pattern.mid(1);
+    const qsizetype firstDot = host.indexOf(u'.');
+    return suffix.count(u'.') >= 2 && firstDot > 0 && !suffix.contains(u'*')
+        && host.mid(firstDot).compare(suffix, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+bool alternativeNamesAllow(const QMultiMap<QSsl::AlternativeNameEntryType, QString> &names, const QString &host)
+{
+    const QList<QString> dns = names.values(QSsl::DnsEntry);
+    const QList<QString> ips = names.values(QSsl::IpAddressEntry);
+    if (dns.isEmpty() && ips.isEmpty())
+        return true;
+    const QHostAddress address(host);
+    if (!address.isNull())
+        return std::any_of(ips.begin(), ips.end(), [&](const QString &ip) { return QHostAddress(ip).isEqual(address); });
+    const QString name = withoutTrailingDot(host);
+    return !name.isEmpty() && std::any_of(dns.begin(), dns.end(), [&](const QString &d) { return dnsNameMatches(d, name); });
+}
 
 HttpExchange::HttpExchange(HttpRequest request, Setup setup, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_setup(std::move(setup)),
@@ -90,6 +145,7 @@ void HttpExchange::start(std::function<void(const HttpReply &)> done)
 {
     m_done = std::move(done);
     m_timers.start(kDeadline, m_setup.timeoutMs, [this] { timeOut(); });
+    stillMoving();
     // Connecting can fail at once; the caller still hears of it only later.
     QMetaObject::invokeMethod(this, [this] {
         if (!m_done)
@@ -98,13 +154,21 @@ void HttpExchange::start(std::function<void(const HttpReply &)> done)
             fail(QNetworkReply::ProtocolInvalidOperationError, QStringLiteral("a request header holds a line break"));
             return;
         }
+        const std::optional<QNetworkProxy> proxy = proxyFor(m_request.url);
+        if (!proxy) {
+            fail(QNetworkReply::ProxyNotFoundError, QStringLiteral("the system names no proxy that can tunnel HTTPS"));
+            return;
+        }
+        m_proxy = *proxy;
         m_socket = new QSslSocket(this);
+        m_socket->setProxy(m_proxy);
         QSslConfiguration ssl = m_setup.ssl;
         ssl.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         m_socket->setSslConfiguration(ssl);
         m_socket->setReadBufferSize(kSocketBufferBytes);
         connect(m_socket, &QSslSocket::encrypted, this, &HttpExchange::send);
         connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::read);
+        connect(m_socket, &QSslSocket::bytesWritten, this, &HttpExchange::stillMoving);
         connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::closed);
         connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::socketError);
         connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
@@ -120,6 +184,14 @@ void HttpExchange::cancel(const QString &reason)
 void HttpExchange::send()
 {
     m_encrypted = true;
+    // Qt still takes the subject's name when no alternative name fits; refused before a byte
+    // of the request leaves.
+    const QString host = m_request.url.host(QUrl::FullyEncoded);
+    if (!alternativeNamesAllow(m_socket->peerCertificate().subjectAlternativeNames(), host)) {
+        fail(QNetworkReply::SslHandshakeFailedError,
+             QStringLiteral("the certificate's alternative names do not include %1").arg(host));
+        return;
+    }
     m_written = true;
     m_socket->write(requestBytes(m_request));
 }
@@ -131,8 +203,7 @@ void HttpExchange::read()
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty())
         return;
-    if (m_setup.idleTimeout)
-        m_timers.start(kDeadline, m_setup.timeoutMs, [this] { timeOut(); });
+    stillMoving();
     m_reader.feed(bytes);
     if (!passBody())
         return;
@@ -154,7 +225,7 @@ void HttpExchange::closed()
              QStringLiteral("connection closed before TLS was set up"));
         return;
     }
-    m_reader.endOfInput();
+    m_reader.endOfInput(m_closeNotify);
     if (m_reader.done())
         succeed();
     else
@@ -167,13 +238,27 @@ void HttpExchange::socketError()
         return;
     const QAbstractSocket::SocketError e = m_socket->error();
     if (e == QAbstractSocket::RemoteHostClosedError) {
+        // Qt reports the server's close_notify and a bare TCP close with the same error,
+        // told apart only by its (translated) text. Should that text change, every body
+        // that runs to the close is refused, never a cut one taken.
+        m_closeNotify = m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
         closed();
         return;
     }
     QStringList text;
     for (const QSslError &ssl : std::as_const(m_sslErrors))
         text << ssl.errorString();
+    if (e == QAbstractSocket::ProxyAuthenticationRequiredError)
+        text << QStringLiteral("the proxy %1 asks for credentials (407)").arg(proxyName(m_proxy));
+    else if (isProxyError(e))
+        text << QStringLiteral("the proxy %1: %2").arg(proxyName(m_proxy), m_socket->errorString());
     fail(networkError(e, m_encrypted), text.isEmpty() ? m_socket->errorString() : text.join(QStringLiteral("; ")));
+}
+
+void HttpExchange::stillMoving()
+{
+    if (m_setup.idleTimeoutMs > 0)
+        m_timers.start(kIdle, m_setup.idleTimeoutMs, [this] { timeOut(); });
 }
 
 void HttpExchange::timeOut()
@@ -238,6 +323,7 @@ void HttpExchange::fail(QNetworkReply::NetworkError error, const QString &text)
 void HttpExchange::finish(HttpReply reply)
 {
     m_timers.stop(kDeadline);
+    m_timers.stop(kIdle);
     if (QSslSocket *socket = std::exchange(m_socket, nullptr)) {
         // Possibly inside one of its own signals: closed and freed once that is over, on the
         // next turn of any event loop (a deferred delete could wait for a loop to end).

@@ -5,9 +5,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMultiMap>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPair>
+#include <QSsl>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QString>
@@ -45,9 +48,15 @@ struct HttpRequest final
     QByteArray body;
 };
 
+// RFC 6125: whether a certificate with these alternative names may serve `host` (as the
+// URL holds it, IDN in ACE form). With DNS or IP names present only they count, never the
+// subject's common name; without any, true (the TLS layer's own check then stands).
+bool alternativeNamesAllow(const QMultiMap<QSsl::AlternativeNameEntryType, QString> &names, const QString &host);
+
 // One HTTP/1.1 request on a fresh, verified TLS connection that is closed after it: no
 // pooling, so a connection the server dropped can never make a POST's fate unknown twice,
 // and the request is written once, never again. The reply is read through HttpReplyReader.
+// The connection goes through the proxy the system names for the URL (a CONNECT tunnel).
 class HttpExchange final : public QObject
 {
     Q_OBJECT
@@ -57,9 +66,10 @@ public:
     struct Setup
     {
         QSslConfiguration ssl;
+        // Total deadline, from the start.
         int timeoutMs = 30000;
-        // The time-out counts from the last byte read instead of from the start.
-        bool idleTimeout = false;
+        // When above 0, also ends the exchange after so long without a byte read or written.
+        int idleTimeoutMs = 0;
         qint64 maxBodyBytes = 4 * 1024 * 1024;
         qsizetype maxHeadBytes = 64 * 1024;
     };
@@ -85,6 +95,7 @@ private:
     void closed();
     void socketError();
     void timeOut();
+    void stillMoving();
     void succeed();
     void fail(QNetworkReply::NetworkError error, const QString &text);
     void finish(HttpReply reply);
@@ -98,8 +109,10 @@ private:
     BodySink m_sink;
     std::function<void(const HttpReply &)> m_done;
     QList<QSslError> m_sslErrors;
+    QNetworkProxy m_proxy;
     bool m_written = false;
     bool m_encrypted = false;
+    bool m_closeNotify = false;
     bool m_timedOut = false;
 };
 

@@ -318,11 +318,11 @@ void HttpReplyReader::takeBodyBytes(QByteArrayView &bytes, qint64 max)
     bytes = bytes.sliced(n);
 }
 
-void HttpReplyReader::endOfInput()
+void HttpReplyReader::endOfInput(bool clean)
 {
     if (failed() || m_state == State::done)
         return;
-    if (m_state == State::body && m_framing == Framing::close) {
+    if (clean && m_state == State::body && m_framing == Framing::close) {
         m_state = State::done;
         return;
     }

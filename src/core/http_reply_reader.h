@@ -41,8 +41,9 @@ public:
 
     // Reads what it can; bytes after a whole response or after an error are ignored.
     void feed(QByteArrayView bytes);
-    // The connection ended: completes a body that runs to the close, else cuts the reply off.
-    void endOfInput();
+    // The connection ended. A body that runs to the close is complete only when the peer
+    // ended it on purpose (`clean`: TLS close_notify); a bare close may be anyone's cut.
+    void endOfInput(bool clean);
 
     bool headDone() const { return m_headDone; }
     bool done() const { return m_state == State::done; }

@@ -159,6 +159,7 @@ ServerTransport::Options ServerTransport::optionsFrom(const AppConfig &config)
 {
     Options o;
     o.timeoutMs = config.requestTimeoutMs;
+    o.transferTimeoutMs = config.transferTimeoutMs;
     o.maxReplyBytes = config.maxReplyBytes;
     o.logBodies = config.logBodies;
     if (!config.caFile.isEmpty()) {
@@ -174,7 +175,7 @@ void ServerTransport::postCommand(const QUrl &url, const QByteArray &json,
 {
     if (m_options.logBodies)
         logBody("request", url, json);
-    send("POST", url, {{"Content-Type", kJsonContentType}}, json, m_options.timeoutMs,
+    send("POST", url, {{"Content-Type", kJsonContentType}}, json, setup(m_options.timeoutMs),
          [this, url, done = std::move(done)](const HttpReply &reply) {
              if (reply.status != 200) {
                  if (reply.status != 0)
@@ -200,7 +201,7 @@ void ServerTransport::postGateway(const QUrl &url, const QByteArray &json, int t
         ? GatewayCall::authorisation
         : GatewayCall::cancellation;
     ++m_gatewayInFlight;
-    send("POST", url, {{"Content-Type", kJsonContentType}}, json, timeoutMs,
+    send("POST", url, {{"Content-Type", kJsonContentType}}, json, setup(timeoutMs),
          [this, call, done = std::move(done)](const HttpReply &reply) {
              --m_gatewayInFlight;
              done(toQvrResult(reply, call));
@@ -218,18 +219,36 @@ void ServerTransport::postFile(const QUrl &url, const QByteArray &field, const Q
     body += "Content-Type: application/octet-stream\r\n\r\n";
     body += content;
     body += "\r\n--" + boundary + "--\r\n";
-    send("POST", url, {{"Content-Type", "multipart/form-data; boundary=" + boundary}}, body,
-         m_options.timeoutMs, std::move(done));
+    send("POST", url, {{"Content-Type", "multipart/form-data; boundary=" + boundary}}, body, transferSetup(),
+         std::move(done));
 }
 
 void ServerTransport::get(const QUrl &url, const Headers &headers,
                           std::function<void(const HttpReply &)> done)
 {
-    send("GET", url, headers, {}, m_options.timeoutMs, std::move(done));
+    send("GET", url, headers, {}, setup(m_options.timeoutMs), std::move(done));
+}
+
+HttpExchange::Setup ServerTransport::setup(int timeoutMs) const
+{
+    HttpExchange::Setup s;
+    s.ssl = m_ssl;
+    s.timeoutMs = timeoutMs;
+    s.maxBodyBytes = m_options.maxReplyBytes;
+    return s;
+}
+
+HttpExchange::Setup ServerTransport::transferSetup() const
+{
+    // A file on a slow line may take long, but never for ever, and a line gone silent ends
+    // as soon as a command would.
+    HttpExchange::Setup s = setup(m_options.transferTimeoutMs);
+    s.idleTimeoutMs = m_options.timeoutMs;
+    return s;
 }
 
 void ServerTransport::send(const QByteArray &verb, const QUrl &url, const Headers &headers,
-                           const QByteArray &body, int timeoutMs,
+                           const QByteArray &body, HttpExchange::Setup setup,
                            std::function<void(const HttpReply &)> done)
 {
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
@@ -243,10 +262,6 @@ void ServerTransport::send(const QByteArray &verb, const QUrl &url, const Header
             this, [failed, done = std::move(done)] { done(failed); }, Qt::QueuedConnection);
         return;
     }
-    HttpExchange::Setup setup;
-    setup.ssl = m_ssl;
-    setup.timeoutMs = timeoutMs;
-    setup.maxBodyBytes = m_options.maxReplyBytes;
     open({verb, url, headers, body}, std::move(setup), {}, std::move(done));
 }
 

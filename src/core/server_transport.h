@@ -48,6 +48,9 @@ public:
     {
         QList<QSslCertificate> extraCaCertificates;
         int timeoutMs = 30000;
+        // Total deadline of a file sent or fetched (receipt upload, installer download);
+        // timeoutMs then bounds the silences within it.
+        int transferTimeoutMs = 300000;
         qint64 maxReplyBytes = 4 * 1024 * 1024;
         bool logBodies = false;
     };
@@ -88,8 +91,10 @@ public:
     int requestsInFlight() const { return int(m_open.size()); }
 
 private:
-    void send(const QByteArray &verb, const QUrl &url, const Headers &headers,
-              const QByteArray &body, int timeoutMs, std::function<void(const HttpReply &)> done);
+    HttpExchange::Setup setup(int timeoutMs) const;
+    HttpExchange::Setup transferSetup() const;
+    void send(const QByteArray &verb, const QUrl &url, const Headers &headers, const QByteArray &body,
+              HttpExchange::Setup setup, std::function<void(const HttpReply &)> done);
     void open(HttpRequest request, HttpExchange::Setup setup, HttpExchange::BodySink sink,
               std::function<void(const HttpReply &)> done);
 

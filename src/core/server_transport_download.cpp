@@ -19,11 +19,7 @@ void ServerTransport::download(const QUrl &url, const QString &filePath, qint64 
             this, [error, done = std::move(done)] { done(error); }, Qt::QueuedConnection);
         return;
     }
-    HttpExchange::Setup setup;
-    setup.ssl = m_ssl;
-    // A large file on a slow line may take long: the time-out counts from the last byte.
-    setup.timeoutMs = m_options.timeoutMs;
-    setup.idleTimeout = true;
+    HttpExchange::Setup setup = transferSetup();
     setup.maxBodyBytes = maxBytes;
     auto toFile = [file](int status, const QByteArray &bytes) -> QString {
         if (status != 200)

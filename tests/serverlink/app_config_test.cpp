@@ -26,6 +26,7 @@ protected:
 TEST_F(AppConfigTest, ReadsTheIniFile)
 {
     const QString path = writeIni("[server]\nroot=office.example/tavlin/\ntimeout_ms=5000\nmax_reply_bytes=65536\n"
+                                  "transfer_timeout_ms=900000\n"
                                   "[gateway]\nhost=pay.example\nauth_timeout_ms=90000\n"
                                   "[address]\nhost=geo.example\n"
                                   "[security]\nfield_key=0123456789abcdef0123456789abcdef\nca_file=/etc/ca.pem\n"
@@ -40,6 +41,7 @@ TEST_F(AppConfigTest, ReadsTheIniFile)
     EXPECT_EQ(c.caFile, QStringLiteral("/etc/ca.pem"));
     EXPECT_EQ(c.requestTimeoutMs, 5000);
     EXPECT_EQ(c.gatewayAuthTimeoutMs, 90000);
+    EXPECT_EQ(c.transferTimeoutMs, 900000);
     EXPECT_EQ(c.maxReplyBytes, 65536);
     EXPECT_TRUE(c.logBodies);
     EXPECT_TRUE(c.mapOffline);

@@ -3,6 +3,7 @@
 #include "misbehaving_server.h"
 #include "qt_test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -333,6 +334,101 @@ TEST_F(TransportFaultsTest, ADownloadStreamsIntoItsFileAndLeavesNoFileWhenItFail
             EXPECT_EQ(file.readAll(), c.file);
         }
     }
+}
+
+// A body without a length or chunks runs to the close, and only the server's TLS close_notify
+// says it is whole: a bare close or a reset may be anyone's, cutting the reply short.
+TEST_F(TransportFaultsTest, ABodyRunningToTheCloseCountsOnlyAfterCloseNotify)
+{
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"resCd\":\"0000\",\"appr";
+    m_server.setBody(reply);
+    ServerTransport transport(options());
+
+    m_server.setFault(Fault::raw);
+    std::vector<HttpReply> whole;
+    transport.get(url(QStringLiteral("/raw")), {}, [&](const HttpReply &r) { whole.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !whole.empty(); }));
+    EXPECT_EQ(whole[0].status, 200) << whole[0].errorText.toStdString();
+    EXPECT_EQ(whole[0].body, R"({"resCd":"0000","appr)");
+
+    for (const Fault fault : {Fault::rawThenFin, Fault::rawThenReset}) {
+        SCOPED_TRACE(fault == Fault::rawThenFin ? "bare close" : "reset");
+        m_server.setFault(fault);
+        std::vector<HttpReply> got;
+        transport.get(url(QStringLiteral("/raw")), {}, [&](const HttpReply &r) { got.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(got[0].status, 0);
+        EXPECT_TRUE(got[0].body.isEmpty());
+        EXPECT_FALSE(got[0].errorText.isEmpty());
+
+        EXPECT_EQ(command(transport), std::nullopt);
+
+        const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"));
+        EXPECT_EQ(r.statusCode, -4);
+        EXPECT_TRUE(r.outcomeUnknown);
+        EXPECT_FALSE(r.content.contains(QStringLiteral("resCd")));
+
+        const QString path = m_dir.filePath(QStringLiteral("setup-%1.exe").arg(int(fault)));
+        std::vector<QString> error;
+        transport.download(url(QStringLiteral("/dn/setup.exe")), path, 64 * 1024,
+                           [&](const QString &e) { error.push_back(e); });
+        ASSERT_TRUE(waitFor([&] { return !error.empty(); }));
+        EXPECT_FALSE(error[0].isEmpty());
+        EXPECT_FALSE(QFile::exists(path)) << "no cut installer left behind";
+    }
+}
+
+// One byte every 100 ms never leaves the 600 ms silence a command allows, so only the
+// transfer's own total deadline ends it.
+TEST_F(TransportFaultsTest, AFileTransferEndsAtItsOwnTotalDeadline)
+{
+    m_server.setFault(Fault::trickle);
+    m_server.setTrickleMs(100);
+    ServerTransport::Options o = options(600);
+    o.transferTimeoutMs = 1500;
+    ServerTransport transport(o);
+
+    m_server.setBody(std::string(40, 'x'));
+    const QString path = m_dir.filePath(QStringLiteral("setup.exe"));
+    std::vector<QString> error;
+    QElapsedTimer clock;
+    clock.start();
+    transport.download(url(QStringLiteral("/dn/setup.exe")), path, 64 * 1024,
+                       [&](const QString &e) { error.push_back(e); });
+    ASSERT_TRUE(waitFor([&] { return !error.empty(); }));
+    EXPECT_LT(clock.elapsed(), 3500);
+    EXPECT_TRUE(error[0].contains(QLatin1String("timed out"))) << error[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A receipt upload whose answer takes longer than a command may still finish within it.
+    m_server.setBody(R"({"ok":1})");
+    std::vector<HttpReply> got;
+    transport.postFile(url(QStringLiteral("/up")), "upfile", QStringLiteral("r.png"), "png",
+                       [&](const HttpReply &r) { got.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].status, 200) << got[0].errorText.toStdString();
+    EXPECT_EQ(got[0].body, R"({"ok":1})");
+}
+
+// A certificate from a trusted CA that names the host only in its subject, its alternative
+// names listing another: refused before the request leaves.
+TEST_F(TransportFaultsTest, ACertificateWhoseAlternativeNamesLeaveTheHostOutIsRefused)
+{
+    m_server.setMisnamedCertificate(true);
+    ServerTransport transport(options());
+    std::vector<HttpReply> got;
+    transport.get(url(QStringLiteral("/x")), {}, [&](const HttpReply &r) { got.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_EQ(got[0].error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_FALSE(got[0].mayHaveBeenSent);
+    EXPECT_TRUE(got[0].errorText.contains(QLatin1String("127.0.0.1"))) << got[0].errorText.toStdString();
+
+    const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"));
+    EXPECT_EQ(r.statusCode, -4);
+    EXPECT_FALSE(r.outcomeUnknown);
+    settle();
+    EXPECT_TRUE(m_server.received().empty());
 }
 
 TEST_F(TransportFaultsTest, DestroyingTheTransportAnswersEveryOpenRequestOnce)

@@ -150,6 +150,7 @@ bool MisbehavingServer::start()
         m_error = "could not load the stand-in certificate";
         return false;
     }
+    m_misnamedCert = files.misnamedCert.string();
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -205,6 +206,8 @@ void MisbehavingServer::handle(int fd)
     }
     SSL *ssl = SSL_new(static_cast<SSL_CTX *>(m_ctx));
     SSL_set_fd(ssl, fd);
+    if (m_misnamed)
+        SSL_use_certificate_chain_file(ssl, m_misnamedCert.c_str());
     Received request;
     if (SSL_accept(ssl) != 1 || !readRequest(ssl, &request)) {
         SSL_free(ssl);
@@ -229,6 +232,15 @@ void MisbehavingServer::handle(int fd)
     case Fault::raw:
         writeAll(ssl, body);
         break;
+    case Fault::rawThenFin:
+        writeAll(ssl, body);
+        polite = false;
+        break;
+    case Fault::rawThenReset:
+        writeAll(ssl, body);
+        // Lets the bytes reach the client before the reset throws away what is unsent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        [[fallthrough]];
     case Fault::reset: {
         const linger hard{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

@@ -30,6 +30,8 @@ public:
         hugeHeaderLine,     // a 200 status line, then one header line of `oversizeBytes`, never ended
         manyHeaderLines,    // a 200 status line, then short header lines adding up to `oversizeBytes`
         raw,                // `body` as the whole answer, status line and all, then a close
+        rawThenFin,         // the same, then a bare TCP close without TLS close_notify
+        rawThenReset,       // the same, then a reset (RST)
     };
 
     struct Received
@@ -49,6 +51,8 @@ public:
     void setBody(std::string body);
     void setTrickleMs(int ms) { m_trickleMs = ms; }
     void setOversizeBytes(long long bytes) { m_oversizeBytes = bytes; }
+    // Shows the certificate whose alternative names leave 127.0.0.1 out.
+    void setMisnamedCertificate(bool on) { m_misnamed = on; }
 
     bool start();
     void stop();
@@ -74,6 +78,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<Fault> m_fault{Fault::answer};
+    std::atomic<bool> m_misnamed{false};
+    std::string m_misnamedCert;
     std::atomic<int> m_trickleMs{200};
     std::atomic<long long> m_oversizeBytes{64LL * 1024 * 1024};
     std::atomic<long long> m_bytesWritten{0};

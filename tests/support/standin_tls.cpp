@@ -38,7 +38,8 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 
 enum class CertUse { Ca, Server, CodeSigning };
 
-CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issuer, EVP_PKEY *issuerKey, CertUse use)
+CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issuer, EVP_PKEY *issuerKey, CertUse use,
+                 const char *altNames = "IP:127.0.0.1,DNS:localhost,DNS:standin.invalid")
 {
     CertPtr cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -64,7 +65,7 @@ CertPtr makeCert(EVP_PKEY *key, const char *commonName, long serial, X509 *issue
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         ok = ok && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         ok = ok && addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        ok = ok && addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        ok = ok && addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
         ok = ok && addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
     }
     if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
@@ -88,10 +89,11 @@ bool writeKey(const std::filesystem::path &path, EVP_PKEY *key)
 
 TlsFiles ensureTlsFiles(const std::filesystem::path &stateDir, std::string *error)
 {
-    TlsFiles files{stateDir / "ca.pem", stateDir / "server.pem", stateDir / "server-key.pem"};
+    TlsFiles files{stateDir / "ca.pem", stateDir / "server.pem", stateDir / "server-key.pem",
+                   stateDir / "server-misnamed.pem"};
     std::error_code ec;
     if (std::filesystem::exists(files.caCert, ec) && std::filesystem::exists(files.serverCert, ec)
-        && std::filesystem::exists(files.serverKey, ec))
+        && std::filesystem::exists(files.serverKey, ec) && std::filesystem::exists(files.misnamedCert, ec))
         return files;
     std::filesystem::create_directories(stateDir, ec);
 
@@ -103,11 +105,15 @@ TlsFiles ensureTlsFiles(const std::filesystem::path &stateDir, std::string *erro
     }
     CertPtr ca = makeCert(caKey.get(), "Tavlin stand-in CA", 1, nullptr, nullptr, CertUse::Ca);
     CertPtr server = ca ? makeCert(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), CertUse::Server) : nullptr;
-    if (!server) {
+    CertPtr misnamed = ca ? makeCert(serverKey.get(), "127.0.0.1", 4, ca.get(), caKey.get(), CertUse::Server,
+                                     "DNS:elsewhere.invalid")
+                          : nullptr;
+    if (!server || !misnamed) {
         *error = "could not make certificates";
         return {};
     }
     if (!writeCert(files.caCert, ca.get()) || !writeCert(files.serverCert, server.get())
+        || !writeCert(files.misnamedCert, misnamed.get())
         || !writeKey(files.serverKey, serverKey.get())) {
         *error = "could not write certificates to " + stateDir.string();
         return {};

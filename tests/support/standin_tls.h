@@ -6,13 +6,16 @@
 namespace tavlin::standin {
 
 // The stand-in's own certificate authority and the server certificate it signs (for
-// 127.0.0.1 and localhost), as PEM files in the state folder. Made on first start, reused
+// 127.0.0.1, localhost and standin.invalid, the name a proxy test reaches it by), as PEM files in the state folder. Made on first start, reused
 // afterwards; the app trusts ca.pem through its configuration.
 struct TlsFiles
 {
     std::filesystem::path caCert;
     std::filesystem::path serverCert;
     std::filesystem::path serverKey;
+    // The same key and CA, the subject naming 127.0.0.1 but the alternative names only
+    // another host: what a careless CA may hand out.
+    std::filesystem::path misnamedCert;
 };
 
 // Loads or makes the files; an error text when that fails.
