@@ -55,9 +55,10 @@ protected:
     }
     bool shown(const QString &text) const { return m_shown.join(u'\n').contains(text); }
     std::string shownText() const { return m_shown.join(QStringLiteral(" | ")).toStdString(); }
-    void expectReconciled()
+    // Over one payment's authorisations (all of this test's when none are named).
+    void expectReconciled(std::vector<std::string> orderNos = {})
     {
-        for (const auto &p : reconcile(m_orderNos))
+        for (const auto &p : reconcile(orderNos.empty() ? m_orderNos : orderNos))
             ADD_FAILURE() << p << "\nshown: " << shownText();
     }
     bool heldNamed(const QString &approval) const
@@ -115,6 +116,7 @@ protected:
 TEST_F(MoneySeamsTest, APaymentPressedOnASecondRowBeforeTheFirstsFeeDataComesPaysOnlyTheSecondCall)
 {
     const auto first = paidSavedCall();
+    ASSERT_EQ(m_orderNos.size(), 1u);
     const auto second = paidSavedCall();
     ASSERT_TRUE(first && second && first->payment && second->payment);
     DrCallListController board(*m_operator, DataHome::fieldDecoder());
@@ -153,7 +155,9 @@ TEST_F(MoneySeamsTest, APaymentPressedOnASecondRowBeforeTheFirstsFeeDataComesPay
     ASSERT_TRUE(record(first->payment->idpaymentresult));
     EXPECT_EQ(record(first->payment->idpaymentresult)->result.state, 1) << "its payment still stands";
     m_panels.clear();
-    expectReconciled();
+    // Each call's money on its own: the first call's payment, the second's old and new one.
+    expectReconciled({m_orderNos[0]});
+    expectReconciled({m_orderNos.begin() + 1, m_orderNos.end()});
 }
 
 // A payment the gateway had cancelled before (another desk, an earlier answer lost) is

@@ -261,8 +261,8 @@ TEST_F(CustomerPaymentControllerTest, GatewayRefusalLeavesThePaymentStandingAndU
 {
     auto &c = loaded(951, list({row(951, 1, 0)}));
     confirmCancel(list({row(951, 1, 0)}), record(951, 1));
-    answerGateway(R"({"resCd":"8002","message":"이미 취소된 거래"})");
-    EXPECT_EQ(host.lastAlert(), "결제를 취소할 수 없습니다.[이미 취소된 거래]");
+    answerGateway(R"({"resCd":"7001","message":"취소 처리 불가"})");
+    EXPECT_EQ(host.lastAlert(), "결제를 취소할 수 없습니다.[취소 처리 불가]");
     EXPECT_EQ(host.server.count("QVRPAYMCNCL"), 0);
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     EXPECT_TRUE(c.mayLeave());
