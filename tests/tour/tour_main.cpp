@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -122,6 +124,17 @@ QStringList scrollBarsDrawnUpsideDown(QWidget *root)
     return wrong;
 }
 
+// Shown texts with a stop typed twice ("입니다.."); "..." stays an ellipsis.
+QStringList textsWithADoubleStop(QWidget *root)
+{
+    static const QRegularExpression doubleStop(QStringLiteral("(?<!\\.)\\.\\.(?!\\.)"));
+    QStringList found;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(doubleStop))
+            found << label->text().simplified();
+    return found;
+}
+
 struct Shot
 {
     QString name;
@@ -171,6 +184,8 @@ int runTour(const QString &outDir, QSize windowSize)
             shot.problem = QStringLiteral("blank");
         else if (const QStringList bars = scrollBarsDrawnUpsideDown(&window); !bars.isEmpty())
             shot.problem = QStringLiteral("scroll bar drawn upside down: ") + bars.join(QStringLiteral("; "));
+        else if (const QStringList texts = textsWithADoubleStop(&window); !texts.isEmpty())
+            shot.problem = QStringLiteral("a double stop in: ") + texts.join(QStringLiteral("; "));
         if (!shot.problem.isEmpty()) {
             ++failures;
             std::fprintf(stderr, "tour: %s: %s\n", qPrintable(shot.name), qPrintable(shot.problem));
