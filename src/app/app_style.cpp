@@ -107,6 +107,14 @@ QPushButton#qvrCopyCard, QPushButton#qvrMemoCopy, QPushButton#qvrMemoSave {
     min-height: 28px; padding: 0 12px; border-radius: 4px; border: 1px solid $border;
     background: $lightButtonFace; color: $primaryText; }
 #qvrMemo { border: 1px solid $border; border-radius: 4px; background: $primaryBackground; }
+
+QScrollBar:vertical { background: $lightGrayBackground; width: 12px; margin: 0; border: none; }
+QScrollBar:horizontal { background: $lightGrayBackground; height: 12px; margin: 0; border: none; }
+QScrollBar::handle { background: $grayText; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 24px; }
+QScrollBar::handle:horizontal { min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
     // The call board's action buttons: one face each, paler while the button waits (the
     // rest of the board's look is in styles/drCallList.qss).

@@ -55,15 +55,25 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
-    for (QLayoutItem *item : m_items) {
+    const auto wraps = [&area](int atX, const QSize &hint) {
+        return atX > area.x() && atX + hint.width() > area.right() + 1;
+    };
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items[i];
         const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
+        if (wraps(x, hint)) {
             x = area.x();
             y += rowHeight + m_vSpacing;
             rowHeight = 0;
         }
+        QSize size = hint;
+        if (m_lastOfRowFills) {
+            const bool last = i + 1 == m_items.size() || wraps(x + hint.width() + m_hSpacing, m_items[i + 1]->sizeHint());
+            if (last)
+                size.setWidth(std::max(hint.width(), area.right() + 1 - x));
+        }
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            item->setGeometry(QRect(QPoint(x, y), size));
         x += hint.width() + m_hSpacing;
         rowHeight = std::max(rowHeight, hint.height());
     }

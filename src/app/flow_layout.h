@@ -15,6 +15,10 @@ public:
     FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing);
     ~FlowLayout() override;
 
+    // The last item of each row takes the rest of the row (a row whose end is spread by
+    // its own stretches), instead of its size hint.
+    void setLastOfRowFills(bool fills) { m_lastOfRowFills = fills; }
+
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
@@ -33,6 +37,7 @@ private:
     QList<QLayoutItem *> m_items;
     int m_hSpacing;
     int m_vSpacing;
+    bool m_lastOfRowFills = false;
 };
 
 } // namespace tavlin

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <optional>
+#include <utility>
 
 namespace tavlin {
 
@@ -34,12 +35,29 @@ struct Store
     std::unique_ptr<SecretStore> secrets;
     bool passwordWarningDue = false;
     bool passwordWarningGiven = false;
+    bool noKeychainTold = false;
 };
 
 Store &store()
 {
     static Store s;
     return s;
+}
+
+// A failure of the secret store after `what`; a machine without a keychain is told once,
+// plainly, however often the store is asked.
+void logSecretStoreError(const QString &what, const QString &error)
+{
+    const QString noKeychain = SecretStore::noKeychainError();
+    if (!error.startsWith(noKeychain)) {
+        qWarning().noquote() << what << error;
+        return;
+    }
+    if (std::exchange(store().noKeychainTold, true))
+        return;
+    qInfo().noquote() << noKeychain + QStringLiteral(": the password is not remembered");
+    if (error.size() > noKeychain.size())
+        qDebug().noquote() << "keychain:" << error.mid(noKeychain.size()).trimmed();
 }
 
 const Expected<FieldCipher> &cipher()
@@ -297,8 +315,8 @@ void DataHome::readLoginPassword(std::function<void(QString)> done)
     }
     secrets().read(kLoginPasswordKey, [done = std::move(done)](Expected<QString> password) {
         if (!password) {
-            qWarning().noquote() << "the remembered password cannot be read:"
-                                 << QString::fromStdString(password.error());
+            logSecretStoreError(QStringLiteral("the remembered password cannot be read:"),
+                                QString::fromStdString(password.error()));
             done(QString());
             return;
         }
@@ -317,7 +335,7 @@ void DataHome::writeLoginPassword(const QString &password, std::function<void(bo
     }
     secrets().write(kLoginPasswordKey, trimmed, [done = std::move(done)](const QString &error) {
         if (!error.isEmpty()) {
-            qWarning().noquote() << "the password cannot be remembered on this machine:" << error;
+            logSecretStoreError(QStringLiteral("the password cannot be remembered on this machine:"), error);
             store().passwordWarningDue = true;
         }
         if (done)
@@ -344,6 +362,7 @@ QString DataHome::passwordStoreWarning()
 void DataHome::setSecretStore(std::unique_ptr<SecretStore> secretStore)
 {
     store().secrets = std::move(secretStore);
+    store().noKeychainTold = false; // another store may say so again
 }
 
 DataHomeEvents &dataHomeEvents()

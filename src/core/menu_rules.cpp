@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "common/public.h"
 #include "core/data_home.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
@@ -64,7 +65,7 @@ QString pendingCardPaymentText()
         if (parts.isEmpty())
             continue;
         if (held.amount > 0)
-            parts << QString::number(held.amount) + QStringLiteral("원");
+            parts << formatNumber(0, held.amount) + QStringLiteral("원");
         text += QStringLiteral("\n- ") + parts.join(QStringLiteral(", "));
     }
     return text;

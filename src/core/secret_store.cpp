@@ -2,11 +2,27 @@
 
 #include <qt6keychain/keychain.h>
 
+
 namespace tavlin {
 
 namespace {
 
 const QString kService = QStringLiteral("Tavlin");
+
+// Without a keychain service the library has no backend, or (libsecret without a session
+// bus) fails with no detail of its own.
+QString jobError(const QKeychain::Job &job)
+{
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return SecretStore::noKeychainError();
+    case QKeychain::OtherError:
+        return SecretStore::noKeychainError() + QStringLiteral(" (") + job.errorString() + QLatin1Char(')');
+    default:
+        return job.errorString();
+    }
+}
 
 } // namespace
 
@@ -24,7 +40,7 @@ void KeychainSecretStore::read(const QString &key, std::function<void(Expected<Q
                          else if (read->error() == QKeychain::EntryNotFound)
                              done(QString());
                          else
-                             done(Expected<QString>::failure(read->errorString().toStdString()));
+                             done(Expected<QString>::failure(jobError(*read).toStdString()));
                      });
     job->start();
 }
@@ -39,7 +55,7 @@ void KeychainSecretStore::write(const QString &key, const QString &value,
     job->setTextData(value);
     QObject::connect(
         job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *finished) {
-            done(finished->error() == QKeychain::NoError ? QString() : finished->errorString());
+            done(finished->error() == QKeychain::NoError ? QString() : jobError(*finished));
         });
     job->start();
 }

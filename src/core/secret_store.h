@@ -15,6 +15,10 @@ class SecretStore
 public:
     virtual ~SecretStore() = default;
 
+    // The error of a machine with no keychain service at all (no desktop session on Linux,
+    // for one): an ordinary state of such a machine, not a fault of this run.
+    static QString noKeychainError() { return QStringLiteral("no keychain is available on this machine"); }
+
     // "" when nothing is stored; an error when the store cannot be used.
     virtual void read(const QString &key, std::function<void(Expected<QString>)> done) = 0;
     // The error text, or "" when stored.

@@ -2,7 +2,6 @@
 
 #include "core/list_reply.h"
 #include "core/list_roles.h"
-#include "common/public.h"
 
 namespace tavlin {
 
@@ -40,7 +39,8 @@ QVariant SuggestionModel::cell(const Suggestion &row, int, int role) const
     case Qt::DisplayRole:
     case TitleRole: return getTitle(QString::fromStdString(row.content));
     case IdRole: return row.idsuggestion;
-    case NumberRole: return formatNumber(0, row.idsuggestion);
+    // An id, not an amount: no thousands separator.
+    case NumberRole: return QString::number(row.idsuggestion);
     case RegdateRole: return QString::fromStdString(row.regdate);
     case ContentRole: return QString::fromStdString(row.content);
     case AnsweredRole: return isAnswered(row);

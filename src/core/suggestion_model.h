@@ -25,7 +25,7 @@ public:
     enum Column { Card, ColumnCount };
     enum Role {
         IdRole = Qt::UserRole + 1,
-        NumberRole,     // "1,234"
+        NumberRole,     // "1234", as the server numbers it
         RegdateRole,
         TitleRole,      // getTitle of the content
         ContentRole,    // the whole content

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <utility>
@@ -151,6 +152,35 @@ private:
     static inline const QString kLongPressTimer = QStringLiteral("longPressTimer");
     HostTimers &m_timers;
     std::function<void()> m_onLongPress;
+};
+
+// The top area's left block: 950 wide where the window allows, narrower (its second line
+// wrapping) where the new-call and take-in buttons would otherwise be pushed off-screen.
+class HeaderBlock final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    static constexpr int kWidth = 950;
+    QSize sizeHint() const override { return {kWidth, QWidget::sizeHint().height()}; }
+};
+
+// The top area: as high as its content is at the width it is given, scrolling sideways
+// only when even the wrapped content is wider than the window.
+class HeaderScroll final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        constexpr int kSlack = 4;
+        const int least = widget()->minimumSizeHint().width();
+        if (width >= least)
+            return widget()->heightForWidth(width) + kSlack;
+        return widget()->heightForWidth(least) + horizontalScrollBar()->sizeHint().height() + kSlack;
+    }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
 };
 
 } // namespace
@@ -302,14 +332,14 @@ QWidget *DrCallListSceneState::buildBody()
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
 
-    auto *top = new QScrollArea(body);
+    auto *top = new HeaderScroll(body);
     top->setObjectName(QStringLiteral("drCallListTop"));
     top->setWidget(buildTopArea(top));
     top->setWidgetResizable(true);
     top->setFrameShape(QFrame::NoFrame);
     top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    top->setFixedHeight(top->widget()->sizeHint().height() + 4);
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     top->widget()->setAutoFillBackground(false);
     column->addWidget(top);
 
@@ -361,8 +391,8 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto *left = new QWidget(top);
-    left->setFixedWidth(950);
+    auto *left = new HeaderBlock(top);
+    left->setMaximumWidth(HeaderBlock::kWidth);
     auto *lines = new QVBoxLayout(left);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
@@ -390,6 +420,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     first->addWidget(new QLabel(QStringLiteral("~"), left));
     first->addWidget(m_dateEnd);
     auto *period = new QToolButton(left);
+    period->setObjectName(QStringLiteral("drCallListPeriodButton"));
     period->setText(QStringLiteral("기간"));
     period->setToolTip(QStringLiteral("빠른 날짜/기간 선택"));
     period->setPopupMode(QToolButton::InstantPopup);
@@ -421,8 +452,11 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     first->addWidget(buttons, 1);
     lines->addLayout(first);
 
-    // Second line: text filters, toggles, the hidden switch, refresh and search.
-    auto *second = new QHBoxLayout;
+    // Second line: text filters and toggles, then the hidden switch, refresh and search,
+    // which go onto a line of their own when the block is too narrow for both.
+    auto *filters = new QWidget(left);
+    auto *second = new QHBoxLayout(filters);
+    second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(12);
     const auto filterField = [&](const QString &hint, int width,
                                  void (DrCallListController::*set)(const QString &)) {
@@ -459,8 +493,14 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     toggle(QStringLiteral("카드/페이"), 100, &DrCallListController::onlyCardPay,
            &DrCallListController::setOnlyCardPay);
     second->addStretch(1);
-    second->addWidget(new LongPressLabel(
-        QStringLiteral(" | "), timers(), [this] { toggleHiddenSwitch(); }, left));
+    auto *tail = new QWidget(left);
+    auto *tailLine = new QHBoxLayout(tail);
+    tailLine->setContentsMargins(0, 0, 0, 0);
+    tailLine->setSpacing(12);
+    tailLine->addStretch(1);
+    auto *separator = new LongPressLabel(QStringLiteral(" | "), timers(), [this] { toggleHiddenSwitch(); }, left);
+    separator->setObjectName(QStringLiteral("drCallListSeparator"));
+    tailLine->addWidget(separator);
     m_hiddenSwitch = new QCheckBox(left);
     m_hiddenSwitch->setFixedWidth(20);
     m_hiddenSwitch->hide();
@@ -471,20 +511,24 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
             m_hiddenSwitch->hide();
         }
     });
-    second->addWidget(m_hiddenSwitch);
-    second->addStretch(1);
+    tailLine->addWidget(m_hiddenSwitch);
+    tailLine->addStretch(1);
     m_autoButton = new QPushButton(left);
     m_autoButton->setObjectName(QStringLiteral("drCallListAutoButton"));
     m_autoButton->setFixedSize(115, 28);
     connect(m_autoButton, &QPushButton::clicked, this,
             [this] { m_controller.onAutoSearchToggled(!m_controller.autoSearch()); });
-    second->addWidget(m_autoButton);
+    tailLine->addWidget(m_autoButton);
     m_searchButton = new QPushButton(QStringLiteral("검색"), left);
     m_searchButton->setObjectName(QStringLiteral("drCallListSearchButton"));
     m_searchButton->setFixedSize(90, 28);
     connect(m_searchButton, &QPushButton::clicked, this, [this] { m_controller.onSearchSelect(); });
-    second->addWidget(m_searchButton);
-    lines->addLayout(second);
+    tailLine->addWidget(m_searchButton);
+    auto *wrap = new FlowLayout(nullptr, 12, 6);
+    wrap->setLastOfRowFills(true);
+    wrap->addWidget(filters);
+    wrap->addWidget(tail);
+    lines->addLayout(wrap);
     row->addWidget(left);
 
     // The new-call button opens an editor tab; the tabs come with the call editor.

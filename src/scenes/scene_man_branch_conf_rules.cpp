@@ -182,7 +182,7 @@ QWidget *ManBranchConfSceneState::buildPaymentPanel(QWidget *parent, int callTyp
     });
     w.fields[PaymentForm::paymLimit1] = limit;
     addRow(grid, paymentFieldLabel(PaymentForm::paymLimit1), limit,
-           QStringLiteral("・신용카드/페이로 1회 결제에 대한 제한금액 입니다..\n・0: 무제한"));
+           QStringLiteral("・신용카드/페이로 1회 결제에 대한 제한금액 입니다.\n・0: 무제한"));
     column->addWidget(buildButtonRow(panel, ConfKind::payment, QStringLiteral("요금 저장"),
                                      [this, callType] { m_controller->onPaymentConfApplySelected(callType); }));
     return panel;

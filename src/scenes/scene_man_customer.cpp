@@ -166,6 +166,9 @@ void ManCustomerSceneState::placeRowButtons()
         m_table->setIndexWidget(cell, buttons);
         showRowHighlight(m_table, row, SelectedRowRole);
     }
+    // The header fits its columns to the rows by itself only when the table is shown again:
+    // refit once the view has taken the new rows in (queued behind the model's signal).
+    QMetaObject::invokeMethod(m_table->horizontalHeader(), "resizeSections", Qt::QueuedConnection);
 }
 
 } // namespace tavlin

@@ -88,6 +88,19 @@ TEST(MenuRules, PendingCardPaymentBlocksEveryEntry)
                   alert("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
 }
 
+TEST(MenuRules, PendingCardPaymentTextListsEachHeldPaymentWithItsAmountGrouped)
+{
+    using tavlin::DataHome;
+    DataHome::holdCardPayment(1, {0, QStringLiteral("30012345"), QStringLiteral("T-77"), 20900});
+    DataHome::holdCardPayment(2, {0, {}, {}, 5000}); // nothing to look it up by: not listed
+    DataHome::holdCardPayment(3, {0, QStringLiteral("30012346"), {}, 0});
+    EXPECT_EQ(tavlin::pendingCardPaymentText(),
+              QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.\n"
+                             "- 승인번호 30012345, 주문번호 T-77, 20,900원\n"
+                             "- 승인번호 30012346"));
+    DataHome::pendingCardPayments.reset();
+}
+
 namespace {
 
 tavlin::BranchInfoPtr node(int id, int grade, bool autoExport = false, bool funEn = false)

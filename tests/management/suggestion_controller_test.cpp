@@ -81,6 +81,14 @@ TEST_F(SuggestionControllerTest, ListsTheSignedInMembersReports100msAfterStart)
     EXPECT_TRUE(data(0, SuggestionModel::AnsweredRole).toBool());
     EXPECT_FALSE(data(1, SuggestionModel::AnsweredRole).toBool());
     EXPECT_EQ(data(1, SuggestionModel::TitleRole).toString(), QStringLiteral("영수증 제목"));
+    EXPECT_EQ(data(1, SuggestionModel::NumberRole).toString(), QStringLiteral("451"));
+
+    // A number is an id, never grouped like an amount.
+    controller.onLoadSuggestionListSelected();
+    host.server.answer("SUGGLISTGET", R"({"result":0,"data":[{"idsuggestion":1010,"idstaff":101,"name":"데모관리자",
+      "content":"지도","regdate":"2026-12-05 10:00:00","idstaffman":0,"nameman":null,"answer":"","answerdate":null}]})");
+    ASSERT_EQ(controller.model().rowCount(), 1);
+    EXPECT_EQ(data(0, SuggestionModel::NumberRole).toString(), QStringLiteral("1010"));
 
     controller.onLoadSuggestionListSelected();
     host.server.answer("SUGGLISTGET", R"({"result":0,"data":null})");

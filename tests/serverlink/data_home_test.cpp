@@ -161,7 +161,9 @@ TEST_F(DataHomeStoreTest, UntickingRemovesBoth)
 
 TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIsToldOnce)
 {
+    testing::ConsoleCapture console;
     DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain, false));
+    EXPECT_EQ(readPassword(), QString()); // at start, as every start does
     std::optional<bool> stored;
     DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
     ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
@@ -170,6 +172,9 @@ TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIs
     EXPECT_TRUE(DataHome::passwordStoreWarning().isEmpty());
     EXPECT_EQ(readPassword(), QString());
     EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
+    // The console says it once, plainly, and nothing reads like a fault.
+    EXPECT_EQ(console.lines(),
+              QStringList{QStringLiteral("no keychain is available on this machine: the password is not remembered")});
 }
 
 // What screens follow: each write of a followed member says so once.

@@ -18,7 +18,7 @@ public:
     void read(const QString &key, std::function<void(Expected<QString>)> done) override
     {
         if (!m_available)
-            return later([done] { done(Expected<QString>::failure("no keychain service")); });
+            return later([done] { done(Expected<QString>::failure(noKeychainError().toStdString())); });
         const QString value = m_entries->count(key) ? m_entries->at(key) : QString();
         later([done, value] { done(value); });
     }
@@ -26,7 +26,7 @@ public:
     {
         if (m_available)
             (*m_entries)[key] = value;
-        const QString error = m_available ? QString() : QStringLiteral("no keychain service");
+        const QString error = m_available ? QString() : noKeychainError();
         later([done, error] { done(error); });
     }
     void remove(const QString &key) override { m_entries->erase(key); }

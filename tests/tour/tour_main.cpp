@@ -21,8 +21,13 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextStream>
 
 #include <cstdio>
@@ -67,6 +72,69 @@ bool looksBlank(const QImage &image)
         for (int x = 0; x < small.width(); ++x)
             most = std::max(most, ++counts[small.pixel(x, y)]);
     return counts.size() < 3 || most > small.width() * small.height() * 998 / 1000;
+}
+
+// Scroll bars whose slider does not stand out darker than the rest of its groove: the
+// filled part of the bar must be where the view is.
+QStringList scrollBarsDrawnUpsideDown(QWidget *root)
+{
+    QStringList wrong;
+    for (QScrollBar *bar : root->findChildren<QScrollBar *>()) {
+        if (!bar->isVisible() || bar->maximum() <= bar->minimum() || bar->width() < 4 || bar->height() < 4)
+            continue;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        if (bar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        long long inSum = 0, inCount = 0, outSum = 0, outCount = 0;
+        for (int y = groove.top(); y <= groove.bottom() && y < image.height(); ++y)
+            for (int x = groove.left(); x <= groove.right() && x < image.width(); ++x) {
+                const int gray = qGray(image.pixel(x, y));
+                if (slider.contains(x, y)) {
+                    inSum += gray;
+                    ++inCount;
+                } else {
+                    outSum += gray;
+                    ++outCount;
+                }
+            }
+        if (inCount == 0 || outCount < groove.width() * 4)
+            continue; // the slider fills the groove: nothing to tell apart
+        const long long inMean = inSum / inCount, outMean = outSum / outCount;
+        if (inMean + 16 > outMean)
+            wrong << QStringLiteral("%1 in %2 (slider %3, groove %4)")
+                         .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("vertical bar")
+                                                                 : QStringLiteral("horizontal bar"),
+                              QString::fromLatin1(bar->parentWidget() && bar->parentWidget()->parentWidget()
+                                                      ? bar->parentWidget()->parentWidget()->metaObject()->className()
+                                                      : "?"))
+                         .arg(inMean)
+                         .arg(outMean);
+    }
+    return wrong;
+}
+
+// Shown texts with a stop typed twice ("입니다.."); "..." stays an ellipsis.
+QStringList textsWithADoubleStop(QWidget *root)
+{
+    static const QRegularExpression doubleStop(QStringLiteral("(?<!\\.)\\.\\.(?!\\.)"));
+    QStringList found;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(doubleStop))
+            found << label->text().simplified();
+    return found;
 }
 
 struct Shot
@@ -118,6 +186,10 @@ int runTour(const QString &outDir, QSize windowSize)
             shot.problem = QStringLiteral("picture not saved");
         else if (looksBlank(image))
             shot.problem = QStringLiteral("blank");
+        else if (const QStringList bars = scrollBarsDrawnUpsideDown(&window); !bars.isEmpty())
+            shot.problem = QStringLiteral("scroll bar drawn upside down: ") + bars.join(QStringLiteral("; "));
+        else if (const QStringList texts = textsWithADoubleStop(&window); !texts.isEmpty())
+            shot.problem = QStringLiteral("a double stop in: ") + texts.join(QStringLiteral("; "));
         if (!shot.problem.isEmpty()) {
             ++failures;
             std::fprintf(stderr, "tour: %s: %s\n", qPrintable(shot.name), qPrintable(shot.problem));
@@ -132,7 +204,21 @@ int runTour(const QString &outDir, QSize windowSize)
     auto *box = home ? home->findChild<QWidget *>(QStringLiteral("homeSignInBox")) : nullptr;
     if (box && waitFor([&] { return box->isVisible(); }, 30000)) {
         runEvents(300);
-        picture({QStringLiteral("Home-signed-out"), QStringLiteral("/"), {}});
+        Shot shot{QStringLiteral("Home-signed-out"), QStringLiteral("/"), {}};
+        // The buttons of the lower panel, disabled ones too, show their whole label.
+        for (QPushButton *b : home->findChildren<QPushButton *>())
+            if (b->isVisible() && b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 16)
+                shot.problem = QStringLiteral("\"%1\" is cut: %2 wide for a label of %3")
+                                   .arg(b->text())
+                                   .arg(b->width())
+                                   .arg(b->fontMetrics().horizontalAdvance(b->text()));
+        if (shot.problem.isEmpty()) {
+            picture(shot);
+        } else {
+            ++failures;
+            std::fprintf(stderr, "tour: %s: %s\n", qPrintable(shot.name), qPrintable(shot.problem));
+            shots << shot;
+        }
     }
     QString why;
     if (!signIn(home, &why)) {

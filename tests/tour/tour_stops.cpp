@@ -43,6 +43,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -547,6 +550,75 @@ QString customerPanels(MySceneState *s, bool push)
     return {};
 }
 
+// 검색 on the customers, as first opened: every row's buttons show their labels and no
+// cell is cut, the same as once the operator comes back from a sub-screen.
+QString customersSearched(MySceneState *s)
+{
+    auto *screen = static_cast<ManCustomerSceneState *>(s);
+    ManCustomerController &c = screen->controller();
+    if (!waitFor([&] { return c.model().rowCount() > 0; }))
+        return QStringLiteral("the customer search did not answer");
+    screen->keyword()->setText(QString());
+    c.onLoadCustomerListSelected(QString());
+    if (!waitFor([&] { return c.model().rowCount() > 1; }))
+        return QStringLiteral("fewer than two customers of the branch");
+    testing::settle(300); // the first paint
+    auto *table = s->findChild<QTableView *>(QStringLiteral("manCustomerTable"));
+    if (!table)
+        return QStringLiteral("no customer table");
+    QStringList cut;
+    const QAbstractItemView *view = table;
+    for (int column = 0; column < ManCustomerModel::Manage; ++column)
+        if (table->columnWidth(column) < view->sizeHintForColumn(column))
+            cut << QStringLiteral("column %1 is %2 of the %3 its texts need")
+                       .arg(column)
+                       .arg(table->columnWidth(column))
+                       .arg(view->sizeHintForColumn(column));
+    for (int row = 0; row < c.model().rowCount(); ++row) {
+        CustomerRowButtons *buttons = screen->rowButtons(c.model().index(row, 0).data(ManCustomerModel::IdRole).toInt());
+        if (!buttons || !buttons->isVisible()) {
+            cut << QStringLiteral("row %1 has no buttons").arg(row);
+            continue;
+        }
+        for (QPushButton *b : buttons->findChildren<QPushButton *>())
+            if (b->width() < b->sizeHint().width())
+                cut << QStringLiteral("row %1: \"%2\" is %3 of %4 wide").arg(row).arg(b->text()).arg(b->width()).arg(b->sizeHint().width());
+    }
+    return cut.isEmpty() ? QString() : cut.join(QStringLiteral("; "));
+}
+
+// The board's top area: every control of it shown whole, none squeezed below what its text
+// needs, none pushed past the window's edge.
+QString boardHeaderWhole(MySceneState *s)
+{
+    if (QString why = showAllCalls(s, false); !why.isEmpty())
+        return why;
+    testing::settle(100);
+    auto *top = s->findChild<QScrollArea *>(QStringLiteral("drCallListTop"));
+    if (!top)
+        return QStringLiteral("no top area");
+    QStringList wrong = testing::clippedControls(top);
+    const QRect room(top->viewport()->mapTo(s, QPoint(0, 0)), top->viewport()->size());
+    int controls = 0;
+    for (QWidget *w : top->widget()->findChildren<QWidget *>()) {
+        const auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!w->isVisible() || !(button || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)))
+            continue;
+        ++controls;
+        const QString name = button ? button->text() : QString::fromLatin1(w->metaObject()->className());
+        const QRect at(w->mapTo(s, QPoint(0, 0)), w->size());
+        if (!room.contains(at))
+            wrong << QStringLiteral("\"%1\" lies outside the top area").arg(name);
+        if (w->minimumWidth() != w->maximumWidth() && w->width() < w->minimumSizeHint().width())
+            wrong << QStringLiteral("\"%1\" is squeezed to %2 of %3").arg(name).arg(w->width()).arg(w->minimumSizeHint().width());
+    }
+    if (controls == 0)
+        return QStringLiteral("no controls in the top area");
+    if (top->horizontalScrollBar()->isVisible())
+        wrong << QStringLiteral("the top area scrolls sideways");
+    return wrong.isEmpty() ? QString() : wrong.join(QStringLiteral("; "));
+}
+
 // The ledger of the first customer with its second line highlighted and a grant typed.
 QString mileageLedger(MySceneState *s)
 {
@@ -659,6 +731,8 @@ QList<TourStop> extraStops()
     return {
         {QStringLiteral("DrCallList-all-states"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showAllCalls(s, false); }},
+        {QStringLiteral("DrCallList-header"), QStringLiteral("/DrCallList"), {}, boardHeaderWhole},
+        {QStringLiteral("DrCallList-header-small"), QStringLiteral("/DrCallList"), {}, boardHeaderWhole, 0, smallest},
         {QStringLiteral("DrCallList-selected"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showAllCalls(s, true); }},
         {QStringLiteral("DrCallList-selected-small"), QStringLiteral("/DrCallList"), {},
@@ -701,6 +775,9 @@ QList<TourStop> extraStops()
         {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
         {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
         {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
+        {QStringLiteral("ManCustomer-searched"), QStringLiteral("/ManCustomer"), demoArguments(), customersSearched},
+        {QStringLiteral("ManCustomer-searched-small"), QStringLiteral("/ManCustomer"), demoArguments(), customersSearched,
+         0, smallest},
         {QStringLiteral("ManCustomer-edit-panel"), QStringLiteral("/ManCustomer"), demoArguments(),
          [](MySceneState *s) { return customerPanels(s, false); }},
         {QStringLiteral("ManCustomer-both-panels"), QStringLiteral("/ManCustomer"), demoArguments(),
