@@ -18,9 +18,15 @@ namespace tavlin {
 
 namespace {
 
-bool takesFocus(const QWidget *w)
+// Shown, or about to be: a body just laid out is shown by a queued call.
+bool shownIn(const QWidget *w, const QWidget *window)
 {
-    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    return w && (w->isVisible() || w->isVisibleTo(window));
+}
+
+bool takesFocus(const QWidget *w, const QWidget *window)
+{
+    return shownIn(w, window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
 bool onMenuBar(const QWidget *w)
@@ -62,15 +68,20 @@ public:
             return;
         QWidget *window = m_screen->window();
         QWidget *now = window->focusWidget();
-        if (now && body->isAncestorOf(now) && now->isVisible() && now->isEnabled() && !onMenuBar(now))
+        if (now && body->isAncestorOf(now) && shownIn(now, window) && now->isEnabled() && !onMenuBar(now)) {
+            // Chosen while still hidden, it is the window's choice but not yet the keyboard's.
+            if (now->isVisible() && !now->hasFocus() && window->isActiveWindow())
+                now->setFocus(Qt::OtherFocusReason);
             return;
+        }
         // Elsewhere on purpose: an overlay or a page of the window that is not this one.
         if (now && now != window && !m_screen->isAncestorOf(now) && now->isVisible())
             return;
-        QWidget *target = body->isAncestorOf(m_lastWork) && takesFocus(m_lastWork) ? m_lastWork.data() : nullptr;
+        QWidget *target =
+            body->isAncestorOf(m_lastWork) && takesFocus(m_lastWork, window) ? m_lastWork.data() : nullptr;
         for (QWidget *w = body->nextInFocusChain(); !target && w && w != body && w != window;
              w = w->nextInFocusChain())
-            if (body->isAncestorOf(w) && takesFocus(w))
+            if (body->isAncestorOf(w) && takesFocus(w, window))
                 target = w;
         if (target)
             target->setFocus(Qt::OtherFocusReason);
@@ -168,6 +179,8 @@ void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator
     runGuarded("build", [this] { build(); });
     keeper->body = m_body;
     keeper->settle();
+    // Again once the body laid out now has been shown.
+    QMetaObject::invokeMethod(keeper, &FocusKeeper::settle, Qt::QueuedConnection);
 }
 
 void MySceneState::end()

@@ -223,20 +223,21 @@ TEST_F(CustomerCallSceneTest, KeyboardStartsInTheTableWhereEnterSpaceAndArrowsCh
     EXPECT_EQ(selected()->call.iddrcall, idAt(1));
 }
 
-// The receipt opened from the keyboard gives it back, when closed, to the button it came from.
-TEST_F(CustomerCallSceneTest, AClosedReceiptGivesTheKeyboardBackToItsButton)
+// The receipt opened from the keyboard gives it back, when closed, to the list of calls.
+TEST_F(CustomerCallSceneTest, AClosedReceiptGivesTheKeyboardBackToTheList)
 {
     QApplication::setActiveWindow(&m_nav);
     select(kPaidDone);
     QPushButton *receipt = m_page->actionButton(Action::receipt);
-    ASSERT_TRUE(receipt && receipt->isVisible());
+    ASSERT_TRUE(receipt);
+    ASSERT_TRUE(testing::waitFor([&] { return receipt->isVisible(); }));
     receipt->setFocus(Qt::TabFocusReason);
     pressKey(receipt, Qt::Key_Space);
     ASSERT_TRUE(testing::waitFor([&] { return m_page->receiptView() && m_page->receiptOverlay()->isVisible(); }));
     ASSERT_TRUE(m_page->receiptOverlay()->isAncestorOf(m_page->window()->focusWidget()));
     testing::pressOnFocus(m_page, Qt::Key_Escape);
     ASSERT_FALSE(m_page->receiptOverlay()->isVisible());
-    EXPECT_EQ(m_page->window()->focusWidget(), receipt);
+    EXPECT_EQ(m_page->window()->focusWidget(), m_page->table());
 }
 
 TEST_F(CustomerCallSceneTest, ReApplyThenYesOpensTheBoardOverTheCustomerScreen)
