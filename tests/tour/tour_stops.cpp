@@ -524,9 +524,14 @@ QString autoExportRunning(MySceneState *s)
     if (!waitFor([c] { return c->isAuthorized(); }))
         return QStringLiteral("the automatic hand-over check did not answer");
     c->onIsAutoChanged(true);
+    using Phase = AutoExportController::Phase;
+    if (!waitFor([c] { return c->phase() == Phase::handingOver && c->exportProgramType() == 1; }, 60000))
+        return QStringLiteral("the first due call did not reach Logi: ") + c->logMessage();
+    // A hand-over that fails says so on the log line; one that works leaves it as it was.
+    const QString before = c->logMessage();
     if (!waitFor([c] { return c->exportProgramType() > 1; }, 60000))
-        return QStringLiteral("the first due call was not handed to Logi: ") + c->logMessage();
-    if (!c->logMessage().isEmpty())
+        return QStringLiteral("Logi did not answer: ") + c->logMessage();
+    if (c->logMessage() != before)
         return QStringLiteral("the hand-over to Logi ended with: ") + c->logMessage();
     return {};
 }
