@@ -3,8 +3,9 @@
 // exactly the size of one request record, and read and written only through read() and
 // write(), which refuse any access beyond what the block holds at that moment.
 // Windows: OpenFileMappingW/MapViewOfFile (a section keeps its size while mapped).
-// Linux: shm_open("/" + name) and pread/pwrite on the descriptor: a block the library cuts
-// down while the job runs can then never end the program with SIGBUS, as a mapping would.
+// Linux: shm_open("/" + name) and a mapping. A block the library cuts down while the job
+// runs is never grown back (a write to the descriptor would), and a copy that meets a page
+// past the cut end is refused instead of ending the program with SIGBUS.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
 
 private:
     Status m_status = Status::OpenFailed;
-    void *m_view = nullptr; // Windows only
+    void *m_view = nullptr;
     std::size_t m_size = 0;
     std::intptr_t m_handle = -1;
 };

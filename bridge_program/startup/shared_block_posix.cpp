@@ -3,11 +3,13 @@
 #include "ports/call_port_text.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
 
 namespace tavlin::bridge {
 
@@ -24,6 +26,62 @@ bool holds(int fd, std::size_t offset, std::size_t n)
     const long long size = blockSize(fd);
     return size >= 0 && static_cast<unsigned long long>(size) >= offset + n;
 }
+
+// The copy in progress on this thread: where a fault inside [from, to) jumps back to.
+struct GuardedCopy
+{
+    sigjmp_buf back;
+    const char *from = nullptr;
+    const char *to = nullptr;
+};
+thread_local GuardedCopy *t_copy = nullptr;
+struct sigaction g_previousBus {};
+
+void onBusError(int signal, siginfo_t *info, void *context)
+{
+    GuardedCopy *copy = t_copy;
+    const auto *at = static_cast<const char *>(info->si_addr);
+    if (copy && at >= copy->from && at < copy->to)
+        siglongjmp(copy->back, 1);
+    // Not ours: whatever handled it before does, or the default ends the program.
+    if (g_previousBus.sa_flags & SA_SIGINFO)
+        g_previousBus.sa_sigaction(signal, info, context);
+    else if (g_previousBus.sa_handler != SIG_IGN && g_previousBus.sa_handler != SIG_DFL)
+        g_previousBus.sa_handler(signal);
+    else {
+        ::sigaction(SIGBUS, &g_previousBus, nullptr);
+        ::raise(SIGBUS);
+    }
+}
+
+void installBusHandler()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBus) == 0;
+    }();
+    (void)installed;
+}
+
+// Copies n bytes between the mapping and a buffer of ours; false when a page of the mapping
+// lies past the block's end now (the library cut it down), instead of SIGBUS.
+bool copyGuarded(void *to, const void *from, std::size_t n, const char *mapping, std::size_t mapped)
+{
+    GuardedCopy copy;
+    copy.from = mapping;
+    copy.to = mapping + mapped;
+    if (sigsetjmp(copy.back, 1) != 0) {
+        t_copy = nullptr;
+        return false;
+    }
+    t_copy = &copy;
+    std::memcpy(to, from, n);
+    t_copy = nullptr;
+    return true;
+}
 } // namespace
 
 SharedBlock::SharedBlock(std::u16string_view name, std::size_t size)
@@ -35,54 +93,44 @@ SharedBlock::SharedBlock(std::u16string_view name, std::size_t size)
     if (fd < 0)
         return;
     m_handle = fd;
-    m_status = holds(fd, 0, size) ? Status::Mapped : Status::MapFailed;
+    m_status = Status::MapFailed;
+    if (!holds(fd, 0, size))
+        return;
+    void *view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED)
+        return;
+    installBusHandler();
+    m_view = view;
     m_size = size;
+    m_status = Status::Mapped;
 }
 
+// Each copy looks at the block's size before and after: a block cut shorter than the copy's
+// end refuses it (bytes put past the end of a cut block would only seem written). The copy
+// itself goes through the mapping, which never makes the block longer, whatever the library
+// does meanwhile, where a write to the descriptor would grow it back.
 bool SharedBlock::read(std::size_t offset, void *out, std::size_t n) const
 {
     if (m_status != Status::Mapped || offset + n > m_size)
         return false;
-    auto *to = static_cast<char *>(out);
-    while (n > 0) {
-        const ssize_t got = ::pread(static_cast<int>(m_handle), to, n, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false; // the block ends before the record does
-        to += got;
-        offset += static_cast<std::size_t>(got);
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
+    const int fd = static_cast<int>(m_handle);
+    const auto *view = static_cast<const char *>(m_view);
+    return holds(fd, offset, n) && copyGuarded(out, view + offset, n, view, m_size) && holds(fd, offset, n);
 }
 
 bool SharedBlock::write(std::size_t offset, const void *in, std::size_t n)
 {
     if (m_status != Status::Mapped || offset + n > m_size)
         return false;
-    // pwrite past the end would grow the block again: a shrunk block is left as it is. (A
-    // library that cuts it down in the instant between the look and the write breaks the
-    // protocol; even then nothing here raises a signal.)
     const int fd = static_cast<int>(m_handle);
-    if (!holds(fd, offset, n))
-        return false;
-    const auto *from = static_cast<const char *>(in);
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, from, n, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        from += put;
-        offset += static_cast<std::size_t>(put);
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    auto *view = static_cast<char *>(m_view);
+    return holds(fd, offset, n) && copyGuarded(view + offset, in, n, view, m_size) && holds(fd, offset, n);
 }
 
 SharedBlock::~SharedBlock()
 {
+    if (m_view)
+        ::munmap(m_view, m_size);
     if (m_handle >= 0)
         ::close(static_cast<int>(m_handle));
 }

@@ -28,14 +28,16 @@ long long sectionSize(HANDLE mapping)
     return info.maximumSize.QuadPart;
 }
 
-// Whether a mapping can hold one record of `record` bytes. The section's size is compared
-// with the record's exact size. Where the system reports the size exactly (Wine does), any
-// block shorter than the record is refused. Where it comes back rounded up to a page (a
-// page-file section on Windows), a block that ends inside the record's last page (16,385 to
-// 19,799 bytes for the 19,800-byte record) looks whole and cannot be caught here; one that
-// ends a page or more short still is. The library creates the block at the record's size,
-// so this guards against a wrong block, not a hostile one. Without NtQuerySection the
-// mapped region (always whole pages) is all there is to go by.
+// Whether a mapping can hold one record of `record` bytes. A page-file section's size comes
+// back rounded up to whole pages, on Windows and under Wine alike (20,480 bytes for a block
+// of 19,799 bytes as for one of 19,800), so only a block that ends a page or more short of
+// the record (16,384 bytes or less for the 19,800-byte record) can be told apart and is
+// refused. One that ends inside the record's last page (16,385 to 19,799 bytes) cannot:
+// its section is whole pages of memory all the same, zero-filled past the library's end,
+// so the job reads zeros there and writes land in memory the section owns; nothing is
+// touched outside it. The library creates the block at the record's size, so this guards
+// against a wrong block, not a hostile one. Without NtQuerySection the mapped region
+// (always whole pages) is all there is to go by.
 bool holdsRecord(HANDLE mapping, void *view, std::size_t record)
 {
     if (const long long size = sectionSize(mapping); size >= 0)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tavlin {
 
@@ -385,10 +386,18 @@ void AutoExportController::onRegistExportLogBeginReceived(const CommandReply *re
     m_host.holdProgress();
     setPhase(Phase::handingOver);
     const ExportWorkerMessage message{DataHome::exportConf.speed, !did.empty(), regType, call};
+    m_workerOverdue = false;
     const bool started = m_startExport(
-        programType, message, this, [this, id, programType, regType, call](const QString &text) {
-            m_host.releaseProgress();
+        programType, message, this,
+        [this, id, programType, regType, call](const QString &text) {
+            if (!std::exchange(m_workerOverdue, false))
+                m_host.releaseProgress();
             onExportResult(id, programType, regType, call, text);
+        },
+        [this] {
+            m_workerOverdue = true;
+            m_host.releaseProgress();
+            log(CallHandover::kExportOverdueText);
         });
     if (!started) {
         m_host.releaseProgress();

@@ -20,8 +20,8 @@ namespace tavlin {
 class ScreenHost;
 
 // Starts one hand-over worker (Ferrol::startExport); false when none may start now.
-using StartExport =
-    std::function<bool(int programType, ExportWorkerMessage message, QObject *context, Ferrol::Answer answered)>;
+using StartExport = std::function<bool(int programType, ExportWorkerMessage message, QObject *context,
+                                       Ferrol::Answer answered, Ferrol::Overdue overdue)>;
 
 // The automatic hand-over: while its screen is current and the mode is on, fetch the queue of
 // calls due (AUTOCALLLISTGET), fetch each call (AUTOCALLGET) and hand it to Logi, then
@@ -35,6 +35,8 @@ using StartExport =
 // 1000 characters); switching on with an empty timing field is refused; a missing queue reply
 // is searched again 5 s later; leaving stops the chain: a start log still in flight is closed
 // unstarted, a running worker is waited for and its log closed, and no further step starts.
+// A worker past the time-out frees the window and says the outcome is unknown; the chain
+// waits for its late answer, which closes the log and goes on as any answer does.
 class AutoExportController final : public QObject
 {
     Q_OBJECT
@@ -123,6 +125,7 @@ private:
     bool m_authorized = false;
     bool m_onAuto = false;
     bool m_leaving = false;
+    bool m_workerOverdue = false;
     Phase m_phase = Phase::idle;
     std::deque<int> m_queue;
     std::set<int> m_doneCallIds;

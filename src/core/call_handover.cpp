@@ -20,8 +20,6 @@ namespace {
 const QString kBusyText = QStringLiteral(
     "앞의 내보내기나 가져오기가 아직 끝나지 않았습니다. 잠시 후 다시 시도해 주세요.");
 const QString kBadFormatText = QStringLiteral("올바른 결과 형식이 아닙니다");
-const QString kExportOverdueText = QStringLiteral(
-    "내보내기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
 const QString kImportOverdueText = QStringLiteral(
     "가져오기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
 const QString kNeverAnsweredText = QStringLiteral("error");

@@ -86,6 +86,9 @@ public:
     static constexpr int kNoApp = -2;
     static constexpr int kBadAnswer = -3;
     static constexpr int kMaxDistanceMeters = 20;
+    // A hand-over worker past the time-out: the call may still be typed into the program.
+    static inline const QString kExportOverdueText = QStringLiteral(
+        "내보내기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
 
     // The wait overlay and the messages go through host.
     CallHandover(ScreenHost &host, CallHandoverServices &services, Ferrol &ferrol, QObject *parent = nullptr);

@@ -121,9 +121,9 @@ public:
         : QObject(screen), m_screen(screen), m_ferrol(this),
           m_controller(*this,
                        [this](int programType, ExportWorkerMessage message, QObject *context,
-                              Ferrol::Answer answered) {
+                              Ferrol::Answer answered, Ferrol::Overdue overdue) {
                            return m_ferrol.startExport(programType, std::move(message), context,
-                                                       std::move(answered));
+                                                       std::move(answered), std::move(overdue));
                        },
                        this)
     {

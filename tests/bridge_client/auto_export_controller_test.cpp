@@ -37,6 +37,7 @@ struct Worker
     int programType;
     ExportWorkerMessage message;
     Ferrol::Answer answer;
+    Ferrol::Overdue overdue;
 };
 
 std::string ok(const std::string &data = "null", int result = 0)
@@ -100,10 +101,11 @@ protected:
         m_refuseWorkers = false;
         m_hostOwned = std::make_unique<RecordingHost>();
         m_chain = std::make_unique<AutoExportController>(
-            host(), [this](int programType, ExportWorkerMessage message, QObject *, Ferrol::Answer answer) {
+            host(), [this](int programType, ExportWorkerMessage message, QObject *, Ferrol::Answer answer,
+                           Ferrol::Overdue overdue) {
                 if (m_refuseWorkers)
                     return false;
-                m_workers.push_back({programType, std::move(message), std::move(answer)});
+                m_workers.push_back({programType, std::move(message), std::move(answer), std::move(overdue)});
                 return true;
             });
         m_chain->onInitState();
@@ -513,6 +515,32 @@ TEST_F(AutoExportTest, LeavingStopsTheChainAndWaitsForTheRunningWorker)
     host().virtualTimers.advance(60000);
     EXPECT_EQ(host().server.count("EXPLOGREGBEG"), 1);
     EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::idle);
+}
+
+// A worker past the time-out frees the window at once and says the outcome is unknown; its
+// late answer still closes the log and the chain goes on from there.
+TEST_F(AutoExportTest, AnOverdueWorkerFreesTheWindowAndItsLateAnswerRunsTheNormalRoad)
+{
+    upToLogi(5);
+    reply(host(), "EXPLOGREGBEG", ok("null", 901));
+    ASSERT_EQ(m_workers.size(), 1u);
+    EXPECT_EQ(host().progressHeld, 1);
+    ASSERT_TRUE(bool(m_workers[0].overdue));
+    m_workers[0].overdue();
+    EXPECT_EQ(host().progressHeld, 0);
+    EXPECT_EQ(m_chain->logMessage(), CallHandover::kExportOverdueText);
+    EXPECT_EQ(host().server.count("EXPLOGREGEND"), 0);
+    host().virtualTimers.advance(60000);
+    EXPECT_EQ(m_chain->phase(), AutoExportController::Phase::handingOver);
+    EXPECT_EQ(m_workers.size(), 1u) << "nothing else starts while the library is still busy";
+
+    m_workers[0].answer(QString::fromStdU16String(Reported().answer()));
+    EXPECT_EQ(host().progressHeld, 0);
+    EXPECT_EQ(lastEnd()["idexportlog"], 901);
+    EXPECT_EQ(lastEnd()["result"], 0);
+    EXPECT_EQ(host().notices.last(), QStringLiteral("내보내기를 완료하였습니다"));
+    host().virtualTimers.advance(10);
+    EXPECT_EQ(m_chain->exportProgramType(), 3);
 }
 
 TEST_F(AutoExportTest, AWorkerThatCannotStartClosesItsLog)

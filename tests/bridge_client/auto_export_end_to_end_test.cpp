@@ -38,6 +38,15 @@ protected:
         DemoOfficeFixture::TearDown();
     }
 
+    static StartExport starter(Ferrol &ferrol)
+    {
+        return [&ferrol](int programType, ExportWorkerMessage message, QObject *context, Ferrol::Answer answered,
+                         Ferrol::Overdue overdue) {
+            return ferrol.startExport(programType, std::move(message), context, std::move(answered),
+                                      std::move(overdue));
+        };
+    }
+
     QtNamedTimers m_timers;
     tavlin::testing::RecordingHost m_host{m_timers};
     QStringList &m_notices = m_host.notices;
@@ -49,10 +58,7 @@ TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
     qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
     signIn();
     Ferrol ferrol(environment(QStringLiteral(STANDIN_FERROL_PATH)), Ferrol::kWorkerTimeout);
-    AutoExportController chain(m_host, [&ferrol](int programType, ExportWorkerMessage message, QObject *context,
-                                                  Ferrol::Answer answered) {
-        return ferrol.startExport(programType, std::move(message), context, std::move(answered));
-    });
+    AutoExportController chain(m_host, starter(ferrol));
     chain.onInitState();
     ASSERT_TRUE(waitFor([&] { return chain.isAuthorized(); }));
     chain.setProgramOn(3, false);
@@ -75,6 +81,33 @@ TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
     const auto call = ask([&](auto cb) { m_screen->getDrCallInfo(handedOver, cb); });
     EXPECT_EQ(call["data"].value("state", -1), 10) << call.dump();
     EXPECT_EQ(call["data"].value("program_out", -1), 1) << call.dump();
+}
+
+// A library that does not answer within the time-out: the wait overlay goes at once with the
+// unknown outcome on the log line, and the late answer is still checked and logged.
+TEST_F(AutoExportEndToEnd, AnOverdueHandOverFreesTheWindowAndItsLateAnswerIsLogged)
+{
+    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+    signIn();
+    Ferrol ferrol(environment(QStringLiteral(STANDIN_FERROL_PATH)), std::chrono::milliseconds(1));
+    AutoExportController chain(m_host, starter(ferrol));
+    chain.onInitState();
+    ASSERT_TRUE(waitFor([&] { return chain.isAuthorized(); }));
+    chain.setProgramOn(3, false);
+    chain.setProgramOn(4, false);
+    ASSERT_TRUE(chain.onIsAutoChanged(true));
+
+    ASSERT_TRUE(waitFor([&] { return chain.logMessage() == CallHandover::kExportOverdueText; }, 60000))
+        << chain.logMessage().toStdString();
+    EXPECT_EQ(m_host.progressHeld, 0);
+    EXPECT_EQ(chain.phase(), AutoExportController::Phase::handingOver);
+
+    ASSERT_TRUE(waitFor([&] { return !m_notices.isEmpty() || !m_alerts.isEmpty(); }, 120000))
+        << chain.logMessage().toStdString();
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral("내보내기를 완료하였습니다")}) << chain.logMessage().toStdString();
+    EXPECT_EQ(m_host.progressHeld, 0);
+    chain.onIsAutoChanged(false);
+    ASSERT_TRUE(waitFor([&] { return chain.phase() == AutoExportController::Phase::idle; }, 120000));
 }
 
 } // namespace

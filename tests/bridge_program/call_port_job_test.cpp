@@ -9,7 +9,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace tavlin::bridge {
 namespace {
@@ -289,6 +293,44 @@ TEST(SharedBlockTest, AccessBeyondACutDownBlockIsRefused)
     ::fstat(fd, &st);
     ::close(fd);
     EXPECT_EQ(st.st_size, 4000);
+}
+
+// The library cuts the block down at any instant of a write, also between the write's look
+// at the size and its copy: the block keeps the library's size, and a write that could not
+// land whole says so instead of growing the block back.
+TEST(SharedBlockTest, ACutDuringAWriteNeverGrowsTheBlockBack)
+{
+    std::mt19937 random(20261215);
+    for (int trial = 0; trial < 200; ++trial) {
+        test::ShmBlock shm;
+        SharedBlock block(shm.name16(), sizeof(CallPortRequest));
+        ASSERT_EQ(block.status(), SharedBlock::Status::Mapped);
+        const auto record = test::blankRequest();
+        std::atomic<bool> cut{false};
+        std::atomic<bool> refusedAfterCut{false};
+        std::thread writer([&] {
+            // Writes until one is refused after the cut, or long after it.
+            for (int after = 0; after < 2000;) {
+                const bool wasCut = cut.load();
+                if (!block.write(0, record.get(), sizeof *record) && wasCut) {
+                    refusedAfterCut = true;
+                    return;
+                }
+                after += wasCut ? 1 : 0;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+        const int fd = ::shm_open(("/" + shm.name()).c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 100), 0);
+        cut = true;
+        writer.join();
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        ASSERT_EQ(st.st_size, 100) << "the block grew back in trial " << trial;
+        ASSERT_TRUE(refusedAfterCut) << "writes to a cut block went on in trial " << trial;
+    }
 }
 
 TEST_F(JobTest, AGarbageRecordGetsAnAnswerAndNoOverrun)

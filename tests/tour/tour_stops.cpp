@@ -519,13 +519,23 @@ std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchCo
 }
 
 // The automatic hand-over switched on once its check has answered: the demo queue is
-// fetched and its first call is on its way through the programs.
+// fetched and its first call handed to the simulated Logi D2, which answers.
 QString autoExportRunning(MySceneState *s)
 {
     auto *screen = static_cast<AutoExportSceneState *>(s);
-    if (!waitFor([screen] { return screen->controller()->isAuthorized(); }))
+    AutoExportController *c = screen->controller();
+    if (!waitFor([c] { return c->isAuthorized(); }))
         return QStringLiteral("the automatic hand-over check did not answer");
-    screen->controller()->onIsAutoChanged(true);
+    c->onIsAutoChanged(true);
+    using Phase = AutoExportController::Phase;
+    if (!waitFor([c] { return c->phase() == Phase::handingOver && c->exportProgramType() == 1; }, 60000))
+        return QStringLiteral("the first due call did not reach Logi: ") + c->logMessage();
+    // A hand-over that fails says so on the log line; one that works leaves it as it was.
+    const QString before = c->logMessage();
+    if (!waitFor([c] { return c->exportProgramType() > 1; }, 60000))
+        return QStringLiteral("Logi did not answer: ") + c->logMessage();
+    if (c->logMessage() != before)
+        return QStringLiteral("the hand-over to Logi ended with: ") + c->logMessage();
     return {};
 }
 

@@ -121,19 +121,19 @@ private:
 // A named mapping of one request record, as the bridge library creates it.
 class RequestBlock {
 public:
-    RequestBlock()
+    // A block shorter than the record (a wrong library) is reached through jobState() only.
+    explicit RequestBlock(DWORD size = sizeof(CallPortRequest))
     {
         static int serial = 0;
         m_name = L"ferrolx_wine_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-        m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                       static_cast<DWORD>(sizeof(CallPortRequest)), m_name.c_str());
+        m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, m_name.c_str());
         if (m_mapping)
             m_view = static_cast<CallPortRequest *>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
         if (!m_view) {
             std::printf("cannot create the mapping %s\n", utf8(m_name).c_str());
             std::exit(2);
         }
-        std::memset(m_view, 0, sizeof *m_view);
+        std::memset(m_view, 0, size);
     }
     ~RequestBlock()
     {
@@ -145,6 +145,7 @@ public:
 
     const std::wstring &name() const { return m_name; }
     CallPortRequest &request() { return *m_view; }
+    std::int32_t &jobState() { return m_view->jobState; }
 
 private:
     std::wstring m_name;
@@ -195,8 +196,10 @@ BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
 }
 
 // Starts the bridge program with exactly `commandLine` (no program path in it) and waits up
-// to `waitMs` for it to end; a program still running then is looked at and ended.
-BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000)
+// to `waitMs` for it to end; a program still running then is looked at (for up to
+// `dialogWaitMs` more until its empty dialog shows: a loaded machine may take seconds to
+// draw it) and ended.
+BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWORD dialogWaitMs = 0)
 {
     const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -223,10 +226,16 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000)
     CloseHandle(writeOut);
     run.ended = waitAnswering({pi.hProcess}, waitMs) == 0;
     run.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    if (!run.ended) {
+    const ULONGLONG lookUntil = GetTickCount64() + dialogWaitMs;
+    while (!run.ended) {
         std::pair<DWORD, bool> search{pi.dwProcessId, false};
         EnumWindows(findEmptyDialog, reinterpret_cast<LPARAM>(&search));
         run.dialogShown = search.second;
+        if (run.dialogShown || GetTickCount64() >= lookUntil)
+            break;
+        run.ended = waitAnswering({pi.hProcess}, 100) == 0;
+    }
+    if (!run.ended) {
         TerminateProcess(pi.hProcess, 1);
         waitAnswering({pi.hProcess}, 10000);
     }
@@ -313,6 +322,17 @@ void startupCases()
         // Binary standard output: the line ends in LF alone, as on Linux (no CR).
         c.equal(run.out, std::string("공유 메모리를 열수 없습니다\n"), "standard output");
     }
+    {
+        // Four whole pages, one page short of the record: the section's size tells it apart
+        // (a block that ends inside the last page cannot be, and is harmless).
+        Checks c("block of 16,384 bytes is refused");
+        RequestBlock block(16384);
+        block.jobState() = 5;
+        const BridgeRun run = runBridge(block.name());
+        c.expect(run.ended, "the program did not end");
+        c.equal(run.out, std::string("공유 메모리를 매핑할 수 없습니다\n"), "standard output");
+        c.equal(block.jobState(), 5, "job state");
+    }
     const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
     struct Refused {
         const char *name;
@@ -330,7 +350,7 @@ void startupCases()
         CallPortRequest &r = block.request();
         r.jobState = 5;
         r.order.programType = 9;
-        const BridgeRun run = runBridge(k.line(block.name()), 1500);
+        const BridgeRun run = runBridge(k.line(block.name()), 1500, 30000);
         c.expect(!run.ended, "the program ended instead of keeping its dialog open");
         c.expect(run.dialogShown, "no empty dialog on screen");
         c.equal(r.jobState, 5, "job state");
@@ -394,8 +414,9 @@ public:
     FakeProgram(const FakeProgram &) = delete;
     FakeProgram &operator=(const FakeProgram &) = delete;
 
-    // Ends the fake (it then logs what is still open) and returns its log.
-    std::vector<std::string> finish()
+    // Ends the fake (it then logs what is still open) and returns its log; `ended` says
+    // whether it ended when asked.
+    std::vector<std::string> finish(bool &ended)
     {
         struct Search {
             DWORD process;
@@ -416,7 +437,8 @@ public:
             reinterpret_cast<LPARAM>(&search));
         if (search.found)
             PostMessageW(search.found, WM_CLOSE, 0, 0);
-        if (waitAnswering({m_process.hProcess}, 10000) != 0)
+        ended = waitAnswering({m_process.hProcess}, 10000) == 0;
+        if (!ended)
             std::printf("   the fake %s did not end when asked\n", m_kind.name);
         return readLines(m_logPath);
     }
@@ -500,16 +522,29 @@ struct FakeRun {
     BridgeRun run;
 };
 
+// A fake that does not end when asked has lost a thread to Wine itself: under load a
+// request to the wineserver can be written only in part ("wine client error: partial
+// write"), and Wine then ends the thread that sent it. The bridge meets a window that no
+// longer answers and the fake's log stops short, so that run shows nothing of the bridge:
+// it is run once more, its first outcome printed.
 FakeRun runAgainstFake(const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
                        const std::vector<std::wstring> &options)
 {
-    FakeProgram fake(kind, options);
-    takeForeground();
-    std::memcpy(&block.request(), &request, sizeof request);
     FakeRun result;
-    result.run = runBridge(block.name());
-    result.log = fake.finish();
-    return result;
+    for (int attempt = 1;; ++attempt) {
+        FakeProgram fake(kind, options);
+        takeForeground();
+        std::memcpy(&block.request(), &request, sizeof request);
+        result.run = runBridge(block.name());
+        bool ended = false;
+        result.log = fake.finish(ended);
+        if (ended || attempt == 2)
+            return result;
+        const CallPortRequest &r = block.request();
+        std::printf("   first try: job state %d, result code %d, message \"%s\"; trying once more\n",
+                    static_cast<int>(r.jobState), static_cast<int>(r.resultCode),
+                    utf8(fieldText(r.resultMessage)).c_str());
+    }
 }
 
 void showLogOnFailure(const Checks &c, const std::vector<std::string> &log)
