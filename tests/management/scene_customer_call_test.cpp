@@ -133,7 +133,9 @@ TEST_F(CustomerCallSceneTest, EveryShownButtonIsAnOfferedActionOverEveryCall)
     for (int r = 0; r < model.rowCount(); ++r) {
         const int id = model.index(r, 0).data(CustomerCallModel::IdRole).toInt();
         select(id);
-        testing::settle(20); // the lines drawn before go
+        // The new lines show and those drawn for the call before go.
+        testing::settle(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const CustomerCallController::Actions offered = m_page->controller().actions();
         const std::map<Action, bool> offers{{Action::reApply, offered.reApply},
                                             {Action::refund, offered.refund},

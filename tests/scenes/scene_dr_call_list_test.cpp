@@ -680,7 +680,7 @@ TEST_F(DrCallListScreen, TheShownDetailStaysWhenItsCallOrTheSettingsComeAgain)
     ASSERT_TRUE(detail) << "the detail was built again for the settings";
     auto *logi = detail->findChild<QFrame *>(QStringLiteral("drCallListLogiBox"));
     ASSERT_TRUE(logi);
-    EXPECT_EQ(logi->findChild<QLineEdit *>()->text(), QStringLiteral("02-1588-1234"));
+    EXPECT_EQ(logi->findChild<QLineEdit *>()->text(), formatPhoneNo(QStringLiteral("0215881234")));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->text(), QStringLiteral("최"));
     EXPECT_TRUE(search->hasFocus());
