@@ -79,6 +79,7 @@ bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, 
         return false;
     m_busy = true;
     m_markRecord = markRecord;
+    m_resCd.clear();
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
                    payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
@@ -102,6 +103,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         finish(Outcome::unknown, QvrResult::cancelUnknownText());
         return;
     }
+    m_resCd = QString::fromStdString(read.resCd);
     if (read.resCd != "0000") {
         finish(Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[%1]")
                                      .arg(QString::fromStdString(read.message)));
@@ -129,7 +131,7 @@ void PaymentCancel::finish(Outcome outcome, const QString &message)
     m_busy = false;
     const Callback<Result> done = std::move(m_done);
     m_done = {};
-    done(Result{outcome, message});
+    done(Result{outcome, message, m_resCd});
 }
 
 } // namespace tavlin

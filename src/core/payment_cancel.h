@@ -50,6 +50,9 @@ public:
     {
         Outcome outcome = Outcome::refused;
         QString message; // for the operator's alert
+        QString resCd;   // the gateway's own code, when its answer was read
+        // The gateway knows no such transaction: there is nothing there to cancel.
+        bool noSuchTransaction() const { return resCd == QLatin1String("8001"); }
     };
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
@@ -68,6 +71,7 @@ private:
     Callback<Result> m_done;
     bool m_busy = false;
     bool m_markRecord = true;
+    QString m_resCd;
 };
 
 } // namespace tavlin

@@ -1,7 +1,9 @@
 #include "core/data_home.h"
+#include "core/payment_journal.h"
 #include "map/google_map_windows.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,10 +11,18 @@
 namespace {
 
 // Every test starts signed out with nothing pending, whatever the one before it left
-// behind (a failing test stops before its own clean-up).
+// behind (a failing test stops before its own clean-up), and with a payment journal
+// folder of its own: no journal of an earlier test (nor of this PC's user) comes back.
 class FreshSession final : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo &) override { tavlin::DataHome::reset(); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        tavlin::DataHome::reset();
+        tavlin::HeldPayments::folder = m_root.filePath(QString::number(++m_tests));
+    }
+
+    QTemporaryDir m_root;
+    int m_tests = 0;
 };
 
 } // namespace
