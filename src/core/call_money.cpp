@@ -238,7 +238,7 @@ public:
                 m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n"
                                                "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
                                                "확인을 마치셨습니까?")
-                                    .arg(heldName()),
+                                    .arg(HeldPayments::nameOf(m_holder)),
                                 {this, [this] { settleByHand(); }});
             });
             return;

@@ -90,7 +90,11 @@ protected:
             keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
         return keys;
     }
-    int count(const std::string &key) const { return int(std::count(sent().begin(), sent().end(), key)); }
+    int count(const std::string &key) const
+    {
+        const Keys keys = sent();
+        return int(std::count(keys.begin(), keys.end(), key));
+    }
     void settleRequests() { EXPECT_TRUE(waitFor([] { return DataHome::requestsInFlight() == 0; })); }
     static void answer(RecordingHost &host, bool yes)
     {
@@ -338,15 +342,16 @@ TEST_F(MoneyHoldsTest, WhileOneScreenHoldsACallsPaymentTheOtherStartsNoMoneyActi
             << secondHost.lastAlert().toStdString();
         EXPECT_TRUE(secondHost.lastAlert().contains(QStringLiteral("먼저 마치세요")));
         second.refund(call.iddrcall, paid, {});
+        EXPECT_TRUE(sent().empty()) << "nothing reaches the server or the gateway";
         // The call's editor takes no new payment either.
         auto editor = openEditor(*savedCall(call.iddrcall));
-        m_server.clearRequests();
         editor->cardPaymentClicked();
         settle();
         EXPECT_FALSE(editor->paymentOverlayVisible());
         EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("먼저 정리하세요"))) << m_shown.join(u'|').toStdString();
         editor->dispose();
-        EXPECT_TRUE(sent().empty()) << "nothing reaches the server or the gateway";
+        for (const std::string key : {"DRCALLCANCEL", "DRCALLREFUND", "/card_cancel.php", "/card_auth.php"})
+            EXPECT_EQ(count(key), 0) << key;
 
         first.resolve();
         yes(firstHost);
