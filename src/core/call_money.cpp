@@ -2,6 +2,7 @@
 
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/payment_journal.h"
 #include "core/reply_road.h"
 #include "models/json_rules.h"
 #include "models/model_dr_call.h"
@@ -17,6 +18,8 @@ const QString kCallCancelledText = QStringLiteral("취소하였습니다");
 const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
 const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
 const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
+const QString kJournalFailedText = QStringLiteral(
+    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
 constexpr int kCancelledCall = 0;
 constexpr int kRefundedCall = 5;
 
@@ -107,23 +110,49 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
     };
 }
 
+// Steps a held payment waits on, as the journal names them; a restart resumes by them.
+namespace step {
+const QString refund = QStringLiteral("refund");             // DRCALLREFUND sent
+const QString settle = QStringLiteral("settle");             // a payment no call pays any more
+const QString gatewayCancel = QStringLiteral("gatewayCancel"); // cancel sent to the gateway
+const QString callGatewayCancel = QStringLiteral("callGatewayCancel"); // 취소: cancel sent to the gateway
+const QString callCancel = QStringLiteral("callCancel");     // cancelled at the gateway, call not yet
+const QString record = QStringLiteral("record");             // QVRPAYMCNCL sent
+const QString payCard = QStringLiteral("payCard");           // charged, PAYCARD sent
+} // namespace step
+
 // One chain for one call: its ids, the payment it works on, and what it waits for.
 class CallMoney::Run final : public QObject
 {
 public:
-    Run(CallMoney &owner, Callback<int> changed)
+    Run(CallMoney &owner, Callback<int> changed, quint64 holder = DataHome::newPaymentHolder())
         : m_owner(owner), m_host(owner.m_host),
           m_cancel(PaymentCancelLink{owner.m_gateway,
                                      [&host = owner.m_host](int id, ReplyCallback done) {
                                          host.commands().registerQvrCardCancelPayment(id, std::move(done));
                                      }},
                    this),
-          m_changed(std::move(changed)), m_holder(DataHome::newPaymentHolder())
+          m_changed(std::move(changed)), m_holder(holder)
     {
     }
+    // A run that ends with its screen leaves what it holds to whoever comes next.
+    ~Run() override
+    {
+        if (m_held)
+            HeldPayments::orphan(m_holder);
+    }
 
+    quint64 holder() const { return m_holder; }
     bool isHeld() const { return m_held; }
-    QString heldName() const { return m_heldPayment ? nameOf(*m_heldPayment) : QString(); }
+    QString heldName() const
+    {
+        if (!m_heldPayment)
+            return {};
+        QString name = nameOf(*m_heldPayment);
+        if (m_iddrcall != 0)
+            name = QStringLiteral("호출 %1%2 %3").arg(m_iddrcall).arg(m_refunding ? QStringLiteral(" 환불 미완료") : QString(), name);
+        return name;
+    }
     void askAgain()
     {
         // A copy: the question may end the run's wait while it runs.
@@ -136,6 +165,13 @@ public:
     void refund(int iddrcall, int idpaymentresult)
     {
         m_iddrcall = iddrcall;
+        m_refunding = true;
+        // From here the server may refund the call while its card stays charged.
+        if (idpaymentresult != 0 && !hold(onlyId(idpaymentresult), step::refund)) {
+            m_host.alert(kJournalFailedText);
+            finish();
+            return;
+        }
         m_host.commands().refundDrCall(
             iddrcall, idpaymentresult, replyTo(this, [this, idpaymentresult](const CommandReply &reply) {
                 qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
@@ -191,8 +227,37 @@ public:
         m_iddrcall = charge.iddrcall;
         m_charge = charge;
         m_applied = std::move(applied);
-        hold(charge.paid); // the customer paid: held until the call holds it
         sendPayCard();
+    }
+
+    // A hold no screen works on (its screen ended, or brought back from the journal after a
+    // restart): look up where it stands, then offer what its step still needs.
+    void recover(const DataHome::PendingCardPayment &held, HeldDetail detail)
+    {
+        m_iddrcall = detail.iddrcall;
+        m_charge.idpayment = detail.idpayment;
+        m_refunding = detail.step == step::refund;
+        PaymentResult p = onlyId(held.idpaymentresult);
+        p.authno = held.authno.toStdString();
+        p.amount = held.amount;
+        m_heldPayment = p;
+        m_held = true;
+        detail.orphan = false;
+        HeldPayments::describe(m_holder, detail);
+        DataHome::holdCardPayment(m_holder, held);
+        emit m_owner.heldChanged();
+        if (held.idpaymentresult == 0) {
+            // Approved or not, the server never heard of it: only the gateway's site knows.
+            wait([this] {
+                m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n"
+                                               "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
+                                               "확인을 마치셨습니까?")
+                                    .arg(HeldPayments::nameOf(m_holder)),
+                                {this, [this] { settleByHand(); }});
+            });
+            return;
+        }
+        lookUpHeld(held.idpaymentresult, detail.step);
     }
 
 private:
@@ -209,7 +274,6 @@ private:
     // The reply to DRCALLREFUND was lost: the call may be refunded with its payment standing.
     void lookUpRefund(int idpaymentresult)
     {
-        hold(onlyId(idpaymentresult));
         m_owner.m_lookup(m_iddrcall, {this, [this, idpaymentresult](std::optional<CallMoneyState> now) {
                                           if (!now) {
                                               wait([this, idpaymentresult] {
@@ -261,7 +325,8 @@ private:
                     return;
                 }
                 // The call no longer pays it: until it is read, it may stand at the gateway.
-                hold(onlyId(idpaymentresult));
+                if (!m_held)
+                    hold(onlyId(idpaymentresult), step::settle);
                 wait([this, idpaymentresult, use, why] {
                     ask(QStringLiteral("%1\n결제번호: %2\n%3").arg(why).arg(idpaymentresult).arg(kRetryText),
                         [this, idpaymentresult, use] { fetch(idpaymentresult, use, true); });
@@ -272,7 +337,7 @@ private:
     // A completed payment of another company: the app cannot cancel it, the operator says.
     void otherCompany(const PaymentResult &p, std::function<void()> onDone)
     {
-        hold(p);
+        hold(p, step::settle);
         wait([this, p, onDone] {
             ask(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
                                "결제사에서 취소하셨습니까? '네'를 누르면 서버 기록을 취소로 바꿉니다.")
@@ -286,7 +351,10 @@ private:
     // nothing moved (취소 before the call is touched), so the run ends with the alert.
     void gatewayCancel(const PaymentResult &p, bool markRecord, bool refusalEnds, std::function<void()> onDone)
     {
-        hold(p);
+        if (!hold(p, markRecord ? step::gatewayCancel : step::callGatewayCancel)) {
+            journalFailed([this, p, markRecord, refusalEnds, onDone] { gatewayCancel(p, markRecord, refusalEnds, onDone); });
+            return;
+        }
         m_cancel.cancel(
             p,
             {this, [this, p, markRecord, refusalEnds, onDone](PaymentCancel::Result r) {
@@ -301,6 +369,10 @@ private:
                      if (refusalEnds) {
                          m_host.alert(r.message);
                          finish();
+                         return;
+                     }
+                     if (r.noSuchTransaction()) {
+                         offerNoSuchTransaction(p, r.message);
                          return;
                      }
                      wait([this, p, markRecord, onDone, why = r.message] {
@@ -339,7 +411,10 @@ private:
     // QVRPAYMCNCL: the server's record of a payment cancelled at the gateway.
     void recordCancel(const PaymentResult &p, std::function<void()> onDone)
     {
-        hold(p);
+        if (!hold(p, step::record)) {
+            journalFailed([this, p, onDone] { recordCancel(p, onDone); });
+            return;
+        }
         m_host.commands().registerQvrCardCancelPayment(
             p.idpaymentresult, replyTo(this, [this, p, onDone](const CommandReply &reply) {
                 qInfo().noquote() << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
@@ -360,6 +435,10 @@ private:
     // server records with the call.
     void sendCallCancel(std::optional<PaymentResult> paid)
     {
+        if (paid && !hold(*paid, step::callCancel)) {
+            journalFailed([this, paid] { sendCallCancel(paid); });
+            return;
+        }
         const int id = paid ? paid->idpaymentresult : 0;
         m_host.commands().cancelDrCall(m_iddrcall, id, replyTo(this, [this, paid](const CommandReply &reply) {
             qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
@@ -421,6 +500,11 @@ private:
 
     void sendPayCard()
     {
+        // The customer paid: held until the call holds it.
+        if (!hold(m_charge.paid, step::payCard)) {
+            journalFailed([this] { sendPayCard(); });
+            return;
+        }
         const Charge &c = m_charge;
         m_host.commands().registerCardPayment(
             c.idpayment, int(c.paid.amount), c.paid.idpaymentresult, replyTo(this, [this](const CommandReply &reply) {
@@ -464,6 +548,10 @@ private:
                 });
                 return;
             }
+            if (now->state == kCancelledCall || now->state == kRefundedCall) {
+                offerCancelOfUnapplied(paid, now->state);
+                return;
+            }
             if (now->idpaymentresult == paid.idpaymentresult) {
                 m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
                 paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
@@ -497,14 +585,134 @@ private:
         settle(earlier, [this] { finish(); });
     }
 
+    // What a restart (or an ended screen) left: the payment read afresh, then by its step.
+    void lookUpHeld(int idpaymentresult, const QString &lastStep)
+    {
+        fetch(idpaymentresult, [this, lastStep](const PaymentResult &p) {
+            if (p.state != 1) {
+                done(QStringLiteral("%1의 결제는 취소되어 있습니다.").arg(nameOf(p)));
+                return;
+            }
+            hold(p, lastStep);
+            if (lastStep == step::callCancel) {
+                // The gateway cancelled it; the call is what is left to cancel.
+                offerCallCancelAgain(p, QString());
+                return;
+            }
+            if (m_iddrcall == 0) {
+                offerCancelOfUnapplied(p, std::nullopt);
+                return;
+            }
+            m_owner.m_lookup(m_iddrcall, {this, [this, p, lastStep](std::optional<CallMoneyState> now) {
+                if (!now) {
+                    wait([this, p, lastStep] {
+                        ask(QStringLiteral("호출 %1을(를) 조회하지 못했습니다. %2\n다시 조회하시겠습니까?")
+                                .arg(m_iddrcall)
+                                .arg(nameOf(p)),
+                            [this, p, lastStep] { lookUpHeld(p.idpaymentresult, lastStep); });
+                    });
+                    return;
+                }
+                const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
+                if (live && lastStep == step::callGatewayCancel) {
+                    // A 취소 stopped at the gateway: the call still pays it, its cancel may be done.
+                    wait([this, p] {
+                        ask(QStringLiteral("호출 %1의 취소가 결제 취소 중에 멈췄습니다. %2\n호출 취소를 이어서 하시겠습니까?")
+                                .arg(m_iddrcall)
+                                .arg(nameOf(p)),
+                            [this, p] { gatewayCancel(p, false, false, [this, p] { sendCallCancel(p); }); });
+                    });
+                    return;
+                }
+                if (live && lastStep == step::payCard) {
+                    m_charge.paid = p;
+                    lookUpPayment();
+                    return;
+                }
+                if (live && now->idpaymentresult == p.idpaymentresult) {
+                    done(QStringLiteral("%1의 결제가 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(m_iddrcall));
+                    return;
+                }
+                offerCancelOfUnapplied(p, live ? std::nullopt : std::optional<int>(now->state));
+            }});
+        }, /*holdOnFailure=*/true);
+    }
+
+    // A charge no live call pays: cancelled at the gateway and on the server, never applied.
+    void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
+    {
+        wait([this, p, callState] {
+            QString where = QStringLiteral("호출에 적용되어 있지 않습니다");
+            if (callState == kCancelledCall)
+                where = QStringLiteral("호출 %1은(는) 취소되었습니다").arg(m_iddrcall);
+            else if (callState == kRefundedCall)
+                where = QStringLiteral("호출 %1은(는) 환불되었습니다").arg(m_iddrcall);
+            ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(nameOf(p), where),
+                [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
+        });
+    }
+
+    // The gateway has no such transaction: nothing stands there, the hold may go.
+    void offerNoSuchTransaction(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            m_host.askYesNo(QStringLiteral("%1\n결제사에 %2의 거래가 없습니다. 취소할 결제가 없으므로 처리를 마치시겠습니까?")
+                                .arg(why, nameOf(p)),
+                            {this, [this] { settleByHand(QStringLiteral("결제사에 원거래 없음")); }},
+                            {this, [this, p] {
+                                 ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
+                                     [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
+                             }});
+        });
+    }
+
     // Holding -------------------------------------------------------------------------
 
-    void hold(const PaymentResult &p)
+    // False when the journal could not take it: the caller stops before money moves.
+    bool hold(const PaymentResult &p, const QString &stepName)
     {
         m_heldPayment = p;
         m_held = true;
+        HeldDetail detail;
+        detail.iddrcall = m_iddrcall;
+        detail.idpayment = m_charge.idpayment;
+        detail.step = stepName;
+        HeldPayments::describe(m_holder, detail);
         DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
         emit m_owner.heldChanged();
+        return HeldPayments::lastWriteOk();
+    }
+
+    void journalFailed(std::function<void()> retry)
+    {
+        wait([this, retry] {
+            m_host.askYesNo(QStringLiteral("%1\n%2\n%3").arg(kJournalFailedText, heldName(), kRetryText),
+                            {this, [retry] { retry(); }}, {this, [this] { offerByHand(); }});
+        });
+    }
+
+    // The operator's last way out: what the gateway shows, confirmed by hand.
+    void offerByHand()
+    {
+        if (!m_held)
+            return;
+        m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제 상태를 직접 확인하셨습니까?\n"
+                                       "'네'를 누르면 확인한 것으로 기록하고 이 결제의 처리를 마칩니다.")
+                            .arg(heldName()),
+                        {this, [this] { settleByHand(); }});
+    }
+
+    void settleByHand(const QString &what = QStringLiteral("결제사에서 직접 확인"))
+    {
+        if (!HeldPayments::settleByHand(m_holder, what)) {
+            m_host.alert(kJournalFailedText);
+            return;
+        }
+        m_held = false;
+        m_heldPayment.reset();
+        m_waiting = {};
+        emit m_owner.heldChanged();
+        m_owner.ended(this);
     }
 
     void release()
@@ -525,10 +733,10 @@ private:
         question();
     }
 
-    // A yes/no whose "no" leaves the run waiting.
+    // A yes/no whose "no" leaves the run waiting, after offering the by-hand way out.
     void ask(const QString &text, std::function<void()> yes)
     {
-        m_host.askYesNo(text, {this, [yes] { yes(); }});
+        m_host.askYesNo(text, {this, [yes] { yes(); }}, {this, [this] { offerByHand(); }});
     }
 
     void done(const QString &notice)
@@ -553,6 +761,7 @@ private:
     Charge m_charge;
     Callback<PaidCallValues> m_applied;
     bool m_held = false;
+    bool m_refunding = false;
     std::optional<PaymentResult> m_heldPayment;
     std::function<void()> m_waiting;
 };
@@ -560,10 +769,17 @@ private:
 CallMoney::CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent)
     : QObject(parent), m_host(host), m_gateway(std::move(gateway)), m_lookup(std::move(lookup))
 {
+    // Holds no screen works on show here too, so they always have a way out.
+    connect(&DataHome::events(), &DataHomeEvents::pendingCardPaymentChanged, this, &CallMoney::heldChanged);
 }
 
-// A held payment stays held when its screen ends: only the operator lets it go.
-CallMoney::~CallMoney() = default;
+// A held payment stays held when its screen ends: only the operator lets it go. Its runs
+// leave their holds to the next screen, and no one hears of it from a half-gone owner.
+CallMoney::~CallMoney()
+{
+    blockSignals(true);
+    m_runs.clear();
+}
 
 CallMoney::Run *CallMoney::newRun(Callback<int> changed)
 {
@@ -582,9 +798,60 @@ void CallMoney::ended(Run *run)
     }
 }
 
+std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except)
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
+        if (holder != except && ((iddrcall != 0 && HeldPayments::detail(holder).iddrcall == iddrcall)
+                                 || (idpaymentresult != 0 && held.idpaymentresult == idpaymentresult)))
+            return holder;
+    }
+    return std::nullopt;
+}
+
+bool CallMoney::settleFirst(int iddrcall, int idpaymentresult)
+{
+    if (const auto found = heldPaymentHolder(iddrcall, idpaymentresult)) {
+        const quint64 holder = *found;
+        const QString text = QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2")
+                                 .arg(iddrcall)
+                                 .arg(HeldPayments::nameOf(holder));
+        Run *own = nullptr;
+        for (const auto &run : m_runs)
+            if (run->holder() == holder)
+                own = run.get();
+        if (!own && !HeldPayments::detail(holder).orphan) {
+            m_host.alert(text + QStringLiteral("\n이 결제를 처리하고 있는 화면에서 먼저 마치세요."));
+            return true;
+        }
+        m_host.askYesNo(text + QStringLiteral("\n먼저 이 결제를 정리하시겠습니까?"),
+                        {this, [this, holder] { resolveHolder(holder); }});
+        return true;
+    }
+    return false;
+}
+
+void CallMoney::resolveHolder(quint64 holder)
+{
+    for (const auto &run : m_runs) {
+        if (run->holder() == holder) {
+            run->askAgain();
+            return;
+        }
+    }
+    const auto &held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    if (it == held.end() || !HeldPayments::detail(holder).orphan)
+        return;
+    const DataHome::PendingCardPayment adopted = it->second;
+    m_runs.push_back(std::make_unique<Run>(*this, Callback<int>{}, holder));
+    m_runs.back()->recover(adopted, HeldPayments::detail(holder));
+}
+
 void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
 {
     if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    if (settleFirst(iddrcall, idpaymentresult))
         return;
     confirmThen(m_host, this, QStringLiteral("환불 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
                 [this, iddrcall, changed](int id) { newRun(changed)->refund(iddrcall, id); });
@@ -593,6 +860,8 @@ void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed,
 void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
 {
     if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    if (settleFirst(iddrcall, idpaymentresult))
         return;
     confirmThen(m_host, this, QStringLiteral("취소 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
                 [this, iddrcall, changed](int id) { newRun(changed)->cancelCall(iddrcall, id); });
@@ -651,6 +920,21 @@ QStringList CallMoney::heldApprovals() const
     for (const auto &run : m_runs)
         if (run->isHeld())
             all << run->heldName();
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (HeldPayments::detail(holder).orphan)
+            all << HeldPayments::nameOf(holder);
+    return all;
+}
+
+std::vector<quint64> CallMoney::heldHolders() const
+{
+    std::vector<quint64> all;
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            all.push_back(run->holder());
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (HeldPayments::detail(holder).orphan)
+            all.push_back(holder);
     return all;
 }
 
@@ -664,12 +948,8 @@ bool CallMoney::hasHeld() const
 
 void CallMoney::resolve()
 {
-    for (const auto &run : m_runs) {
-        if (run->isHeld()) {
-            run->askAgain();
-            return;
-        }
-    }
+    if (const auto holders = heldHolders(); !holders.empty())
+        resolveHolder(holders.front());
 }
 
 bool CallMoney::mayLeave()

@@ -99,11 +99,19 @@ public:
     void decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open);
 
     // The payments of the runs waiting for the operator, each "승인번호 X (결제번호: N)" or
-    // "결제번호: N" while only its id is known.
+    // "결제번호: N" while only its id is known (with its call, and "환불 미완료" for a
+    // refund not finished), then the holds no screen works on any more.
     QStringList heldApprovals() const;
+    // The holders behind heldApprovals(), in the same order.
+    std::vector<quint64> heldHolders() const;
     bool hasHeld() const;
-    // Asks again what the first waiting run needs.
+    // Asks again what the first waiting run needs, or takes up the first hold no screen
+    // works on (looked up, then its step offered again, or confirmed by hand).
     void resolve();
+    void resolveHolder(quint64 holder);
+    // One money chain per call: when a payment of this call (or this payment) is held,
+    // names it, offers to settle it first and returns true; nothing else may start.
+    bool settleFirst(int iddrcall, int idpaymentresult);
     // True when the screen may be left; otherwise names what is held.
     bool mayLeave();
 
@@ -120,6 +128,10 @@ private:
     CallLookup m_lookup;
     std::vector<std::unique_ptr<Run>> m_runs;
 };
+
+// The holder of a held payment of this call (or of this payment itself), other than
+// `except`; none when nothing of it is held.
+std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except = 0);
 
 // How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
 // decoder: how the call's protected fields are read; none: DataHome's.

@@ -198,6 +198,8 @@ void CustomerCallController::onPaymentSelected()
     const CallItem *item = selectedCall();
     if (!item || !actions().pay)
         return;
+    if (m_money.settleFirst(item->call.iddrcall, item->call.idpaymentresult))
+        return;
     // The call's whole card part, also when part of it is paid already.
     PayingCall paying{item->call.iddrcall, item->call.callType, int(item->call.card), item->call.idpayment,
                       item->call.idpaymweb, {}};

@@ -1,5 +1,6 @@
 #include "core/data_home.h"
 
+#include "core/payment_journal.h"
 #include "common/field_cipher.h"
 #include "core/secret_store.h"
 #include "core/server_transport.h"
@@ -378,18 +379,22 @@ quint64 DataHome::newPaymentHolder()
     return ++last;
 }
 
+// Every change of the holds reaches the payment journal before anyone hears of it.
 void DataHome::holdCardPayment(quint64 holder, PendingCardPayment payment)
 {
     auto held = pendingCardPayments.value();
     held[holder] = std::move(payment);
+    HeldPayments::changed(held);
     pendingCardPayments = std::move(held);
 }
 
 void DataHome::releaseCardPayment(quint64 holder)
 {
     auto held = pendingCardPayments.value();
-    if (held.erase(holder) > 0)
-        pendingCardPayments = std::move(held);
+    if (held.erase(holder) == 0)
+        return;
+    HeldPayments::changed(held);
+    pendingCardPayments = std::move(held);
 }
 
 void DataHome::reset()
@@ -399,6 +404,7 @@ void DataHome::reset()
     isSignedIn = false;
     selectSceneId = SceneId::home;
     pendingCardPayments.reset();
+    HeldPayments::close();
     premiumFeeUsing = false;
     installmentMinimum = 50000;
     importConf = ImportConf();
@@ -497,6 +503,8 @@ void DataHome::finishSignIn()
     readExportConf();
     readAutoExportConf();
     premiumFeeUsing = getPremiumFeeUsing();
+    // Payments a past run left unsettled come back as holds before any new money action.
+    HeldPayments::open(serverRoot(), signedInStaff ? signedInStaff->idstaff : 0);
     isSignedIn = true;
 }
 

@@ -145,6 +145,8 @@ void DrCallListMoney::onReceiptSelected(const DrCallItem &row)
 
 void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
 {
+    if (m_money.settleFirst(row.iddrcall, row.idpaymentresult))
+        return;
     const std::optional<Payment> &pay = row.drCall ? row.drCall->payment : std::optional<Payment>();
     const PaymentRun run{row.iddrcall, pay ? pay->idpayment : row.idpayment,
                          pay ? pay->idpaymentresult : row.idpaymentresult};

@@ -1,5 +1,7 @@
 #include "core/home_controller.h"
 
+#include "core/payment_journal.h"
+
 #include "core/app_config.h"
 #include "core/data_home.h"
 #include "core/reply_road.h"
@@ -339,6 +341,9 @@ void HomeController::onLoginOK()
     DataHome::finishSignIn();
     emit signedIn(title);
     emit changed();
+    // Payments a past run left unsettled are named before any new money action.
+    if (const QString journal = HeldPayments::takeAlert(); !journal.isEmpty())
+        m_host.alert(journal);
 }
 
 } // namespace tavlin

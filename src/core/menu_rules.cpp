@@ -1,8 +1,9 @@
 #include "core/menu_rules.h"
 
+#include "core/payment_journal.h"
+
 #include <QStringList>
 
-#include "common/public.h"
 #include "core/data_home.h"
 #include "models/model_branch.h"
 #include "models/model_staff.h"
@@ -56,18 +57,17 @@ QString pendingCardPaymentText()
 {
     QString text = QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
     // Each held payment the operator can look up at the gateway is listed.
+    bool orphaned = false;
     for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
-        QStringList parts;
-        if (!held.authno.isEmpty())
-            parts << QStringLiteral("승인번호 ") + held.authno;
-        if (!held.orderNo.isEmpty())
-            parts << QStringLiteral("주문번호 ") + held.orderNo;
-        if (parts.isEmpty())
+        const bool orphan = HeldPayments::detail(holder).orphan;
+        orphaned = orphaned || orphan;
+        if (held.authno.isEmpty() && held.orderNo.isEmpty() && !orphan)
             continue;
-        if (held.amount > 0)
-            parts << formatNumber(0, held.amount) + QStringLiteral("원");
-        text += QStringLiteral("\n- ") + parts.join(QStringLiteral(", "));
+        text += QStringLiteral("\n- ") + HeldPayments::nameOf(holder);
     }
+    // No screen works on these any more: their way out is the board's chip.
+    if (orphaned)
+        text += QStringLiteral("\n호출 목록의 '미처리 결제'를 눌러 정리하세요.");
     return text;
 }
 

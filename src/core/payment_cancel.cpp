@@ -80,6 +80,7 @@ bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, 
     m_busy = true;
     m_already = false;
     m_markRecord = markRecord;
+    m_resCd.clear();
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
                    payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
@@ -104,6 +105,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         return;
     }
     m_already = read.resCd == kAlreadyCancelledCode;
+    m_resCd = QString::fromStdString(read.resCd);
     if (read.resCd != "0000" && !m_already) {
         finish(Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[%1]")
                                      .arg(QString::fromStdString(read.message)));
@@ -132,7 +134,7 @@ void PaymentCancel::finish(Outcome outcome, const QString &message)
     m_busy = false;
     const Callback<Result> done = std::move(m_done);
     m_done = {};
-    done(Result{outcome, message, m_already});
+    done(Result{outcome, message, m_already, m_resCd});
 }
 
 } // namespace tavlin

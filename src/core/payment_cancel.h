@@ -56,6 +56,9 @@ public:
         QString message; // for the operator's alert
         // The gateway had cancelled it before (another desk, an answer lost earlier).
         bool alreadyCancelled = false;
+        QString resCd;   // the gateway's own code, when its answer was read
+        // The gateway knows no such transaction: there is nothing there to cancel.
+        bool noSuchTransaction() const { return resCd == QLatin1String("8001"); }
     };
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
@@ -75,6 +78,7 @@ private:
     Callback<Result> m_done;
     bool m_busy = false;
     bool m_markRecord = true;
+    QString m_resCd;
 };
 
 } // namespace tavlin

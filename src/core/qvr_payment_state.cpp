@@ -1,5 +1,7 @@
 #include "core/qvr_payment_state.h"
 
+#include "core/payment_journal.h"
+
 #include "core/reply_road.h"
 #include "core/data_home.h"
 
@@ -263,8 +265,17 @@ void QvrPaymentViewState::onCardPaymentPressed()
                                       selectedInstallment(), m_services.orderNumber());
     m_recordUnknown = false;
     m_cancelRetried = false;
-    // The card may be charged from here on: the payment is held like an approval.
+    // The card may be charged from here on: the payment is held like an approval, and no
+    // card is charged that the journal does not know of.
     holdPending();
+    if (!HeldPayments::lastWriteOk()) {
+        m_attempt.reset();
+        clearCard();
+        m_host->alert(QStringLiteral("결제 기록 파일에 쓸 수 없어 결제를 진행하지 않았습니다.\n"
+                                     "디스크 공간과 폴더 권한을 확인하세요."));
+        endPayment();
+        return;
+    }
     setStage(Stage::authorising);
     m_host->commands().requestToQvrServer(kCardAuthPath, m_attempt->body(),
                                         {this, [this](QvrResult answer) { onPayWithCardReceived(answer); }});

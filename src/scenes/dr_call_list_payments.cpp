@@ -91,8 +91,11 @@ void DrCallListPayments::redrawStrip()
         m_chips.append(chip);
     };
     // What a chain left for the operator comes first: pressing it asks again.
-    for (const QString &held : m_money.money().heldApprovals())
-        add(QStringLiteral("미처리 결제 ") + held, "drCallListHeldChip", [this] { m_money.money().resolve(); });
+    const QStringList held = m_money.money().heldApprovals();
+    const std::vector<quint64> holders = m_money.money().heldHolders();
+    for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
+        add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
+            [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
     for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
         add(unusedCardPaymentChipText(item), "drCallListPaymentChip",
             [this, item] { m_money.onUnusedCardPaymentItemSelected(item); });

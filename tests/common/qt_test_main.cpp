@@ -1,4 +1,5 @@
 #include "core/data_home.h"
+#include "core/payment_journal.h"
 #include "core/wall_clock.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
@@ -20,7 +21,8 @@ const QDateTime kTestNow(QDate(2026, 12, 15), QTime(10, 0));
 
 // Every test starts signed out with nothing pending, whatever the one before it left
 // behind (a failing test stops before its own clean-up), at the same hour, with an empty
-// preference file and keychain of its own.
+// preference file and keychain of its own, and a payment journal folder of its own: no
+// journal of an earlier test (nor of this PC's user) comes back.
 class FreshSession final : public ::testing::EmptyTestEventListener
 {
 public:
@@ -31,6 +33,7 @@ private:
     {
         tavlin::setWallClock(kTestNow);
         tavlin::DataHome::reset();
+        tavlin::HeldPayments::folder = m_journals.filePath(QString::number(++m_tests));
         QFile::remove(m_prefs);
         tavlin::DataHome::setPreferenceFile(m_prefs);
         m_keychain.clear();
@@ -39,6 +42,8 @@ private:
 
     const QString m_prefs;
     std::map<QString, QString> m_keychain;
+    QTemporaryDir m_journals;
+    int m_tests = 0;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "money_harness.h"
 
+#include "core/payment_journal.h"
+
 #include "core/card_payment_rules.h"
 #include "core/customer_payment_controller.h"
 #include "core/data_home.h"
@@ -106,6 +108,7 @@ void MoneyHarness::SetUp()
     m_operator = std::make_unique<testing::RecordingHost>(m_timers);
     overScreen(*m_operator);
     signIn();
+    DataHome::finishSignIn(); // with the member's payment journal, which reconcile() reads
     m_operator->signedIn = m_screen->rights();
 }
 
@@ -450,12 +453,38 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     return problems;
 }
 
+namespace {
+
+bool inJournal(const std::vector<JournalEntry> &journal, const std::string &authno, const std::string &orderNo,
+               const std::vector<const standin::DemoStore::Ledger::Registered *> &records)
+{
+    for (const auto &e : journal) {
+        const DataHome::PendingCardPayment &p = e.payment;
+        if ((!p.authno.isEmpty() && p.authno.toStdString() == authno) || (!p.orderNo.isEmpty() && p.orderNo.toStdString() == orderNo))
+            return true;
+        for (const auto *r : records)
+            if (p.idpaymentresult != 0 && p.idpaymentresult == r->result.idpaymentresult)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> &orderNos)
 {
     std::vector<std::string> problems;
     const auto ledger = m_demo.ledger();
     const auto &held = DataHome::pendingCardPayments.value();
     const QString shown = m_shown.join(u'\n');
+    // Once a member signed in, every hold must also be on disk, where a restart finds it.
+    const bool journalOpen = DataHome::isSignedIn && DataHome::signedInStaff;
+    std::vector<JournalEntry> journal;
+    if (journalOpen)
+        journal = PaymentJournal(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                                         DataHome::signedInStaff->idstaff))
+                      .load()
+                      .open;
     int liveUnheld = 0;
     for (const auto &a : ledger.approvals) {
         if (std::find(orderNos.begin(), orderNos.end(), a.orderNo) == orderNos.end())
@@ -486,6 +515,8 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
         if (heldByApp) {
             if (!named)
                 problems.push_back(who + " is held but was never named to the operator");
+            if (journalOpen && !inJournal(journal, a.authno, a.orderNo, records))
+                problems.push_back(who + " is held but not in the payment journal");
             if (!DataHome::hasPendingCardPayment())
                 problems.push_back(who + " is held but the window would close");
             continue;

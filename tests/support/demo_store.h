@@ -120,6 +120,9 @@ public:
     // The office cancels an approval on the gateway's own site (by order number); false when
     // there is no such standing approval.
     bool cancelAtGatewaySite(const std::string &orderNo);
+    // The gateway loses its record of an approval (by approval number), as if it had never
+    // been given there: a cancel is then answered "원거래 없음". False when there is none.
+    bool forgetAtGateway(const std::string &authno);
 
     // Receipts: the files uploaded to the app server, and the e-mails it was asked to send.
     struct UploadedFile

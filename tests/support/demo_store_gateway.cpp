@@ -160,6 +160,17 @@ bool DemoStore::cancelAtGatewaySite(const std::string &orderNo)
     return false;
 }
 
+bool DemoStore::forgetAtGateway(const std::string &authno)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_approvals.begin(), m_approvals.end(),
+                                 [&](const Approval &a) { return a.authno == authno; });
+    if (it == m_approvals.end())
+        return false;
+    m_approvals.erase(it);
+    return true;
+}
+
 void DemoStore::installGateway(StandinServer &server)
 {
     onGateway(server, "/card_auth.php", [this](const json::JsonOut &body) {

@@ -34,10 +34,10 @@ std::vector<DemoStore::SentEmail> DemoStore::sentEmails()
 
 void DemoStore::seedReceipts()
 {
-    // The gateway knows the card payments that were taken and never applied, so they can be
-    // cancelled from the customer's payment screen.
+    // The gateway knows every seeded card payment still standing, applied to a call or not,
+    // so 환불 and 취소 of seeded calls and the customer's payment screen can cancel them.
     for (const PaymentEntry &p : m_payments) {
-        if (p.idpayment != 0 || p.result.state != 1 || p.result.appPay || p.result.payDate.size() != 8)
+        if (p.result.state != 1 || p.result.appPay || p.result.payDate.size() != 8)
             continue;
         Approval a;
         a.orderNo = "SEED-" + std::to_string(p.result.idpaymentresult);

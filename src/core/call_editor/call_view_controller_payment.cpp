@@ -2,6 +2,9 @@
 // payment taken here or, after a change was saved, the saved call's old one.
 #include "core/call_editor/call_view_controller.h"
 
+#include "core/call_money.h"
+#include "core/payment_journal.h"
+
 #include "core/screen_host.h"
 
 #include <QDebug>
@@ -29,6 +32,13 @@ void DrCallViewController::cardPaymentClicked()
 {
     if (m_disposed || requestPending())
         return;
+    // One money chain per call: another screen's run on this call settles first.
+    if (const auto other = heldPaymentHolder(m_drCall.iddrcall, 0, m_holder)) {
+        m_host.alert(QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 정리하세요.")
+                         .arg(m_drCall.iddrcall)
+                         .arg(HeldPayments::nameOf(*other)));
+        return;
+    }
     // A second payment would charge the card again and leave the first one detached.
     if (m_payment.idpaymentresult != 0 || m_keepsPaidCard) {
         m_host.alert(QStringLiteral("이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요."));

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include "money_harness.h"
+
+#include "core/call_money.h"
+#include "core/data_home.h"
+#include "core/payment_journal.h"
+#include "models/model_staff.h"
+#include "recording_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tavlin::money {
+namespace {
+
+using testing::RecordingHost;
+using testing::waitFor;
+using Keys = std::vector<std::string>;
+
+// Held payments across screens and across a restart: the board's and the customer call
+// history's chains (two CallMoney over the demo office), the journal on disk, and the
+// operator's ways out of every hold.
+class MoneyHoldsTest : public MoneyHarness
+{
+protected:
+    void SetUp() override
+    {
+        MoneyHarness::SetUp();
+        openScreens();
+    }
+    void TearDown() override
+    {
+        m_history.reset();
+        m_board.reset();
+        m_boardHostOwned.reset();
+        m_historyHostOwned.reset();
+        MoneyHarness::TearDown();
+    }
+
+    void openScreens()
+    {
+        m_boardHostOwned = std::make_unique<RecordingHost>();
+        m_historyHostOwned = std::make_unique<RecordingHost>();
+        for (auto *host : {&boardHost(), &historyHost()}) {
+            host->forwardTo = m_screen;
+            host->signedIn = m_screen->rights();
+        }
+        const auto gateway = [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+            m_screen->requestToQvrServer(path, body, std::move(done));
+        };
+        m_board = std::make_unique<CallMoney>(boardHost(), gateway, drCallLookup(boardHost()));
+        m_history = std::make_unique<CallMoney>(historyHost(), gateway, drCallLookup(historyHost()));
+    }
+
+    // Every screen and everything in memory ends; the same member signs in again with the
+    // same data folder.
+    void restart()
+    {
+        settleRequests();
+        m_history.reset();
+        m_board.reset();
+        m_boardHostOwned.reset();
+        m_historyHostOwned.reset();
+        const QString folder = HeldPayments::folder;
+        DataHome::reset();
+        HeldPayments::folder = folder;
+        signIn();
+        DataHome::finishSignIn();
+        m_journalAlert = HeldPayments::takeAlert();
+        openScreens();
+    }
+
+    DrCall paidCall(bool done)
+    {
+        auto call = paidSavedCall();
+        EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
+        if (done)
+            EXPECT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
+        m_server.clearRequests();
+        return call.value_or(DrCall());
+    }
+    Keys sent() const
+    {
+        Keys keys;
+        for (const auto &r : m_server.requests())
+            keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
+        return keys;
+    }
+    int count(const std::string &key) const
+    {
+        const Keys keys = sent();
+        return int(std::count(keys.begin(), keys.end(), key));
+    }
+    void settleRequests() { EXPECT_TRUE(waitFor([] { return DataHome::requestsInFlight() == 0; })); }
+    static void answer(RecordingHost &host, bool yes)
+    {
+        ASSERT_FALSE(host.questions.empty());
+        yes ? host.answerYes() : host.answerNo();
+    }
+    void yes(RecordingHost &host)
+    {
+        answer(host, true);
+        settleRequests();
+    }
+    void no(RecordingHost &host)
+    {
+        answer(host, false);
+        settleRequests();
+    }
+    const standin::DemoStore::Ledger::Registered *record(int idpaymentresult)
+    {
+        m_ledger = m_demo.ledger();
+        for (const auto &r : m_ledger.registered)
+            if (r.result.idpaymentresult == idpaymentresult)
+                return &r;
+        return nullptr;
+    }
+    std::optional<bool> approvalCancelled(const std::string &authno)
+    {
+        for (const auto &a : m_demo.ledger().approvals)
+            if (a.authno == authno)
+                return a.cancelled;
+        return std::nullopt;
+    }
+    std::string authnoOf(int idpaymentresult)
+    {
+        const auto *r = record(idpaymentresult);
+        return r ? r->result.authno : std::string();
+    }
+    QJsonObject journal() const
+    {
+        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                        DataHome::signedInStaff->idstaff));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    // The refund of a done paid call, stopped with its card cancel held by `fault`.
+    DrCall refundHeldAtTheGateway(standin::Fault fault)
+    {
+        const DrCall call = paidCall(true);
+        m_server.planFaults("/card_cancel.php", {fault});
+        m_board->refund(call.iddrcall, call.payment->idpaymentresult, {});
+        yes(boardHost());
+        EXPECT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
+        settleRequests();
+        EXPECT_TRUE(m_board->hasHeld());
+        return call;
+    }
+    void expectReconciled()
+    {
+        // Every prompt of both screens counts as shown to the operator.
+        for (auto *host : {&boardHost(), &historyHost()}) {
+            m_shown << host->alerts << host->notices << m_journalAlert;
+            for (const auto &q : host->questions)
+                m_shown << q.text;
+        }
+        for (const auto &p : reconcile(m_orderNos))
+            ADD_FAILURE() << p << "\nshown: " << m_shown.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    RecordingHost &boardHost() { return *m_boardHostOwned; }
+    RecordingHost &historyHost() { return *m_historyHostOwned; }
+    std::unique_ptr<RecordingHost> m_boardHostOwned;
+    std::unique_ptr<RecordingHost> m_historyHostOwned;
+    std::unique_ptr<CallMoney> m_board;
+    std::unique_ptr<CallMoney> m_history;
+    standin::DemoStore::Ledger m_ledger;
+    QString m_journalAlert;
+};
+
+TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
+{
+    // The gateway was never reached: the call is refunded, the card is still charged.
+    const DrCall call = refundHeldAtTheGateway(Fault::status502);
+    const int paid = call.payment->idpaymentresult;
+    const QJsonArray open = journal().value(QStringLiteral("open")).toArray();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].toObject().value(QStringLiteral("iddrcall")).toInt(), call.iddrcall);
+    EXPECT_EQ(open[0].toObject().value(QStringLiteral("idpaymentresult")).toInt(), paid);
+
+    restart();
+    ASSERT_TRUE(DataHome::hasPendingCardPayment()) << "back before any new money action";
+    EXPECT_TRUE(m_journalAlert.contains(QString::fromStdString(authnoOf(paid))) || m_journalAlert.contains(QString::number(paid)))
+        << m_journalAlert.toStdString();
+    ASSERT_EQ(m_board->heldApprovals().size(), 1) << "the board's chip names it";
+    EXPECT_TRUE(m_board->heldApprovals()[0].contains(QStringLiteral("호출 %1").arg(call.iddrcall)));
+
+    // A new money action on the call first names the held payment.
+    m_server.clearRequests();
+    m_board->cancelCall(call.iddrcall, paid, {});
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("먼저 이 결제를 정리"))) << boardHost().lastQuestion().toStdString();
+    EXPECT_TRUE(sent().empty());
+    yes(boardHost()); // settle it first: looked up, the call reads refunded
+    ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("환불되었습니다")); }))
+        << boardHost().lastQuestion().toStdString();
+    EXPECT_FALSE(boardHost().lastQuestion().contains(QStringLiteral("적용하시겠습니까")));
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    settleRequests();
+    EXPECT_EQ(approvalCancelled(authnoOf(paid)), true);
+    EXPECT_EQ(record(paid)->result.state, 0);
+    EXPECT_TRUE(journal().value(QStringLiteral("open")).toArray().isEmpty()) << "a settled chain leaves the journal";
+    expectReconciled();
+}
+
+TEST_F(MoneyHoldsTest, ACallCancelStoppedAfterTheGatewayIsCancelledWithItsPaymentAfterARestart)
+{
+    const DrCall call = paidCall(false);
+    const int paid = call.payment->idpaymentresult;
+    m_server.planFaults("DRCALLCANCEL", {Fault::refuse});
+    m_board->cancelCall(call.iddrcall, paid, {});
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
+    settleRequests();
+    ASSERT_EQ(approvalCancelled(authnoOf(paid)), true);
+
+    restart();
+    m_server.clearRequests();
+    m_board->resolve();
+    ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+    settleRequests();
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("호출은 취소되지 않았습니다")))
+        << boardHost().lastQuestion().toStdString();
+    EXPECT_EQ(count("/card_cancel.php"), 0) << "the gateway cancel is not asked twice";
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    const auto now = savedCall(call.iddrcall);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->state, 0);
+    EXPECT_EQ(count("DRCALLCANCEL"), 1);
+    expectReconciled();
+}
+
+TEST_F(MoneyHoldsTest, AnAuthorisationLeftUnknownByACrashIsNamedByItsOrderAndSettledByHand)
+{
+    // The process ended with the authorisation at the gateway: only its order number is known.
+    const auto paid = unappliedPayment();
+    ASSERT_TRUE(paid);
+    DataHome::PendingCardPayment inFlight{0, {}, QString::fromStdString(m_orderNos.back()), 22000};
+    DataHome::holdCardPayment(DataHome::newPaymentHolder(), inFlight);
+    ASSERT_TRUE(HeldPayments::lastWriteOk());
+    // Its registration and the record are someone else's; here only the approval counts.
+    restart();
+    EXPECT_TRUE(m_journalAlert.contains(QString::fromStdString(m_orderNos.back()))) << m_journalAlert.toStdString();
+    m_board->resolve();
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QString::fromStdString(m_orderNos.back())));
+    no(boardHost());
+    EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "a no keeps it held";
+    m_board->resolve();
+    yes(boardHost());
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    const QJsonArray byHand = journal().value(QStringLiteral("byHand")).toArray();
+    ASSERT_EQ(byHand.size(), 1);
+    EXPECT_EQ(byHand[0].toObject().value(QStringLiteral("orderNo")).toString().toStdString(), m_orderNos.back());
+}
+
+TEST_F(MoneyHoldsTest, EveryHeldPaymentOffersRetryAndAConfirmationByHand)
+{
+    m_demo.setGatewayFaults({.refuseCancel = true});
+    const DrCall call = refundHeldAtTheGateway(Fault::none);
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도"))) << boardHost().lastQuestion().toStdString();
+    ASSERT_EQ(m_board->heldApprovals().size(), 1);
+    EXPECT_TRUE(m_board->heldApprovals()[0].contains(QStringLiteral("호출 %1 환불 미완료").arg(call.iddrcall)))
+        << m_board->heldApprovals()[0].toStdString();
+
+    no(boardHost()); // no retry: the by-hand way out is offered
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("직접 확인하셨습니까"))) << boardHost().lastQuestion().toStdString();
+    no(boardHost());
+    EXPECT_TRUE(DataHome::hasPendingCardPayment());
+    m_board->resolve(); // the chip asks again
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도")));
+    no(boardHost());
+    yes(boardHost());
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    EXPECT_FALSE(m_board->hasHeld());
+    EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1) << "written to the journal";
+}
+
+TEST_F(MoneyHoldsTest, ARefusalThatKnowsNoSuchTransactionOffersToReleaseTheHold)
+{
+    const DrCall call = paidCall(true);
+    const int paid = call.payment->idpaymentresult;
+    ASSERT_TRUE(m_demo.forgetAtGateway(authnoOf(paid)));
+    m_board->refund(call.iddrcall, paid, {});
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
+    settleRequests();
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("원거래 없음"))) << boardHost().lastQuestion().toStdString();
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("거래가 없습니다")));
+    yes(boardHost());
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1);
+}
+
+TEST_F(MoneyHoldsTest, TheSeededCallsOfTheDemoOfficeAreKnownToItsGateway)
+{
+    // A done call of the demo's own seed, paid by card before this run began.
+    const auto ledger = m_demo.ledger();
+    const standin::DemoStore::Ledger::CallMoney *seeded = nullptr;
+    for (const auto &c : ledger.calls)
+        if (c.state == 4 && c.payment.idpaymentresult != 0 && c.payment.state == 1)
+            seeded = &c;
+    ASSERT_TRUE(seeded);
+    const int paid = seeded->payment.idpaymentresult;
+    m_board->refund(seeded->iddrcall, paid, {});
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return !boardHost().notices.isEmpty() || !boardHost().alerts.isEmpty()
+                                     || boardHost().questions.size() >= 2; }));
+    settleRequests();
+    EXPECT_EQ(boardHost().notices, QStringList{QStringLiteral("환불하였습니다")})
+        << boardHost().lastQuestion().toStdString();
+    EXPECT_EQ(approvalCancelled(authnoOf(paid)), true);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+}
+
+// Two screens on one call: the board and the customer call history, in both orders.
+TEST_F(MoneyHoldsTest, WhileOneScreenHoldsACallsPaymentTheOtherStartsNoMoneyActionOnIt)
+{
+    for (const bool boardFirst : {true, false}) {
+        SCOPED_TRACE(boardFirst ? "board first" : "history first");
+        CallMoney &first = boardFirst ? *m_board : *m_history;
+        CallMoney &second = boardFirst ? *m_history : *m_board;
+        RecordingHost &firstHost = boardFirst ? boardHost() : historyHost();
+        RecordingHost &secondHost = boardFirst ? historyHost() : boardHost();
+
+        const DrCall call = paidCall(true);
+        const int paid = call.payment->idpaymentresult;
+        m_server.planFaults("QVRPAYMCNCL", {Fault::refuse});
+        first.refund(call.iddrcall, paid, {});
+        yes(firstHost);
+        ASSERT_TRUE(waitFor([&] { return first.hasHeld(); }));
+        settleRequests();
+        m_server.clearRequests();
+
+        second.cancelCall(call.iddrcall, paid, {});
+        EXPECT_TRUE(secondHost.lastAlert().contains(QString::fromStdString(authnoOf(paid))))
+            << secondHost.lastAlert().toStdString();
+        EXPECT_TRUE(secondHost.lastAlert().contains(QStringLiteral("먼저 마치세요")));
+        second.refund(call.iddrcall, paid, {});
+        EXPECT_TRUE(sent().empty()) << "nothing reaches the server or the gateway";
+        // The call's editor takes no new payment either.
+        auto editor = openEditor(*savedCall(call.iddrcall));
+        editor->cardPaymentClicked();
+        settle();
+        EXPECT_FALSE(editor->paymentOverlayVisible());
+        EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("먼저 정리하세요"))) << m_shown.join(u'|').toStdString();
+        editor->dispose();
+        for (const std::string key : {"DRCALLCANCEL", "DRCALLREFUND", "/card_cancel.php", "/card_auth.php"})
+            EXPECT_EQ(count(key), 0) << key;
+
+        first.resolve();
+        yes(firstHost);
+        ASSERT_TRUE(waitFor([&] { return !first.hasHeld(); }));
+        settleRequests();
+        expectReconciled();
+    }
+}
+
+// The board's screen is left mid-chain: its hold stays, and the next screen takes it up.
+TEST_F(MoneyHoldsTest, AScreenLeftMidChainLeavesItsHoldToTheNextScreen)
+{
+    const DrCall call = refundHeldAtTheGateway(Fault::status502);
+    const int paid = call.payment->idpaymentresult;
+    m_board.reset();
+    boardHost().end();
+    ASSERT_TRUE(DataHome::hasPendingCardPayment());
+    ASSERT_EQ(m_history->heldApprovals().size(), 1);
+    m_history->resolve();
+    ASSERT_TRUE(waitFor([&] { return !historyHost().questions.empty(); }));
+    settleRequests();
+    yes(historyHost());
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    settleRequests();
+    EXPECT_EQ(approvalCancelled(authnoOf(paid)), true);
+    expectReconciled();
+}
+
+// A charge whose PAYCARD answer was lost, while another desk cancelled the call: the
+// look-up never offers to apply it, it offers to cancel it at the gateway.
+TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNeverTheApply)
+{
+    const DrCall call = paidCall(false);
+    const int card = int(call.payment->card);
+    const auto fresh = unappliedPayment(card + card / 10, card / 10);
+    ASSERT_TRUE(fresh);
+    m_server.planFaults("PAYCARD", {Fault::status502});
+    m_server.planFaults("DRCALLGET", {Fault::status502});
+    m_board->applyPayment({call.iddrcall, call.payment->idpayment, 0, *fresh}, {});
+    ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+    settleRequests();
+    // Another desk cancels the call meanwhile (its old payment stays as it is).
+    ASSERT_GE(ask([&](auto cb) { m_screen->cancelDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
+
+    m_board->resolve(); // 다시 조회
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("취소되었습니다")); }))
+        << boardHost().lastQuestion().toStdString();
+    for (const auto &q : boardHost().questions)
+        EXPECT_FALSE(q.text.contains(QStringLiteral("다시 적용"))) << q.text.toStdString();
+    yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    settleRequests();
+    EXPECT_EQ(approvalCancelled(fresh->authno), true);
+    EXPECT_EQ(count("PAYCARD"), 1);
+}
+
+TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
+{
+    QFile plain(QDir(HeldPayments::folder).filePath(QStringLiteral("plain")));
+    QDir().mkpath(HeldPayments::folder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
+    restart();
+    auto editor = regularsCall();
+    editor->onPayTypeSelect(2);
+    m_server.clearRequests();
+    payByCard(*editor);
+    settle();
+    EXPECT_EQ(count("/card_auth.php"), 0);
+    EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("결제 기록 파일에 쓸 수 없어"))) << m_shown.join(u'|').toStdString();
+    EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
+    EXPECT_FALSE(editor->isPaid());
+    editor->dispose();
+}
+
+} // namespace
+} // namespace tavlin::money

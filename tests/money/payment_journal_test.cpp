@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "core/data_home.h"
+#include "core/payment_journal.h"
+#include "models/model_staff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace tavlin {
+namespace {
+
+// The journal on disk, read and written through DataHome as a sign-in does.
+class PaymentJournalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        HeldPayments::folder = m_dir.path();
+        signInAs(7);
+    }
+
+    void signInAs(int idstaff)
+    {
+        Staff staff;
+        staff.idstaff = idstaff;
+        DataHome::signedInStaff = std::make_shared<Staff>(staff);
+        DataHome::finishSignIn();
+    }
+    // The process ends: nothing in memory survives, the folder stays.
+    void restartAs(int idstaff)
+    {
+        DataHome::reset();
+        HeldPayments::folder = m_dir.path();
+        signInAs(idstaff);
+    }
+    QString file(int idstaff = 7) const
+    {
+        return PaymentJournal::fileFor(m_dir.path(), DataHome::serverRoot(), idstaff);
+    }
+    QJsonObject onDisk(int idstaff = 7) const
+    {
+        QFile f(file(idstaff));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file(idstaff).toStdString();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+    // Held as the board's refund holds a card cancel: described first, then held.
+    static bool holdRefundCancel(quint64 holder)
+    {
+        HeldDetail detail;
+        detail.iddrcall = 515;
+        detail.idpayment = 88;
+        detail.step = QStringLiteral("gatewayCancel");
+        HeldPayments::describe(holder, detail);
+        return hold(holder, {903, QStringLiteral("30010903"), {}, 22000});
+    }
+    static bool hold(quint64 holder, DataHome::PendingCardPayment p)
+    {
+        DataHome::holdCardPayment(holder, std::move(p));
+        return HeldPayments::lastWriteOk();
+    }
+    static DataHome::PendingCardPayment authorising()
+    {
+        return {0, {}, QStringLiteral("T20261215-0042"), 16500};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PaymentJournalTest, EveryHoldIsOnDiskUntilReleasedAndComesBackAfterARestart)
+{
+    ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    ASSERT_TRUE(hold(DataHome::newPaymentHolder(), authorising()));
+    const quint64 settled = DataHome::newPaymentHolder();
+    ASSERT_TRUE(hold(settled, {904, QStringLiteral("30010904"), {}, 5000}));
+    DataHome::releaseCardPayment(settled);
+
+    const QJsonArray open = onDisk().value(QStringLiteral("open")).toArray();
+    ASSERT_EQ(open.size(), 2);
+    const QJsonObject cancel = open[0].toObject();
+    EXPECT_EQ(cancel.value(QStringLiteral("iddrcall")).toInt(), 515);
+    EXPECT_EQ(cancel.value(QStringLiteral("idpayment")).toInt(), 88);
+    EXPECT_EQ(cancel.value(QStringLiteral("idpaymentresult")).toInt(), 903);
+    EXPECT_EQ(cancel.value(QStringLiteral("step")).toString(), QStringLiteral("gatewayCancel"));
+    EXPECT_FALSE(cancel.value(QStringLiteral("since")).toString().isEmpty());
+    EXPECT_EQ(open[1].toObject().value(QStringLiteral("orderNo")).toString(), QStringLiteral("T20261215-0042"));
+    EXPECT_EQ(open[1].toObject().value(QStringLiteral("amount")).toInt(), 16500);
+
+    restartAs(7);
+    const auto &back = DataHome::pendingCardPayments.value();
+    ASSERT_EQ(back.size(), 2u);
+    std::vector<JournalEntry> entries;
+    for (const auto &[holder, p] : back)
+        entries.push_back({p, HeldPayments::detail(holder)});
+    EXPECT_EQ(entries[0].payment.idpaymentresult, 903);
+    EXPECT_EQ(entries[0].detail.iddrcall, 515);
+    EXPECT_EQ(entries[0].detail.idpayment, 88);
+    EXPECT_EQ(entries[0].detail.step, QStringLiteral("gatewayCancel"));
+    EXPECT_TRUE(entries[0].detail.orphan) << "no screen works on it: the board offers its ways out";
+    EXPECT_EQ(entries[1].payment.orderNo, QStringLiteral("T20261215-0042"));
+    EXPECT_EQ(entries[1].payment.amount, 16500);
+    const QString alert = HeldPayments::takeAlert();
+    EXPECT_TRUE(alert.contains(QStringLiteral("30010903"))) << alert.toStdString();
+    EXPECT_TRUE(alert.contains(QStringLiteral("T20261215-0042"))) << alert.toStdString();
+    EXPECT_TRUE(HeldPayments::takeAlert().isEmpty()) << "told once";
+
+    // One journal per member: another member of the same PC sees none of it.
+    restartAs(8);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    restartAs(7);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 2u);
+}
+
+TEST_F(PaymentJournalTest, NoCardDataIsWritten)
+{
+    ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char *key : {"card", "cardNumber", "period", "expiry", "cardno"})
+        EXPECT_FALSE(text.contains(QByteArray("\"") + key + "\"")) << key;
+}
+
+TEST_F(PaymentJournalTest, AnUnreadableJournalIsKeptAsideUnderAnotherNameWithAnAlert)
+{
+    DataHome::reset();
+    const QByteArray broken = "{\"journal\":1,\"open\":[{\"idpaymentresult\":\"9";
+    {
+        QDir().mkpath(m_dir.path());
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+    }
+    HeldPayments::folder = m_dir.path();
+    signInAs(7);
+    const QString alert = HeldPayments::takeAlert();
+    EXPECT_TRUE(alert.contains(QStringLiteral("다른 이름으로 보관"))) << alert.toStdString();
+    QStringList aside = QDir(m_dir.path()).entryList({QFileInfo(file()).fileName() + QStringLiteral(".unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(m_dir.path()).filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), broken) << "kept whole, never dropped";
+    EXPECT_TRUE(alert.contains(aside[0])) << "the alert says where";
+
+    // A fresh journal goes on from there.
+    EXPECT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    EXPECT_EQ(onDisk().value(QStringLiteral("open")).toArray().size(), 1);
+}
+
+TEST_F(PaymentJournalTest, AJournalThatCannotBeWrittenRefusesTheHoldButKeepsItInMemory)
+{
+    // A folder inside a plain file can never be made, whoever runs the test.
+    QFile plain(QDir(m_dir.path()).filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    DataHome::reset();
+    HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
+    signInAs(7);
+
+    const quint64 holder = DataHome::newPaymentHolder();
+    EXPECT_FALSE(holdRefundCancel(holder));
+    EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "money may have moved: the window still refuses to close";
+    EXPECT_FALSE(HeldPayments::settleByHand(holder, QStringLiteral("확인")));
+    EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "a settlement that cannot be recorded is not made";
+}
+
+TEST_F(PaymentJournalTest, ASettlementByHandIsRecordedAndLeavesTheOpenEntries)
+{
+    const quint64 first = DataHome::newPaymentHolder();
+    ASSERT_TRUE(holdRefundCancel(first));
+    ASSERT_TRUE(hold(DataHome::newPaymentHolder(), authorising()));
+    ASSERT_TRUE(HeldPayments::settleByHand(first, QStringLiteral("결제사에서 직접 확인")));
+
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const QJsonObject root = onDisk();
+    EXPECT_EQ(root.value(QStringLiteral("open")).toArray().size(), 1);
+    const QJsonArray byHand = root.value(QStringLiteral("byHand")).toArray();
+    ASSERT_EQ(byHand.size(), 1);
+    EXPECT_EQ(byHand[0].toObject().value(QStringLiteral("idpaymentresult")).toInt(), 903);
+    EXPECT_EQ(byHand[0].toObject().value(QStringLiteral("what")).toString(), QStringLiteral("결제사에서 직접 확인"));
+
+    // The record of what was settled by hand outlives a restart and further writes.
+    restartAs(7);
+    DataHome::releaseCardPayment(DataHome::pendingCardPayments.value().begin()->first);
+    EXPECT_EQ(onDisk().value(QStringLiteral("byHand")).toArray().size(), 1);
+    EXPECT_TRUE(onDisk().value(QStringLiteral("open")).toArray().isEmpty());
+}
+
+} // namespace
+} // namespace tavlin
