@@ -122,10 +122,13 @@ TEST_F(SuggestionControllerTest, RegistrationChecksAsksSendsTheTrimmedTextAndRel
 TEST_F(SuggestionControllerTest, ARegistrationWithoutAReplyIsLookedUpInTheListBeforeItIsOfferedAgain)
 {
     const QByteArray listed = R"({"result":0,"data":[
-      {"idsuggestion":1001,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-05 09:00:00"},
-      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00"}]})";
+      {"idsuggestion":1001,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-05 09:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null},
+      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null}]})";
     const QByteArray onlyOld = R"({"result":0,"data":[
-      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00"}]})";
+      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null}]})";
     struct Case
     {
         const char *what;
@@ -160,7 +163,9 @@ TEST_F(SuggestionControllerTest, AnEditedTextPastTheEditLimitIsNamedButTheStored
 {
     const std::string stored(SuggestionController::kEditLimit + 20, 'x');
     const std::string reply = R"({"result":0,"data":[{"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":")"
-                              + stored + R"(","regdate":"2026-12-02 10:00:00"}]})";
+                              + stored
+                              + R"(","regdate":"2026-12-02 10:00:00","idstaffman":0,"nameman":null,"answer":"",)"
+                                R"("answerdate":null}]})";
     startAndList(reply.c_str());
     controller.onSuggestionUpdateSelected(451);
     ASSERT_EQ(filled.back().size(), qsizetype(stored.size()));
