@@ -2,6 +2,7 @@
 
 #include "core/call_web_payment.h"
 #include "core/data_home.h"
+#include "core/lost_write.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
 #include "core/server_commands.h"
@@ -181,16 +182,45 @@ void CustomerCallController::onReApplyCallSelected()
     if (!item || !actions().reApply)
         return;
     const Call2 &c = item->call;
+    // The calls listed before, to tell the copy after a lost reply.
+    std::set<int> before;
+    for (const CallItem &row : m_model.rows())
+        before.insert(row.call.iddrcall);
     m_host.commands().registerCallByCopy(
         m_idbranch, m_idcustomer, c.iddrcall, int(c.fee), c.callType,
-        replyTo(m_host, kNoReplyLaterText, {this, [this](const CommandReply &reply) {
-                    printResult("onRegisterCallByCopyReceived", reply);
-                    m_host.askYesNo(QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
-                                    {this, [this] {
-                                         m_host.timers().start(QStringLiteral("toBoard"), kToBoardDelayMs,
-                                                               [this] { emit boardRequested(); });
-                                     }});
-                }}));
+        replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                  .onData = {this, [this](const CommandReply &reply) {
+                                                 printResult("onRegisterCallByCopyReceived", reply);
+                                                 m_host.askYesNo(
+                                                     QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
+                                                     {this, [this] {
+                                                          m_host.timers().start(QStringLiteral("toBoard"),
+                                                                                kToBoardDelayMs,
+                                                                                [this] { emit boardRequested(); });
+                                                      }});
+                                             }},
+                                  .onNoReply = {this, [this, source = c, before] {
+                                                    onRegisterCallByCopyLost(source, before);
+                                                }}}));
+}
+
+void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before)
+{
+    m_host.commands().getCallHistoryList(
+        m_idcustomer,
+        lookUpLostWrite(m_host, this, QStringLiteral("대기로 재접수"), readCallHistory,
+                        [this, source, before](std::vector<CallItem> rows) {
+                            // A call of this customer, new since the request, of the copied
+                            // call's kind and places.
+                            const LostWrite found = findWritten(
+                                rows, [&](const CallItem &row) { return before.contains(row.call.iddrcall); },
+                                [&](const CallItem &row) {
+                                    return row.call.callType == source.callType && row.call.start == source.start
+                                           && row.call.dest == source.dest;
+                                });
+                            onGetCallHistoryListReceived(std::move(rows));
+                            return found;
+                        }));
 }
 
 void CustomerCallController::onPaymentSelected()

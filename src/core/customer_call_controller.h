@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <set>
+
 namespace tavlin {
 
 class ScreenHost;
@@ -110,6 +112,8 @@ private:
 
     void onGetFeeCalcDataReceived(const CommandReply &reply);
     void onGetCallHistoryListReceived(std::vector<CallItem> rows);
+    // CALLCPYREG without a reply: CALLHIST again, and whether the copy is on it.
+    void onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before);
     // CALLHIST again; done gets what the server holds for iddrcall (none without a list).
     void lookUpCall(int iddrcall, Callback<std::optional<CallMoneyState>> done);
     // Writes into the listed record of iddrcall.

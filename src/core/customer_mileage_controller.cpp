@@ -2,6 +2,7 @@
 
 #include "core/command_reply.h"
 #include "core/input_checks.h"
+#include "core/lost_write.h"
 #include "core/number_text.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
@@ -43,14 +44,18 @@ void CustomerMileageController::start()
 
 void CustomerMileageController::onLoadMileageListSelected()
 {
-    m_host.commands().getMileageList(
-        m_idcustomer, replyTo(m_host, kNoReplyText, &readMileageLedger, {this, [this](MileageLedger ledger) {
-                                  m_balance = ledger.balance;
-                                  // Every reply makes the rows anew, none highlighted.
-                                  m_model.selectKey(std::nullopt);
-                                  m_model.setRows(std::move(ledger.history));
-                                  emit changed();
-                              }}));
+    m_host.commands().getMileageList(m_idcustomer, replyTo(m_host, kNoReplyText, &readMileageLedger,
+                                                           {this, [this](MileageLedger ledger) { show(std::move(ledger)); }}));
+}
+
+void CustomerMileageController::show(MileageLedger ledger)
+{
+    m_balance = ledger.balance;
+    m_loaded = true;
+    // Every reply makes the rows anew, none highlighted.
+    m_model.selectKey(std::nullopt);
+    m_model.setRows(std::move(ledger.history));
+    emit changed();
 }
 
 std::optional<std::int64_t> CustomerMileageController::amountOf(const QString &text, MileageField field,
@@ -95,9 +100,17 @@ void CustomerMileageController::updateBalance(const QString &text)
 
 void CustomerMileageController::sendChange(MileageField field, std::int64_t amount)
 {
-    auto reply = replyTo(m_host, kNoReplyText, &readMileageBalance, {this, [this, field](std::int64_t balance) {
-                             onMileageModifyReceived(field, balance);
-                         }});
+    // The lines listed before the change, to tell its own line after a lost reply.
+    std::optional<std::set<int>> before;
+    if (m_loaded) {
+        before.emplace();
+        for (const MileageHistItem &line : m_model.rows())
+            before->insert(line.idmileage);
+    }
+    auto reply = writeReplyTo(
+        m_host, this, &readMileageBalance,
+        [this, field](std::int64_t balance) { onMileageModifyReceived(field, balance); },
+        [this, field, amount, before] { onMileageModifyLost(field, amount, before); });
     // The amounts were read within the int range the server takes.
     if (field == MileageField::balance)
         m_host.commands().updateMileageBalance(m_idcustomer, int(amount), std::move(reply));
@@ -112,6 +125,29 @@ void CustomerMileageController::onMileageModifyReceived(MileageField field, std:
     emit fieldCleared(field);
     emit changed();
     onLoadMileageListSelected();
+}
+
+void CustomerMileageController::onMileageModifyLost(MileageField field, std::int64_t amount,
+                                                    const std::optional<std::set<int>> &before)
+{
+    const QString what = field == MileageField::grant    ? QStringLiteral("마일리지 지급")
+                         : field == MileageField::deduct ? QStringLiteral("마일리지 차감")
+                                                         : QStringLiteral("잔액 변경");
+    m_host.commands().getMileageList(
+        m_idcustomer, lookUpLostWrite(m_host, this, what, &readMileageLedger, [this, field, amount, before](MileageLedger ledger) {
+            show(std::move(ledger));
+            // Without the lines from before, any line could be an old one.
+            if (!before)
+                return LostWrite::unknown;
+            const LostWrite found = findWritten(
+                m_model.rows(), [&](const MileageHistItem &line) { return before->contains(line.idmileage); },
+                [&](const MileageHistItem &line) {
+                    return field == MileageField::balance ? line.balance == amount : line.change == amount;
+                });
+            if (found == LostWrite::applied)
+                emit fieldCleared(field);
+            return found;
+        }));
 }
 
 } // namespace tavlin

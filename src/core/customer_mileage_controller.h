@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <variant>
 
 namespace tavlin {
@@ -25,7 +26,8 @@ QString mileageFieldHint(MileageField field);
 // One customer's mileage ledger: the load, the grant, the deduction and the set balance,
 // each followed by a new load. The balance is what the screen closes with: -1 until a reply
 // has told it. After a successful change its field is emptied, so a second press never
-// repeats it; setting a balance needs a typed amount and a "네".
+// repeats it; setting a balance needs a typed amount and a "네". A change whose reply is lost
+// is looked up in the ledger read again, and the operator told whether it was applied.
 class CustomerMileageController final : public QObject
 {
     Q_OBJECT
@@ -59,11 +61,15 @@ private:
     std::optional<std::int64_t> amountOf(const QString &text, MileageField field, bool zeroAllowed);
     void sendChange(MileageField field, std::int64_t amount);
     void onMileageModifyReceived(MileageField field, std::int64_t balance);
+    // No reply (or none readable): the ledger again, and whether the change's line is in it.
+    void onMileageModifyLost(MileageField field, std::int64_t amount, const std::optional<std::set<int>> &before);
+    void show(MileageLedger ledger);
 
     ScreenHost &m_host;
     const int m_idcustomer;
     CustomerMileageModel m_model;
     std::int64_t m_balance = -1;
+    bool m_loaded = false;
 };
 
 } // namespace tavlin

@@ -23,6 +23,16 @@ bool atLeastTwo(const QString &text)
     return text.trimmed().size() >= 2;
 }
 
+bool withinLimit(const QString &text, int limit, const QString &stored)
+{
+    return text.size() <= limit || text == stored;
+}
+
+QString tooLongText(const QString &subject, int limit, int length)
+{
+    return QStringLiteral("%1 최대 %2자까지 쓸 수 있습니다. 지금 %3자입니다.").arg(subject).arg(limit).arg(length);
+}
+
 bool phoneOk(const QString &phone)
 {
     return QString(phone.trimmed()).remove(u'-').size() >= 7;

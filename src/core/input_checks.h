@@ -36,6 +36,11 @@ inline const QString kPasswordTooShortText = QStringLiteral("비밀번호는 최
 inline const QString kPasswordsDifferText = QStringLiteral("두 비밀번호가 같지 않습니다.");
 // At least 2 characters (names, titles, contents).
 bool atLeastTwo(const QString &text);
+// Within the field's limit, or the stored text left as it was loaded: the limit holds for
+// what the operator writes, not for what another client stored.
+bool withinLimit(const QString &text, int limit, const QString &stored = {});
+// The alert of a field past its limit; subject carries its particle ("제목은", "내부메모는").
+QString tooLongText(const QString &subject, int limit, int length);
 // At least 7 characters once every "-" is removed.
 bool phoneOk(const QString &phone);
 bool passwordOk(const QString &password);

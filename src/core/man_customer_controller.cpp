@@ -198,7 +198,12 @@ void ManCustomerController::onUpdateCustomerSelect(const CustomerEditForm &form)
         return;
     if (!m_selected)
         return m_host.alert(noCustomerSelectedText());
-    if (!passInputChecks(m_host, {{atLeastTwo(form.name.trimmed()), kNameTooShortText, int(CustomerField::name)}},
+    const QString memo = form.memo.trimmed();
+    if (!passInputChecks(m_host,
+                         {{atLeastTwo(form.name.trimmed()), kNameTooShortText, int(CustomerField::name)},
+                          {withinLimit(memo, kCustomerMemoLimit, text(m_selected->customer.privateNote).trimmed()),
+                           tooLongText(QStringLiteral("내부메모는"), kCustomerMemoLimit, int(memo.size())),
+                           int(CustomerField::memo)}},
                          focusOn()))
         return;
     if (m_selected->memoUnreadable)

@@ -14,6 +14,8 @@ namespace tavlin {
 class ScreenHost;
 
 // What the edit panel holds when "정보 변경" is pressed.
+inline constexpr int kCustomerMemoLimit = 500;
+
 struct CustomerEditForm
 {
     QString name;

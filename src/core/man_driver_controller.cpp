@@ -64,11 +64,28 @@ void ManDriverController::onAddDriverSelect(const DriverForm &form)
     const QString question = QString::fromStdString(m_picker.selected()->name)
                              + QStringLiteral("에 기사 등록하시겠습니까?");
     m_host.askYesNo(question, {this, [this, form] {
+        std::set<int> before;
+        for (const Driver2 &row : m_model.rows())
+            before.insert(row.iddriver);
         m_host.commands().registerDriver(
             m_picker.selectedId(), form.regcode.trimmed(), form.name.trimmed(), phoneDigits(form.telno),
             form.insurName.trimmed(), form.insurNo.trimmed(),
-            replyTo(m_host, kNoReplyText, {this, [this](const CommandReply &) { onRegisterDriverReceived(); }}));
+            replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                      .onData = {this, [this](const CommandReply &) { onRegisterDriverReceived(); }},
+                                      .onNoReply = {this, [this, form, before] { onRegisterDriverLost(form, before); }}}));
     }});
+}
+
+void ManDriverController::onRegisterDriverLost(const DriverForm &form, const std::set<int> &before)
+{
+    loadRowsAfterLostWrite(&ServerCommands::getDriverList, m_model, "driver list", &Driver2::fromJson,
+                           QStringLiteral("기사 등록"),
+                           [name = form.name.trimmed().toStdString(), telno = phoneDigits(form.telno).toStdString(),
+                            before](const std::vector<Driver2> &rows) {
+                               return findWritten(
+                                   rows, [&](const Driver2 &d) { return before.contains(d.iddriver); },
+                                   [&](const Driver2 &d) { return d.name == name && d.telno == telno; });
+                           });
 }
 
 void ManDriverController::onRegisterDriverReceived()

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <set>
+
 namespace tavlin {
 
 // What a driver panel holds when its confirm button is pressed.
@@ -61,6 +63,8 @@ protected:
 private:
     bool passChecks(const DriverForm &form, bool onAddPanel);
     void onRegisterDriverReceived();
+    // DRVREG without a reply: the list again, and whether the driver is on it.
+    void onRegisterDriverLost(const DriverForm &form, const std::set<int> &before);
     void onUpdateDriverReceived(int iddriver, const DriverForm &form);
 
     ManDriverModel m_model;

@@ -1,6 +1,7 @@
 #include "core/man_notice_controller.h"
 
 #include "core/data_home.h"
+#include "core/lost_write.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
 #include "models/model_staff.h"
@@ -30,13 +31,24 @@ Notice noticeOf(const NoticeForm &form)
     return n;
 }
 
+NoticeForm formOf(const Notice &row)
+{
+    return {row.showPopup == 1, QString::fromStdString(row.title), QString::fromStdString(row.content)};
+}
+
 } // namespace
 
-QList<InputCheck> noticeChecks(const NoticeForm &form)
+QList<InputCheck> noticeChecks(const NoticeForm &form, const NoticeForm &stored)
 {
+    const QString title = form.title.trimmed();
+    const QString content = form.content.trimmed();
     return {
-        check(atLeastTwo(form.title.trimmed()), kTitleTooShortText, NoticeField::title),
-        check(atLeastTwo(form.content.trimmed()), kContentTooShortText, NoticeField::content),
+        check(atLeastTwo(title), kTitleTooShortText, NoticeField::title),
+        check(withinLimit(title, kNoticeTitleLimit, stored.title.trimmed()),
+              tooLongText(QStringLiteral("제목은"), kNoticeTitleLimit, int(title.size())), NoticeField::title),
+        check(atLeastTwo(content), kContentTooShortText, NoticeField::content),
+        check(withinLimit(content, kNoticeContentLimit, stored.content.trimmed()),
+              tooLongText(QStringLiteral("내용은"), kNoticeContentLimit, int(content.size())), NoticeField::content),
     };
 }
 
@@ -103,7 +115,7 @@ void ManNoticeController::onNoticeUpdateSelected(int idnotice)
         return;
     m_addOpen = false;
     m_editOpen = true;
-    emit editFilled({row->showPopup == 1, QString::fromStdString(row->title), QString::fromStdString(row->content)});
+    emit editFilled(formOf(*row));
     emit changed();
     emit focusRequested(NoticeField::title, false);
 }
@@ -143,13 +155,38 @@ void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
     const QString question = QString::fromStdString(m_picker.selected()->name)
                              + QStringLiteral("에 공지 등록하시겠습니까?");
     m_host.askYesNo(question, {this, [this, pending] {
+        std::set<int> before;
+        for (const Notice &row : m_model.rows())
+            before.insert(row.idnotice);
         // The branch selected when the question is answered.
         m_host.commands().registerNotice(
             m_picker.selectedId(), pending,
-            replyTo(m_host, kNoReplyText, {this, [this, pending](const CommandReply &reply) {
-                        onRegisterNoticeReceived(pending, reply);
-                    }}));
+            replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                      .onData = {this, [this, pending](const CommandReply &reply) {
+                                                     onRegisterNoticeReceived(pending, reply);
+                                                 }},
+                                      .onNoReply = {this, [this, pending, before] { onRegisterNoticeLost(pending, before); }}}));
     }});
+}
+
+void ManNoticeController::onRegisterNoticeLost(const Notice &sent, const std::set<int> &before)
+{
+    if (!m_picker.selected())
+        return;
+    m_host.commands().getNoticeList(
+        m_picker.selectedId(),
+        lookUpLostWrite(m_host, this, QStringLiteral("공지 등록"), &ManNoticeModel::readRows,
+                        [this, sent, before](std::vector<Notice> rows) {
+                            const LostWrite found = findWritten(
+                                rows, [&](const Notice &n) { return before.contains(n.idnotice); },
+                                [&](const Notice &n) { return n.title == sent.title && n.content == sent.content; });
+                            onGetNoticeListReceived(std::move(rows));
+                            if (found == LostWrite::applied) {
+                                m_addOpen = false;
+                                emit changed();
+                            }
+                            return found;
+                        }));
 }
 
 void ManNoticeController::onRegisterNoticeReceived(Notice notice, const CommandReply &reply)
@@ -169,7 +206,7 @@ void ManNoticeController::onUpdateNoticeSelect(const NoticeForm &form)
 {
     const Notice *row = m_model.selectedRow();
     if (!m_editOpen || !row || !m_host.requireRight(StaffRight::manConf)
-        || !passInputChecks(m_host, noticeChecks(form), focusOn(false)))
+        || !passInputChecks(m_host, noticeChecks(form, formOf(*row)), focusOn(false)))
         return;
     Notice pending = noticeOf(form);
     pending.idnotice = row->idnotice;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <set>
+
 namespace tavlin {
 
 class CommandReply;
@@ -23,8 +25,12 @@ struct NoticeForm
 // The fields a failed check puts the focus on (InputCheck::field).
 enum class NoticeField { title, content };
 
-// The checks before a write, in the order they run, on trimmed input.
-QList<InputCheck> noticeChecks(const NoticeForm &form);
+inline constexpr int kNoticeTitleLimit = 500;
+inline constexpr int kNoticeContentLimit = 1000;
+
+// The checks before a write, in the order they run, on trimmed input. `stored` is the notice
+// being changed: its texts left as loaded pass however long they are.
+QList<InputCheck> noticeChecks(const NoticeForm &form, const NoticeForm &stored = {});
 
 // The notices of one branch: the picker, the table, the selection, the add and edit panels
 // and the writes with their checks, questions and replies. The widget draws it and forwards
@@ -78,6 +84,8 @@ private:
     Callback<int> focusOn(bool onAddPanel);
     void onGetNoticeListReceived(std::vector<Notice> rows);
     void onRegisterNoticeReceived(Notice notice, const CommandReply &reply);
+    // NOTIADD without a reply: the list again, and whether the notice is on it.
+    void onRegisterNoticeLost(const Notice &sent, const std::set<int> &before);
     void onUpdateNoticeReceived(const Notice &sent);
     void onRemoveNoticeReceived();
 

@@ -72,12 +72,35 @@ void ManStaffController::onAddStaffSelect(const StaffForm &form)
                              + QStringLiteral("에 직원 등록하시겠습니까?");
     m_host.askYesNo(question, {this, [this, form] {
         const StaffRights &r = form.rights;
+        std::set<int> before;
+        for (const Staff2 &row : m_model.rows())
+            before.insert(row.idstaff);
         // The branch selected when the question is answered.
         m_host.commands().registerStaff(
             m_picker.selectedId(), form.loginId.trimmed(), form.name.trimmed(),
             phoneDigits(form.telno), form.pwd.trimmed(), r.manStaff, r.manStat, r.manCall, r.manConf,
-            replyTo(m_host, kNoReplyText, {this, [this](const CommandReply &) { onRegisterStaffReceived(); }}));
+            replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                      .onData = {this, [this](const CommandReply &) { onRegisterStaffReceived(); }},
+                                      .onNoReply = {this, [this, loginId = form.loginId.trimmed(), before] {
+                                                        onRegisterStaffLost(loginId, before);
+                                                    }}}));
     }});
+}
+
+void ManStaffController::onRegisterStaffLost(const QString &loginId, const std::set<int> &before)
+{
+    loadRowsAfterLostWrite(&ServerCommands::getStaffList, m_model, "staff list", &Staff2::fromJson,
+                           QStringLiteral("직원 등록"),
+                           [this, id = loginId.toStdString(), before](const std::vector<Staff2> &rows) {
+                               const LostWrite found = findWritten(
+                                   rows, [&](const Staff2 &m) { return before.contains(m.idstaff); },
+                                   [&](const Staff2 &m) { return m.loginId == id; });
+                               if (found == LostWrite::applied) {
+                                   emit addPasswordsCleared();
+                                   emit focusRequested(StaffField::loginId, true);
+                               }
+                               return found;
+                           });
 }
 
 void ManStaffController::onRegisterStaffReceived()

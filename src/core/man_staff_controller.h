@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <set>
+
 namespace tavlin {
 
 class ScreenHost;
@@ -50,6 +52,8 @@ private:
     void sendUpdate(int idstaff, const StaffForm &form);
     void onStaffRemoveSelected(int idstaff);
     void onRegisterStaffReceived();
+    // STAFFREG without a reply: the list again, and whether the member is on it.
+    void onRegisterStaffLost(const QString &loginId, const std::set<int> &before);
     void onUpdateStaffReceived(int idstaff, const StaffForm &form);
 
     ManStaffModel m_model;

@@ -2,6 +2,7 @@
 
 #include "core/branch_picker.h"
 #include "core/callback.h"
+#include "core/lost_write.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
 #include "core/selectable_table_model.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace tavlin {
@@ -63,6 +65,14 @@ protected:
     void loadRows(void (ServerCommands::*list)(int, ReplyCallback), SelectableTableModel<Row> &model,
                   const char *what, ReadRow readRow);
 
+    // The same after a registration whose reply never came: `find` tells from the rows read
+    // whether the new row is there, and the operator is told what was found (`action` names
+    // the registration).
+    template <class Row, class ReadRow>
+    void loadRowsAfterLostWrite(void (ServerCommands::*list)(int, ReplyCallback), SelectableTableModel<Row> &model,
+                                const char *what, ReadRow readRow, const QString &action,
+                                std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find);
+
     // A row pressed: another row closes the edit panel.
     void selectRow(int id);
     // Opens the edit panel on the selected row (the add panel closes).
@@ -80,6 +90,9 @@ protected:
     BranchPicker m_picker;
 
 private:
+    // The list reply's reader for the branch selected when it arrives.
+    template <class ReadRow>
+    auto listReader(const char *what, ReadRow readRow);
     void onBranchChanged();
     void rowsReplaced();
 
@@ -88,21 +101,45 @@ private:
     bool m_editOpen = false;
 };
 
+template <class ReadRow>
+auto RegisterController::listReader(const char *what, ReadRow readRow)
+{
+    return [this, what, readRow](json::Element data) {
+        const int idbranch = m_picker.selectedId();
+        return readListData(data, what, [&](json::Element row) { return readRow(idbranch, row); });
+    };
+}
+
 template <class Row, class ReadRow>
 void RegisterController::loadRows(void (ServerCommands::*list)(int, ReplyCallback),
                                   SelectableTableModel<Row> &model, const char *what, ReadRow readRow)
 {
     if (!m_picker.selected())
         return;
-    const auto read = [this, what, readRow](json::Element data) {
-        const int idbranch = m_picker.selectedId();
-        return readListData(data, what, [&](json::Element row) { return readRow(idbranch, row); });
-    };
     (m_host.commands().*list)(m_picker.selectedId(),
-                              replyTo(m_host, kNoReplyText, read, {this, [this, &model](std::vector<Row> rows) {
+                              replyTo(m_host, kNoReplyText, listReader(what, readRow),
+                                      {this, [this, &model](std::vector<Row> rows) {
                                           model.setRows(std::move(rows));
                                           rowsReplaced();
                                       }}));
+}
+
+template <class Row, class ReadRow>
+void RegisterController::loadRowsAfterLostWrite(void (ServerCommands::*list)(int, ReplyCallback),
+                                                SelectableTableModel<Row> &model, const char *what, ReadRow readRow,
+                                                const QString &action,
+                                                std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find)
+{
+    if (!m_picker.selected())
+        return;
+    (m_host.commands().*list)(m_picker.selectedId(),
+                              lookUpLostWrite(m_host, this, action, listReader(what, readRow),
+                                              [this, &model, find](std::vector<Row> rows) {
+                                                  const LostWrite found = find(rows);
+                                                  model.setRows(std::move(rows));
+                                                  rowsReplaced();
+                                                  return found;
+                                              }));
 }
 
 } // namespace tavlin

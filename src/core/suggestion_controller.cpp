@@ -1,6 +1,7 @@
 #include "core/suggestion_controller.h"
 
 #include "core/input_checks.h"
+#include "core/lost_write.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
 
@@ -86,9 +87,15 @@ Callback<int> SuggestionController::focusOn(bool onAddPanel)
     return {this, [this, onAddPanel](int) { emit focusRequested(onAddPanel); }};
 }
 
-bool SuggestionController::passContentCheck(const QString &text, bool onAddPanel)
+bool SuggestionController::passContentCheck(const QString &text, bool onAddPanel, const QString &stored)
 {
-    return passInputChecks(m_host, {{atLeastTwo(text.trimmed()), kContentTooShortText, 0}}, focusOn(onAddPanel));
+    const QString content = text.trimmed();
+    const int limit = onAddPanel ? kAddLimit : kEditLimit;
+    return passInputChecks(m_host,
+                           {{atLeastTwo(content), kContentTooShortText, 0},
+                            {withinLimit(content, limit, stored.trimmed()),
+                             tooLongText(QStringLiteral("내용은"), limit, int(content.size())), 0}},
+                           focusOn(onAddPanel));
 }
 
 void SuggestionController::onAddSuggestionSelect(const QString &text)
@@ -97,10 +104,32 @@ void SuggestionController::onAddSuggestionSelect(const QString &text)
         return;
     const QString contents = text.trimmed();
     m_host.askYesNo(QStringLiteral("등록하시겠습니까?"), {this, [this, contents] {
+        std::set<int> before;
+        for (const Suggestion &row : m_model.rows())
+            before.insert(row.idsuggestion);
         m_host.commands().registerSuggestion(
-            contents, replyTo(m_host, kNoReplyText,
-                              {this, [this](const CommandReply &) { onRegisterSuggestionReceived(); }}));
+            contents,
+            replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                      .onData = {this, [this](const CommandReply &) { onRegisterSuggestionReceived(); }},
+                                      .onNoReply = {this, [this, contents, before] {
+                                                        onRegisterSuggestionLost(contents, before);
+                                                    }}}));
     }});
+}
+
+void SuggestionController::onRegisterSuggestionLost(const QString &contents, const std::set<int> &before)
+{
+    m_host.commands().getSuggestionList(lookUpLostWrite(
+        m_host, this, QStringLiteral("오류/불편/제안 등록"), &SuggestionModel::readRows,
+        [this, sent = contents.toStdString(), before](std::vector<Suggestion> rows) {
+            const LostWrite found = findWritten(
+                rows, [&](const Suggestion &row) { return before.contains(row.idsuggestion); },
+                [&](const Suggestion &row) { return row.content == sent; });
+            onGetSuggestionListReceived(std::move(rows));
+            if (found == LostWrite::applied)
+                closeAddPanel();
+            return found;
+        }));
 }
 
 void SuggestionController::onRegisterSuggestionReceived()
@@ -120,7 +149,7 @@ void SuggestionController::onUpdateSuggestionSelect(const QString &text)
         closeEditPanel();
         return;
     }
-    if (!passContentCheck(text, false))
+    if (!passContentCheck(text, false, QString::fromStdString(row->content)))
         return;
     const int idsuggestion = row->idsuggestion;
     const QString contents = text.trimmed();

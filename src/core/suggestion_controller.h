@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <set>
+
 namespace tavlin {
 
 class ScreenHost;
@@ -60,9 +62,12 @@ signals:
 
 private:
     Callback<int> focusOn(bool onAddPanel);
-    bool passContentCheck(const QString &text, bool onAddPanel);
+    // stored: the text being changed, which passes as loaded however long it is.
+    bool passContentCheck(const QString &text, bool onAddPanel, const QString &stored = {});
     void onGetSuggestionListReceived(std::vector<Suggestion> rows);
     void onRegisterSuggestionReceived();
+    // SUGGADD without a reply: the list again, and whether the suggestion is on it.
+    void onRegisterSuggestionLost(const QString &contents, const std::set<int> &before);
     void onUpdateSuggestionReceived(int idsuggestion, const QString &text);
     void onRemoveSuggestionReceived();
 

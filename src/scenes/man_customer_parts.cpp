@@ -15,7 +15,6 @@ namespace tavlin {
 
 namespace {
 
-constexpr int kMemoMaxLength = 500;
 constexpr int kTitleMaxLength = 500;
 constexpr int kContentMaxLength = 1000;
 
@@ -48,7 +47,7 @@ void addFoot(QVBoxLayout *column, QWidget *panel, QPushButton *confirm, QPushBut
 
 CustomerEditPanel::CustomerEditPanel(QWidget *parent)
     : FormPanel(parent), m_name(new QLineEdit(this)), m_email(new QLineEdit(this)),
-      m_memo(new LimitedTextEdit(kMemoMaxLength, 3, 5, this)),
+      m_memo(new LimitedTextEdit(kCustomerMemoLimit, 3, 5, this)),
       m_confirm(new QPushButton(QStringLiteral("정보 변경"))), m_cancel(new QPushButton(QStringLiteral("취소")))
 {
     setObjectName(QStringLiteral("manCustomerPanel"));
@@ -64,7 +63,10 @@ CustomerEditPanel::CustomerEditPanel(QWidget *parent)
     line->addWidget(caption(QStringLiteral("이메일"), this), 0, Qt::AlignTop);
     line->addWidget(m_email, 1, Qt::AlignTop);
     line->addWidget(caption(QStringLiteral("내부메모"), this), 0, Qt::AlignTop);
-    line->addWidget(m_memo, 2);
+    auto *memo = new QVBoxLayout;
+    memo->addWidget(m_memo);
+    memo->addWidget(makeCharCounter(m_memo, this, true));
+    line->addLayout(memo, 2);
     column->addLayout(line);
     addFoot(column, this, m_confirm, m_cancel);
     // 이름 -> 내부메모 (its own Enter makes lines) ... 이메일 saves.

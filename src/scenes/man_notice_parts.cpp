@@ -27,8 +27,8 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 NoticePanel::NoticePanel(Kind kind, QWidget *parent)
     : FormPanel(parent), m_popupOff(new QRadioButton(QStringLiteral("사용안함"))),
-      m_popupOn(new QRadioButton(QStringLiteral("사용"))), m_title(new QLineEdit),
-      m_content(new LimitedTextEdit(kContentLimit, 3, 5)),
+      m_popupOn(new QRadioButton(QStringLiteral("사용"))), m_title(new LimitedLineEdit(kNoticeTitleLimit)),
+      m_content(new LimitedTextEdit(kNoticeContentLimit, 3, 5)),
       m_confirm(new QPushButton(kind == Kind::add ? QStringLiteral("공지 등록") : QStringLiteral("정보 변경"))),
       m_cancel(new QPushButton(QStringLiteral("취소")))
 {
@@ -50,14 +50,15 @@ NoticePanel::NoticePanel(Kind kind, QWidget *parent)
 
     m_title->setObjectName(QStringLiteral("manNoticeField"));
     m_title->setPlaceholderText(QStringLiteral("제목 입력"));
-    m_title->setMaxLength(kTitleLimit);
     grid->addWidget(caption(QStringLiteral("제목"), this), 1, 0);
     grid->addWidget(m_title, 1, 1);
+    grid->addWidget(makeCharCounter(m_title, this, true), 2, 1);
 
     m_content->setObjectName(QStringLiteral("manNoticeField"));
     m_content->setPlaceholderText(QStringLiteral("내용 입력"));
-    grid->addWidget(caption(QStringLiteral("내용"), this), 2, 0, Qt::AlignTop);
-    grid->addWidget(m_content, 2, 1);
+    grid->addWidget(caption(QStringLiteral("내용"), this), 3, 0, Qt::AlignTop);
+    grid->addWidget(m_content, 3, 1);
+    grid->addWidget(makeCharCounter(m_content, this, true), 4, 1);
     grid->setColumnStretch(1, 1);
 
     auto *rule = new QFrame(this);

@@ -50,7 +50,10 @@ SuggestionPanel::SuggestionPanel(Kind kind, QWidget *parent)
     m_field->setObjectName(QStringLiteral("suggestionField"));
     m_field->setPlaceholderText(QStringLiteral("내용 입력"));
     row->addWidget(caption, 0, Qt::AlignTop);
-    row->addWidget(m_field, 1);
+    auto *field = new QVBoxLayout;
+    field->addWidget(m_field);
+    field->addWidget(makeCharCounter(m_field, this, true));
+    row->addLayout(field, 1);
     column->addLayout(row);
     column->addWidget(thinRule(QStringLiteral("suggestionRule"), this));
 

@@ -1,5 +1,6 @@
 #include "app/branch_picker_widget.h"
 #include "app/form_panel.h"
+#include "app/limited_text_edit.h"
 #include "app/phone_field.h"
 #include "core/branch_picker.h"
 #include "core/input_checks.h"
@@ -11,9 +12,13 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace tavlin {
 namespace {
@@ -234,6 +239,98 @@ TEST(PhoneField, PastedNumbersBecomeDigitsAndAreDashedOnLeaving)
         EXPECT_EQ(phone->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(phone->digits(), QString::fromUtf8(c.digits));
     }
+}
+
+// Both limited fields through one face: load a stored text, put the cursor, type, paste.
+struct LimitedField
+{
+    const char *name;
+    std::function<QWidget *()> make;
+    std::function<void(QWidget *, const QString &)> load;
+    std::function<QString(QWidget *)> text;
+    std::function<void(QWidget *, int)> putCursor;
+    std::function<void(QWidget *)> paste;
+};
+
+void sendKey(QWidget *w, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// A stored text longer than the limit (another client wrote it) stays whole while the
+// operator works elsewhere in it; only what the operator adds past the limit is dropped.
+TEST(LimitedFields, AStoredTextPastTheLimitIsNeverCutOnlyWhatIsAddedPastIt)
+{
+    const LimitedField fields[] = {
+        {"text edit", [] { return new LimitedTextEdit(10, 3, 5); },
+         [](QWidget *w, const QString &t) { static_cast<LimitedTextEdit *>(w)->setPlainText(t); },
+         [](QWidget *w) { return static_cast<LimitedTextEdit *>(w)->toPlainText(); },
+         [](QWidget *w, int at) {
+             auto *e = static_cast<LimitedTextEdit *>(w);
+             QTextCursor c = e->textCursor();
+             c.setPosition(at);
+             e->setTextCursor(c);
+         },
+         [](QWidget *w) { static_cast<LimitedTextEdit *>(w)->paste(); }},
+        {"line edit", [] { return new LimitedLineEdit(10); },
+         [](QWidget *w, const QString &t) { static_cast<LimitedLineEdit *>(w)->setText(t); },
+         [](QWidget *w) { return static_cast<LimitedLineEdit *>(w)->text(); },
+         [](QWidget *w, int at) { static_cast<LimitedLineEdit *>(w)->setCursorPosition(at); },
+         [](QWidget *w) { static_cast<LimitedLineEdit *>(w)->paste(); }},
+    };
+    const QString stored = QStringLiteral("0123456789ABCDE"); // 15, the limit is 10
+    for (const LimitedField &f : fields) {
+        SCOPED_TRACE(f.name);
+        std::unique_ptr<QWidget> w(f.make());
+        f.load(w.get(), stored);
+        EXPECT_EQ(f.text(w.get()), stored) << "loading cuts nothing";
+
+        f.putCursor(w.get(), 3);
+        sendKey(w.get(), Qt::Key_X, QStringLiteral("x"));
+        EXPECT_EQ(f.text(w.get()), stored) << "a key typed into it is refused, the rest stays";
+        sendKey(w.get(), Qt::Key_Backspace);
+        EXPECT_EQ(f.text(w.get()), QStringLiteral("013456789ABCDE")) << "shortening cuts no more";
+
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        f.putCursor(w.get(), 0);
+        f.paste(w.get());
+        EXPECT_EQ(f.text(w.get()), QStringLiteral("013456789ABCDE"));
+
+        // Within the limit the edit keeps what fits, where it was put.
+        f.load(w.get(), QStringLiteral("abcdefg"));
+        f.putCursor(w.get(), 3);
+        f.paste(w.get());
+        EXPECT_EQ(f.text(w.get()), QStringLiteral("abcpasdefg"));
+        f.putCursor(w.get(), 3);
+        sendKey(w.get(), Qt::Key_X, QStringLiteral("x"));
+        EXPECT_EQ(f.text(w.get()), QStringLiteral("abcpasdefg"));
+    }
+}
+
+TEST(LimitedFields, TheCounterTurnsRedPastTheLimitAndCanShowOnlyThen)
+{
+    QWidget page;
+    auto *field = new LimitedTextEdit(10, 3, 5, &page);
+    QLabel *always = makeCharCounter(field, &page);
+    QLabel *whenOver = makeCharCounter(field, &page, true);
+    page.show();
+    field->setPlainText(QStringLiteral("0123456789"));
+    EXPECT_EQ(always->text(), QStringLiteral("10/10"));
+    EXPECT_FALSE(always->property("over").toBool());
+    EXPECT_TRUE(always->isVisible());
+    EXPECT_FALSE(whenOver->isVisible());
+    field->setPlainText(QStringLiteral("0123456789A"));
+    EXPECT_EQ(whenOver->text(), QStringLiteral("11/10"));
+    EXPECT_TRUE(always->property("over").toBool());
+    EXPECT_TRUE(whenOver->isVisible());
+
+    auto *line = new LimitedLineEdit(3, &page);
+    QLabel *lineCount = makeCharCounter(line, &page, true);
+    line->setText(QStringLiteral("abcd"));
+    EXPECT_EQ(lineCount->text(), QStringLiteral("4/3"));
+    EXPECT_TRUE(lineCount->property("over").toBool());
+    EXPECT_TRUE(lineCount->isVisible());
 }
 
 TEST(FormPanel, EnterWalksTheFieldsAndConfirmsOnTheLast)

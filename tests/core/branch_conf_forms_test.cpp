@@ -206,11 +206,12 @@ TEST(PaymentForm, RateRangeEmptyFieldsAndTheNeverShownBizno)
     EXPECT_EQ(maskMerchantKey(QStringLiteral("abc")), QStringLiteral("***"));
 }
 
-TEST(MileageForm, UnitAboveZeroHiddenValuesAndRatesWithoutUpperBound)
+TEST(MileageForm, UnitAboveZeroEmptyHiddenValuesAndRatesWithoutUpperBound)
 {
     MileageConf stored = defaultMileageConf();
     stored.drcallMethod = 2;
     stored.drcallValue = 250; // a rate above 100 is kept
+    stored.flowMethodRef = 0; // its value field is hidden
     const MileageForm form = mileageFormOf(stored);
     EXPECT_EQ(form.texts[MileageForm::useMax], QStringLiteral("10,000"));
 
@@ -224,7 +225,8 @@ TEST(MileageForm, UnitAboveZeroHiddenValuesAndRatesWithoutUpperBound)
         {MileageForm::useUnit, u"0", u"[사용가능 단위] 항목은 0보다 커야 합니다."},
         {MileageForm::welcome, u"", u"[가입축하금] 항목을 입력하세요."},
         {MileageForm::value0, u"", u"[대리운전-콜완료보상] 항목을 입력하세요."},
-        {MileageForm::valueRef3, u"", nullptr}, // hidden (지급안함): sent as 0
+        // Hidden by 지급안함, yet empty all the same: never sent as 0.
+        {MileageForm::valueRef3, u"", u"[꽃배달-추천인 콜완료보상] 항목을 입력하세요."},
         {MileageForm::value0, u"3000000000", u"[대리운전-콜완료보상] 항목의 값이 너무 큽니다."},
     };
     for (const Case &c : cases) {
@@ -232,11 +234,6 @@ TEST(MileageForm, UnitAboveZeroHiddenValuesAndRatesWithoutUpperBound)
         MileageForm f = form;
         f.texts[size_t(c.field)] = QString::fromUtf16(c.text);
         auto read = readMileageForm(f);
-        if (!c.issue) {
-            ASSERT_TRUE(std::holds_alternative<MileageConf>(read));
-            EXPECT_EQ(std::get<MileageConf>(read).flowValueRef, 0);
-            continue;
-        }
         ASSERT_TRUE(std::holds_alternative<ConfFieldIssue>(read));
         EXPECT_EQ(std::get<ConfFieldIssue>(read).field, c.field);
         EXPECT_EQ(std::get<ConfFieldIssue>(read).message, QString::fromUtf16(c.issue));

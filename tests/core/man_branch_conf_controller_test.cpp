@@ -466,13 +466,50 @@ TEST_F(ManBranchConfControllerTest, ImportWithoutASourceAlerts)
     EXPECT_TRUE(host.server.sent.empty());
 }
 
-TEST_F(ManBranchConfControllerTest, ARecordNamedForAnotherBranchIsCachedUnderItButNotShown)
+// A reply naming another branch, or data that cannot be read, would come again on every
+// retry: it is told and counts as a refused load, so the branch can still be saved here.
+TEST_F(ManBranchConfControllerTest, AReplyForAnotherBranchOrUnreadableIsToldAndCountsAsRefused)
+{
+    for (const KindCase &k : kindCases()) {
+        SCOPED_TRACE(k.get);
+        struct Fault
+        {
+            const char *what;
+            json::JsonOut reply;
+            QString told;
+        };
+        json::JsonOut unreadable = okReply(11);
+        unreadable["data"] = "not a record";
+        const Fault faults[] = {
+            {"another branch", okReply(12, k.data(777)), confOtherBranchText(11, 12)},
+            {"unreadable", unreadable, confUnreadableText(11)},
+        };
+        for (const Fault &f : faults) {
+            SCOPED_TRACE(f.what);
+            make();
+            m_controller->selectTarget(m_branches[1]);
+            answer(find(k.get, 11), f.reply);
+            EXPECT_EQ(m_host->lastAlert(), f.told);
+            EXPECT_EQ(m_controller->shown(k.kind), ConfShown::refusedDefaults);
+            EXPECT_NE(k.shownValue(*m_controller), k.shown(777)) << "never shown as the branch asked";
+
+            clearSent();
+            k.save(*m_controller);
+            EXPECT_TRUE(sent().empty()) << "nothing before the answer";
+            ASSERT_EQ(m_host->lastQuestion(), kConfSaveDefaultsQuestion);
+            m_host->answerYes();
+            ASSERT_EQ(sent().size(), 1u);
+            EXPECT_EQ(sent()[0].command, QString::fromLatin1(k.change));
+            EXPECT_EQ(sentData(sent()[0])["idbranch"], 11);
+        }
+    }
+}
+
+TEST_F(ManBranchConfControllerTest, ARecordNamedForAnotherBranchIsCachedUnderIt)
 {
     make();
     m_controller->selectTarget(m_branches[1]);
     answer(find("MILCNFGET", 11), okReply(12, mileage(777).toJson()));
-    EXPECT_EQ(m_controller->shown(ConfKind::mileage), ConfShown::notLoaded);
-    EXPECT_NE(m_controller->mileageForm().texts[MileageForm::welcome], QStringLiteral("777"));
     clearSent();
     m_controller->selectTarget(m_branches[2]);
     EXPECT_EQ(find("MILCNFGET", 12), -1) << "cached under the branch the reply named";

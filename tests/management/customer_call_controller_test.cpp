@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/data_home.h"
 #include "core/list_roles.h"
+#include "core/lost_write.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
 
@@ -413,9 +414,54 @@ TEST_F(CustomerCallControllerTest, ReApplyCopiesTheCallAsWaitingThenAsksForTheBo
     host.virtualTimers.advance(1000);
     EXPECT_EQ(boards, 1);
     EXPECT_EQ(host.server.count("CALLHIST"), loads);
-    controller.onReApplyCallSelected();
-    host.server.answer("CALLCPYREG", "");
-    EXPECT_EQ(host.notices.last(), kNoReplyLaterText);
+}
+
+// The copy may be on the board although its reply was lost: a second press would put the
+// same call there twice. The calls are read again and the operator told what they hold.
+TEST_F(CustomerCallControllerTest, AReApplyWithoutAReplyLooksForTheCopyBeforeItIsOfferedAgain)
+{
+    Call2 done = call(9, 4);
+    done.callType = 2;
+    Call2 copy = done;
+    copy.iddrcall = 77;
+    copy.state = 8;
+    Call2 elsewhere = copy;
+    elsewhere.dest = "수원역";
+    Call2 otherKind = copy;
+    otherKind.callType = 0;
+    struct Case
+    {
+        const char *what;
+        std::optional<std::vector<Call2>> reloaded; // none: CALLHIST is lost too
+        LostWrite told;
+    };
+    const Case cases[] = {
+        {"the copy is there", std::vector<Call2>{copy, done}, LostWrite::applied},
+        {"only the old call", std::vector<Call2>{done}, LostWrite::notApplied},
+        {"a new call to another place", std::vector<Call2>{elsewhere, done}, LostWrite::notApplied},
+        {"a new call of another kind", std::vector<Call2>{otherKind, done}, LostWrite::notApplied},
+        {"the list is lost too", std::nullopt, LostWrite::unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost h;
+        CustomerCallController ctl{h, 57, 305, QStringLiteral("01055551005")};
+        ctl.onLoadCallListSelected();
+        h.server.answer("CALLHIST", historyReply({done}).c_str());
+        ctl.onRowTapped(9);
+        ctl.onReApplyCallSelected();
+        h.server.answer("CALLCPYREG", ReplyBytes());
+        ASSERT_EQ(h.server.count("CALLHIST"), 2);
+        EXPECT_TRUE(h.alerts.isEmpty() && h.notices.isEmpty()) << "nothing said before the list tells";
+        h.server.answer("CALLHIST", c.reloaded ? ReplyBytes(QByteArray::fromStdString(historyReply(*c.reloaded)))
+                                               : ReplyBytes());
+        EXPECT_EQ(h.alerts, QStringList{lostWriteText(QStringLiteral("대기로 재접수"), c.told)});
+        EXPECT_TRUE(h.notices.isEmpty());
+        EXPECT_EQ(h.server.count("CALLCPYREG"), 1);
+        if (c.reloaded) {
+            EXPECT_EQ(ctl.model().rowCount(), int(c.reloaded->size())) << "the list shows what was read";
+        }
+    }
 }
 
 PaymentResult payment(int id, bool app, std::int64_t amount = 22000)

@@ -2,6 +2,7 @@
 
 #include "core/data_home.h"
 #include "core/list_roles.h"
+#include "core/lost_write.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
 
@@ -190,6 +191,74 @@ TEST_F(CustomerMileageControllerTest, SettingTheBalanceAsksFirstAndARefusalKeeps
     host.server.answer("CUSTMILADD", R"({"result":0,"data":{"balance":9000}})");
     EXPECT_EQ(controller.balance(), 9000);
     EXPECT_EQ(cleared, std::vector<MileageField>{MileageField::deduct});
+}
+
+// A change whose reply is lost may have been applied: a second press could grant twice. The
+// ledger is read again and the operator told what it holds before anything else is sent.
+TEST_F(CustomerMileageControllerTest, AChangeWithoutAReplyIsLookedUpInTheLedgerBeforeItIsOfferedAgain)
+{
+    constexpr auto kGranted = R"({"result":0,"data":{"balance":10500,"history":[
+      {"idmileage":13,"change":1000,"balance":10500,"memo":"관리자 지급","telno":""},
+      {"idmileage":12,"change":-500,"balance":9500,"memo":"사용","telno":""},
+      {"idmileage":11,"change":10000,"balance":10000,"memo":"가입 축하 적립","telno":""}]}})";
+    constexpr auto kSet = R"({"result":0,"data":{"balance":12000,"history":[
+      {"idmileage":13,"change":2500,"balance":12000,"memo":"잔액 변경","telno":""},
+      {"idmileage":12,"change":-500,"balance":9500,"memo":"사용","telno":""}]}})";
+    struct Case
+    {
+        const char *what;
+        MileageField field;
+        ReplyBytes changeReply; // nothing, or a reply without a readable balance
+        ReplyBytes ledger;      // the ledger read again, or nothing
+        LostWrite told;
+        std::int64_t balance;
+    };
+    const QByteArray unreadable = R"({"result":0,"data":{}})";
+    const Case cases[] = {
+        {"granted", MileageField::grant, std::nullopt, QByteArray(kGranted), LostWrite::applied, 10500},
+        {"not granted", MileageField::grant, unreadable, QByteArray(kLedger), LostWrite::notApplied, 9500},
+        {"ledger lost too", MileageField::grant, std::nullopt, std::nullopt, LostWrite::unknown, 9500},
+        {"the old line is no proof", MileageField::deduct, std::nullopt, QByteArray(kLedger), LostWrite::notApplied, 9500},
+        {"balance set", MileageField::balance, std::nullopt, QByteArray(kSet), LostWrite::applied, 12000},
+    };
+    const QString names[] = {QStringLiteral("마일리지 지급"), QStringLiteral("마일리지 차감"), QStringLiteral("잔액 변경")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost h;
+        CustomerMileageController ctl(h, 301);
+        std::vector<MileageField> clearedHere;
+        QObject::connect(&ctl, &CustomerMileageController::fieldCleared, &ctl,
+                         [&](MileageField f) { clearedHere.push_back(f); });
+        ctl.onLoadMileageListSelected();
+        h.server.answer("CUSTMILHIST", kLedger);
+        if (c.field == MileageField::grant)
+            ctl.add(QStringLiteral("1,000"));
+        else if (c.field == MileageField::deduct)
+            ctl.subtract(QStringLiteral("500"));
+        else {
+            ctl.updateBalance(QStringLiteral("12000"));
+            h.answerYes();
+        }
+        h.server.answer(c.field == MileageField::balance ? "CUSTMILCHG" : "CUSTMILADD", c.changeReply);
+        ASSERT_EQ(h.server.count("CUSTMILHIST"), 2) << "the ledger is read again";
+        EXPECT_TRUE(h.alerts.isEmpty()) << "nothing is said before the ledger tells";
+        h.server.answer("CUSTMILHIST", c.ledger);
+        EXPECT_EQ(h.alerts, QStringList{lostWriteText(names[int(c.field)], c.told)});
+        EXPECT_FALSE(h.notices.contains(kNoReplyText)) << "not the bare poor-connection notice";
+        EXPECT_EQ(ctl.balance(), c.balance);
+        EXPECT_EQ(clearedHere.empty(), c.told != LostWrite::applied) << "only a change found empties its field";
+        EXPECT_EQ(h.server.count("CUSTMILADD") + h.server.count("CUSTMILCHG"), 1) << "never sent again by itself";
+    }
+}
+
+TEST_F(CustomerMileageControllerTest, WithoutALedgerFromBeforeAFoundLineProvesNothing)
+{
+    controller.add(QStringLiteral("1000")); // the first load has not come yet
+    host.server.answer("CUSTMILADD", ReplyBytes());
+    host.server.answer("CUSTMILHIST", R"({"result":0,"data":{"balance":10500,"history":[
+      {"idmileage":13,"change":1000,"balance":10500,"memo":"관리자 지급","telno":""}]}})");
+    EXPECT_EQ(host.alerts, QStringList{lostWriteText(QStringLiteral("마일리지 지급"), LostWrite::unknown)});
+    EXPECT_TRUE(cleared.empty());
 }
 
 TEST_F(CustomerMileageControllerTest, AClickTogglesTheOneHighlightAndAReloadClearsIt)

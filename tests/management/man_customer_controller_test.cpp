@@ -240,6 +240,28 @@ TEST_F(ManCustomerControllerTest, ChangeChecksTheNameAndAnEmptyMemoGoesEmpty)
     EXPECT_EQ(listed(302).name, "김철수");
 }
 
+// The call editor's memo has no limit, so a stored memo may be longer than this panel takes:
+// it goes back whole when left alone; a memo the operator wrote past the limit is named.
+TEST_F(ManCustomerControllerTest, AStoredMemoPastTheLimitGoesBackWholeAndAnOverlongEditIsNamed)
+{
+    const QString stored = QString(kCustomerMemoLimit + 100, QChar(u'메'));
+    startListed(DataHome::encode(stored));
+    controller.onRowAction(Action::edit, 301);
+    ASSERT_EQ(filled.back().first.memo, stored);
+
+    controller.onUpdateCustomerSelect({QStringLiteral("홍길순"), {}, stored.left(kCustomerMemoLimit + 1)});
+    EXPECT_EQ(host.lastAlert(), tooLongText(QStringLiteral("내부메모는"), kCustomerMemoLimit, kCustomerMemoLimit + 1));
+    host.closeAlert();
+    EXPECT_EQ(focused.back(), CustomerField::memo);
+    EXPECT_TRUE(host.questions.empty());
+
+    // Only the name changed: the memo is sent as stored.
+    controller.onUpdateCustomerSelect({QStringLiteral("홍길순"), {}, stored});
+    host.answerYes();
+    const QString wire = QString::fromStdString(sentData(host, "CUSTCHG")["private_note"].get<std::string>());
+    EXPECT_EQ(DataHome::decode(wire).value(), stored);
+}
+
 TEST_F(ManCustomerControllerTest, ANewSearchRefreshesTheSelectedCustomerByIdAndABranchChangeClearsIt)
 {
     startListed({});

@@ -5,6 +5,7 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
+#include "core/lost_write.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,38 @@ TEST_F(ManDriverControllerTest, ChecksStopAtTheFirstFailureAndFocusItsFieldOnThe
         }
     }
     EXPECT_EQ(host.server.count("DRVREG") + host.server.count("DRVCHG"), 0);
+}
+
+TEST_F(ManDriverControllerTest, ARegistrationWithoutAReplyIsLookedUpInTheListBeforeItIsOfferedAgain)
+{
+    std::string withNew = kRows;
+    withNew.replace(withNew.rfind("]}"), 2, R"(,{"iddriver":231,"regcode":"D77","name":"홍대리","telno":"01033334444"}]})");
+    std::string namesake = kRows; // the same name with another phone
+    namesake.replace(namesake.rfind("]}"), 2, R"(,{"iddriver":231,"regcode":"","name":"홍대리","telno":"01099998888"}]})");
+    struct Case
+    {
+        const char *what;
+        ReplyBytes reloaded;
+        LostWrite told;
+    };
+    const Case cases[] = {
+        {"listed now", QByteArray::fromStdString(withNew), LostWrite::applied},
+        {"a namesake only", QByteArray::fromStdString(namesake), LostWrite::notApplied},
+        {"the list is lost too", std::nullopt, LostWrite::unknown},
+    };
+    startAndList();
+    controller.openAddPanel();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.alerts.clear();
+        controller.onAddDriverSelect(newDriver());
+        host.answerYes();
+        host.server.answer("DRVREG", std::nullopt);
+        host.server.answer("DRVLIST", c.reloaded);
+        EXPECT_EQ(host.alerts, QStringList{lostWriteText(QStringLiteral("기사 등록"), c.told)});
+        EXPECT_TRUE(host.notices.isEmpty());
+    }
+    EXPECT_EQ(host.server.count("DRVREG"), 3);
 }
 
 TEST_F(ManDriverControllerTest, RegistrationSendsTrimmedTextsAndDigitsAndKeepsThePanelForAnotherGo)

@@ -5,8 +5,11 @@
 #include "core/list_roles.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
+#include "core/lost_write.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tavlin {
 namespace {
@@ -132,6 +135,62 @@ TEST_F(ManNoticeControllerTest, TitleIsCheckedBeforeContentAndTwoCharactersPass)
     EXPECT_EQ(host.server.count("NOTIADD"), 0);
 }
 
+TEST_F(ManNoticeControllerTest, TextsPastTheirLimitsAreNamedUnlessTheyAreTheStoredOnes)
+{
+    const QString longTitle(kNoticeTitleLimit + 1, QChar(u'제'));
+    const QString longContent(kNoticeContentLimit + 1, QChar(u'내'));
+    const NoticeForm stored{false, longTitle, longContent};
+    struct Case
+    {
+        const char *what;
+        NoticeForm form;
+        NoticeForm stored;
+        QString alert; // empty: passes
+        NoticeField field;
+    };
+    const Case cases[] = {
+        {"a new title past the limit", {false, longTitle, QStringLiteral("내용")}, {},
+         tooLongText(QStringLiteral("제목은"), kNoticeTitleLimit, kNoticeTitleLimit + 1), NoticeField::title},
+        {"a new content past the limit", {false, QStringLiteral("제목"), longContent}, {},
+         tooLongText(QStringLiteral("내용은"), kNoticeContentLimit, kNoticeContentLimit + 1), NoticeField::content},
+        {"at the limits", {false, longTitle.left(kNoticeTitleLimit), longContent.left(kNoticeContentLimit)}, {}, {},
+         NoticeField::title},
+        {"both stored, only the pop-up changed", {true, longTitle, longContent}, stored, {}, NoticeField::title},
+        {"a stored title edited and still too long", {false, longTitle.left(kNoticeTitleLimit) + QChar(u'목'), longContent},
+         stored, tooLongText(QStringLiteral("제목은"), kNoticeTitleLimit, kNoticeTitleLimit + 1), NoticeField::title},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto checks = noticeChecks(c.form, c.stored);
+        const auto failed = std::find_if(checks.begin(), checks.end(), [](const InputCheck &k) { return !k.passed; });
+        if (c.alert.isEmpty()) {
+            EXPECT_EQ(failed, checks.end());
+            continue;
+        }
+        ASSERT_NE(failed, checks.end());
+        EXPECT_EQ(failed->message, c.alert);
+        EXPECT_EQ(failed->field, int(c.field));
+    }
+}
+
+// A title longer than the limit, stored by another client, is sent back whole.
+TEST_F(ManNoticeControllerTest, ChangingOnlyThePopUpOfAnOverlongNoticeSendsItsTextsWhole)
+{
+    const std::string longTitle(kNoticeTitleLimit + 40, 'T');
+    const std::string reply = R"({"result":0,"data":[{"idnotice":402,"show_popup":0,"title":")" + longTitle
+                              + R"(","content":"본문","regdate":"2026-12-03 18:20:00","idstaff":104,"name":"박서연"}]})";
+    startAndList(reply.c_str());
+    controller.onNoticeUpdateSelected(402);
+    ASSERT_EQ(filled.back().title.size(), qsizetype(longTitle.size()));
+    NoticeForm flipped = filled.back();
+    flipped.showPopup = true;
+    controller.onUpdateNoticeSelect(flipped);
+    host.answerYes();
+    const auto sent = json::JsonOut::parse(host.server.last("NOTICHG").body.toStdString());
+    EXPECT_EQ(sent["data"]["noti"]["title"], longTitle);
+    EXPECT_EQ(sent["data"]["noti"]["show_popup"], 1);
+}
+
 TEST_F(ManNoticeControllerTest, RegistrationStampsTheClockAndPutsTheNewRowOnTopWithoutAReload)
 {
     startAndList();
@@ -166,6 +225,42 @@ TEST_F(ManNoticeControllerTest, RegistrationStampsTheClockAndPutsTheNewRowOnTopW
     EXPECT_EQ(host.lastAlert(), QStringLiteral("등록 실패"));
     EXPECT_TRUE(controller.addPanelOpen());
     EXPECT_EQ(controller.model().rowCount(), 3);
+}
+
+TEST_F(ManNoticeControllerTest, ARegistrationWithoutAReplyIsLookedUpInTheListBeforeItIsOfferedAgain)
+{
+    std::string withNew = kRows;
+    withNew.replace(withNew.find("[") + 1, 0,
+                    R"({"idnotice":1207,"show_popup":0,"title":"점검 안내","content":"오늘 밤 점검","regdate":"",)"
+                    R"("idstaff":101,"name":"데모관리자"},)");
+    struct Case
+    {
+        const char *what;
+        ReplyBytes reloaded;
+        LostWrite told;
+    };
+    const Case cases[] = {
+        {"not listed", QByteArray(kRows), LostWrite::notApplied},
+        {"listed now", QByteArray::fromStdString(withNew), LostWrite::applied},
+        {"the list is lost too", std::nullopt, LostWrite::unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost h;
+        ManNoticeController ctl{h};
+        ctl.start();
+        h.virtualTimers.advance(ManNoticeController::kFirstLoadDelayMs);
+        h.server.answer("NOTILISTGET", kRows);
+        ctl.openAddPanel();
+        ctl.onAddNoticeSelect(form(" 점검 안내 ", "오늘 밤 점검"));
+        h.answerYes();
+        h.server.answer("NOTIADD", std::nullopt);
+        ASSERT_EQ(h.server.count("NOTILISTGET"), 2);
+        h.server.answer("NOTILISTGET", c.reloaded);
+        EXPECT_EQ(h.alerts, QStringList{lostWriteText(QStringLiteral("공지 등록"), c.told)});
+        EXPECT_TRUE(h.notices.isEmpty());
+        EXPECT_EQ(ctl.addPanelOpen(), c.told != LostWrite::applied);
+    }
 }
 
 TEST_F(ManNoticeControllerTest, ChangeNamesTheRegistrarKeepsThemAndTheDateAndClosesThePanel)

@@ -4,6 +4,7 @@
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
+#include "core/lost_write.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,40 @@ TEST_F(ManStaffControllerTest, RegistrationSendsTheExactBodyForTheBranchSelected
     host.server.answer("STAFFREG", R"({"result":-1,"message":"이미 사용중인 아이디입니다."})");
     EXPECT_EQ(host.lastAlert(), QStringLiteral("이미 사용중인 아이디입니다."));
     EXPECT_EQ(passwordsCleared, 1);
+}
+
+TEST_F(ManStaffControllerTest, ARegistrationWithoutAReplyIsLookedUpInTheListBeforeItIsOfferedAgain)
+{
+    std::string withNew = kRows;
+    withNew.replace(withNew.rfind("]}"), 2,
+                    R"(,{"idstaff":1201,"login_id":"kim01","telno":"01012345678","name":"김신입",)"
+                    R"("man_staff":0,"man_stat":1,"man_call":1,"man_conf":0,"regdate":""}]})");
+    startAndList();
+    controller.openAddPanel();
+    const auto registerLost = [this] {
+        controller.onAddStaffSelect(newMember());
+        host.answerYes();
+        const int lists = host.server.count("STAFFLIST");
+        host.server.answer("STAFFREG", std::nullopt);
+        EXPECT_EQ(host.server.count("STAFFLIST"), lists + 1) << "the list is read again";
+        EXPECT_TRUE(host.notices.isEmpty());
+    };
+
+    registerLost();
+    host.server.answer("STAFFLIST", kRows);
+    EXPECT_EQ(host.lastAlert(), lostWriteText(QStringLiteral("직원 등록"), LostWrite::notApplied));
+    EXPECT_EQ(passwordsCleared, 0) << "the panel keeps what the operator may send again";
+
+    registerLost();
+    host.server.answer("STAFFLIST", withNew.c_str());
+    EXPECT_EQ(host.lastAlert(), lostWriteText(QStringLiteral("직원 등록"), LostWrite::applied));
+    EXPECT_NE(member(1201), nullptr);
+    EXPECT_EQ(passwordsCleared, 1);
+
+    registerLost();
+    host.server.answer("STAFFLIST", std::nullopt);
+    EXPECT_EQ(host.lastAlert(), lostWriteText(QStringLiteral("직원 등록"), LostWrite::unknown));
+    EXPECT_EQ(host.server.count("STAFFREG"), 3);
 }
 
 TEST_F(ManStaffControllerTest, TappingAnotherCardClosesTheEditPanelSoItsValuesNeverReachThatMember)

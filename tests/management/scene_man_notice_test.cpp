@@ -69,7 +69,7 @@ TEST_F(ManNoticeSceneTest, TheAddPanelWalksTitleToContentAndKeepsItsTextsWhenClo
     ASSERT_TRUE(add->isVisible());
     EXPECT_FALSE(m_notice->addButton()->isVisible());
     EXPECT_EQ(m_notice->focusWidget(), add->title());
-    EXPECT_EQ(add->title()->maxLength(), 500);
+    EXPECT_EQ(add->title()->limit(), 500);
     EXPECT_EQ(add->content()->maxLength(), 1000);
 
     add->title()->setText(QStringLiteral("주말 점검"));
@@ -101,6 +101,19 @@ TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(model().index(2, 0).data(SelectedRowRole).toBool());
     EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+}
+
+// Filling the edit panel with a stored notice longer than the limits keeps it whole.
+TEST(NoticePanel, AStoredNoticePastTheLimitsFillsWhole)
+{
+    NoticePanel panel(NoticePanel::Kind::edit);
+    const NoticeForm stored{true, QString(kNoticeTitleLimit + 30, QChar(u'제')),
+                            QString(kNoticeContentLimit + 30, QChar(u'내'))};
+    panel.fill(stored);
+    const NoticeForm shown = panel.form();
+    EXPECT_EQ(shown.title, stored.title);
+    EXPECT_EQ(shown.content, stored.content);
+    EXPECT_TRUE(shown.showPopup);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -48,7 +49,8 @@ protected:
     static void typeAtEnd(LimitedTextEdit *field, const QString &text)
     {
         field->moveCursor(QTextCursor::End);
-        field->insertPlainText(text);
+        QApplication::clipboard()->setText(text);
+        field->paste();
     }
     static void press(QWidget *w)
     {

@@ -3,6 +3,7 @@
 
 #include "core/data_home.h"
 #include "core/input_checks.h"
+#include "core/lost_write.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
 
@@ -124,6 +125,65 @@ TEST_F(SuggestionControllerTest, RegistrationChecksAsksSendsTheTrimmedTextAndRel
     EXPECT_EQ(host.notices.last(), QStringLiteral("등록하였습니다."));
     EXPECT_FALSE(controller.addPanelOpen());
     EXPECT_EQ(host.server.count("SUGGLISTGET"), 2);
+}
+
+TEST_F(SuggestionControllerTest, ARegistrationWithoutAReplyIsLookedUpInTheListBeforeItIsOfferedAgain)
+{
+    const QByteArray listed = R"({"result":0,"data":[
+      {"idsuggestion":1001,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-05 09:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null},
+      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null}]})";
+    const QByteArray onlyOld = R"({"result":0,"data":[
+      {"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":"검색이 느립니다","regdate":"2026-12-02 10:00:00",
+       "idstaffman":0,"nameman":null,"answer":"","answerdate":null}]})";
+    struct Case
+    {
+        const char *what;
+        ReplyBytes reloaded;
+        LostWrite told;
+    };
+    const Case cases[] = {
+        {"a new card with the text", listed, LostWrite::applied},
+        {"the same text only on an older card", onlyOld, LostWrite::notApplied},
+        {"the list is lost too", std::nullopt, LostWrite::unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost h;
+        SuggestionController ctl{h};
+        ctl.onLoadSuggestionListSelected();
+        h.server.answer("SUGGLISTGET", ReplyBytes(onlyOld));
+        ctl.openAddPanel();
+        ctl.onAddSuggestionSelect(QStringLiteral(" 검색이 느립니다 "));
+        h.answerYes();
+        h.server.answer("SUGGADD", std::nullopt);
+        ASSERT_EQ(h.server.count("SUGGLISTGET"), 2);
+        h.server.answer("SUGGLISTGET", c.reloaded);
+        EXPECT_EQ(h.alerts, QStringList{lostWriteText(QStringLiteral("오류/불편/제안 등록"), c.told)});
+        EXPECT_TRUE(h.notices.isEmpty());
+        EXPECT_EQ(ctl.addPanelOpen(), c.told != LostWrite::applied);
+        EXPECT_EQ(h.server.count("SUGGADD"), 1);
+    }
+}
+
+TEST_F(SuggestionControllerTest, AnEditedTextPastTheEditLimitIsNamedButTheStoredOneGoesBackWhole)
+{
+    const std::string stored(SuggestionController::kEditLimit + 20, 'x');
+    const std::string reply = R"({"result":0,"data":[{"idsuggestion":451,"idstaff":101,"name":"데모관리자","content":")"
+                              + stored
+                              + R"(","regdate":"2026-12-02 10:00:00","idstaffman":0,"nameman":null,"answer":"",)"
+                                R"("answerdate":null}]})";
+    startAndList(reply.c_str());
+    controller.onSuggestionUpdateSelected(451);
+    ASSERT_EQ(filled.back().size(), qsizetype(stored.size()));
+    controller.onUpdateSuggestionSelect(filled.back() + QChar(u'y'));
+    EXPECT_EQ(host.lastAlert(), tooLongText(QStringLiteral("내용은"), SuggestionController::kEditLimit,
+                                            SuggestionController::kEditLimit + 21));
+    EXPECT_TRUE(host.questions.empty());
+    controller.onUpdateSuggestionSelect(filled.back());
+    host.answerYes();
+    EXPECT_NE(host.server.last("SUGGCHG").body.indexOf(QString::fromStdString(stored)), -1);
 }
 
 TEST_F(SuggestionControllerTest, ChangeFillsTheStoredTextAndSendsAndShowsTheTrimmedOne)

@@ -244,15 +244,6 @@ constexpr std::array<int MileageConf::*, kCallTypeCount> kMethodsRef{
     &MileageConf::referralDrcallMethod, &MileageConf::taksMethodRef, &MileageConf::qkMethodRef,
     &MileageConf::flowMethodRef};
 
-// The reward type that shows or hides a value field; nothing for the six amounts.
-std::optional<int> methodOfField(const MileageForm &form, int field)
-{
-    if (field < MileageForm::value0)
-        return std::nullopt;
-    const int k = field - MileageForm::value0;
-    return k % 2 == 0 ? form.method[size_t(k / 2)] : form.methodRef[size_t(k / 2)];
-}
-
 } // namespace
 
 MileageConf defaultMileageConf()
@@ -285,13 +276,8 @@ std::variant<MileageConf, ConfFieldIssue> readMileageForm(const MileageForm &for
     MileageConf conf = defaultMileageConf();
     for (int f = 0; f < MileageForm::FieldCount; ++f) {
         const QString &text = form.texts[size_t(f)];
-        const auto method = methodOfField(form, f);
-        // A hidden value field (지급안함) cannot be edited: sent as 0 when left empty.
-        if (method && *method != 1 && *method != 2 && numberFieldText(text).isEmpty())
-            conf.*kMileageFields[size_t(f)].value = 0;
-        else
-            conf.*kMileageFields[size_t(f)].value =
-                int(in.whole(f, text, mileageFieldLabel(MileageForm::Field(f))));
+        // A value hidden by 지급안함 is read like any other: empty stops the save.
+        conf.*kMileageFields[size_t(f)].value = int(in.whole(f, text, mileageFieldLabel(MileageForm::Field(f))));
         // Mileage is spent in multiples of the unit: 0 would divide by zero.
         if (f == MileageForm::useUnit)
             in.require(conf.useUnit > 0, f, notPositiveMessage(mileageFieldLabel(MileageForm::useUnit)));

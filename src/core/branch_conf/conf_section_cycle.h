@@ -25,6 +25,17 @@ inline const QString kConfNotLoadedText =
 inline const QString kConfSaveDefaultsQuestion =
     QStringLiteral("설정을 불러오지 못해 기본값을 보여 주고 있습니다. 이 값으로 저장하시겠습니까?");
 
+inline QString confOtherBranchText(int asked, int answered)
+{
+    return QStringLiteral("%1번 본사/지사의 설정을 요청했는데 %2번의 설정이 왔습니다. 기본값을 보여 줍니다.")
+        .arg(asked)
+        .arg(answered);
+}
+inline QString confUnreadableText(int asked)
+{
+    return QStringLiteral("%1번 본사/지사의 설정 자료를 읽을 수 없습니다. 기본값을 보여 줍니다.").arg(asked);
+}
+
 // What a section shows, which decides whether and how it may be saved.
 enum class ConfShown {
     notLoaded,       // nothing loaded for the current target yet (or its reply went missing)
@@ -197,9 +208,10 @@ private:
         const bool latest = r.seq == m_showSeq || m_shown == ConfShown::notLoaded;
         if (reply.isRefused() || reply.data().is_null()) {
             qInfo().noquote() << m_kind.name << "-" << reply.message();
+            if (reply.isRefused())
+                return showDefaultsRefused(r, latest);
             // A branch without a record answers without data: its defaults may be saved.
-            const ConfShown state = reply.isRefused() ? ConfShown::refusedDefaults
-                                                      : (r.import ? ConfShown::imported : ConfShown::record);
+            const ConfShown state = r.import ? ConfShown::imported : ConfShown::record;
             if (!r.import)
                 m_base = state;
             if (latest) {
@@ -208,25 +220,39 @@ private:
             }
             return;
         }
+        // A record that cannot be read, or that names another branch, is never shown as the one
+        // asked for. Waiting would not help (asking again gets the same answer), so it counts as
+        // a refusal and the operator is told why.
         auto record = m_kind.read(reply.data());
         if (!record) {
             logUnreadableReply(record.error());
-            m_host.notice(kNoReplyText);
-            return;
+            if (latest)
+                m_host.alert(confUnreadableText(r.asked));
+            return showDefaultsRefused(r, latest);
         }
         const int key = int(reply.result());
         cache(key, *record, r.seq);
         if (key != r.asked) {
-            // The record belongs to another branch than the one asked: never shown as this one.
             qWarning().noquote() << m_kind.name << "- asked for branch" << r.asked << "and got" << key;
-            m_host.notice(kNoReplyText);
-            return;
+            if (latest)
+                m_host.alert(confOtherBranchText(r.asked, key));
+            return showDefaultsRefused(r, latest);
         }
         if (!r.import)
             m_base = ConfShown::record;
         if (latest) {
             m_shown = r.import ? ConfShown::imported : ConfShown::record;
             m_kind.fill(*record, {r.import, key});
+        }
+    }
+
+    void showDefaultsRefused(const Request &r, bool latest)
+    {
+        if (!r.import)
+            m_base = ConfShown::refusedDefaults;
+        if (latest) {
+            m_shown = ConfShown::refusedDefaults;
+            m_kind.fill(m_kind.defaults(), {r.import, r.import ? r.asked : m_target});
         }
     }
 
