@@ -6,6 +6,7 @@
 #include "app/notice_bar.h"
 #include "app/screen_registry.h"
 #include "app/wait_overlay.h"
+#include "core/command_rights.h"
 #include "core/data_home.h"
 #include "core/slot_guard.h"
 
@@ -458,9 +459,7 @@ QDateTime MySceneState::now() const
 
 std::optional<StaffRights> MySceneState::rights() const
 {
-    if (!DataHome::signedInStaff)
-        return std::nullopt;
-    return signedInRights();
+    return signedInMemberRights();
 }
 
 void MySceneState::showNotice(const QString &text)

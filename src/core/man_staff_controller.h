@@ -39,6 +39,8 @@ signals:
     // A registration went through: the add panel's passwords are emptied.
     void addPasswordsCleared();
     void focusRequested(tavlin::StaffField field, bool onAddPanel);
+    // The member dropped their own staff right: this screen is no longer theirs.
+    void leaveRequested();
 
 protected:
     void loadList() override { onLoadStaffListSelected(); }
@@ -51,6 +53,8 @@ private:
     void onStaffRemoveSelected(int idstaff);
     void onRegisterStaffReceived();
     void onUpdateStaffReceived(int idstaff, const StaffForm &form);
+    // The signed-in record takes the member's own change; true when it lost the staff right.
+    bool followOwnChange(const StaffForm &form);
 
     ManStaffModel m_model;
 };
