@@ -6,6 +6,7 @@
 #include "app/notice_bar.h"
 #include "app/screen_registry.h"
 #include "app/wait_overlay.h"
+#include "core/command_rights.h"
 #include "core/data_home.h"
 #include "core/slot_guard.h"
 #include "core/wall_clock.h"
@@ -557,9 +558,7 @@ QDateTime MySceneState::now() const
 
 std::optional<StaffRights> MySceneState::rights() const
 {
-    if (!DataHome::signedInStaff)
-        return std::nullopt;
-    return signedInRights();
+    return signedInMemberRights();
 }
 
 void MySceneState::showNotice(const QString &text)

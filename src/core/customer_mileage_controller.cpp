@@ -94,6 +94,9 @@ void CustomerMileageController::updateBalance(const QString &text)
     if (!amount)
         return;
     const std::int64_t value = *amount;
+    // Not asked to be refused after "네".
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
     m_host.askYesNo(QStringLiteral("마일리지 잔액을 %1원으로 변경하시겠습니까?").arg(formatWholeField(value)),
                     {this, [this, value] { sendChange(MileageField::balance, value); }});
 }

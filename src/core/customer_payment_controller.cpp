@@ -160,12 +160,13 @@ void CustomerPaymentController::closeReceipt()
 
 void CustomerPaymentController::cancelPaymentSelected()
 {
-    if (!m_host.requireRight(StaffRight::none))
-        return;
+    // A held payment's way out is never refused; a new cancellation at the gateway is.
     if (m_held != Held::none) {
         resolve();
         return;
     }
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
     const PaymentItem *item = selectedItem();
     if (!item || m_cancel.busy())
         return;

@@ -152,6 +152,25 @@ void ManStaffController::onUpdateStaffReceived(int idstaff, const StaffForm &for
     }
     closeEditPanel();
     m_host.notice(QStringLiteral("변경하였습니다."));
+    if (idstaff == signedInIdstaff() && followOwnChange(form))
+        emit leaveRequested();
+}
+
+bool ManStaffController::followOwnChange(const StaffForm &form)
+{
+    // A copy that shares the branch records; assigning it tells every screen and the menu,
+    // which read the rights from it.
+    const auto &me = DataHome::signedInStaff.value();
+    auto changed = std::make_shared<Staff>(*me);
+    changed->name = form.name.trimmed().toStdString();
+    changed->telno = phoneDigits(form.telno).toStdString();
+    changed->manStaff = form.rights.manStaff;
+    changed->manStat = form.rights.manStat;
+    changed->manCall = form.rights.manCall;
+    changed->manConf = form.rights.manConf;
+    const bool droppedStaffRight = me->manStaff && !changed->manStaff;
+    DataHome::signedInStaff = std::move(changed);
+    return droppedStaffRight;
 }
 
 void ManStaffController::onStaffRemoveSelect(int idstaff)

@@ -41,6 +41,8 @@ signals:
     // A registration went through: the add panel's passwords are emptied.
     void addPasswordsCleared();
     void focusRequested(tavlin::StaffField field, bool onAddPanel);
+    // The member dropped their own staff right: this screen is no longer theirs.
+    void leaveRequested();
 
 protected:
     void loadList() override { onLoadStaffListSelected(); }
@@ -55,6 +57,8 @@ private:
     // STAFFREG without a reply: the list again, and whether the member is on it.
     void onRegisterStaffLost(const QString &loginId, const std::set<int> &before);
     void onUpdateStaffReceived(int idstaff, const StaffForm &form);
+    // The signed-in record takes the member's own change; true when it lost the staff right.
+    bool followOwnChange(const StaffForm &form);
 
     ManStaffModel m_model;
 };

@@ -248,6 +248,9 @@ void QvrPaymentViewState::onCardPaymentPressed()
             {owner, [owner] { owner->resolve(); }});
         return;
     }
+    // The gateway is no server command, so the rights table cannot stop a charge.
+    if (!m_host->requireRight(StaffRight::manCall))
+        return;
     if (const auto refusal = payRefusal(m_companyState, m_args.conf, amount())) {
         m_host->alert(*refusal);
         return;

@@ -217,6 +217,9 @@ void ReceiptController::copyToClipboardSelected()
 
 void ReceiptController::sendEmailSelected()
 {
+    // The upload goes out before the e-mail command the rights table checks.
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
     const QString email = m_emailText.trimmed();
     if (!receiptEmailLooksValid(email)) {
         m_host.alert(kBadEmailText);

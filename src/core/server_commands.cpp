@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include "core/command_rights.h"
 #include "core/data_home.h"
 #include "core/named_timers.h"
 #include "models/model_app_service_conf.h"
@@ -18,6 +19,21 @@
 namespace tavlin {
 
 using json::JsonOut;
+
+namespace {
+
+// Answers the caller as the server answers a refused command, with `text` for the alert.
+ReplyCallback refusal(const QString &text, ReplyCallback callback)
+{
+    const JsonOut reply{{"result", -1}, {"message", text.toStdString()}};
+    auto answer = [callback, bytes = QByteArray::fromStdString(json::dump(reply))](ReplyBytes) {
+        callback(bytes);
+    };
+    return callback.hasReceiver() ? ReplyCallback(callback.receiver(), std::move(answer))
+                                  : ReplyCallback(std::move(answer));
+}
+
+} // namespace
 
 struct ServerCommands::Member
 {
@@ -64,6 +80,25 @@ private:
 void ServerCommands::send(bool showProgress, const char *command, Body &body,
                           ReplyCallback callback)
 {
+    const CommandNeed *need = commandNeed(command);
+    if (!need) {
+        notSent(command, "no right is declared for it", std::move(callback));
+        return;
+    }
+    const auto *answering = dynamic_cast<const SenderRights *>(this);
+    const std::optional<StaffRights> rights =
+        answering ? answering->senderRights() : signedInMemberRights();
+    if (!mayCommand(*need, rights)) {
+        if (!rights) {
+            notSent(command, "nobody is signed in", std::move(callback));
+            return;
+        }
+        const QString text = missingRightText(need->right);
+        qWarning().noquote() << command << "refused:" << text;
+        // Nothing goes out; the reply road reads this like the server's own refusal, later.
+        answerNotSent(refusal(text, std::move(callback)));
+        return;
+    }
     if (body.keyMissing()) {
         notSent(command,
                 "no valid field-encryption key is configured (security/field_key, 32 bytes)",

@@ -28,6 +28,9 @@ ManStaffSceneState::ManStaffSceneState()
             [this](StaffField field, bool onAddPanel) {
                 (onAddPanel ? m_addPanel : m_editPanel)->focusField(field);
             });
+    // Queued: the page goes away after the reply that asked for it has finished.
+    connect(&m_controller, &ManStaffController::leaveRequested, this,
+            [this] { replaceAllWithScene(SceneId::home); }, Qt::QueuedConnection);
     ManStaffModel &model = m_controller.model();
     connect(&model, &QAbstractItemModel::modelReset, this, &ManStaffSceneState::rebuildCards);
     connect(&model, &QAbstractItemModel::rowsInserted, this, &ManStaffSceneState::rebuildCards);

@@ -1,4 +1,6 @@
+#include "core/data_home.h"
 #include "core/reply_road.h"
+#include "models/model_staff.h"
 #include "core/screen_host.h"
 #include "recording_host.h"
 
@@ -9,10 +11,24 @@ namespace {
 
 using testing::RecordingHost;
 
+// A part's commands act for the signed-in member, as every screen's do.
+struct SignedInMember
+{
+    SignedInMember()
+    {
+        auto me = std::make_shared<Staff>();
+        me->idstaff = 3;
+        me->manStaff = me->manStat = me->manCall = me->manConf = true;
+        DataHome::signedInStaff = me;
+    }
+    ~SignedInMember() { DataHome::signedInStaff.reset(); }
+};
+
 // A part of a screen (a tab, a dialog) ends while its request, its timer and its question
 // are still open: none of them may act, and the overlay its request took must go.
 TEST(ChildHost, AnswersForAnEndedPartDoNothingAndReleaseTheOverlay)
 {
+    SignedInMember member;
     RecordingHost host;
     auto *owner = new QObject;
     auto *child = new ChildHost(host, owner);
@@ -41,6 +57,7 @@ TEST(ChildHost, AnswersForAnEndedPartDoNothingAndReleaseTheOverlay)
 // has ended; the part's own callbacks do not.
 TEST(ChildHost, ACallbackNamingALongLivedReceiverOutlivesThePart)
 {
+    SignedInMember member;
     RecordingHost host;
     QObject paymentState;
     auto child = std::make_unique<ChildHost>(host, nullptr);

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
+#include "core/command_rights.h"
 #include "core/data_home.h"
+#include "core/reply_road.h"
 #include "core/server_commands.h"
 #include "models/model_app_service_conf.h"
 #include "models/model_dr_call.h"
@@ -17,6 +20,8 @@
 #include "models/model_staff.h"
 
 #include "core/app_config.h"
+#include "qt_test_helpers.h"
+#include "recording_host.h"
 #include "recording_server.h"
 
 using namespace tavlin;
@@ -70,6 +75,7 @@ protected:
         auto staff = std::make_shared<Staff>();
         staff->idstaff = 3;
         staff->idbranch = 7;
+        staff->manStaff = staff->manStat = staff->manCall = staff->manConf = true;
         DataHome::signedInStaff = staff;
     }
     void TearDown() override
@@ -328,16 +334,109 @@ TEST_F(ServerCommandsTest, NothingIsSentWithoutSignedInMemberAndTheCallerHearsNo
         });
         answeredInline = answers > 0;
         QCoreApplication::processEvents();
-        const bool needsMember = std::string(c.data).find("\"idstaff\"") != std::string::npos
-                                 || std::string(c.command) == "AUTOCALLCHK";
-        if (needsMember) {
+        const CommandNeed *need = commandNeed(c.command);
+        ASSERT_NE(need, nullptr) << c.command;
+        // Sign-in itself, and the compensations that settle money already moved.
+        if (need->gate == CommandNeed::Gate::open || need->gate == CommandNeed::Gate::neverBlocked) {
+            EXPECT_EQ(commands.sent.size(), 1u) << c.command;
+        } else {
             EXPECT_TRUE(commands.sent.empty()) << c.command;
             EXPECT_FALSE(answeredInline) << c.command;
             EXPECT_EQ(answers, 1) << c.command;
-        } else {
-            EXPECT_EQ(commands.sent.size(), 1u) << c.command;
         }
     }
+}
+
+// The public command methods the header declares, by name.
+QStringList declaredCommandMethods()
+{
+    QFile header(QStringLiteral(TAVLIN_SOURCE_DIR "/src/core/server_commands.h"));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(header.readAll());
+    const qsizetype begin = text.indexOf(QStringLiteral("class ServerCommands"));
+    const qsizetype end = text.indexOf(QStringLiteral("protected:"), begin);
+    static const QRegularExpression method(QStringLiteral("^    void (\\w+)\\("),
+                                           QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = method.globalMatch(text.mid(begin, end - begin)); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+TEST_F(ServerCommandsTest, EveryCommandMethodIsWalkedAndEveryCommandDeclaresWhatItNeeds)
+{
+    std::set<std::string> walked;
+    for (const auto &c : allCommands()) {
+        walked.insert(c.command);
+        EXPECT_NE(commandNeed(c.command), nullptr) << c.command << " has no entry in the rights table";
+    }
+    // One command per method: a method added without a case here leaves its command unchecked.
+    const QStringList methods = declaredCommandMethods();
+    ASSERT_FALSE(methods.isEmpty());
+    EXPECT_EQ(walked.size(), size_t(methods.size())) << methods.join(u' ').toStdString();
+    EXPECT_EQ(commandNeed("NOSUCHCMD"), nullptr);
+}
+
+// Every right but `missing`.
+StaffRights allBut(StaffRight missing)
+{
+    StaffRights rights{true, true, true, true};
+    switch (missing) {
+    case StaffRight::manStaff: rights.manStaff = false; break;
+    case StaffRight::manStat: rights.manStat = false; break;
+    case StaffRight::manCall: rights.manCall = false; break;
+    case StaffRight::manConf: rights.manConf = false; break;
+    case StaffRight::none: break;
+    }
+    return rights;
+}
+
+TEST_F(ServerCommandsTest, AWriteWithoutItsRightSendsNothingAndTheReplyRoadShowsTheMissingRight)
+{
+    int writes = 0;
+    for (const auto &c : allCommands()) {
+        const CommandNeed *need = commandNeed(c.command);
+        ASSERT_NE(need, nullptr) << c.command;
+        if (need->gate != CommandNeed::Gate::right)
+            continue;
+        ++writes;
+        tavlin::testing::RecordingHost host;
+        host.signedIn = allBut(need->right);
+        tavlin::testing::ConsoleCapture console;
+        bool heardData = false;
+        c.call(host.server, replyTo(host, kNoReplyText, [&](const CommandReply &) { heardData = true; }));
+        EXPECT_TRUE(host.alerts.isEmpty()) << c.command << ": refused from inside the call";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(host.server.sent.empty()) << c.command;
+        EXPECT_FALSE(heardData) << c.command;
+        EXPECT_EQ(host.alerts, QStringList{missingRightText(need->right)}) << c.command;
+        EXPECT_TRUE(host.notices.isEmpty()) << c.command;
+        EXPECT_TRUE(console.all().contains(QLatin1String(c.command))) << c.command;
+
+        // The same member with the right sends it.
+        host.signedIn = StaffRights{true, true, true, true};
+        c.call(host.server, {});
+        EXPECT_EQ(host.server.count(QString::fromLatin1(c.command)), 1) << c.command;
+    }
+    EXPECT_GT(writes, 0);
+}
+
+TEST_F(ServerCommandsTest, CompensationsGoOutWithoutAnyRightAndSayWhy)
+{
+    for (const auto &c : allCommands()) {
+        const CommandNeed *need = commandNeed(c.command);
+        ASSERT_NE(need, nullptr) << c.command;
+        if (need->gate != CommandNeed::Gate::neverBlocked)
+            continue;
+        EXPECT_NE(need->why, nullptr) << c.command;
+        tavlin::testing::RecordingHost host;
+        host.signedIn = StaffRights{};
+        c.call(host.server, {});
+        EXPECT_EQ(host.server.count(QString::fromLatin1(c.command)), 1) << c.command;
+    }
+    for (const char *money : {"QVRPAYMREG", "QVRPAYMCNCL", "WEBPAYMCNCL", "PAYCARD"})
+        EXPECT_EQ(commandNeed(money)->gate, CommandNeed::Gate::neverBlocked) << money;
 }
 
 TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)

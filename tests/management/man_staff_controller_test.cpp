@@ -1,6 +1,7 @@
 #include "test_branch.h"
 #include "core/man_staff_controller.h"
 
+#include "app/screen_registry.h"
 #include "core/data_home.h"
 #include "models/model_staff.h"
 #include "recording_host.h"
@@ -328,6 +329,65 @@ TEST_F(ManStaffControllerTest, DroppingOnesOwnStaffRightAsksOnceMore)
     host.answerYes();
     EXPECT_EQ(host.questions.size(), asked);
     EXPECT_EQ(host.server.last("STAFFCHG").body.count(QStringLiteral(R"("idstaff":105)")), 1);
+}
+
+// The signed-in record is what the menu, the rights table and the other screens read: one's
+// own change must reach it at once, not at the next sign-in.
+TEST_F(ManStaffControllerTest, OwnChangeReplacesTheSignedInRecordAndDroppingTheStaffRightLeaves)
+{
+    startAndList();
+    int recordChanges = 0;
+    QObject::connect(&DataHome::events(), &DataHomeEvents::signedInStaffChanged, &controller,
+                     [&] { ++recordChanges; });
+    QStringList noticesAtLeave;
+    QObject::connect(&controller, &ManStaffController::leaveRequested, &controller,
+                     [&] { noticesAtLeave << host.notices.value(host.notices.size() - 1, QStringLiteral("none")); });
+    const auto change = [&](int idstaff, const std::function<void(StaffForm &)> &edit) {
+        controller.onStaffUpdateSelected(idstaff);
+        StaffForm f = filled.back();
+        edit(f);
+        controller.onUpdateStaffSelect(f);
+        host.answerYes();
+        if (host.lastQuestion() == dropOwnStaffRightQuestion())
+            host.answerYes();
+        host.server.answer("STAFFCHG", R"({"result":0})");
+    };
+    const std::shared_ptr<Staff> before = DataHome::signedInStaff.value();
+
+    // Another member's change leaves the signed-in record alone.
+    change(105, [](StaffForm &f) { f.rights.manConf = true; });
+    EXPECT_EQ(recordChanges, 0);
+    EXPECT_EQ(DataHome::signedInStaff.get(), before.get());
+
+    // Own name and phone: a new record, the branch tree still the same records.
+    change(kMe, [](StaffForm &f) {
+        f.name = QStringLiteral(" 데모실장 ");
+        f.telno = QStringLiteral("010-9000-0099");
+    });
+    EXPECT_EQ(recordChanges, 1);
+    ASSERT_NE(DataHome::signedInStaff.get(), before.get());
+    EXPECT_EQ(DataHome::signedInStaff->name, "데모실장");
+    EXPECT_EQ(DataHome::signedInStaff->telno, "01090000099");
+    EXPECT_EQ(DataHome::signedInStaff->branch, before->branch);
+    EXPECT_EQ(before->name, "") << "the old record is not changed in place";
+    EXPECT_TRUE(noticesAtLeave.isEmpty());
+
+    // Own rights: the menu refuses the staff screen at once, and the screen leaves after
+    // its success notice.
+    change(kMe, [](StaffForm &f) {
+        f.rights.manStaff = false;
+        f.rights.manCall = false;
+    });
+    EXPECT_EQ(recordChanges, 2);
+    const StaffRights now = signedInRights();
+    EXPECT_FALSE(now.manStaff);
+    EXPECT_FALSE(now.manCall);
+    EXPECT_TRUE(now.manConf);
+    EXPECT_EQ(decideMenuChoice(SceneId::manStaff, false, now, true).alertText,
+              QStringLiteral("직원관리 권한이 없습니다"));
+    EXPECT_EQ(decideMenuChoice(SceneId::callList, false, now, true).alertText,
+              QStringLiteral("콜관리 권한이 없습니다"));
+    EXPECT_EQ(noticesAtLeave, QStringList{QStringLiteral("변경하였습니다.")});
 }
 
 TEST_F(ManStaffControllerTest, RemovingOneselfIsRefusedOnTheScreenOthersAreRemovedAndReloaded)

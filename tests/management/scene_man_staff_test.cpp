@@ -1,6 +1,7 @@
 // The staff screen as drawn, on a real navigator, over the demo office.
 #include "app/app_navigator.h"
 #include "app/branch_picker_widget.h"
+#include "app/alert_dialog.h"
 #include "app/demo_office_fixture.h"
 #include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_staff.h"
@@ -97,6 +98,33 @@ TEST_F(ManStaffSceneTest, EnterWalksTheAddPanelInItsOrder)
     }
     // Then the four rights, each on its "없음" choice.
     EXPECT_EQ(m_staff->focusWidget()->parentWidget(), add->grantButton(StaffRightSlot::staff)->parentWidget());
+}
+
+TEST_F(ManStaffSceneTest, DroppingOnesOwnStaffRightLeavesTheScreenForHome)
+{
+    ASSERT_EQ(card(0)->title()->text(), QStringLiteral("데모관리자 ( demo )"));
+    card(0)->changeButton()->click();
+    StaffPanel *edit = m_staff->editPanel();
+    StaffForm form = edit->form();
+    ASSERT_TRUE(form.rights.manStaff);
+    form.rights.manStaff = false;
+    edit->fill(form);
+    edit->confirmButton()->click();
+    // The change question, then the one about one's own right.
+    for (int asked = 0; asked < 2; ++asked) {
+        AlertDialog *question = nullptr;
+        ASSERT_TRUE(testing::waitFor([&] {
+            for (AlertDialog *d : m_staffNav.findChildren<AlertDialog *>())
+                if (d->isVisible() && d->objectName() == QLatin1String("questionDialog"))
+                    question = d;
+            return question != nullptr;
+        })) << asked;
+        question->confirmButton()->click();
+        question->deleteLater();
+    }
+    ASSERT_TRUE(testing::waitFor([&] { return m_staffNav.routeNameAt(0) == QLatin1String("/"); }));
+    EXPECT_EQ(m_staffNav.depth(), 1);
+    EXPECT_FALSE(DataHome::signedInStaff->manStaff);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/command_rights.h"
 #include "core/screen_host.h"
 #include "core/server_commands.h"
 #include "models/json_rules.h"
@@ -23,7 +24,7 @@ namespace tavlin::testing {
 //     controller.load();
 //     EXPECT_EQ(host.server.last("STAFFLIST").body, R"({"data":{"idbranch":3}})");
 //     host.server.answer("STAFFLIST", R"({"result":0,"data":[]})");
-class RecordingServer final : public ServerCommands
+class RecordingServer final : public ServerCommands, public SenderRights
 {
 public:
     struct Sent
@@ -121,6 +122,11 @@ protected:
             m_host->holdProgress();
         sent.push_back({command, QString::fromStdString(json::dump(body)), showProgress, false,
                         std::move(callback), {}});
+    }
+    // The host's member, as a screen acts for its own.
+    std::optional<StaffRights> senderRights() const override
+    {
+        return m_host ? m_host->rights() : signedInMemberRights();
     }
 
 private:

@@ -130,7 +130,9 @@ void DrCallViewController::cardCancelPaymentClicked()
         resolveHeldPayment();
         return;
     }
-    if (requestPending())
+    // Asked before the question: the gateway's cancel is no server command the rights
+    // table could stop, and the record of it afterwards is never refused.
+    if (requestPending() || !m_host.requireRight(StaffRight::manCall))
         return;
     if (!isPaid()) {
         m_host.alert(QStringLiteral("취소할 결제정보가 없습니다."));
