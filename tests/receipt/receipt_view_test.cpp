@@ -44,6 +44,10 @@ bool inked(const QImage &image, const QRect &cell)
 TEST(ReceiptViewTest, SavesARealPngOfTheReceiptAreaAt1point5PixelsPerUnit)
 {
     QTemporaryDir dir;
+    // The view's own part acts for the signed-in member.
+    auto me = std::make_shared<Staff>();
+    me->manCall = true;
+    DataHome::signedInStaff = me;
     RecordingHost host;
     auto desk = std::make_shared<FakeReceiptDesk>();
     ReceiptView view(host, testing::cardPayment(), 301, nullptr, desk);
@@ -115,6 +119,7 @@ protected:
     void SetUp() override
     {
         DemoOfficeFixture::SetUp();
+        signIn(); // the view's commands act for the signed-in member
         host.forwardTo = m_screen;
         view = std::make_unique<ReceiptView>(host, testing::cardPayment(), 301, nullptr, std::make_shared<UploadingDesk>());
         ASSERT_TRUE(testing::waitFor([&] { return view->emailField()->text() == "customer1@example.com"; }));
