@@ -38,14 +38,28 @@ protected:
         DemoOfficeFixture::TearDown();
     }
 
-    static StartExport starter(Ferrol &ferrol)
+    // Signed in, with the simulated Logi D2 running and only Logi switched on, the chain on
+    // workers of this time-out is switched on once its check has answered.
+    std::unique_ptr<AutoExportController> switchedOn(std::chrono::milliseconds timeout)
     {
-        return [&ferrol](int programType, ExportWorkerMessage message, QObject *context, Ferrol::Answer answered,
-                         Ferrol::Overdue overdue) {
-            return ferrol.startExport(programType, std::move(message), context, std::move(answered),
-                                      std::move(overdue));
-        };
+        qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
+        signIn();
+        m_ferrol = std::make_unique<Ferrol>(environment(QStringLiteral(STANDIN_FERROL_PATH)), timeout);
+        auto chain = std::make_unique<AutoExportController>(
+            m_host, [this](int programType, ExportWorkerMessage message, QObject *context, Ferrol::Answer answered,
+                           Ferrol::Overdue overdue) {
+                return m_ferrol->startExport(programType, std::move(message), context, std::move(answered),
+                                             std::move(overdue));
+            });
+        chain->onInitState();
+        if (!waitFor([&] { return chain->isAuthorized(); }))
+            return nullptr;
+        chain->setProgramOn(3, false);
+        chain->setProgramOn(4, false);
+        return chain->onIsAutoChanged(true) ? std::move(chain) : nullptr;
     }
+
+    std::unique_ptr<Ferrol> m_ferrol;
 
     QtNamedTimers m_timers;
     tavlin::testing::RecordingHost m_host{m_timers};
@@ -55,15 +69,9 @@ protected:
 
 TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
 {
-    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
-    signIn();
-    Ferrol ferrol(environment(QStringLiteral(STANDIN_FERROL_PATH)), Ferrol::kWorkerTimeout);
-    AutoExportController chain(m_host, starter(ferrol));
-    chain.onInitState();
-    ASSERT_TRUE(waitFor([&] { return chain.isAuthorized(); }));
-    chain.setProgramOn(3, false);
-    chain.setProgramOn(4, false);
-    ASSERT_TRUE(chain.onIsAutoChanged(true));
+    const auto on = switchedOn(Ferrol::kWorkerTimeout);
+    ASSERT_TRUE(on);
+    AutoExportController &chain = *on;
 
     ASSERT_TRUE(waitFor([&] { return !m_notices.isEmpty() || !m_alerts.isEmpty(); }, 120000))
         << chain.logMessage().toStdString();
@@ -87,15 +95,9 @@ TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
 // unknown outcome on the log line, and the late answer is still checked and logged.
 TEST_F(AutoExportEndToEnd, AnOverdueHandOverFreesTheWindowAndItsLateAnswerIsLogged)
 {
-    qputenv("TAVLIN_SIM_PROGRAMS", "logi_d2");
-    signIn();
-    Ferrol ferrol(environment(QStringLiteral(STANDIN_FERROL_PATH)), std::chrono::milliseconds(1));
-    AutoExportController chain(m_host, starter(ferrol));
-    chain.onInitState();
-    ASSERT_TRUE(waitFor([&] { return chain.isAuthorized(); }));
-    chain.setProgramOn(3, false);
-    chain.setProgramOn(4, false);
-    ASSERT_TRUE(chain.onIsAutoChanged(true));
+    const auto on = switchedOn(std::chrono::milliseconds(1));
+    ASSERT_TRUE(on);
+    AutoExportController &chain = *on;
 
     ASSERT_TRUE(waitFor([&] { return chain.logMessage() == CallHandover::kExportOverdueText; }, 60000))
         << chain.logMessage().toStdString();

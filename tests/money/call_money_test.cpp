@@ -82,24 +82,6 @@ protected:
         MoneyHarness::TearDown();
     }
 
-    // A saved call paid by card at the gateway; done when asked.
-    DrCall paidCall(bool done)
-    {
-        auto call = paidSavedCall();
-        EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
-        if (done)
-            EXPECT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
-        m_server.clearRequests();
-        return call.value_or(DrCall());
-    }
-    // The requests since the last clear: commands by name, gateway calls by path.
-    std::vector<std::string> sent() const
-    {
-        std::vector<std::string> keys;
-        for (const auto &r : m_server.requests())
-            keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
-        return keys;
-    }
     json::JsonOut body(const std::string &key, int nth = 0) const
     {
         for (const auto &r : m_server.requests()) {

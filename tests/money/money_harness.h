@@ -103,6 +103,11 @@ protected:
     bool leftOpen(const standin::DemoStore::Ledger &ledger, const std::string &orderNo) const;
     // A saved call of the first branch paid by card in its editor, without faults.
     std::optional<DrCall> paidSavedCall();
+    // The same call done when asked, the requests so far cleared.
+    DrCall paidCall(bool done);
+    // The requests since the last clear: commands by name, gateway calls by path.
+    std::vector<std::string> sent() const;
+    int sent(const std::string &key) const;
     // A card payment approved and registered for the regular customer, tied to no call.
     std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).

@@ -19,7 +19,6 @@ namespace {
 
 using testing::RecordingHost;
 using testing::waitFor;
-using Keys = std::vector<std::string>;
 
 // Held payments across screens and across a restart: the board's and the customer call
 // history's chains (two CallMoney over the demo office), the journal on disk, and the
@@ -74,27 +73,6 @@ protected:
         openScreens();
     }
 
-    DrCall paidCall(bool done)
-    {
-        auto call = paidSavedCall();
-        EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
-        if (done)
-            EXPECT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
-        m_server.clearRequests();
-        return call.value_or(DrCall());
-    }
-    Keys sent() const
-    {
-        Keys keys;
-        for (const auto &r : m_server.requests())
-            keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
-        return keys;
-    }
-    int count(const std::string &key) const
-    {
-        const Keys keys = sent();
-        return int(std::count(keys.begin(), keys.end(), key));
-    }
     void settleRequests() { EXPECT_TRUE(waitFor([] { return DataHome::requestsInFlight() == 0; })); }
     static void answer(RecordingHost &host, bool yes)
     {
@@ -226,13 +204,13 @@ TEST_F(MoneyHoldsTest, ACallCancelStoppedAfterTheGatewayIsCancelledWithItsPaymen
     settleRequests();
     EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("호출은 취소되지 않았습니다")))
         << boardHost().lastQuestion().toStdString();
-    EXPECT_EQ(count("/card_cancel.php"), 0) << "the gateway cancel is not asked twice";
+    EXPECT_EQ(sent("/card_cancel.php"), 0) << "the gateway cancel is not asked twice";
     yes(boardHost());
     ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
     const auto now = savedCall(call.iddrcall);
     ASSERT_TRUE(now);
     EXPECT_EQ(now->state, 0);
-    EXPECT_EQ(count("DRCALLCANCEL"), 1);
+    EXPECT_EQ(sent("DRCALLCANCEL"), 1);
     expectReconciled();
 }
 
@@ -351,7 +329,7 @@ TEST_F(MoneyHoldsTest, WhileOneScreenHoldsACallsPaymentTheOtherStartsNoMoneyActi
         EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("먼저 정리하세요"))) << m_shown.join(u'|').toStdString();
         editor->dispose();
         for (const std::string key : {"DRCALLCANCEL", "DRCALLREFUND", "/card_cancel.php", "/card_auth.php"})
-            EXPECT_EQ(count(key), 0) << key;
+            EXPECT_EQ(sent(key), 0) << key;
 
         first.resolve();
         yes(firstHost);
@@ -406,7 +384,7 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
     ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
     settleRequests();
     EXPECT_EQ(approvalCancelled(fresh->authno), true);
-    EXPECT_EQ(count("PAYCARD"), 1);
+    EXPECT_EQ(sent("PAYCARD"), 1);
 }
 
 TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
@@ -422,7 +400,7 @@ TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
     m_server.clearRequests();
     payByCard(*editor);
     settle();
-    EXPECT_EQ(count("/card_auth.php"), 0);
+    EXPECT_EQ(sent("/card_auth.php"), 0);
     EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("결제 기록 파일에 쓸 수 없어"))) << m_shown.join(u'|').toStdString();
     EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
     EXPECT_FALSE(editor->isPaid());

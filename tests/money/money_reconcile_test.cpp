@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -320,6 +321,30 @@ std::optional<DrCall> MoneyHarness::paidSavedCall()
     m_handedBack.clear();
     first->dispose();
     return savedCall(id);
+}
+
+DrCall MoneyHarness::paidCall(bool done)
+{
+    auto call = paidSavedCall();
+    EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
+    if (done)
+        EXPECT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
+    m_server.clearRequests();
+    return call.value_or(DrCall());
+}
+
+std::vector<std::string> MoneyHarness::sent() const
+{
+    std::vector<std::string> keys;
+    for (const auto &r : m_server.requests())
+        keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
+    return keys;
+}
+
+int MoneyHarness::sent(const std::string &key) const
+{
+    const auto keys = sent();
+    return int(std::count(keys.begin(), keys.end(), key));
 }
 
 std::optional<DrCall> MoneyHarness::savedCall(int iddrcall)

@@ -33,18 +33,6 @@ protected:
             m_screen->requestToQvrServer(path, body, std::move(done));
         };
     }
-    std::vector<std::string> sentKeys() const
-    {
-        std::vector<std::string> keys;
-        for (const auto &r : m_server.requests())
-            keys.push_back(r.command.empty() ? r.path.substr(r.path.rfind('/')) : r.command);
-        return keys;
-    }
-    int sent(const std::string &key) const
-    {
-        const auto keys = sentKeys();
-        return int(std::count(keys.begin(), keys.end(), key));
-    }
     json::JsonOut lastBody(const std::string &command) const
     {
         json::JsonOut body = json::JsonOut::object();
@@ -290,7 +278,7 @@ TEST_F(MoneySeamsTest, ACallCancelledFromTheBoardSettlesItsSmsLinkFirst)
         EXPECT_EQ(now->state == 0, c.cancels) << shownText();
         EXPECT_EQ(sent("WEBPAYMGET"), 1);
         if (!c.customer) {
-            const auto keys = sentKeys();
+            const auto keys = sent();
             const auto withdrawn = std::find(keys.begin(), keys.end(), "WEBPAYMCNCL");
             EXPECT_LT(withdrawn - keys.begin(), std::find(keys.begin(), keys.end(), "DRCALLCANCEL") - keys.begin())
                 << "the link goes before the call";
@@ -322,7 +310,7 @@ TEST_F(MoneySeamsTest, ARefundFromTheCustomerCallHistoryWithdrawsTheCallsOpenLin
     history.onCallRefundSelected();
     settle();
 
-    const auto keys = sentKeys();
+    const auto keys = sent();
     const auto withdrawn = std::find(keys.begin(), keys.end(), "WEBPAYMCNCL");
     ASSERT_NE(withdrawn, keys.end()) << shownText();
     EXPECT_LT(withdrawn - keys.begin(), std::find(keys.begin(), keys.end(), "DRCALLREFUND") - keys.begin());

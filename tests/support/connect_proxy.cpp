@@ -1,5 +1,7 @@
 #include "connect_proxy.h"
 
+#include "loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -99,19 +101,9 @@ std::vector<std::string> ConnectProxy::targets() const
 bool ConnectProxy::start()
 {
     std::signal(SIGPIPE, SIG_IGN);
-    m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(m_listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(m_listenFd, 8) != 0
-        || getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        m_error = std::string("could not listen: ") + std::strerror(errno);
+    m_listenFd = testing::listenOnLoopback(m_port, m_error);
+    if (m_listenFd < 0)
         return false;
-    }
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { serve(); });
     return true;
 }
@@ -128,16 +120,10 @@ void ConnectProxy::stop()
 
 void ConnectProxy::serve()
 {
-    while (!m_stopping) {
-        pollfd p{m_listenFd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const int fd = accept(m_listenFd, nullptr, nullptr);
-        if (fd < 0)
-            continue;
+    testing::acceptUntilStopped(m_listenFd, m_stopping, [this](int fd) {
         handle(fd);
         close(fd);
-    }
+    });
 }
 
 void ConnectProxy::handle(int fd)

@@ -1,5 +1,7 @@
 #include "misbehaving_server.h"
 
+#include "loopback_listener.h"
+
 #include "standin_tls.h"
 
 #include <arpa/inet.h>
@@ -151,20 +153,9 @@ bool MisbehavingServer::start()
         return false;
     }
     m_misnamedCert = files.misnamedCert.string();
-    m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(m_listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || listen(m_listenFd, 8) != 0
-        || getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        m_error = std::string("could not listen: ") + std::strerror(errno);
+    m_listenFd = testing::listenOnLoopback(m_port, m_error);
+    if (m_listenFd < 0)
         return false;
-    }
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { serve(); });
     return true;
 }
@@ -181,17 +172,11 @@ void MisbehavingServer::stop()
 
 void MisbehavingServer::serve()
 {
-    while (!m_stopping) {
-        pollfd p{m_listenFd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const int fd = accept(m_listenFd, nullptr, nullptr);
-        if (fd < 0)
-            continue;
+    testing::acceptUntilStopped(m_listenFd, m_stopping, [this](int fd) {
         setTimeouts(fd);
         handle(fd);
         ++m_connectionsDone;
-    }
+    });
 }
 
 void MisbehavingServer::handle(int fd)
