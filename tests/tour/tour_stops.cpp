@@ -539,11 +539,9 @@ QString autoExportRunning(MySceneState *s)
     return {};
 }
 
-// The customers of 강남점 with the first one selected, its edit panel open and, with
-// `push`, its push panel too.
-QString customerPanels(MySceneState *s, bool push)
+// 검색 with an empty keyword over the customers of 강남점; what went wrong, or "".
+QString searchAllCustomers(ManCustomerSceneState *screen)
 {
-    auto *screen = static_cast<ManCustomerSceneState *>(s);
     ManCustomerController &c = screen->controller();
     if (!waitFor([&] { return c.model().rowCount() > 0; }))
         return QStringLiteral("the customer search did not answer");
@@ -551,6 +549,17 @@ QString customerPanels(MySceneState *s, bool push)
     c.onLoadCustomerListSelected(QString());
     if (!waitFor([&] { return c.model().rowCount() > 1; }))
         return QStringLiteral("fewer than two customers of the branch");
+    return {};
+}
+
+// The customers of 강남점 with the first one selected, its edit panel open and, with
+// `push`, its push panel too.
+QString customerPanels(MySceneState *s, bool push)
+{
+    auto *screen = static_cast<ManCustomerSceneState *>(s);
+    ManCustomerController &c = screen->controller();
+    if (const QString failed = searchAllCustomers(screen); !failed.isEmpty())
+        return failed;
     const int first = c.model().index(0, 0).data(ManCustomerModel::IdRole).toInt();
     c.onRowAction(ManCustomerController::RowAction::edit, first);
     if (push) {
@@ -566,12 +575,8 @@ QString customersSearched(MySceneState *s)
 {
     auto *screen = static_cast<ManCustomerSceneState *>(s);
     ManCustomerController &c = screen->controller();
-    if (!waitFor([&] { return c.model().rowCount() > 0; }))
-        return QStringLiteral("the customer search did not answer");
-    screen->keyword()->setText(QString());
-    c.onLoadCustomerListSelected(QString());
-    if (!waitFor([&] { return c.model().rowCount() > 1; }))
-        return QStringLiteral("fewer than two customers of the branch");
+    if (const QString failed = searchAllCustomers(screen); !failed.isEmpty())
+        return failed;
     testing::settle(300); // the first paint
     auto *table = s->findChild<QTableView *>(QStringLiteral("manCustomerTable"));
     if (!table)
