@@ -48,6 +48,19 @@ protected:
             }
             break;
         }
+        case QEvent::WindowActivate:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                m_lastActive = static_cast<QWidget *>(watched);
+            break;
+        case QEvent::ApplicationDeactivate:
+            m_lastActive = nullptr;
+            break;
+        case QEvent::Hide:
+            if (watched->isWidgetType())
+                returnActivation(static_cast<QWidget *>(watched));
+            if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
+                place();
+            break;
         case QEvent::ParentChange:
             if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
                 follow(m_target);
@@ -55,7 +68,6 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::Hide:
             if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
                 place();
             break;
@@ -79,6 +91,25 @@ private:
             m_watched << w;
         }
         place();
+    }
+
+    // A dialog that closes hands the keyboard back to the window it came from. Desktops do it
+    // themselves; without a window manager nobody does, and the keys would go nowhere.
+    void returnActivation(QWidget *closed)
+    {
+        if (!closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip)
+            return;
+        QWidget *parent = closed->parentWidget();
+        if (!parent || m_lastActive != closed || QApplication::activeWindow())
+            return;
+        QPointer<QWidget> back = parent->window();
+        QMetaObject::invokeMethod(
+            this,
+            [back] {
+                if (back && back->isVisible() && !QApplication::activeWindow())
+                    back->activateWindow();
+            },
+            Qt::QueuedConnection);
     }
 
     QWidget *ringFor(QWidget *window)
@@ -122,6 +153,7 @@ private:
     }
 
     QPointer<QWidget> m_target;
+    QPointer<QWidget> m_lastActive;
     QList<QPointer<QWidget>> m_watched;
     QList<QPointer<QWidget>> m_rings;
 };

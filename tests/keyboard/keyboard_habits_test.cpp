@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,6 +102,23 @@ TEST_F(KeyboardHabitsTest, AQuestionStillAnswersNoOnEnter)
     EXPECT_FALSE(*result);
     EXPECT_EQ(no, 1);
     EXPECT_EQ(yes, 0);
+}
+
+// A closing dialog hands the keyboard back to its window, even where no window manager does
+// (the keys would otherwise go nowhere after every wait or question).
+TEST_F(KeyboardHabitsTest, AClosingDialogHandsTheKeyboardBackToItsWindow)
+{
+    auto *field = add(new QLineEdit);
+    showActive();
+    field->setFocus();
+    auto *dialog = new QDialog(&m_window, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    ASSERT_TRUE(testing::waitFor([&] { return dialog->isActiveWindow(); }));
+    dialog->hide();
+    ASSERT_TRUE(testing::waitFor([&] { return m_window.isActiveWindow(); }));
+    EXPECT_TRUE(field->hasFocus());
+    delete dialog;
 }
 
 // The ring: drawn just outside the focused widget over borders the screens' own rules give
