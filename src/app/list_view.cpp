@@ -62,8 +62,9 @@ protected:
             // The buttons made since (a reload) must be in the Tab order before it moves.
             offerButtons(current);
             return false;
-        case Qt::Key_Down: to = current < 0 ? 0 : current + 1; break;
-        case Qt::Key_Up: to = current < 0 ? 0 : current - 1; break;
+        // The first arrow chooses the row the view merely points at (Qt's current row on entry).
+        case Qt::Key_Down: to = !isChosen(current) ? std::max(current, 0) : current + 1; break;
+        case Qt::Key_Up: to = !isChosen(current) ? std::max(current, 0) : current - 1; break;
         case Qt::Key_PageDown: to = current + page; break;
         case Qt::Key_PageUp: to = current - page; break;
         case Qt::Key_Home: to = 0; break;
@@ -100,6 +101,14 @@ private:
         return model->index(row, 0);
     }
 
+    bool isChosen(int row) const
+    {
+        if (row < 0)
+            return false;
+        const QModelIndex at = firstCell(row);
+        return at.data(SelectedRowRole).toBool() || m_view->selectionModel()->isRowSelected(row);
+    }
+
     void choose(int row)
     {
         const QModelIndex at = firstCell(row);
@@ -108,7 +117,7 @@ private:
         QItemSelectionModel *selection = m_view->selectionModel();
         selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         m_view->scrollTo(at);
-        if (at.data(SelectedRowRole).toBool() || selection->isRowSelected(row))
+        if (isChosen(row))
             return;
         if (m_view->selectionMode() != QAbstractItemView::NoSelection)
             selection->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -88,7 +88,8 @@ TEST_F(ListKeysTest, ArrowsMoveAndChooseTheRowAndSpaceNeverLetsItGo)
         int key;
         int row;
     } steps[] = {
-        {Qt::Key_Down, 1}, {Qt::Key_Down, 2},  {Qt::Key_Up, 1},   {Qt::Key_End, 29}, {Qt::Key_Down, 29},
+        // The row the view points at on entry is chosen first, not skipped.
+        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2},  {Qt::Key_Up, 1},   {Qt::Key_End, 29}, {Qt::Key_Down, 29},
         {Qt::Key_Home, 0}, {Qt::Key_Up, 0},    {Qt::Key_PageDown, -2}, {Qt::Key_PageUp, 0},
     };
     m_table->setCurrentIndex(m_model.index(0, 0));
