@@ -59,9 +59,9 @@ AddressSearchWidget::AddressSearchWidget(AddressSearch *search, QString googleMa
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *close = new QPushButton(QStringLiteral("검색 결과 닫기"), this);
-    connect(close, &QPushButton::clicked, this, &AddressSearchWidget::closeRequested);
-    layout->addWidget(close);
+    m_close = new QPushButton(QStringLiteral("검색 결과 닫기"), this);
+    connect(m_close, &QPushButton::clicked, this, &AddressSearchWidget::closeRequested);
+    layout->addWidget(m_close);
     m_list = new QVBoxLayout;
     m_list->setSpacing(4);
     layout->addLayout(m_list);
@@ -101,6 +101,20 @@ void AddressSearchWidget::insertCards(int first, int last)
         m_cards.insert(m_cards.begin() + i, card);
     }
     showRows(first, last);
+    chainTabOrder();
+}
+
+// Cards made later would sit at the end of the window's Tab order, past the whole form:
+// Tab goes from "검색 결과 닫기" through each hit's buttons to "더 보기", as they are drawn.
+void AddressSearchWidget::chainTabOrder()
+{
+    QWidget *previous = m_close;
+    for (AddressHitCard *card : m_cards) {
+        QWidget::setTabOrder(previous, card->hereButton());
+        QWidget::setTabOrder(card->hereButton(), card->selectButton());
+        previous = card->selectButton();
+    }
+    QWidget::setTabOrder(previous, m_more);
 }
 
 void AddressSearchWidget::removeCards(int first, int last)

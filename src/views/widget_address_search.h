@@ -38,6 +38,7 @@ public:
     static WindowsMap *showStartMap(const Address &address, const QString &googleMapKey, QWidget *parent = nullptr);
 
     AddressSearch *search() const { return m_search; }
+    QPushButton *closeButton() const { return m_close; }
     QPushButton *moreButton() const { return m_more; }
     AddressHitCard *card(int index) const;
     const AddressHitModel &model() const { return m_model; }
@@ -52,11 +53,13 @@ private:
     void insertCards(int first, int last);
     void removeCards(int first, int last);
     void showRows(int first, int last);
+    void chainTabOrder();
 
     QPointer<AddressSearch> m_search;
     AddressHitModel m_model;
     QString m_googleMapKey;
     QVBoxLayout *m_list;
+    QPushButton *m_close;
     QPushButton *m_more;
     std::vector<AddressHitCard *> m_cards;
 };

@@ -244,7 +244,7 @@ void DemoStore::changeMileage(Customer &customer, int change, const std::string 
 {
     customer.mileage += change;
     MileageHistItem line;
-    line.idmileage = newId();
+    line.idmileage = ++m_lastMileageId;
     line.change = change;
     line.balance = customer.mileage;
     line.memo = memo;

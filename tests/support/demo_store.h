@@ -291,6 +291,7 @@ private:
     std::mutex m_mutex;
 
     int m_lastId = 1000;
+    int m_lastMileageId = 4000; // the ledger's own numbers, above the seeded lines
     BranchList m_branches; // head office first
     std::map<int, BranchConf> m_conf;
     std::vector<StaffEntry> m_staff;

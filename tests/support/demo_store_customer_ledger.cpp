@@ -49,6 +49,7 @@ void DemoStore::seedCustomerLedgers()
             MileageHistItem line;
             // Ids of their own, so the office's other ids stay as they are.
             line.idmileage = 4001 + int(i) * 20 + int(lines.size());
+            m_lastMileageId = std::max(m_lastMileageId, line.idmileage);
             line.change = change;
             line.balance = running;
             line.memo = memo;

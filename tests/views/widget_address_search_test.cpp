@@ -82,6 +82,24 @@ TEST_F(AddressSearchWidgetTest, HitsAreListedWithMoreWhileThereIsMore)
     EXPECT_TRUE(view->moreButton()->isHidden());
 }
 
+// Hits come after the form is built; Tab still reaches them in the order they are drawn.
+TEST_F(AddressSearchWidgetTest, TabGoesThroughTheHitsBetweenCloseAndMore)
+{
+    auto *before = new QPushButton(QStringLiteral("앞"), &widget);
+    auto *after = new QPushButton(QStringLiteral("뒤"), &widget);
+    QWidget::setTabOrder(before, view);
+    QWidget::setTabOrder(view, after);
+    listTwoHits(true);
+    widget.show();
+    const QList<QWidget *> expected{view->closeButton(), view->card(0)->selectButton(),
+                                    view->card(1)->selectButton(), view->moreButton()};
+    QList<QWidget *> reached;
+    for (QWidget *w = view->closeButton(); w && reached.size() < expected.size(); w = w->nextInFocusChain())
+        if (w->isVisibleTo(&widget) && w->focusPolicy() & Qt::TabFocus)
+            reached << w;
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(AddressSearchWidgetTest, TheHitListIsAModelPatchedRowByRow)
 {
     listTwoHits(true);
