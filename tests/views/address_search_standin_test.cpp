@@ -84,7 +84,10 @@ TEST_F(AddressSearchStandinTest, DemoServiceFindsPlacesAndFallsBackToAddresses)
     EXPECT_EQ(search.addressItems().size(), 5u);
     EXPECT_TRUE(search.hasMoreResults());
     search.onNextPressed();
-    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && search.addressItems().size() == 8; }));
+    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && search.addressItems().size() == 10; }));
+    EXPECT_TRUE(search.hasMoreResults());
+    search.onNextPressed();
+    ASSERT_TRUE(testing::waitFor([&] { return !search.isSearching() && search.addressItems().size() == 14; }));
     EXPECT_FALSE(search.hasMoreResults());
 
     search.searchByKeyword(QStringLiteral("강남구 역삼동"), 1);
