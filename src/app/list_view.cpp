@@ -169,7 +169,9 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     if (rowColor.isValid() && !(option.state & QStyle::State_Selected))
         painter->fillRect(option.rect, rowColor);
 
+    // Rows are chosen whole and the ring marks the list: no cell of the row stands out as current.
     QStyleOptionViewItem toned(option);
+    toned.state &= ~QStyle::State_HasFocus;
     if (TextTone(index.data(TextToneRole).toInt()) == TextTone::negative) {
         toned.palette.setColor(QPalette::Text, redTextColor);
         toned.palette.setColor(QPalette::HighlightedText, redTextColor);

@@ -161,5 +161,24 @@ TEST_F(ListKeysTest, TabEntersTheListThenTheCurrentRowsButtonsThenLeaves)
     EXPECT_EQ(m_buttons->button(row, 0)->focusPolicy(), Qt::NoFocus);
 }
 
+// The chosen row reads as one band: the current cell inside it is not drawn apart.
+TEST_F(ListKeysTest, TheChosenRowIsOneBandWithNoCellDrawnAsCurrent)
+{
+    m_model.item(2, 1)->setText(QStringLiteral("본문"));
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection); // the view selects the row
+    showActive();
+    m_table->setFocus(Qt::TabFocusReason);
+    m_table->setCurrentIndex(m_model.index(2, 0));
+    ASSERT_TRUE(m_table->selectionModel()->isRowSelected(2));
+    ASSERT_TRUE(m_table->hasFocus());
+    const QImage shot = m_table->viewport()->grab().toImage();
+    const QRect current = m_table->visualRect(m_model.index(2, 0));
+    const QRect other = m_table->visualRect(m_model.index(2, 1));
+    for (const QPoint inset : {QPoint(1, 1), QPoint(3, 3), QPoint(1, current.height() / 2)}) {
+        SCOPED_TRACE(inset.x() * 100 + inset.y());
+        EXPECT_EQ(shot.pixelColor(current.topLeft() + inset), shot.pixelColor(other.topLeft() + inset));
+    }
+}
+
 } // namespace
 } // namespace tavlin
