@@ -265,6 +265,9 @@ QString addressSearchWithHitMap(MySceneState *s)
     if (!waitFor([&] { return !view->addressSearch().addressItems().empty(); }))
         return QStringLiteral("no address hits");
     view->addressSearch().toggleAddressItem(0);
+    auto *results = view->findChild<AddressSearchWidget *>();
+    if (!waitFor([results] { return results && results->card(0) && results->card(0)->map() && results->card(0)->map()->isVisible(); }))
+        return QStringLiteral("the hit's map did not open");
     return {};
 }
 
@@ -771,7 +774,7 @@ QList<TourStop> extraStops()
         {QStringLiteral("CallEditor-new-call-small"), QStringLiteral("/DrCallList"), {},
          editorUncut(newCallWithCustomer), 0, smallest},
         {QStringLiteral("CallEditor-saved-call"), QStringLiteral("/DrCallList"), {}, editorUncut(savedCallInEditor)},
-        {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, addressSearchWithHitMap},
+        {QStringLiteral("CallEditor-address-search"), QStringLiteral("/DrCallList"), {}, editorUncut(addressSearchWithHitMap)},
         {QStringLiteral("CallEditor-slot-map"), QStringLiteral("/DrCallList"), {}, editorUncut(editorWithSlotMap)},
         {QStringLiteral("CallEditor-slot-map-small"), QStringLiteral("/DrCallList"), {},
          editorUncut(editorWithSlotMap), 0, smallest},
