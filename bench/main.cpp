@@ -7,6 +7,7 @@
 #include "app/my_app.h"
 #include "map/google_map_windows.h"
 #include "scenes/scene_dr_call_list.h"
+#include "screens.h"
 
 #include <QApplication>
 
@@ -122,6 +123,7 @@ int startApp(int argc, char **argv)
     prepareMapWebEngine();
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
+    installScreens();
     MyApp window;
     return showAndReport(window);
 }
@@ -134,6 +136,7 @@ int startBoard(int argc, char **argv, bool refreshing)
     prepareMapWebEngine();
     QApplication qapp(argc, argv);
     applyAppTheme(qapp);
+    installScreens();
     MyApp window;
     window.show();
     QCoreApplication::processEvents();

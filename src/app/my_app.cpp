@@ -19,10 +19,14 @@ namespace tavlin {
 std::unique_ptr<MyScene> makeScene(const QString &name, const SceneArguments &arguments)
 {
     const ScreenRow *route = &resolveRoute(name, arguments);
+    ScreenFactory factory = screenFactoryFor(*route);
     // A screen not in this build opens the home screen, as an unknown name does.
-    if (!route->factory)
+    if (!factory) {
         route = &resolveRoute(QStringLiteral("/"));
-    return route->factory(route->sceneId, arguments);
+        factory = screenFactoryFor(*route);
+    }
+    Q_ASSERT_X(factory, "makeScene", "installScreens() was not called");
+    return factory(route->sceneId, arguments);
 }
 
 MyApp::MyApp(QWidget *parent) : QMainWindow(parent)

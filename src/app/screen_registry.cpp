@@ -1,24 +1,5 @@
 #include "app/screen_registry.h"
 
-#include "scenes/scene_auto_export.h"
-#include "scenes/scene_customer_call.h"
-#include "scenes/scene_customer_mileage.h"
-#include "scenes/scene_customer_payment.h"
-#include "scenes/scene_dr_call_list.h"
-#include "scenes/scene_home.h"
-#include "scenes/scene_man_app_service.h"
-#include "scenes/scene_man_branch_conf.h"
-#include "scenes/scene_man_call_port_conf.h"
-#include "scenes/scene_man_customer.h"
-#include "scenes/scene_man_fcm.h"
-#include "scenes/scene_man_mileage.h"
-#include "scenes/scene_man_referral.h"
-#include "scenes/scene_man_staff.h"
-// The driver register and the member's own information.
-#include "scenes/scene_man_driver.h"
-#include "scenes/scene_my_info.h"
-#include "scenes/scene_man_notice.h"
-#include "scenes/scene_suggestion.h"
 
 #include <algorithm>
 
@@ -30,7 +11,7 @@ constexpr MenuRule kOpen{};
 constexpr MenuRule kCallScreen{StaffRight::manCall, true};
 
 ScreenRow row(SceneId id, const char *route, const char *screenClass, unsigned required,
-              const char *menuLabel, int menuPosition, MenuRule rule, ScreenFactory factory)
+              const char *menuLabel, int menuPosition, MenuRule rule)
 {
     return {id,
             QString::fromLatin1(route),
@@ -38,53 +19,59 @@ ScreenRow row(SceneId id, const char *route, const char *screenClass, unsigned r
             required,
             QString::fromUtf8(menuLabel),
             menuPosition,
-            rule,
-            factory};
+            rule};
+}
+
+QHash<QString, ScreenFactory> &factories()
+{
+    static QHash<QString, ScreenFactory> installed;
+    return installed;
 }
 
 } // namespace
+
+void installScreenFactories(QHash<QString, ScreenFactory> installed)
+{
+    factories() = std::move(installed);
+}
+
+ScreenFactory screenFactoryFor(const ScreenRow &row)
+{
+    return factories().value(row.routeName);
+}
 
 const QList<ScreenRow> &screenRegistry()
 {
     using enum SceneId;
     static const QList<ScreenRow> rows = {
-        row(home, "/", "HomeScene", kNoArguments, "홈", 1, kOpen, &makeScreen<HomeScene>),
-        row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen,
-            &makeScreen<DrCallListScene>),
+        row(home, "/", "HomeScene", kNoArguments, "홈", 1, kOpen),
+        row(callList, "/DrCallList", "DrCallListScene", kNoArguments, "접수", 2, kCallScreen),
         row(autoExport, "/AutoExport", "AutoExportScene", kNoArguments, "자동전송", 3,
-            {StaffRight::manCall, true, BranchSwitch::useAutoExport},
-            &makeScreen<AutoExportScene>),
+            {StaffRight::manCall, true, BranchSwitch::useAutoExport}),
         row(manCallPortConf, "/ManCallPortConf", "ManCallPortConfScene", kNoArguments, "전송설정",
-            4, {StaffRight::manCall, true, BranchSwitch::setFunEn},
-            &makeScreen<ManCallPortConfScene>),
+            4, {StaffRight::manCall, true, BranchSwitch::setFunEn}),
         row(manBranchConf, "/ManBranchConf", "ManBranchConfScene", kNoArguments, "지사설정", 5,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManBranchConfScene>),
-        row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall},
-            &makeScreen<ManFcmScene>),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}),
+        row(manFcm, "/ManFcm", "ManFcmScene", kNoArguments, "푸시알림", 9, {StaffRight::manCall}),
         row(manNotice, "/ManNotice", "ManNoticeScene", kNoArguments, "공지", 10,
-            {StaffRight::manConf}, &makeScreen<ManNoticeScene>),
+            {StaffRight::manConf}),
         row(manMileage, "/ManMileage", "ManMileageScene", kNoArguments, "", 0,
-            {StaffRight::manCall}, &makeScreen<ManMileageScene>),
+            {StaffRight::manCall}),
         row(manReferral, "/ManReferral", "ManReferralScene", kNoArguments, "", 0,
-            {StaffRight::manStat}, &makeScreen<ManReferralScene>),
+            {StaffRight::manStat}),
         row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
-            {StaffRight::manStaff}, &makeScreen<ManStaffScene>),
-        row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen, &makeScreen<MyInfoScene>),
-        row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen,
-            &makeScreen<ManDriverScene>),
-        row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen,
-            &makeScreen<SuggestionScene>),
+            {StaffRight::manStaff}),
+        row(myInfo, "/MyInfo", "MyInfoScene", kNoArguments, "내정보", 12, kOpen),
+        row(manDriver, "/ManDriver", "ManDriverScene", kNoArguments, "기사", 8, kOpen),
+        row(suggestion, "/Suggestion", "SuggestionScene", kNoArguments, "신고", 13, kOpen),
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
-            {StaffRight::manConf, false, BranchSwitch::setFunEn}, &makeScreen<ManAppServiceScene>),
-        row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen,
-            &makeScreen<ManCustomerScene>),
-        row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen,
-            &makeScreen<CustomerMileageScene>),
+            {StaffRight::manConf, false, BranchSwitch::setFunEn}),
+        row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen),
+        row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen),
         row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
-            kOpen, &makeScreen<CustomerCallScene>),
+            kOpen),
         row(none, "/CustomerPayment", "CustomerPaymentScene",
-            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen,
-            &makeScreen<CustomerPaymentScene>),
+            kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen),
     };
     return rows;
 }

@@ -6,9 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 namespace tavlin {
 
@@ -26,9 +27,9 @@ enum ArgumentField : unsigned {
     kIdpaymentresult = 1 << 3,
 };
 
-// One row per screen: everything the app knows about a screen outside its own class. The
+// One row per screen: everything the shell knows about a screen outside its own class. The
 // route table, the goToXxx methods, hasRequiredArguments and the menu bar all read it.
-// Adding a screen is its class plus `factory = &makeScreen<XxxScene>` in its row.
+// Adding a screen is its class, its row here and its line in src/screens.cpp.
 struct ScreenRow
 {
     SceneId sceneId = SceneId::home;
@@ -38,19 +39,15 @@ struct ScreenRow
     QString menuLabel;   // "" without a menu entry
     int menuPosition = 0; // place in the bar, from 1; 0 without an entry
     MenuRule menuRule;    // right, branch condition and switch the entry needs
-    ScreenFactory factory = nullptr; // nullptr while the screen is not built: opens home
 
     bool withArguments() const { return requiredArguments != kNoArguments; }
 };
 
-template <class Scene>
-std::unique_ptr<MyScene> makeScreen(SceneId sceneId, const SceneArguments &arguments)
-{
-    if constexpr (std::is_constructible_v<Scene, SceneId, const SceneArguments &>)
-        return std::make_unique<Scene>(sceneId, arguments);
-    else
-        return std::make_unique<Scene>(sceneId);
-}
+// The screens of this build by route name. The shell includes no screen: the program
+// installs them once, before the first route opens (installScreens in src/screens.h).
+void installScreenFactories(QHash<QString, ScreenFactory> factories);
+// The factory of a row's screen; nullptr while the screen is not in this build (it opens home).
+ScreenFactory screenFactoryFor(const ScreenRow &row);
 
 // Every route: the fourteen fixed ones, then the four built from SceneArguments, in the
 // order they are matched.

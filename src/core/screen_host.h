@@ -26,9 +26,10 @@ namespace tavlin {
 //
 // A new screen, e.g. the staff register:
 //
-//   1. src/app/screen_registry.cpp: its row
+//   1. src/app/screen_registry.cpp: its row, and src/screens.cpp: its factory
 //        row(manStaff, "/ManStaff", "ManStaffScene", kNoArguments, "직원", 11,
-//            {StaffRight::manStaff}, &makeScreen<ManStaffScene>),
+//            {StaffRight::manStaff}),
+//        {QStringLiteral("/ManStaff"), &makeScreen<ManStaffScene>},
 //   2. src/core/man_staff_controller.{h,cpp}: the logic, on a ScreenHost only
 //        class ManStaffController : public QObject {
 //        public:

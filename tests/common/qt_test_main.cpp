@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
+#include "screens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
         setenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit().constData(), 1);
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
+    tavlin::installScreens();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSession(home.path()));
     return RUN_ALL_TESTS();

@@ -14,6 +14,7 @@
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
 #include "qt_test_helpers.h"
+#include "screens.h"
 #include "scenes/scene_home.h"
 
 #include <QApplication>
@@ -161,7 +162,7 @@ void writeIndex(const QString &dir, const QList<Shot> &shots)
     }
     out << "<h2>Not built yet</h2><ul>\n";
     for (const ScreenRow &row : screenRegistry())
-        if (!row.factory)
+        if (!screenFactoryFor(row))
             out << "<li>" << row.screenClass << " (" << row.routeName << ")</li>\n";
     out << "</ul>\n";
 }
@@ -277,6 +278,7 @@ int main(int argc, char **argv)
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);
+    tavlin::installScreens();
     QString outDir = QStringLiteral("build/tour");
     // The pictures are taken at the usual window size unless asked for another (the
     // smallest the app allows is 1024x480).

@@ -879,7 +879,7 @@ QList<TourStop> tourStops()
 {
     QList<TourStop> stops;
     for (const ScreenRow &row : screenRegistry()) {
-        if (!row.factory)
+        if (!screenFactoryFor(row))
             continue; // not built yet: listed on the index page only
         TourStop stop{row.routeName.mid(1).isEmpty() ? QStringLiteral("Home") : row.routeName.mid(1),
                       row.routeName, {}};

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "bridge_client/ferrol_link.h"
 #include "map/google_map_windows.h"
+#include "screens.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);
+    tavlin::installScreens();
     tavlin::MyApp window;
     window.show();
     const int code = app.exec();
