@@ -197,17 +197,17 @@ public:
     CardKeys(QScrollArea *area, QAbstractItemModel &model, CardRoad road)
         : ListKeys(area), m_area(area), m_model(model), m_road(std::move(road))
     {
-        // After the screen's own rebuild: the new cards' buttons wait for their offer, and a
-        // keyboard that was in a card that went away comes back to the list.
+        // After the screen's own rebuild: the new cards' buttons wait for their offer.
         connect(&model, &QAbstractItemModel::modelReset, this, [this] { adopt(); });
         connect(&model, &QAbstractItemModel::rowsMoved, this, [this] { adopt(); });
         connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { adopt(); });
         connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { adopt(); });
         connect(&model, &QAbstractItemModel::dataChanged, this, [this] { offerButtons(current()); });
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old && old != m_area && m_area->isAncestorOf(old) && !old->isVisible() &&
-                (!now || !m_area->isAncestorOf(now)) && m_area->isVisible())
-                m_area->setFocus(Qt::OtherFocusReason);
+            // A dialog's focus, or a card going away with it, leaves the list its claim.
+            if (!now || now->window() != m_area->window() || (holds(old) && !old->isVisible()))
+                return;
+            m_keyboardInList = holds(now);
         });
         adopt();
     }
@@ -269,6 +269,8 @@ protected:
     }
 
 private:
+    bool holds(const QWidget *w) const { return w && (w == m_area || m_area->isAncestorOf(w)); }
+
     void adopt()
     {
         for (int row = 0; row < rows(); ++row)
@@ -276,11 +278,17 @@ private:
                 for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
                     b->setFocusPolicy(Qt::NoFocus);
         offerButtons(current());
+        // The keyboard was in a card that went (or its window is with a dialog, the wait): it
+        // comes back to the list.
+        const QWidget *held = m_area->window()->focusWidget();
+        if (m_keyboardInList && m_area->isVisible() && !(holds(held) && held->isVisible()))
+            m_area->setFocus(Qt::OtherFocusReason);
     }
 
     QScrollArea *m_area;
     QAbstractItemModel &m_model;
     CardRoad m_road;
+    bool m_keyboardInList = false;
 };
 
 } // namespace

@@ -173,6 +173,28 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
         ASSERT_EQ(chosen(cards), 2);
         pressKey(list, Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return s.entered(screen, cards[2]); }, 5000));
+
+        // "네" on the chosen card's "삭제": the list loads again and the keyboard stays in it.
+        QApplication::setActiveWindow(&m_appNav);
+        list->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3 && focus() && focus()->property("text") != QStringLiteral("삭제"); ++i)
+            pressKey(focus(), Qt::Key_Tab);
+        ASSERT_EQ(focus()->property("text").toString(), QStringLiteral("삭제"));
+        pressKey(focus(), Qt::Key_Return);
+        question = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (AlertDialog *d : m_appNav.findChildren<AlertDialog *>())
+                if (d->isVisible())
+                    question = d;
+            return question != nullptr;
+        }));
+        asked = question;
+        question->confirmButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !asked; }));
+        QApplication::setActiveWindow(&m_appNav);
+        ASSERT_TRUE(waitFor([&] { return s.cards(screen).size() == cards.size() - 1; }));
+        EXPECT_TRUE(waitFor([&] { return focus() == list; }, 5000))
+            << (focus() ? focus()->objectName().toStdString() : std::string("nothing"));
     }
 }
 
