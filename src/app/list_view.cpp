@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScroller>
 #include <QTableView>
 
@@ -26,26 +28,46 @@ QColor colorOf(const QVariant &value)
     return value.value<QColor>();
 }
 
-class RowKeys final : public QObject
+// The keys of a list, whatever draws its rows (setUpListView, setUpCardList): holder is the
+// widget that takes the focus for the whole list.
+class ListKeys : public QObject
 {
 public:
-    explicit RowKeys(QAbstractItemView *view) : QObject(view), m_view(view)
+    explicit ListKeys(QWidget *holder) : QObject(holder), m_holder(holder)
     {
-        view->setTabKeyNavigation(false);
-        view->setFocusPolicy(Qt::StrongFocus);
-        view->installEventFilter(this);
-        if (view->selectionModel())
-            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                    [this](const QModelIndex &now) { offerButtons(now.row()); });
+        holder->setFocusPolicy(Qt::StrongFocus);
+        holder->installEventFilter(this);
     }
 
 protected:
+    virtual int rows() const = 0;
+    // The row the keys start from, or -1.
+    virtual int current() const = 0;
+    // Rows a Page Up or Down moves.
+    virtual int pageRows() const = 0;
+    // Makes row current and shown; a row not chosen yet gets the click a mouse would give it.
+    virtual void choose(int row) = 0;
+    // The row's own buttons in order, shown ones only.
+    virtual QList<QAbstractButton *> buttonsOf(int row) const = 0;
+    // Enter: the row's first button, or choosing the row when it has none.
+    virtual void activate(int row)
+    {
+        if (QAbstractButton *first = buttonsOf(row).value(0))
+            first->click();
+        else
+            choose(row);
+    }
+    // Whether row is the chosen one, not merely the one the keys start from.
+    virtual bool isChosen(int row) const { return row >= 0; }
+    // Keys a list may take besides these (the cards' Left and Right); the row moved to, or -1.
+    virtual int moveFor(int /*key*/, int /*current*/) const { return -1; }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_view)
+        if (watched != m_holder)
             return false;
         if (event->type() == QEvent::FocusIn) {
-            offerButtons(m_view->currentIndex().row());
+            offerButtons(current());
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -53,63 +75,89 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        const int rows = m_view->model() ? m_view->model()->rowCount() : 0;
-        const int current = m_view->currentIndex().row();
-        const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
+        const int count = rows();
+        const int at = current();
         int to = -1;
         switch (key->key()) {
         case Qt::Key_Tab:
             // The buttons made since (a reload) must be in the Tab order before it moves.
-            offerButtons(current);
+            offerButtons(at);
             return false;
-        // The first arrow chooses the row the view merely points at (Qt's current row on entry).
-        case Qt::Key_Down: to = !isChosen(current) ? std::max(current, 0) : current + 1; break;
-        case Qt::Key_Up: to = !isChosen(current) ? std::max(current, 0) : current - 1; break;
-        case Qt::Key_PageDown: to = current + page; break;
-        case Qt::Key_PageUp: to = current - page; break;
+        // The first arrow chooses the row the list merely points at (a view's current row on entry).
+        case Qt::Key_Down: to = !isChosen(at) ? std::max(at, 0) : at + 1; break;
+        case Qt::Key_Up: to = !isChosen(at) ? std::max(at, 0) : at - 1; break;
+        case Qt::Key_PageDown: to = at + pageRows(); break;
+        case Qt::Key_PageUp: to = at - pageRows(); break;
         case Qt::Key_Home: to = 0; break;
-        case Qt::Key_End: to = rows - 1; break;
+        case Qt::Key_End: to = count - 1; break;
         case Qt::Key_Space:
-            if (current >= 0)
-                choose(current);
+            if (at >= 0)
+                choose(at);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (current < 0)
-                return true;
-            if (QAbstractButton *first = buttonsOf(current).value(0))
-                first->click();
-            else
-                choose(current);
+            if (at >= 0)
+                activate(at);
             return true;
         default:
-            return false;
+            to = moveFor(key->key(), at);
+            if (to < 0)
+                return false;
+            break;
         }
-        if (rows > 0)
-            choose(std::clamp(to, 0, rows - 1));
+        if (count > 0)
+            choose(std::clamp(to, 0, count - 1));
         return true;
     }
 
-private:
-    QModelIndex firstCell(int row) const
+    // Only the current row's buttons take the focus, right after the list in the Tab order.
+    void offerButtons(int row)
     {
-        QAbstractItemModel *model = m_view->model();
-        const auto *table = qobject_cast<QTableView *>(m_view);
-        for (int column = 0; table && column < model->columnCount(); ++column)
-            if (!table->isColumnHidden(column))
-                return model->index(row, column);
-        return model->index(row, 0);
+        for (const QPointer<QAbstractButton> &b : std::as_const(m_offered))
+            if (b && !b->hasFocus())
+                b->setFocusPolicy(Qt::NoFocus);
+        m_offered.clear();
+        QWidget *before = m_holder;
+        for (QAbstractButton *b : buttonsOf(row)) {
+            b->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(before, b);
+            before = b;
+            m_offered << b;
+        }
     }
 
-    bool isChosen(int row) const
+    QWidget *m_holder;
+
+private:
+    QList<QPointer<QAbstractButton>> m_offered;
+};
+
+class RowKeys final : public ListKeys
+{
+public:
+    explicit RowKeys(QAbstractItemView *view) : ListKeys(view), m_view(view)
+    {
+        view->setTabKeyNavigation(false);
+        if (view->selectionModel())
+            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this](const QModelIndex &now) { offerButtons(now.row()); });
+    }
+
+protected:
+    int rows() const override { return m_view->model() ? m_view->model()->rowCount() : 0; }
+    int current() const override { return m_view->currentIndex().row(); }
+    bool isChosen(int row) const override
     {
         if (row < 0)
             return false;
-        const QModelIndex at = firstCell(row);
-        return at.data(SelectedRowRole).toBool() || m_view->selectionModel()->isRowSelected(row);
+        return firstCell(row).data(SelectedRowRole).toBool() || m_view->selectionModel()->isRowSelected(row);
+    }
+    int pageRows() const override
+    {
+        return std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
     }
 
-    void choose(int row)
+    void choose(int row) override
     {
         const QModelIndex at = firstCell(row);
         if (!at.isValid())
@@ -124,7 +172,7 @@ private:
         emit m_view->clicked(at);
     }
 
-    QList<QAbstractButton *> buttonsOf(int row) const
+    QList<QAbstractButton *> buttonsOf(int row) const override
     {
         QList<QAbstractButton *> buttons;
         QAbstractItemModel *model = m_view->model();
@@ -138,23 +186,118 @@ private:
         return buttons;
     }
 
-    void offerButtons(int row)
+private:
+    QModelIndex firstCell(int row) const
     {
-        for (const QPointer<QAbstractButton> &b : std::as_const(m_offered))
-            if (b && !b->hasFocus())
-                b->setFocusPolicy(Qt::NoFocus);
-        m_offered.clear();
-        QWidget *before = m_view;
-        for (QAbstractButton *b : buttonsOf(row)) {
-            b->setFocusPolicy(Qt::TabFocus);
-            QWidget::setTabOrder(before, b);
-            before = b;
-            m_offered << b;
-        }
+        QAbstractItemModel *model = m_view->model();
+        const auto *table = qobject_cast<QTableView *>(m_view);
+        for (int column = 0; table && column < model->columnCount(); ++column)
+            if (!table->isColumnHidden(column))
+                return model->index(row, column);
+        return model->index(row, 0);
     }
 
     QAbstractItemView *m_view;
-    QList<QPointer<QAbstractButton>> m_offered;
+};
+
+class CardKeys final : public ListKeys
+{
+public:
+    CardKeys(QScrollArea *area, QAbstractItemModel &model, CardRoad road)
+        : ListKeys(area), m_area(area), m_model(model), m_road(std::move(road))
+    {
+        // After the screen's own rebuild: the new cards' buttons wait for their offer.
+        connect(&model, &QAbstractItemModel::modelReset, this, [this] { adopt(); });
+        connect(&model, &QAbstractItemModel::rowsMoved, this, [this] { adopt(); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { adopt(); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { adopt(); });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [this] { offerButtons(current()); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            // A dialog's focus, or a card going away with it, leaves the list its claim.
+            if (!now || now->window() != m_area->window() || (holds(old) && !old->isVisible()))
+                return;
+            m_keyboardInList = holds(now);
+        });
+        adopt();
+    }
+
+protected:
+    int rows() const override { return m_model.rowCount(); }
+    int current() const override
+    {
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            if (m_model.index(row, 0).data(SelectedRowRole).toBool())
+                return row;
+        return -1;
+    }
+    int pageRows() const override
+    {
+        const QWidget *card = m_road.card(std::max(0, current()));
+        return std::max(1, m_area->viewport()->height() / std::max(1, card ? card->height() : 1));
+    }
+    int moveFor(int key, int at) const override
+    {
+        // Cards wrap in rows: left and right walk them as up and down do.
+        if (key == Qt::Key_Right)
+            return at < 0 ? 0 : at + 1;
+        if (key == Qt::Key_Left)
+            return at < 0 ? 0 : at - 1;
+        return -1;
+    }
+
+    void choose(int row) override
+    {
+        if (row != current())
+            m_road.choose(row);
+        // Once the card has its new size.
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                if (QWidget *card = m_road.card(row))
+                    m_area->ensureWidgetVisible(card, 0, 0);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void activate(int row) override
+    {
+        if (m_road.activate)
+            m_road.activate(row);
+        else
+            ListKeys::activate(row);
+    }
+
+    QList<QAbstractButton *> buttonsOf(int row) const override
+    {
+        QList<QAbstractButton *> buttons;
+        if (QWidget *card = row >= 0 && row < rows() ? m_road.card(row) : nullptr)
+            for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+                if (!b->isHidden())
+                    buttons << b;
+        return buttons;
+    }
+
+private:
+    bool holds(const QWidget *w) const { return w && (w == m_area || m_area->isAncestorOf(w)); }
+
+    void adopt()
+    {
+        for (int row = 0; row < rows(); ++row)
+            if (QWidget *card = m_road.card(row))
+                for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+                    b->setFocusPolicy(Qt::NoFocus);
+        offerButtons(current());
+        // The keyboard was in a card that went (or its window is with a dialog, the wait): it
+        // comes back to the list.
+        const QWidget *held = m_area->window()->focusWidget();
+        if (m_keyboardInList && m_area->isVisible() && !(holds(held) && held->isVisible()))
+            m_area->setFocus(Qt::OtherFocusReason);
+    }
+
+    QScrollArea *m_area;
+    QAbstractItemModel &m_model;
+    CardRoad m_road;
+    bool m_keyboardInList = false;
 };
 
 } // namespace
@@ -244,6 +387,11 @@ void setUpListView(QAbstractItemView *view)
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+}
+
+void setUpCardList(QScrollArea *area, QAbstractItemModel &model, CardRoad road)
+{
+    new CardKeys(area, model, std::move(road));
 }
 
 void dropCards(QList<QPointer<QWidget>> &cards, QLayout *layout)

@@ -12,6 +12,7 @@ class QAbstractItemModel;
 class QLayout;
 class QAbstractItemView;
 class QAbstractScrollArea;
+class QScrollArea;
 
 namespace tavlin {
 
@@ -54,6 +55,24 @@ void setUpListView(QAbstractItemView *view);
 // redraw for each row whose data changed; both end with receiver.
 void followRows(QAbstractItemModel &model, QObject *receiver, std::function<void()> rebuild,
                 std::function<void(int row)> redraw);
+
+// What a list of cards tells its keys: card gives the widget of a row (or null); choose does
+// what a press on the card does; activate, when set, is Enter's (else the card's first button,
+// or choosing the card when it has none).
+struct CardRoad
+{
+    std::function<QWidget *(int row)> card;
+    std::function<void(int row)> choose;
+    std::function<void(int row)> activate;
+};
+
+// Gives a list of cards in area, one per row of model, the keys of setUpListView: the area
+// takes the focus for the list; the arrows (left and right too, the cards wrap), Page Up/Down,
+// Home and End choose a card, Space never lets the chosen card go, Enter is the card's first
+// action, and only the chosen card's buttons take the focus, right after the list. The chosen
+// card is the row whose SelectedRowRole is true. Call it after the screen follows the model's
+// rows (followRows), so its cards exist when the keys look at them.
+void setUpCardList(QScrollArea *area, QAbstractItemModel &model, CardRoad road);
 
 // Takes a card list's widgets out of layout and empties cards. A card may be the sender of
 // the press that led here: each goes once the press is done.

@@ -103,6 +103,13 @@ void ManAppServiceSceneState::onInitState()
     m_controller.start(staff ? staff->branch : BranchList{});
 }
 
+void ManAppServiceSceneState::build()
+{
+    MySceneState::build();
+    // The panel opened its first field while the body was not yet in the window.
+    m_panel->open();
+}
+
 QWidget *ManAppServiceSceneState::buildBody()
 {
     auto *scroll = new QScrollArea;

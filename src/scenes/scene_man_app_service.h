@@ -40,6 +40,7 @@ public:
 
 protected:
     void onInitState() override;
+    void build() override;
     QWidget *buildBody() override;
 
 private:

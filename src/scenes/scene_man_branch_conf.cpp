@@ -41,6 +41,14 @@ void ManBranchConfSceneState::onInitState()
     timers().start(QStringLiteral("loadConfData"), 100, [this] { m_controller->loadConfData(); });
 }
 
+void ManBranchConfSceneState::build()
+{
+    MySceneState::build();
+    // The keyboard starts in the target search (Enter there picks the first match), once the
+    // body is in the window: a focus given before is lost when the scroll area takes it.
+    m_target->startField()->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget *ManBranchConfSceneState::buildBody()
 {
     m_buttonRows.clear();
@@ -95,8 +103,6 @@ QWidget *ManBranchConfSceneState::buildTargetRow(QWidget *parent)
     m_target = new BranchPickerWidget(m_controller->targetPicker(), parent);
     m_target->setObjectName(QStringLiteral("manBranchConfTarget"));
     m_target->search()->setMinimumWidth(260);
-    // The keyboard starts in the target search: Enter there picks the first match.
-    m_target->search()->setFocus();
     return m_target;
 }
 

@@ -98,9 +98,15 @@ QWidget *ManCallPortConfSceneState::buildBody()
     column->addStretch(1);
     scroll->setWidget(content);
     redraw();
-    if (!m_cardRows.empty() && m_cardRows.front().did)
-        m_cardRows.front().did->setFocus();
     return scroll;
+}
+
+void ManCallPortConfSceneState::build()
+{
+    MySceneState::build();
+    // Once the body is in the window: a focus given before is lost when the frame takes it.
+    if (!m_cardRows.empty() && m_cardRows.front().did)
+        m_cardRows.front().did->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *ManCallPortConfSceneState::buildSpeedBox(QWidget *parent)

@@ -37,6 +37,7 @@ public:
     ManCallPortConfController *controller() const { return m_controller; }
 
 protected:
+    void build() override;
     QWidget *buildBody() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/branch_picker_widget.h"
 #include "app/flow_layout.h"
+#include "app/list_view.h"
 #include "app/register_panels.h"
 #include "scenes/man_staff_parts.h"
 
@@ -31,16 +32,7 @@ ManStaffSceneState::ManStaffSceneState()
     // Queued: the page goes away after the reply that asked for it has finished.
     connect(&m_controller, &ManStaffController::leaveRequested, this,
             [this] { replaceAllWithScene(SceneId::home); }, Qt::QueuedConnection);
-    ManStaffModel &model = m_controller.model();
-    connect(&model, &QAbstractItemModel::modelReset, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::rowsMoved, this, &ManStaffSceneState::rebuildCards);
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                for (int row = from.row(); row <= to.row(); ++row)
-                    redrawCard(row);
-            });
+    followRows(m_controller.model(), this, [this] { rebuildCards(); }, [this](int row) { redrawCard(row); });
 }
 
 void ManStaffSceneState::onInitState()
@@ -79,6 +71,14 @@ QWidget *ManStaffSceneState::buildBody()
     m_cardFlow = new FlowLayout(m_cardArea, 12, 12);
     scroll->setWidget(m_cardArea);
     column->addWidget(scroll, 1);
+    // The cards' keys: Enter is a card's "변경".
+    setUpCardList(scroll, m_controller.model(),
+                  {[this](int row) -> QWidget * { return m_cards.value(row); },
+                   [this](int row) {
+                       if (StaffCard *card = m_cards.value(row))
+                           m_controller.onStaffSelected(card->idstaff());
+                   },
+                   {}});
 
     wireRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel,
                        {this, [this] { m_controller.onAddStaffSelect(m_addPanel->form()); }},
@@ -100,15 +100,7 @@ void ManStaffSceneState::rebuildCards()
 {
     if (!m_cardArea)
         return;
-    // A card may be the sender of the press that led here: it goes once the press is done.
-    for (const QPointer<StaffCard> &card : std::as_const(m_cards)) {
-        if (card) {
-            m_cardFlow->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
-    }
-    m_cards.clear();
+    dropCards(m_cards, m_cardFlow);
     const ManStaffModel &model = m_controller.model();
     for (int row = 0; row < model.rowCount(); ++row) {
         auto *card = new StaffCard(m_cardArea);

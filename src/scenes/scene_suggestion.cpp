@@ -65,6 +65,14 @@ QWidget *SuggestionSceneState::buildBody()
     m_cardColumn->addStretch(1);
     scroll->setWidget(m_cardArea);
     column->addWidget(scroll, 1);
+    // The cards' keys. Enter opens a card, as a press on it does: its first button may be
+    // "삭제" (an answered suggestion has no "변경").
+    const auto choose = [this](int row) {
+        if (SuggestionCard *card = m_cards.value(row))
+            m_controller.onSuggestionSelected(card->idsuggestion());
+    };
+    setUpCardList(scroll, m_controller.model(),
+                  {[this](int row) -> QWidget * { return m_cards.value(row); }, choose, choose});
 
     connect(m_addButton, &QPushButton::clicked, &m_controller, &SuggestionController::openAddPanel);
     m_addPanel->onConfirm({this, [this] { m_controller.onAddSuggestionSelect(m_addPanel->text()); }});

@@ -11,6 +11,7 @@
 #include "qt_test_helpers.h"
 #include "screens_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,42 +156,129 @@ TEST_F(FocusRulesTest, AMouseClickOnAPillLeavesTheKeyboardWhileTabStillReachesTh
     EXPECT_TRUE(pills.first()->focusPolicy() & Qt::TabFocus);
 }
 
-// The real screens, opened from the menu with the mouse: where the keyboard starts.
-using ScreenFocusTest = ScreensFixture;
+// The real screens, opened from the menu by mouse and by keyboard: where the keyboard starts,
+// where it comes back after a question, and where Enter takes it.
+class ScreenFocusTest : public ScreensFixture
+{
+protected:
+    QWidget *focus() const { return m_appNav.focusWidget(); }
+    // Offscreen a closed dialog may leave no window active.
+    void activate()
+    {
+        QApplication::setActiveWindow(&m_appNav);
+        ASSERT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
+    }
+    // Presses the pill of the screen on top, by mouse or by its focus and Enter; the new screen.
+    MySceneState *open(const char *label, bool byKeyboard)
+    {
+        MySceneState *from = m_appNav.top();
+        waitFor([&] { return !pillsOf(from).isEmpty(); }, 5000);
+        QPushButton *pill = nullptr;
+        for (QPushButton *p : pillsOf(from))
+            if (p->text() == QString::fromUtf8(label))
+                pill = p;
+        if (!pill) {
+            ADD_FAILURE() << "no pill on " << from->metaObject()->className() << " of " << pillsOf(from).size();
+            return nullptr;
+        }
+        if (byKeyboard) {
+            pill->setFocus(Qt::TabFocusReason);
+            testing::pressKey(pill, Qt::Key_Return);
+        } else {
+            clickWithMouse(pill);
+        }
+        if (!waitFor([&] { return m_appNav.top() != from; }, 5000))
+            return nullptr;
+        MySceneState *screen = m_appNav.top();
+        waitFor([&] { return !pillsOf(screen).isEmpty(); }, 5000);
+        return screen;
+    }
+    // Waits until the keyboard is on a widget of that name (any shown widget when null).
+    bool focusSettlesOn(MySceneState *screen, const char *name)
+    {
+        return waitFor(
+            [&] {
+                QWidget *now = focus();
+                return now && screen->isAncestorOf(now) && now->isVisible() && !pillsOf(screen).contains(now) &&
+                       (!name || now->objectName() == QString::fromUtf8(name));
+            },
+            5000);
+    }
+};
 
-TEST_F(ScreenFocusTest, EachScreenOpenedFromTheMenuByMouseStartsWithTheKeyboardInItsBody)
+TEST_F(ScreenFocusTest, EachScreenStartsInItsBodyTakesTheKeyboardBackAfterAQuestionAndEnterMovesOn)
 {
     const struct
     {
         const char *pill;
-        const char *focusName; // the widget where the keyboard starts
+        const char *start;     // where the keyboard starts (null: anywhere in the body)
+        const char *enterFrom; // the first shown widget of this name, Enter on it...
+        const char *enterTo;   // ...takes the keyboard to another widget of this name
+        const char *reveal = nullptr; // buttons pressed in turn until enterFrom shows
     } screens[] = {
-        {"고객", "manCustomerKeyword"},   {"기사", "branchPickerSearch"}, {"공지", "branchPickerSearch"},
-        {"직원", "branchPickerSearch"},   {"내정보", nullptr},            {"신고", nullptr},
-        {"푸시알림", nullptr},
+        {"자동전송", "autoExportSeconds", "autoExportSeconds", "autoExportSeconds"},
+        {"전송설정", "manCallPortConfDid", "manCallPortConfDid", "manCallPortConfDid"},
+        {"지사설정", "branchPickerSearch", "manBranchConfNumber", "manBranchConfNumber", "manBranchConfToggle"},
+        {"앱설정", "manAppServicePhone", "manAppServicePhone", "manAppServicePhone"},
+        {"고객", "manCustomerKeyword", nullptr, nullptr},
+        {"기사", "branchPickerSearch", nullptr, nullptr},
+        {"공지", "branchPickerSearch", nullptr, nullptr},
+        {"직원", "branchPickerSearch", nullptr, nullptr},
+        {"내정보", nullptr, nullptr, nullptr},
+        {"푸시알림", nullptr, nullptr, nullptr},
+        // Home, signed in: the suggestion button, whose Enter opens the suggestion screen.
+        {"홈", "suggestionButton", "suggestionButton", "suggestionAddButton"},
+        {"신고", "suggestionAddButton", nullptr, nullptr},
     };
     MySceneState *home = m_appNav.pushNamed(QStringLiteral("/"));
     ASSERT_TRUE(waitFor([&] { return !pillsOf(home).isEmpty(); }));
     for (const auto &s : screens) {
-        SCOPED_TRACE(s.pill);
-        MySceneState *from = m_appNav.top();
-        QPushButton *pill = nullptr;
-        for (QPushButton *p : pillsOf(from))
-            if (p->text() == QString::fromUtf8(s.pill))
-                pill = p;
-        ASSERT_TRUE(pill);
-        clickWithMouse(pill);
-        ASSERT_TRUE(waitFor([&] { return m_appNav.top() != from; }));
-        MySceneState *screen = m_appNav.top();
-        ASSERT_TRUE(waitFor([&] { return !pillsOf(screen).isEmpty(); }));
-        testing::settle(200);
-        QWidget *now = m_appNav.focusWidget();
-        ASSERT_TRUE(now) << "the keyboard is somewhere";
-        EXPECT_TRUE(screen->isAncestorOf(now)) << now->metaObject()->className();
-        EXPECT_FALSE(pillsOf(screen).contains(now)) << "never on the menu";
-        if (s.focusName) {
-            EXPECT_EQ(now->objectName(), QString::fromUtf8(s.focusName));
+        for (const bool byKeyboard : {false, true}) {
+            SCOPED_TRACE(std::string(s.pill) + (byKeyboard ? " by keyboard" : " by mouse"));
+            activate();
+            MySceneState *screen = open(s.pill, byKeyboard);
+            ASSERT_TRUE(screen);
+            EXPECT_TRUE(focusSettlesOn(screen, s.start))
+                << (focus() ? focus()->metaObject()->className() + (" " + focus()->objectName().toStdString())
+                            : std::string("nothing"));
         }
+        SCOPED_TRACE(s.pill);
+        MySceneState *screen = m_appNav.top();
+        QPointer<QWidget> work = focus();
+        ASSERT_TRUE(work);
+
+        // A question over the screen gives the keyboard back where it was.
+        QPointer<AlertDialog> question = screen->showAlertDialog(QStringLiteral("확인하세요"));
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(waitFor([&] { return question->confirmButton()->hasFocus(); }));
+        testing::pressKey(question->confirmButton(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !question; }));
+        activate();
+        EXPECT_TRUE(waitFor([&] { return focus() == work; }, 5000)) << "back to the work";
+
+        if (!s.enterFrom)
+            continue;
+        const auto firstShown = [&] {
+            for (QWidget *w : screen->findChildren<QWidget *>(QString::fromUtf8(s.enterFrom)))
+                if (w->isVisible())
+                    return w;
+            return static_cast<QWidget *>(nullptr);
+        };
+        QWidget *from = firstShown();
+        const QList<QAbstractButton *> reveals =
+            s.reveal ? screen->findChildren<QAbstractButton *>(QString::fromUtf8(s.reveal)) : QList<QAbstractButton *>{};
+        for (qsizetype i = 0; !from && i < reveals.size(); ++i) {
+            reveals[i]->click();
+            testing::settle(50);
+            from = firstShown();
+        }
+        ASSERT_TRUE(from) << s.enterFrom;
+        from->setFocus(Qt::TabFocusReason);
+        testing::pressKey(from, Qt::Key_Return);
+        EXPECT_TRUE(waitFor(
+            [&] { return focus() && focus() != from && focus()->objectName() == QString::fromUtf8(s.enterTo); },
+            5000))
+            << "Enter goes on to " << s.enterTo;
     }
 }
 

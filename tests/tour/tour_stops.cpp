@@ -497,6 +497,26 @@ std::function<QString(MySceneState *)> suggestionState(bool edit, bool add)
     };
 }
 
+// A card list reached by keyboard: the list holds the focus and Down chose its second card.
+std::function<QString(MySceneState *)> cardsByKeyboard(const char *listName)
+{
+    return [listName](MySceneState *s) -> QString {
+        auto *list = s->findChild<QScrollArea *>(QString::fromLatin1(listName));
+        if (!list || !waitFor([&] { return list->widget()->findChildren<QFrame *>().size() > 1; }))
+            return QStringLiteral("the cards did not load");
+        testing::settle(200);
+        // Focus moves reach the list only in the active window.
+        list->window()->activateWindow();
+        QApplication::setActiveWindow(list->window());
+        list->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(list, &down);
+        }
+        return {};
+    };
+}
+
 // The branch settings of a grade-1 branch (강남점), with 서초점 as the source, once its
 // replies are in; then `show` opens and scrolls to the sections of the picture.
 std::function<QString(MySceneState *)> branchConf(std::function<void(ManBranchConfSceneState *)> show)
@@ -791,6 +811,9 @@ QList<TourStop> extraStops()
         {QStringLiteral("ManStaff-add-panel"), QStringLiteral("/ManStaff"), {}, staffAddPanel},
         {QStringLiteral("ManStaff-edit-panel"), QStringLiteral("/ManStaff"), {}, staffEditPanel},
         {QStringLiteral("ManStaff-small"), QStringLiteral("/ManStaff"), {}, {}, 600, smallest},
+        {QStringLiteral("ManStaff-cards-by-keyboard"), QStringLiteral("/ManStaff"), {}, cardsByKeyboard("manStaffCards")},
+        {QStringLiteral("ManStaff-cards-by-keyboard-small"), QStringLiteral("/ManStaff"), {},
+         cardsByKeyboard("manStaffCards"), 0, smallest},
         {QStringLiteral("ManStaff-add-panel-small"), QStringLiteral("/ManStaff"), {}, staffAddPanel, 0, smallest},
         {QStringLiteral("ManStaff-edit-panel-small"), QStringLiteral("/ManStaff"), {}, staffEditPanel, 0, smallest},
         {QStringLiteral("ManCustomer-searched"), QStringLiteral("/ManCustomer"), demoArguments(), customersSearched},
@@ -814,6 +837,10 @@ QList<TourStop> extraStops()
         {QStringLiteral("Suggestion-answered-open"), QStringLiteral("/Suggestion"), {}, suggestionState(false, false)},
         {QStringLiteral("Suggestion-add-panel"), QStringLiteral("/Suggestion"), {}, suggestionState(false, true)},
         {QStringLiteral("Suggestion-edit-panel"), QStringLiteral("/Suggestion"), {}, suggestionState(true, false)},
+        {QStringLiteral("Suggestion-cards-by-keyboard"), QStringLiteral("/Suggestion"), {},
+         cardsByKeyboard("suggestionCards")},
+        {QStringLiteral("Suggestion-cards-by-keyboard-small"), QStringLiteral("/Suggestion"), {},
+         cardsByKeyboard("suggestionCards"), 0, smallest},
         {QStringLiteral("Suggestion-answered-open-small"), QStringLiteral("/Suggestion"), {},
          suggestionState(false, false), 0, smallest},
         {QStringLiteral("Suggestion-add-panel-small"), QStringLiteral("/Suggestion"), {}, suggestionState(false, true), 0,
