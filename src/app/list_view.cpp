@@ -26,11 +26,14 @@ QColor colorOf(const QVariant &value)
     return value.value<QColor>();
 }
 
+const char *const kRowKeysName = "listKeys";
+
 class RowKeys final : public QObject
 {
 public:
     explicit RowKeys(QAbstractItemView *view) : QObject(view), m_view(view)
     {
+        setObjectName(QLatin1String(kRowKeysName));
         view->setTabKeyNavigation(false);
         view->setFocusPolicy(Qt::StrongFocus);
         view->installEventFilter(this);
@@ -49,6 +52,9 @@ protected:
             return false;
         }
         if (event->type() != QEvent::KeyPress)
+            return false;
+        // A key the row's panel or buttons left unused comes up to the list: it is theirs.
+        if (const QWidget *focus = m_view->window()->focusWidget(); focus && focus != m_view && m_view->isAncestorOf(focus))
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -88,6 +94,19 @@ protected:
         if (rows > 0)
             choose(std::clamp(to, 0, rows - 1));
         return true;
+    }
+
+public:
+    static RowKeys *of(QAbstractItemView *view)
+    {
+        return static_cast<RowKeys *>(
+            view->findChild<QObject *>(QLatin1String(kRowKeysName), Qt::FindDirectChildrenOnly));
+    }
+
+    void setPanel(QWidget *panel)
+    {
+        m_panel = panel;
+        offerButtons(m_view->currentIndex().row());
     }
 
 private:
@@ -145,6 +164,13 @@ private:
                 b->setFocusPolicy(Qt::NoFocus);
         m_offered.clear();
         QWidget *before = m_view;
+        // The panel's own stops keep their focus policy; they are only put in order.
+        if (m_panel)
+            for (QWidget *w : m_panel->findChildren<QWidget *>())
+                if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                    QWidget::setTabOrder(before, w);
+                    before = w;
+                }
         for (QAbstractButton *b : buttonsOf(row)) {
             b->setFocusPolicy(Qt::TabFocus);
             QWidget::setTabOrder(before, b);
@@ -155,6 +181,7 @@ private:
 
     QAbstractItemView *m_view;
     QList<QPointer<QAbstractButton>> m_offered;
+    QPointer<QWidget> m_panel;
 };
 
 } // namespace
@@ -238,12 +265,24 @@ void setUpListView(QAbstractItemView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setItemDelegate(new RowDelegate(view));
     enableDragScrolling(view);
-    new RowKeys(view);
+    setUpListKeys(view);
     if (auto *table = qobject_cast<QTableView *>(view)) {
         table->setShowGrid(false);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+}
+
+void setUpListKeys(QAbstractItemView *view)
+{
+    if (!RowKeys::of(view))
+        new RowKeys(view);
+}
+
+void setRowPanel(QAbstractItemView *view, QWidget *panel)
+{
+    if (RowKeys *keys = RowKeys::of(view))
+        keys->setPanel(panel);
 }
 
 void dropCards(QList<QPointer<QWidget>> &cards, QLayout *layout)
