@@ -43,6 +43,14 @@ protected:
         table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
         ASSERT_TRUE(table);
         ASSERT_GT(board->model().rowCount(), 8) << "the demo office lists more calls than fit";
+        activate();
+    }
+
+    // The wait dialog of a request may leave no window active offscreen.
+    void activate()
+    {
+        QApplication::setActiveWindow(&m_appNav);
+        ASSERT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
     }
 
     void refresh()
@@ -80,9 +88,7 @@ protected:
             return shownDetail(id) && shownDetail(id)->findChild<DriverAssignmentView *>()
                    && shownDetail(id)->findChild<DriverAssignmentView *>()->isVisible();
         }));
-        // The fetch's wait dialog may leave no window active offscreen.
-        QApplication::setActiveWindow(&m_appNav);
-        EXPECT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
+        activate();
         return id;
     }
     // Tab from the list until `target` has the keyboard.
@@ -213,7 +219,7 @@ TEST_F(BoardKeysTest, AfterADetailActionTheKeyboardIsBackOnTheListAtTheSameCall)
             ASSERT_TRUE(question->declineButton());
             pressKey(question->declineButton(), Qt::Key_Return); // "아니오"
             ASSERT_TRUE(waitFor([&] { return !question || !question->isVisible(); }));
-            QApplication::setActiveWindow(&m_appNav);
+            activate();
         }
         ASSERT_TRUE(waitFor([&] {
             const DrCallItemPtr item = board->controller().selectedItem();
