@@ -142,42 +142,54 @@ TEST_F(BoardKeysTest, TheKeysMoveTheSelectedCallAndSpaceOrEnterNeverLetItGo)
 }
 
 // After the list come the selected call's detail (every button, field and the driver line),
-// then what follows the list; Shift+Tab walks back the same way.
+// then what follows the list; Shift+Tab walks back the same way. At either window size the
+// list scrolls to each stop.
 TEST_F(BoardKeysTest, TabEntersTheListThenTheSelectedCallsDetailThenLeaves)
 {
     const int id = selectByKeys(1);
-    DrCallDetailView *detail = shownDetail(id);
-    ASSERT_TRUE(detail);
-    ASSERT_EQ(focus(), table);
+    for (const QSize size : {QSize(1280, 760), QSize(1024, 480)}) {
+        SCOPED_TRACE(size.height());
+        m_appNav.resize(size);
+        testing::settle(50);
+        DrCallDetailView *detail = shownDetail(id);
+        ASSERT_TRUE(detail);
+        table->setFocus(Qt::TabFocusReason);
+        const auto inSight = [&](QWidget *w) {
+            const QRect at(w->mapTo(table->viewport(), QPoint(0, 0)), w->size());
+            return table->viewport()->rect().contains(at);
+        };
 
-    std::vector<QWidget *> walked;
-    pressKey(table, Qt::Key_Tab);
-    while (focus() && detail->isAncestorOf(focus()) && walked.size() < 60) {
-        walked.push_back(focus());
-        pressKey(focus(), Qt::Key_Tab);
-    }
-    ASSERT_FALSE(walked.empty()) << "Tab goes from the list into the detail";
-    QWidget *after = focus();
-    ASSERT_TRUE(after);
-    EXPECT_FALSE(table->isAncestorOf(after) || after == table) << "and then leaves the list";
+        std::vector<QWidget *> walked;
+        pressKey(table, Qt::Key_Tab);
+        while (focus() && detail->isAncestorOf(focus()) && walked.size() < 60) {
+            walked.push_back(focus());
+            EXPECT_TRUE(inSight(focus())) << focus()->metaObject()->className() << " is out of sight";
+            pressKey(focus(), Qt::Key_Tab);
+        }
+        ASSERT_FALSE(walked.empty()) << "Tab goes from the list into the detail";
+        QWidget *after = focus();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(table->isAncestorOf(after) || after == table) << "and then leaves the list";
 
-    std::set<QWidget *> reached(walked.begin(), walked.end());
-    for (const auto &[action, button] : detail->actionButtons())
-        if (button->isVisibleTo(detail))
-            EXPECT_TRUE(reached.count(button)) << button->text().toStdString() << " is not reached by Tab";
-    for (const char *name : {"driverSearch", "driverPick", "drCallListBaechaButton"})
-        EXPECT_TRUE(reached.count(detail->findChild<QWidget *>(QLatin1String(name)))) << name;
+        std::set<QWidget *> reached(walked.begin(), walked.end());
+        for (const auto &[action, button] : detail->actionButtons())
+            if (button->isVisibleTo(detail))
+                EXPECT_TRUE(reached.count(button)) << button->text().toStdString() << " is not reached by Tab";
+        for (const char *name : {"driverSearch", "driverPick", "drCallListBaechaButton"})
+            EXPECT_TRUE(reached.count(detail->findChild<QWidget *>(QLatin1String(name)))) << name;
 
-    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+        for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+            pressKey(focus(), Qt::Key_Backtab);
+            EXPECT_EQ(focus(), *it);
+            EXPECT_TRUE(inSight(focus())) << focus()->metaObject()->className() << " is out of sight";
+        }
         pressKey(focus(), Qt::Key_Backtab);
-        EXPECT_EQ(focus(), *it);
+        EXPECT_EQ(focus(), table);
+        EXPECT_EQ(board->controller().selectedId(), id) << "walking the detail keeps the call";
     }
-    pressKey(focus(), Qt::Key_Backtab);
-    EXPECT_EQ(focus(), table);
-    EXPECT_EQ(board->controller().selectedId(), id) << "walking the detail keeps the call";
 
     // Keys a field of the detail leaves unused are not the list's.
-    auto *search = detail->findChild<QLineEdit *>(QStringLiteral("driverSearch"));
+    auto *search = shownDetail(id)->findChild<QLineEdit *>(QStringLiteral("driverSearch"));
     ASSERT_TRUE(tabTo(search));
     for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Return}) {
         pressKey(search, key);
