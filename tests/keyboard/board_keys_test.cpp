@@ -4,10 +4,12 @@
 #include "app/alert_dialog.h"
 #include "app/keyboard_habits.h"
 #include "core/dr_call_list_controller.h"
+#include "core/dr_call_list_money.h"
 #include "models/model_dr_call.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 #include "scenes/dr_call_list_detail.h"
+#include "scenes/dr_call_list_payments.h"
 #include "scenes/scene_dr_call_list.h"
 #include "screens_fixture.h"
 #include "views/widget_driver_assignment.h"
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace tavlin {
@@ -67,17 +70,15 @@ protected:
         DrCallDetailView *d = board->detailView();
         return d && d->iddrcall() == iddrcall && d->isVisible() ? d : nullptr;
     }
-    // The first listed call in `state` without a driver, selected from the keyboard; its
-    // detail complete with the driver line.
-    int selectByKeys(int state)
+    // The first listed call `wanted` picks, selected from the keyboard; its detail complete
+    // with the driver line where it has one.
+    int selectByKeys(const std::function<bool(const DrCallItem &)> &wanted)
     {
         int row = -1;
-        for (int r = 0; r < board->model().rowCount() && row < 0; ++r) {
-            const DrCallItemPtr item = board->controller().filteredCallItems().at(std::size_t(r));
-            if (item->state == state && item->iddriver == 0)
+        for (int r = 0; r < board->model().rowCount() && row < 0; ++r)
+            if (wanted(*board->controller().filteredCallItems().at(std::size_t(r))))
                 row = r;
-        }
-        EXPECT_GE(row, 0) << "no call in state " << state;
+        EXPECT_GE(row, 0) << "no such call listed";
         if (row < 0)
             return 0;
         table->setFocus(Qt::TabFocusReason);
@@ -85,12 +86,16 @@ protected:
         pressKey(table, Qt::Key_Space);
         const int id = idAt(row);
         EXPECT_TRUE(waitFor([&] {
-            return shownDetail(id) && shownDetail(id)->findChild<DriverAssignmentView *>()
-                   && shownDetail(id)->findChild<DriverAssignmentView *>()->isVisible();
+            DrCallDetailView *detail = shownDetail(id);
+            auto *box = detail ? detail->findChild<QWidget *>(QStringLiteral("drCallListDriverBox")) : nullptr;
+            auto *line = detail ? detail->findChild<DriverAssignmentView *>() : nullptr;
+            return detail && (!box || (line && line->isVisible()));
         }));
         activate();
         return id;
     }
+    // A 접수 call without a driver: the detail with the most in it.
+    int selectByKeys() { return selectByKeys([](const DrCallItem &c) { return c.state == 1 && c.iddriver == 0; }); }
     // Tab from the list until `target` has the keyboard.
     bool tabTo(QWidget *target)
     {
@@ -146,7 +151,7 @@ TEST_F(BoardKeysTest, TheKeysMoveTheSelectedCallAndSpaceOrEnterNeverLetItGo)
 // list scrolls to each stop.
 TEST_F(BoardKeysTest, TabEntersTheListThenTheSelectedCallsDetailThenLeaves)
 {
-    const int id = selectByKeys(1);
+    const int id = selectByKeys();
     for (const QSize size : {QSize(1280, 760), QSize(1024, 480)}) {
         SCOPED_TRACE(size.height());
         m_appNav.resize(size);
@@ -198,29 +203,39 @@ TEST_F(BoardKeysTest, TabEntersTheListThenTheSelectedCallsDetailThenLeaves)
     }
 }
 
-// A detail button pressed by keyboard: whether it asks first (and is answered no) or acts at
-// once and brings the call again, the keyboard waits on the list at the same call.
+// A detail button pressed by keyboard: whether it asks first (and is answered no), acts at
+// once and brings the call again, or opens the payment or the receipt over the board, the
+// keyboard then waits on the list at the same call.
 TEST_F(BoardKeysTest, AfterADetailActionTheKeyboardIsBackOnTheListAtTheSameCall)
 {
+    enum class Then { question, refetch, payment, receipt };
+    const auto plain = [](const DrCallItem &c) { return c.state == 1 && c.iddriver == 0; };
     const struct
     {
         DetailAction action;
-        bool asks;
-        int stateAfter;
+        Then then;
+        std::function<bool(const DrCallItem &)> wanted;
+        int stateAfter; // -1: as it was
     } cases[] = {
-        {DetailAction::done, true, 1},
-        {DetailAction::exportCall, true, 1},
-        {DetailAction::toWait, false, 8},
+        {DetailAction::done, Then::question, plain, -1},
+        {DetailAction::exportCall, Then::question, plain, -1},
+        {DetailAction::toWait, Then::refetch, plain, 8},
+        {DetailAction::pay, Then::payment, [](const DrCallItem &c) { return c.isPayableCall() && c.unpaidCard > 0; }, -1},
+        {DetailAction::receipt, Then::receipt, [](const DrCallItem &c) { return c.idpaymentresult != 0 && c.card > 0; },
+         -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.action));
-        const int id = selectByKeys(1);
+        const int id = selectByKeys(c.wanted);
         ASSERT_TRUE(shownDetail(id));
+        const int stateBefore = board->controller().selectedItem()->state;
         QPushButton *button = shownDetail(id)->button(c.action);
         ASSERT_TRUE(button);
         ASSERT_TRUE(tabTo(button));
         pressKey(button, Qt::Key_Return);
-        if (c.asks) {
+        DrCallListMoney &money = board->payments().money();
+        switch (c.then) {
+        case Then::question: {
             QPointer<AlertDialog> question;
             ASSERT_TRUE(waitFor([&] {
                 for (AlertDialog *d : m_appNav.window()->findChildren<AlertDialog *>())
@@ -232,10 +247,27 @@ TEST_F(BoardKeysTest, AfterADetailActionTheKeyboardIsBackOnTheListAtTheSameCall)
             pressKey(question->declineButton(), Qt::Key_Return); // "아니오"
             ASSERT_TRUE(waitFor([&] { return !question || !question->isVisible(); }));
             activate();
+            break;
         }
+        case Then::refetch:
+            break;
+        case Then::payment:
+        case Then::receipt: {
+            const bool payment = c.then == Then::payment;
+            ASSERT_TRUE(waitFor([&] {
+                return payment ? money.paymentOverlay().has_value() : money.receiptOverlay().has_value();
+            }));
+            testing::settle(50);
+            EXPECT_NE(focus(), table) << "the overlay has the keyboard";
+            // What its X does.
+            payment ? money.closePaymentOverlay() : money.closeReceiptOverlay();
+            break;
+        }
+        }
+        const int stateAfter = c.stateAfter < 0 ? stateBefore : c.stateAfter;
         ASSERT_TRUE(waitFor([&] {
             const DrCallItemPtr item = board->controller().selectedItem();
-            return item && item->state == c.stateAfter && shownDetail(id);
+            return item && item->state == stateAfter && shownDetail(id);
         }));
         EXPECT_TRUE(waitFor([&] { return focus() == table; }));
         EXPECT_EQ(board->controller().selectedId(), id);
@@ -256,7 +288,7 @@ TEST_F(BoardKeysTest, ARefreshKeepsTheSelectedCallAndTheKeyboard)
     } cases[] = {{"list", false}, {"detail", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.startsIn);
-        const int id = selectByKeys(1);
+        const int id = selectByKeys();
         const DrCallItemPtr item = board->controller().selectedItem();
         ASSERT_TRUE(item && item->drCall);
         if (std::string(c.startsIn) == "detail") {
