@@ -564,8 +564,6 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     // The controller keeps the selection; the view's current row follows it for the keys.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     setUpListKeys(m_table);
-    // No current row until a call is selected: the view would take the first on focus.
-    m_table->setCurrentIndex({});
     m_table->setShowGrid(false);
     m_table->setCursor(Qt::PointingHandCursor);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -694,11 +692,8 @@ void DrCallListSceneState::onSelectionChanged()
     if (!m_rowDetail)
         return;
     m_model.setSelectedId(m_controller.selectedId());
-    // The keys go on from the selected row, wherever the click or the refresh left it;
-    // with none selected the first arrow picks the first row.
-    if (const int row = m_model.rowOf(m_controller.selectedId()); row < 0)
-        m_table->selectionModel()->clearCurrentIndex();
-    else if (row != m_table->currentIndex().row())
+    // The keys go on from the selected row, wherever the click or the refresh left it.
+    if (const int row = m_model.rowOf(m_controller.selectedId()); row >= 0 && row != m_table->currentIndex().row())
         m_table->selectionModel()->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::NoUpdate);
     const DrCallItemPtr item = m_controller.selectedItem();
     const DrCallItemPtr shown = item && item->drCall ? item : nullptr;
