@@ -30,11 +30,14 @@ QColor colorOf(const QVariant &value)
 
 // The keys of a list, whatever draws its rows (setUpListView, setUpCardList): holder is the
 // widget that takes the focus for the whole list.
+const char *const kListKeysName = "listKeys";
+
 class ListKeys : public QObject
 {
 public:
     explicit ListKeys(QWidget *holder) : QObject(holder), m_holder(holder)
     {
+        setObjectName(QLatin1String(kListKeysName));
         holder->setFocusPolicy(Qt::StrongFocus);
         holder->installEventFilter(this);
     }
@@ -71,6 +74,10 @@ protected:
             return false;
         }
         if (event->type() != QEvent::KeyPress)
+            return false;
+        // A key the row's panel or buttons left unused comes up to the list: it is theirs.
+        if (const QWidget *focus = m_holder->window()->focusWidget();
+            focus && focus != m_holder && m_holder->isAncestorOf(focus))
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -118,6 +125,13 @@ protected:
                 b->setFocusPolicy(Qt::NoFocus);
         m_offered.clear();
         QWidget *before = m_holder;
+        // The panel's own stops keep their focus policy; they are only put in order.
+        if (m_panel)
+            for (QWidget *w : m_panel->findChildren<QWidget *>())
+                if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                    QWidget::setTabOrder(before, w);
+                    before = w;
+                }
         for (QAbstractButton *b : buttonsOf(row)) {
             b->setFocusPolicy(Qt::TabFocus);
             QWidget::setTabOrder(before, b);
@@ -128,8 +142,22 @@ protected:
 
     QWidget *m_holder;
 
+public:
+    static ListKeys *of(QWidget *holder)
+    {
+        return static_cast<ListKeys *>(
+            holder->findChild<QObject *>(QLatin1String(kListKeysName), Qt::FindDirectChildrenOnly));
+    }
+
+    void setPanel(QWidget *panel)
+    {
+        m_panel = panel;
+        offerButtons(current());
+    }
+
 private:
     QList<QPointer<QAbstractButton>> m_offered;
+    QPointer<QWidget> m_panel;
 };
 
 class RowKeys final : public ListKeys
@@ -381,12 +409,24 @@ void setUpListView(QAbstractItemView *view)
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setItemDelegate(new RowDelegate(view));
     enableDragScrolling(view);
-    new RowKeys(view);
+    setUpListKeys(view);
     if (auto *table = qobject_cast<QTableView *>(view)) {
         table->setShowGrid(false);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+}
+
+void setUpListKeys(QAbstractItemView *view)
+{
+    if (!ListKeys::of(view))
+        new RowKeys(view);
+}
+
+void setRowPanel(QAbstractItemView *view, QWidget *panel)
+{
+    if (ListKeys *keys = ListKeys::of(view))
+        keys->setPanel(panel);
 }
 
 void setUpCardList(QScrollArea *area, QAbstractItemModel &model, CardRoad road)

@@ -51,6 +51,14 @@ void showRowHighlight(QAbstractItemView *view, int row, int highlightRole);
 // The chosen row is the one whose SelectedRowRole is true, or that the view selects.
 void setUpListView(QAbstractItemView *view);
 
+// The keys of a list alone (as above), for a list that keeps its own look and selection.
+void setUpListKeys(QAbstractItemView *view);
+
+// The current row's panel: a widget drawn with that row (its detail) whose inputs and
+// buttons come right after the list in the Tab order, before the row's buttons; null when
+// the current row shows none. Keys typed in the panel stay there: they never move the row.
+void setRowPanel(QAbstractItemView *view, QWidget *panel);
+
 // A list drawn as widgets of its own (cards): rebuild runs when rows come, go or move,
 // redraw for each row whose data changed; both end with receiver.
 void followRows(QAbstractItemModel &model, QObject *receiver, std::function<void()> rebuild,

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "core/keyed_table_model.h"
+#include "core/list_roles.h"
 #include "models/model_dr_call_item.h"
 
 namespace tavlin {
@@ -42,7 +43,8 @@ public:
         RowColorRole,
         // StatePrefix of the "상태" cell.
         StatePrefixRole,
-        SelectedRole,
+        // The list keys read the selected row where every list of the app keeps it.
+        SelectedRole = SelectedRowRole,
     };
     enum class StatePrefix { none, unpaid, card };
 

@@ -1,5 +1,6 @@
 #include "scenes/dr_call_list_row_detail.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -16,6 +17,27 @@ RowDetailPlacer::RowDetailPlacer(QTableView *table, int rowHeight)
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowDetailPlacer::place);
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &RowDetailPlacer::place);
     connect(m_table->verticalHeader(), &QHeaderView::sectionResized, this, &RowDetailPlacer::place);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { reveal(now); });
+}
+
+void RowDetailPlacer::reveal(QWidget *focused)
+{
+    // A click's focus stays put: scrolled away, the button would not be under its release.
+    if (!m_detail || !focused || !m_detail->isAncestorOf(focused) || m_row < 0 || m_held ||
+        QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    constexpr int kMargin = 4;
+    const QRect at = QRect(focused->mapTo(m_table->viewport(), QPoint(0, 0)), focused->size())
+                         .adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    const QRect seen = m_table->viewport()->rect();
+    const auto scroll = [](QScrollBar *bar, int low, int high, int seenLow, int seenHigh) {
+        if (high > seenHigh)
+            bar->setValue(bar->value() + std::min(high - seenHigh, low - seenLow));
+        else if (low < seenLow)
+            bar->setValue(bar->value() - (seenLow - low));
+    };
+    scroll(m_table->verticalScrollBar(), at.top(), at.bottom(), seen.top(), seen.bottom());
+    scroll(m_table->horizontalScrollBar(), at.left(), at.right(), seen.left(), seen.right());
 }
 
 void RowDetailPlacer::show(QWidget *detail, int row)

@@ -24,6 +24,7 @@
 #include <QGeoPositionInfoSource>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -273,6 +274,8 @@ void DrCallListSceneState::runDetailAction(DetailAction action, int iddrcall)
         qWarning() << "no handler for detail action" << int(action);
         return;
     }
+    // The keyboard waits on the row while the action asks, works and brings the row again.
+    keyboardToList();
     const DrCallItemPtr row = m_detailItem;
     it->second(row);
 }
@@ -558,8 +561,9 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
     m_table->setObjectName(QStringLiteral("drCallListTable"));
     m_table->setModel(&m_model);
     m_table->setItemDelegate(new DrCallRowDelegate(m_table));
+    // The controller keeps the selection; the view's current row follows it for the keys.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
+    setUpListKeys(m_table);
     m_table->setShowGrid(false);
     m_table->setCursor(Qt::PointingHandCursor);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -688,6 +692,9 @@ void DrCallListSceneState::onSelectionChanged()
     if (!m_rowDetail)
         return;
     m_model.setSelectedId(m_controller.selectedId());
+    // The keys go on from the selected row, wherever the click or the refresh left it.
+    if (const int row = m_model.rowOf(m_controller.selectedId()); row >= 0 && row != m_table->currentIndex().row())
+        m_table->selectionModel()->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::NoUpdate);
     const DrCallItemPtr item = m_controller.selectedItem();
     const DrCallItemPtr shown = item && item->drCall ? item : nullptr;
     // A refresh or the call fetched again brings new objects; unchanged values keep the
@@ -700,9 +707,11 @@ void DrCallListSceneState::onSelectionChanged()
         return;
     }
     m_detailItem = shown;
+    keyboardToList();
     delete m_detail;
     followOpenCalls();
     if (!shown) {
+        setRowPanel(m_table, nullptr);
         m_rowDetail->show(nullptr, -1);
         return;
     }
@@ -712,6 +721,13 @@ void DrCallListSceneState::onSelectionChanged()
     m_actions->attach(m_detail, shown);
     m_handover->attach(m_detail);
     m_rowDetail->show(m_detail, m_model.rowOf(shown->iddrcall));
+    setRowPanel(m_table, m_detail);
+}
+
+void DrCallListSceneState::keyboardToList()
+{
+    if (m_detail && m_detail->isAncestorOf(window()->focusWidget()))
+        m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void DrCallListSceneState::_getCurrentPosition()

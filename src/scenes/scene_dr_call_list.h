@@ -104,6 +104,8 @@ private:
     void followOpenCalls();
     void toggleHiddenSwitch();
     void runDetailAction(DetailAction action, int iddrcall);
+    // The keyboard leaves the selected row's detail for the list, on the same row.
+    void keyboardToList();
     void copyCustomerPhone(const DrCallItem &row);
     void manageCustomer(const DrCallItem &row);
     void focusNewCall();

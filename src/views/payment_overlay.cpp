@@ -28,6 +28,8 @@ PaymentOverlay::PaymentOverlay(QWidget *page) : QObject(page), m_page(page)
 void PaymentOverlay::open(ScreenHost &host, const QvrPaymentArgs &args, QvrPaymentResultFn onResult)
 {
     if (!m_view) {
+        if (QWidget *focus = m_page->window()->focusWidget(); focus && !m_shade->isAncestorOf(focus))
+            m_returnTo = focus;
         m_amount = args.amount;
         m_view = new QvrPaymentView(host, args, std::move(onResult), m_box);
         connect(m_view, &QvrPaymentView::closeRequested, this, &PaymentOverlay::closeRequested);
@@ -41,12 +43,17 @@ void PaymentOverlay::open(ScreenHost &host, const QvrPaymentArgs &args, QvrPayme
 
 void PaymentOverlay::close()
 {
+    // The keyboard goes back where the work was, not to whatever follows the overlay.
+    QWidget *focus = m_page->window()->focusWidget();
+    const bool hadFocus = focus && m_shade->isAncestorOf(focus);
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
     }
     m_view = nullptr;
     m_shade->hide();
+    if (hadFocus && m_returnTo && m_returnTo->isVisible() && m_returnTo->isEnabled())
+        m_returnTo->setFocus(Qt::OtherFocusReason);
 }
 
 void PaymentOverlay::place()

@@ -43,6 +43,7 @@ private:
     QWidget *m_box = nullptr;
     QVBoxLayout *m_column = nullptr;
     QPointer<QvrPaymentView> m_view;
+    QPointer<QWidget> m_returnTo; // where the keyboard was when the payment opened
     std::int64_t m_amount = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "core/driver_assignment.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -73,15 +74,21 @@ DriverAssignmentView::DriverAssignmentView(DriverAssignment &assignment, int cal
     m_menu->setItemDelegate(new DriverEntryDelegate(m_menu));
     m_menu->setUniformItemSizes(true);
     m_menu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_menu, &QListView::clicked, this, [this](const QModelIndex &index) {
-        auto &proxy = m_assignment.filteredDrivers();
-        m_assignment.onDriverSelected(m_assignment.drivers().driverAt(proxy.mapToSource(index).row()));
-        m_assignment.setMenuOpen(false);
-    });
+    connect(m_menu, &QListView::clicked, this, &DriverAssignmentView::pickEntry);
+    m_menu->installEventFilter(this);
     grid->addWidget(m_menu, 1, 1);
 
     connect(&m_assignment, &DriverAssignment::changed, this, &DriverAssignmentView::follow);
     follow();
+}
+
+void DriverAssignmentView::pickEntry(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    auto &proxy = m_assignment.filteredDrivers();
+    m_assignment.onDriverSelected(m_assignment.drivers().driverAt(proxy.mapToSource(index).row()));
+    m_assignment.setMenuOpen(false);
 }
 
 bool DriverAssignmentView::eventFilter(QObject *watched, QEvent *event)
@@ -90,7 +97,37 @@ bool DriverAssignmentView::eventFilter(QObject *watched, QEvent *event)
         m_assignment.setMenuOpen(!m_assignment.isMenuOpen());
         return true;
     }
-    return QFrame::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    // The pick field opens and closes like a combo box.
+    if (watched == m_pick) {
+        const bool alt = mods == Qt::AltModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
+        const bool plain = mods == Qt::NoModifier && (key->key() == Qt::Key_Space || key->key() == Qt::Key_F4);
+        if (!enter && !alt && !plain)
+            return false;
+        m_assignment.setMenuOpen(!m_assignment.isMenuOpen());
+        if (m_menu->isVisible()) {
+            QModelIndex at = m_menu->model()->index(0, 0);
+            for (int row = 0; row < m_menu->model()->rowCount(); ++row)
+                if (m_menu->model()->index(row, 0).data(DriverListModel::SelectedRole).toBool())
+                    at = m_menu->model()->index(row, 0);
+            m_menu->setCurrentIndex(at);
+            m_menu->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    // In the menu the arrows move, Enter picks and Esc closes; the keyboard goes back to the field.
+    if (watched == m_menu && (enter || key->key() == Qt::Key_Escape)) {
+        m_pick->setFocus(Qt::OtherFocusReason);
+        if (enter)
+            pickEntry(m_menu->currentIndex());
+        m_assignment.setMenuOpen(false);
+        return true;
+    }
+    return false;
 }
 
 void DriverAssignmentView::follow()

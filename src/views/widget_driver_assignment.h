@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QListView;
+class QModelIndex;
 class QPushButton;
 
 namespace tavlin {
@@ -26,6 +27,8 @@ protected:
 
 private:
     void follow();
+    // The menu's entry at index becomes the picked driver; the menu closes.
+    void pickEntry(const QModelIndex &index);
 
     DriverAssignment &m_assignment;
     QLineEdit *m_search;

@@ -12,6 +12,7 @@
 #include "scenes/scene_customer_call.h"
 #include "scenes/scene_customer_mileage.h"
 #include "scenes/scene_man_customer.h"
+#include "scenes/dr_call_list_detail.h"
 #include "scenes/dr_call_list_payments.h"
 #include "scenes/scene_dr_call_list.h"
 #include "scenes/man_staff_parts.h"
@@ -251,6 +252,36 @@ QString selectedRowBesideEditor(MySceneState *s)
         return QStringLiteral("the detail is squeezed to %1 of the %2 it needs")
             .arg(detail->width())
             .arg(detail->minimumSizeHint().width());
+    return {};
+}
+
+// The board worked by keyboard: the list has the keys and its first row is selected by an
+// arrow; with `inDetail` Tab then went on to the first stop of the row's detail.
+QString boardByKeys(MySceneState *s, bool inDetail)
+{
+    if (QString why = showAllCalls(s, false); !why.isEmpty())
+        return why;
+    auto *board = static_cast<DrCallListSceneState *>(s);
+    auto *table = s->findChild<QTableView *>(QStringLiteral("drCallListTable"));
+    if (!table)
+        return QStringLiteral("no call list");
+    const auto press = [](QWidget *w, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &down);
+    };
+    QApplication::setActiveWindow(s->window());
+    table->setFocus(Qt::TabFocusReason);
+    press(table, Qt::Key_Down);
+    if (!waitFor([&] { return board->detailView() && board->detailView()->isVisible(); }))
+        return QStringLiteral("the arrow opened no detail");
+    testing::settle(200);
+    QApplication::setActiveWindow(s->window());
+    table->setFocus(Qt::TabFocusReason);
+    if (inDetail)
+        press(table, Qt::Key_Tab);
+    QWidget *focus = s->window()->focusWidget();
+    if (inDetail ? !(focus && board->detailView()->isAncestorOf(focus)) : focus != table)
+        return QStringLiteral("the keyboard is not where the keys put it");
     return {};
 }
 
@@ -776,6 +807,10 @@ QList<TourStop> extraStops()
         {QStringLiteral("DrCallList-selected-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showAllCalls(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu},
+        {QStringLiteral("DrCallList-keys-list"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return boardByKeys(s, false); }},
+        {QStringLiteral("DrCallList-keys-detail-small"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return boardByKeys(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-unused-payments"), QStringLiteral("/DrCallList"), {}, showUnusedPayments},
         {QStringLiteral("DrCallList-unused-payments-small"), QStringLiteral("/DrCallList"), {}, showUnusedPayments, 0,
          smallest},

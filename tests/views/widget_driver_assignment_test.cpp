@@ -67,19 +67,29 @@ protected:
     }
     void TearDown() override { DataHome::signedInStaff.reset(); }
 
+    // The view of call 501 shown, with its fields and menu.
+    void showView()
+    {
+        view = std::make_unique<DriverAssignmentView>(assignment, 11, 501);
+        view->resize(560, 230);
+        view->show();
+        search = view->findChild<QLineEdit *>(QStringLiteral("driverSearch"));
+        pick = view->findChild<QLineEdit *>(QStringLiteral("driverPick"));
+        menu = view->findChild<QListView *>(QStringLiteral("driverMenu"));
+        ASSERT_TRUE(search && pick && menu);
+    }
+
     board_test::FakeBoardHost host;
     DriverAssignment assignment{host, host.refetch()};
+    std::unique_ptr<DriverAssignmentView> view;
+    QLineEdit *search = nullptr;
+    QLineEdit *pick = nullptr;
+    QListView *menu = nullptr;
 };
 
 TEST_F(DriverAssignmentViewTest, TypingPicksTheFirstMatchEnterClosesTheMenuAndBaechaSendsIt)
 {
-    DriverAssignmentView view(assignment, 11, 501);
-    view.resize(560, 230);
-    view.show();
-    auto *search = view.findChild<QLineEdit *>(QStringLiteral("driverSearch"));
-    auto *pick = view.findChild<QLineEdit *>(QStringLiteral("driverPick"));
-    auto *menu = view.findChild<QListView *>(QStringLiteral("driverMenu"));
-    ASSERT_TRUE(search && pick && menu);
+    showView();
     EXPECT_EQ(pick->text(), QStringLiteral("김민수 / 010-5555-1000 / 1 ▼"));
     EXPECT_FALSE(menu->isVisible());
 
@@ -93,7 +103,7 @@ TEST_F(DriverAssignmentViewTest, TypingPicksTheFirstMatchEnterClosesTheMenuAndBa
     EXPECT_EQ(menu->model()->rowCount(), 1);
     EXPECT_EQ(pick->text(), QStringLiteral("김민수2 / 010-5555-1016 / 11 ▼"));
     const QString picture = QDir::temp().filePath(QStringLiteral("driver_assignment_panel.png"));
-    EXPECT_TRUE(view.grab().save(picture));
+    EXPECT_TRUE(view->grab().save(picture));
 
     type(search, {}, Qt::Key_Return);
     EXPECT_TRUE(search->text().isEmpty());
@@ -101,9 +111,50 @@ TEST_F(DriverAssignmentViewTest, TypingPicksTheFirstMatchEnterClosesTheMenuAndBa
     EXPECT_EQ(pick->text(), QStringLiteral("김민수2 / 010-5555-1016 / 11 ▼"));
     EXPECT_GT(menu->model()->rowCount(), 1);
 
-    view.findChild<QPushButton *>(QStringLiteral("drCallListBaechaButton"))->click();
+    view->findChild<QPushButton *>(QStringLiteral("drCallListBaechaButton"))->click();
     ASSERT_EQ(host.sent.size(), 2u);
     EXPECT_EQ(host.sent[1].body, R"({"data":{"idstaff":3,"iddrcall":501,"iddriver":116}})");
+}
+
+// "기사 선택" by keyboard, as a combo box: each opening key opens the menu on the picked
+// driver with the keyboard in it, Esc closes it, the arrows and Enter pick another.
+TEST_F(DriverAssignmentViewTest, ThePickFieldOpensByKeysAndTheMenuPicksByArrowsAndEnter)
+{
+    showView();
+    const auto keyOn = [](QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    const std::optional<Driver2> picked = assignment.selectedDriver();
+    ASSERT_TRUE(picked);
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+    } opening[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
+                   {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_F4, Qt::NoModifier},
+                   {Qt::Key_Down, Qt::AltModifier}};
+    for (const auto &o : opening) {
+        SCOPED_TRACE(o.key);
+        pick->setFocus();
+        keyOn(pick, o.key, o.mods);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(view->focusWidget(), menu);
+        EXPECT_TRUE(menu->currentIndex().data(DriverListModel::SelectedRole).toBool()) << "on the picked driver";
+        keyOn(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(view->focusWidget(), pick);
+        EXPECT_EQ(assignment.selectedDriver()->iddriver, picked->iddriver) << "Esc picks nothing";
+    }
+    keyOn(pick, Qt::Key_F4);
+    keyOn(menu, Qt::Key_Down);
+    keyOn(menu, Qt::Key_Down);
+    const QString chosen = menu->currentIndex().data().toString();
+    keyOn(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(view->focusWidget(), pick);
+    EXPECT_NE(assignment.selectedDriver()->iddriver, picked->iddriver);
+    EXPECT_TRUE(pick->text().startsWith(chosen.section(u' ', 0, 0))) << pick->text().toStdString();
 }
 
 TEST_F(DriverAssignmentViewTest, OpenMenuPicture)
