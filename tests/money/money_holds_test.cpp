@@ -120,6 +120,61 @@ TEST_F(MoneyHoldsTest, EveryHeldPaymentOffersRetryAndAConfirmationByHand)
     EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1) << "written to the journal";
 }
 
+// "Confirmed at the gateway by hand" of a cancel: the server's record is made to agree with
+// what the chain would have written after "0000"; a write that fails keeps the hold.
+TEST_F(MoneyHoldsTest, ACancelConfirmedAtTheGatewayByHandIsWrittenToTheServerBeforeTheHoldGoes)
+{
+    const struct
+    {
+        const char *name;
+        bool refund; // 환불 (the record is marked) or 취소 (the call is cancelled with its payment)
+        bool writeRefusedOnce;
+    } cases[] = {
+        {"refund", true, false},
+        {"refund, the record's write refused once", true, true},
+        {"cancel", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrCall call = paidCall(c.refund);
+        const int paid = call.payment->idpaymentresult;
+        // The gateway takes the cancel, its answer is lost; the operator will not say so yet.
+        m_server.planFaults("/card_cancel.php", {Fault::lose});
+        if (c.refund)
+            m_board->refund(call.iddrcall, paid, {});
+        else
+            m_board->cancelCall(call.iddrcall, paid, {});
+        yes(boardHost());
+        ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("확인하셨습니까")); }));
+        settleRequests();
+        ASSERT_EQ(approvalCancelled(authnoOf(paid)), true);
+        no(boardHost()); // not seen yet
+        no(boardHost()); // no retry
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소된 것을 직접 확인하셨습니까")))
+            << boardHost().lastQuestion().toStdString();
+        if (c.writeRefusedOnce)
+            m_server.planFaults("QVRPAYMCNCL", {Fault::refuse});
+        m_server.clearRequests();
+        yes(boardHost());
+        if (c.writeRefusedOnce) {
+            EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "the server disagrees: still held";
+            EXPECT_EQ(record(paid)->result.state, 1);
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도"))) << boardHost().lastQuestion().toStdString();
+            yes(boardHost());
+        }
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+        settleRequests();
+        EXPECT_EQ(sent("/card_cancel.php"), 0);
+        EXPECT_EQ(record(paid)->result.state, 0) << "the record agrees with the gateway";
+        if (!c.refund) {
+            EXPECT_EQ(sent("DRCALLCANCEL"), 1);
+            EXPECT_EQ(savedCall(call.iddrcall)->state, 0);
+        }
+        EXPECT_FALSE(journal().value(QStringLiteral("byHand")).toArray().isEmpty()) << "noted as settled by hand";
+        expectReconciled();
+    }
+}
+
 TEST_F(MoneyHoldsTest, ARefusalThatKnowsNoSuchTransactionOffersToReleaseTheHold)
 {
     const DrCall call = paidCall(true);
