@@ -19,8 +19,7 @@ inline const QString gatewayCancel = QStringLiteral("gatewayCancel"); // cancel 
 inline const QString callGatewayCancel = QStringLiteral("callGatewayCancel"); // 취소: cancel sent to the gateway
 inline const QString callCancel = QStringLiteral("callCancel");       // cancelled at the gateway, call not yet
 inline const QString record = QStringLiteral("record");               // QVRPAYMCNCL sent
-inline const QString payCard = QStringLiteral("payCard");             // charged, the call not yet paid with it
-inline const QString save = QStringLiteral("save");                   // a new call saved with it, its reply lost
+inline const QString payCard = QStringLiteral("payCard");             // charged, no call known to pay with it yet
 } // namespace held_step
 
 // What the journal keeps of a held payment beside DataHome's record of it.

@@ -51,7 +51,7 @@ QString DrCallViewController::stepOf(Unresolved what) const
     case Unresolved::oldPayment:
         return held_step::settle;
     case Unresolved::saveUnknown:
-        return m_drCall.iddrcall > 0 ? held_step::payCard : held_step::save;
+        return held_step::payCard;
     case Unresolved::none:
         break;
     }
