@@ -110,16 +110,7 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
     };
 }
 
-// Steps a held payment waits on, as the journal names them; a restart resumes by them.
-namespace step {
-const QString refund = QStringLiteral("refund");             // DRCALLREFUND sent
-const QString settle = QStringLiteral("settle");             // a payment no call pays any more
-const QString gatewayCancel = QStringLiteral("gatewayCancel"); // cancel sent to the gateway
-const QString callGatewayCancel = QStringLiteral("callGatewayCancel"); // 취소: cancel sent to the gateway
-const QString callCancel = QStringLiteral("callCancel");     // cancelled at the gateway, call not yet
-const QString record = QStringLiteral("record");             // QVRPAYMCNCL sent
-const QString payCard = QStringLiteral("payCard");           // charged, PAYCARD sent
-} // namespace step
+namespace step = held_step;
 
 // One chain for one call: its ids, the payment it works on, and what it waits for.
 class CallMoney::Run final : public QObject
@@ -237,6 +228,7 @@ public:
         m_iddrcall = detail.iddrcall;
         m_charge.idpayment = detail.idpayment;
         m_refunding = detail.step == step::refund;
+        m_step = detail.step;
         PaymentResult p = onlyId(held.idpaymentresult);
         p.authno = held.authno.toStdString();
         p.amount = held.amount;
@@ -594,6 +586,16 @@ private:
                 return;
             }
             hold(p, lastStep);
+            if (lastStep == step::record) {
+                // The gateway cancelled it; only the server's record is left to mark.
+                wait([this, p] {
+                    ask(QStringLiteral("%1의 결제는 결제사에서 취소되었으나 서버 기록이 남아 있습니다.\n"
+                                       "서버 기록을 취소로 바꾸시겠습니까?")
+                            .arg(nameOf(p)),
+                        [this, p] { recordCancel(p, [this] { done(kPaymentCancelledText); }); });
+                });
+                return;
+            }
             if (lastStep == step::callCancel) {
                 // The gateway cancelled it; the call is what is left to cancel.
                 offerCallCancelAgain(p, QString());
@@ -677,6 +679,7 @@ private:
         detail.iddrcall = m_iddrcall;
         detail.idpayment = m_charge.idpayment;
         detail.step = stepName;
+        m_step = stepName;
         HeldPayments::describe(m_holder, detail);
         DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
         emit m_owner.heldChanged();
@@ -691,15 +694,43 @@ private:
         });
     }
 
+    // A cancel whose gateway step the operator can confirm by hand: the server's record is
+    // then made to agree with the write the chain would have sent after "0000".
+    bool cancelConfirmableByHand() const
+    {
+        return m_heldPayment && m_heldPayment->idpaymentresult != 0
+               && (m_step == step::gatewayCancel || m_step == step::record || m_step == step::settle
+                   || ((m_step == step::callGatewayCancel || m_step == step::callCancel) && m_iddrcall != 0));
+    }
+
     // The operator's last way out: what the gateway shows, confirmed by hand.
     void offerByHand()
     {
         if (!m_held)
             return;
+        if (cancelConfirmableByHand()) {
+            m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제가 취소된 것을 직접 확인하셨습니까?\n"
+                                           "'네'를 누르면 서버 기록을 취소로 맞추고 이 결제의 처리를 마칩니다.")
+                                .arg(heldName()),
+                            {this, [this] { cancelConfirmedByHand(); }});
+            return;
+        }
         m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제 상태를 직접 확인하셨습니까?\n"
                                        "'네'를 누르면 확인한 것으로 기록하고 이 결제의 처리를 마칩니다.")
                             .arg(heldName()),
                         {this, [this] { settleByHand(); }});
+    }
+
+    // The gateway shows it cancelled: the write the chain owed follows; the hold goes only
+    // once the server agrees, and is then noted as settled by hand.
+    void cancelConfirmedByHand()
+    {
+        const PaymentResult p = *m_heldPayment;
+        m_byHand = QStringLiteral("결제사에서 취소 직접 확인");
+        if (m_step == step::callGatewayCancel || m_step == step::callCancel)
+            sendCallCancel(p);
+        else
+            recordCancel(p, [this] { done(kPaymentCancelledText); });
     }
 
     void settleByHand(const QString &what = QStringLiteral("결제사에서 직접 확인"))
@@ -722,6 +753,9 @@ private:
             return;
         m_held = false;
         m_heldPayment.reset();
+        // The server agrees; the journal keeps that the operator confirmed the gateway.
+        if (!m_byHand.isEmpty() && !HeldPayments::settleByHand(m_holder, m_byHand))
+            qWarning() << "the by-hand settlement could not be noted in the payment journal";
         DataHome::releaseCardPayment(m_holder);
         emit m_owner.heldChanged();
     }
@@ -764,6 +798,8 @@ private:
     bool m_refunding = false;
     std::optional<PaymentResult> m_heldPayment;
     std::function<void()> m_waiting;
+    QString m_step;   // what the hold waits on
+    QString m_byHand; // set once the operator confirmed the gateway's side by hand
 };
 
 CallMoney::CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent)
@@ -808,13 +844,14 @@ std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quin
     return std::nullopt;
 }
 
-bool CallMoney::settleFirst(int iddrcall, int idpaymentresult)
+bool CallMoney::settleFirst(int iddrcall, int idpaymentresult, quint64 except)
 {
-    if (const auto found = heldPaymentHolder(iddrcall, idpaymentresult)) {
+    if (const auto found = heldPaymentHolder(iddrcall, idpaymentresult, except)) {
         const quint64 holder = *found;
-        const QString text = QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2")
-                                 .arg(iddrcall)
-                                 .arg(HeldPayments::nameOf(holder));
+        const int call = iddrcall != 0 ? iddrcall : HeldPayments::detail(holder).iddrcall;
+        const QString head = call != 0 ? QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.").arg(call)
+                                       : QStringLiteral("이 결제가 아직 처리되지 않았습니다.");
+        const QString text = head + u'\n' + HeldPayments::nameOf(holder);
         Run *own = nullptr;
         for (const auto &run : m_runs)
             if (run->holder() == holder)
@@ -870,6 +907,13 @@ void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> chan
 void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
 {
     // No right check here: the customer has paid already, the payment must reach the call.
+    // Unless another chain holds it (its cancel is under way): that chain settles it.
+    if (const auto other = heldPaymentHolder(0, charge.paid.idpaymentresult)) {
+        m_host.alert(QStringLiteral("다른 화면에서 처리 중인 결제여서 호출 %1에 적용하지 않았습니다.\n%2")
+                         .arg(charge.iddrcall)
+                         .arg(HeldPayments::nameOf(*other)));
+        return;
+    }
     newRun({})->applyPayment(charge, std::move(applied));
 }
 

@@ -111,7 +111,8 @@ public:
     void resolveHolder(quint64 holder);
     // One money chain per call: when a payment of this call (or this payment) is held,
     // names it, offers to settle it first and returns true; nothing else may start.
-    bool settleFirst(int iddrcall, int idpaymentresult);
+    // except: the caller's own hold, which it settles itself.
+    bool settleFirst(int iddrcall, int idpaymentresult, quint64 except = 0);
     // True when the screen may be left; otherwise names what is held.
     bool mayLeave();
 

@@ -3,10 +3,13 @@
 #include "core/command_reply.h"
 #include "core/call_money.h"
 #include "core/data_home.h"
+#include "core/detached_commands.h"
 #include "core/log_mask.h"
+#include "core/payment_journal.h"
 #include "core/reply_road.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tavlin {
 
@@ -22,6 +25,49 @@ QString approvalOf(const PaymentResult &p)
 ReplyAlerts fetchAlerts(const char *handler)
 {
     return {handler, paymentFetchFailedText(), {}};
+}
+
+// Where a cancel goes on after its screen ended.
+ServerCommands &detachedCommands()
+{
+    static DetachedCommands commands;
+    return commands;
+}
+
+// The hold of a payment tied to no call, and the step it waits on.
+void describeHold(quint64 holder, const QString &step)
+{
+    HeldDetail detail;
+    detail.step = step;
+    HeldPayments::describe(holder, detail);
+}
+
+// The answer to a cancel whose screen has ended: recorded as the screen would have, or
+// left held for any money screen to settle.
+void recordLateCancel(quint64 holder, const PaymentResult &payment, const PaymentCancel::Result &result)
+{
+    using Outcome = PaymentCancel::Outcome;
+    const QString what = QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approvalOf(payment)).arg(payment.idpaymentresult);
+    switch (result.outcome) {
+    case Outcome::cancelled:
+    case Outcome::refused: // the payment stands, listed as "취소필요"
+        qInfo().noquote() << "late answer to a cancel whose screen ended:" << what << "-" << result.message;
+        DataHome::releaseCardPayment(holder);
+        return;
+    case Outcome::unknown:
+    case Outcome::cancelledNotStored: {
+        qWarning().noquote() << "late answer to a cancel whose screen ended, still held:" << what << "-"
+                             << result.message;
+        const auto &held = DataHome::pendingCardPayments.value();
+        const auto it = held.find(holder);
+        if (it == held.end())
+            return;
+        describeHold(holder, result.outcome == Outcome::unknown ? held_step::gatewayCancel : held_step::record);
+        DataHome::holdCardPayment(holder, DataHome::PendingCardPayment(it->second));
+        HeldPayments::orphan(holder);
+        return;
+    }
+    }
 }
 
 } // namespace
@@ -55,18 +101,28 @@ Expected<std::vector<PaymentItem>> readPaymentItems(json::Element data)
 
 CustomerPaymentController::CustomerPaymentController(ScreenHost &host, Gateway gateway, int idcustomer,
                                                      int idpaymentresult, QObject *parent)
-    : QObject(parent), m_host(host),
-      m_cancel(PaymentCancelLink{std::move(gateway),
-                                 [&host](int id, ReplyCallback done) {
-                                     host.commands().registerQvrCardCancelPayment(id, std::move(done));
-                                 }},
-               this),
+    : QObject(parent), m_host(host), m_money(host, gateway, drCallLookup(host), this),
+      m_cancel(new PaymentCancel(PaymentCancelLink{std::move(gateway),
+                                                   [self = QPointer<CustomerPaymentController>(this)](
+                                                       int id, ReplyCallback done) {
+                                                       ServerCommands &commands =
+                                                           self ? self->m_host.commands() : detachedCommands();
+                                                       commands.registerQvrCardCancelPayment(id, std::move(done));
+                                                   }},
+                                 this)),
       m_idcustomer(idcustomer), m_idpaymentresult(idpaymentresult), m_holder(DataHome::newPaymentHolder())
 {
 }
 
-// A held cancellation stays held: only the operator lets it go.
-CustomerPaymentController::~CustomerPaymentController() = default;
+// A held cancellation stays held: only the operator lets it go, from any money screen. A
+// cancel still at the gateway goes on alone, and its answer is recorded (recordLateCancel).
+CustomerPaymentController::~CustomerPaymentController()
+{
+    if (m_cancel->busy())
+        m_cancel->setParent(nullptr);
+    else if (m_held != Held::none)
+        HeldPayments::orphan(m_holder);
+}
 
 void CustomerPaymentController::start()
 {
@@ -168,9 +224,12 @@ void CustomerPaymentController::cancelPaymentSelected()
     if (!m_host.requireRight(StaffRight::manCall))
         return;
     const PaymentItem *item = selectedItem();
-    if (!item || m_cancel.busy())
+    if (!item || m_cancel->busy())
         return;
     const int id = item->id();
+    // One money chain per payment: one the board or another screen holds is settled first.
+    if (m_money.settleFirst(0, id, m_holder))
+        return;
     m_host.askYesNo(QStringLiteral("결제를 취소하시겠습니까?"), {this, [this, id] {
                         // What the list showed may be old: the call board may have applied it since.
                         load({this, [this, id] {
@@ -212,13 +271,25 @@ void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)
         m_host.alert(QStringLiteral("이 결제사의 결제는 여기서 취소할 수 없습니다."));
         return;
     }
+    // Another chain may have taken it up while the question was open.
+    if (m_money.settleFirst(0, fresh.idpaymentresult, m_holder))
+        return;
     qInfo().noquote() << "cancelQvrPayment:" << maskForLog(QString::fromStdString(fresh.toString()));
     // Held from here on: the screen is not left meanwhile, and should it end all the same
-    // the payment stays held and named (its late answer is logged as unclaimed).
+    // the cancel goes on and its answer is recorded, or the payment stays held and named.
     m_held = Held::cancelling;
     m_heldPayment = fresh;
+    describeHold(m_holder, held_step::gatewayCancel);
     DataHome::holdCardPayment(m_holder, {fresh.idpaymentresult, approvalOf(fresh), {}, int(fresh.amount)});
-    m_cancel.cancel(fresh, {this, [this, fresh](PaymentCancel::Result result) { onCancelled(fresh, result); }});
+    m_cancel->cancel(fresh, {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel,
+                                        holder = m_holder, fresh](PaymentCancel::Result result) {
+                                 if (self) {
+                                     self->onCancelled(fresh, result);
+                                     return;
+                                 }
+                                 recordLateCancel(holder, fresh, result);
+                                 cancel->deleteLater();
+                             }});
 }
 
 void CustomerPaymentController::releaseCancelling()
@@ -260,6 +331,7 @@ void CustomerPaymentController::hold(Held kind, const PaymentResult &payment, co
 {
     m_held = kind;
     m_heldPayment = payment;
+    describeHold(m_holder, kind == Held::gatewayUnknown ? held_step::gatewayCancel : held_step::record);
     DataHome::holdCardPayment(m_holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
     const QString what = kind == Held::gatewayUnknown
         ? QStringLiteral("결제사에서 취소 여부를 확인한 뒤 결제 취소를 다시 눌러 주세요.")
@@ -337,7 +409,7 @@ void CustomerPaymentController::settled(const QString &message)
 bool CustomerPaymentController::mayLeave()
 {
     if (m_held == Held::none)
-        return true;
+        return m_money.mayLeave();
     if (m_held == Held::cancelling) {
         m_host.alert(QStringLiteral("결제 취소의 결과를 기다리는 중입니다.\n승인번호: %1").arg(heldApproval()));
         return false;

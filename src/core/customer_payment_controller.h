@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/expected.h"
+#include "core/call_money.h"
 #include "core/callback.h"
 #include "core/payment_cancel.h"
 #include "core/screen_host.h"
@@ -41,7 +42,10 @@ Expected<std::vector<PaymentItem>> readPaymentItems(json::Element data);
 // readable gateway answer), or that the gateway confirmed while the server's record could
 // not be marked, stays held in
 // DataHome::pendingCardPayments and named to the operator; the screen is not left and the
-// window not closed until the operator resolves it (resolve()).
+// window not closed until the operator resolves it (resolve()). Should the screen end all
+// the same, a cancel still at the gateway goes on and its late answer is recorded on the
+// server; what stays held is left to any money screen. A payment another chain holds is
+// settled first, as on the call board.
 class CustomerPaymentController final : public QObject
 {
     Q_OBJECT
@@ -107,7 +111,10 @@ private:
     void settled(const QString &message);
 
     ScreenHost &m_host;
-    PaymentCancel m_cancel;
+    CallMoney m_money; // settles first what another chain holds of the same payment
+    // A child, except while its cancel is at the gateway as the screen ends: then it goes on
+    // alone and ends itself once the answer is recorded.
+    PaymentCancel *m_cancel;
     const int m_idcustomer;
     const int m_idpaymentresult;
     const quint64 m_holder;

@@ -11,6 +11,17 @@
 
 namespace tavlin {
 
+// The steps a held payment waits on, as the journal names them; a restart resumes by them.
+namespace held_step {
+inline const QString refund = QStringLiteral("refund");               // DRCALLREFUND sent
+inline const QString settle = QStringLiteral("settle");               // a payment no call pays any more
+inline const QString gatewayCancel = QStringLiteral("gatewayCancel"); // cancel sent to the gateway
+inline const QString callGatewayCancel = QStringLiteral("callGatewayCancel"); // 취소: cancel sent to the gateway
+inline const QString callCancel = QStringLiteral("callCancel");       // cancelled at the gateway, call not yet
+inline const QString record = QStringLiteral("record");               // QVRPAYMCNCL sent
+inline const QString payCard = QStringLiteral("payCard");             // charged, no call known to pay with it yet
+} // namespace held_step
+
 // What the journal keeps of a held payment beside DataHome's record of it.
 struct HeldDetail
 {

@@ -4,6 +4,7 @@
 #include "app/colors.h"
 #include "core/auto_export_controller.h"
 #include "core/data_home.h"
+#include "core/detached_commands.h"
 #include "core/man_call_port_conf_controller.h"
 #include "core/screen_host.h"
 #include "core/server_transport.h"
@@ -27,19 +28,6 @@ namespace tavlin {
 namespace {
 
 constexpr int kLongPressMs = 600;
-
-// Commands that need no screen: the log of a worker that answers after its screen ended.
-class DetachedCommands final : public ServerCommands
-{
-protected:
-    void requestToServer(bool, const QString &command, const json::JsonOut &body,
-                         ReplyCallback callback) override
-    {
-        DataHome::transport().postCommand(
-            QUrl(DataHome::commandUrl(command)),
-            QByteArray::fromStdString(json::dump(body)), std::move(callback));
-    }
-};
 
 // " 자동전송": a long press shows or hides the hidden switch.
 class LongPressLabel final : public QLabel

@@ -5,6 +5,7 @@
 #include "app/overlay.h"
 #include "app/round_badge.h"
 #include "common/public.h"
+#include "core/data_home.h"
 #include "scenes/customer_payment_model.h"
 #include "views/receipt_overlay.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
@@ -60,7 +62,18 @@ CustomerPaymentController &CustomerPaymentSceneState::controller()
         m_controller = std::make_unique<CustomerPaymentController>(
             *this,
             [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                requestToQvrServer(path, body, std::move(done));
+                // Unlike requestToQvrServer, the answer still reaches a cancel that outlives
+                // the screen, which records it on the server.
+                showProgress();
+                httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
+                               [self = QPointer<CustomerPaymentSceneState>(this), path,
+                                done = std::move(done)](QvrResult r) {
+                                   if (self)
+                                       self->hideProgress();
+                                   if (!done.receiverAlive())
+                                       DataHome::recordUnclaimedGatewayAnswer(path, r);
+                                   done(std::move(r));
+                               });
             },
             scene.idcustomer, scene.idpaymentresult);
         connect(m_controller.get(), &CustomerPaymentController::changed, this, &CustomerPaymentSceneState::redraw);

@@ -1,18 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "money_harness.h"
-
-#include "core/call_money.h"
-#include "core/data_home.h"
-#include "core/payment_journal.h"
-#include "models/model_staff.h"
-#include "recording_host.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "money_screens_harness.h"
 
 namespace tavlin::money {
 namespace {
@@ -20,135 +8,8 @@ namespace {
 using testing::RecordingHost;
 using testing::waitFor;
 
-// Held payments across screens and across a restart: the board's and the customer call
-// history's chains (two CallMoney over the demo office), the journal on disk, and the
-// operator's ways out of every hold.
-class MoneyHoldsTest : public MoneyHarness
+class MoneyHoldsTest : public MoneyScreensHarness
 {
-protected:
-    void SetUp() override
-    {
-        MoneyHarness::SetUp();
-        openScreens();
-    }
-    void TearDown() override
-    {
-        m_history.reset();
-        m_board.reset();
-        m_boardHostOwned.reset();
-        m_historyHostOwned.reset();
-        MoneyHarness::TearDown();
-    }
-
-    void openScreens()
-    {
-        m_boardHostOwned = std::make_unique<RecordingHost>();
-        m_historyHostOwned = std::make_unique<RecordingHost>();
-        for (auto *host : {&boardHost(), &historyHost()}) {
-            host->forwardTo = m_screen;
-            host->signedIn = m_screen->rights();
-        }
-        const auto gateway = [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->requestToQvrServer(path, body, std::move(done));
-        };
-        m_board = std::make_unique<CallMoney>(boardHost(), gateway, drCallLookup(boardHost()));
-        m_history = std::make_unique<CallMoney>(historyHost(), gateway, drCallLookup(historyHost()));
-    }
-
-    // Every screen and everything in memory ends; the same member signs in again with the
-    // same data folder.
-    void restart()
-    {
-        settleRequests();
-        m_history.reset();
-        m_board.reset();
-        m_boardHostOwned.reset();
-        m_historyHostOwned.reset();
-        const QString folder = HeldPayments::folder;
-        DataHome::reset();
-        HeldPayments::folder = folder;
-        signIn();
-        DataHome::finishSignIn();
-        m_journalAlert = HeldPayments::takeAlert();
-        openScreens();
-    }
-
-    void settleRequests() { EXPECT_TRUE(waitFor([] { return DataHome::requestsInFlight() == 0; })); }
-    static void answer(RecordingHost &host, bool yes)
-    {
-        ASSERT_FALSE(host.questions.empty());
-        yes ? host.answerYes() : host.answerNo();
-    }
-    void yes(RecordingHost &host)
-    {
-        answer(host, true);
-        settleRequests();
-    }
-    void no(RecordingHost &host)
-    {
-        answer(host, false);
-        settleRequests();
-    }
-    const standin::DemoStore::Ledger::Registered *record(int idpaymentresult)
-    {
-        m_ledger = m_demo.ledger();
-        for (const auto &r : m_ledger.registered)
-            if (r.result.idpaymentresult == idpaymentresult)
-                return &r;
-        return nullptr;
-    }
-    std::optional<bool> approvalCancelled(const std::string &authno)
-    {
-        for (const auto &a : m_demo.ledger().approvals)
-            if (a.authno == authno)
-                return a.cancelled;
-        return std::nullopt;
-    }
-    std::string authnoOf(int idpaymentresult)
-    {
-        const auto *r = record(idpaymentresult);
-        return r ? r->result.authno : std::string();
-    }
-    QJsonObject journal() const
-    {
-        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
-                                        DataHome::signedInStaff->idstaff));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(f.readAll()).object();
-    }
-    // The refund of a done paid call, stopped with its card cancel held by `fault`.
-    DrCall refundHeldAtTheGateway(standin::Fault fault)
-    {
-        const DrCall call = paidCall(true);
-        m_server.planFaults("/card_cancel.php", {fault});
-        m_board->refund(call.iddrcall, call.payment->idpaymentresult, {});
-        yes(boardHost());
-        EXPECT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
-        settleRequests();
-        EXPECT_TRUE(m_board->hasHeld());
-        return call;
-    }
-    void expectReconciled()
-    {
-        // Every prompt of both screens counts as shown to the operator.
-        for (auto *host : {&boardHost(), &historyHost()}) {
-            m_shown << host->alerts << host->notices << m_journalAlert;
-            for (const auto &q : host->questions)
-                m_shown << q.text;
-        }
-        for (const auto &p : reconcile(m_orderNos))
-            ADD_FAILURE() << p << "\nshown: " << m_shown.join(QStringLiteral(" | ")).toStdString();
-    }
-
-    RecordingHost &boardHost() { return *m_boardHostOwned; }
-    RecordingHost &historyHost() { return *m_historyHostOwned; }
-    std::unique_ptr<RecordingHost> m_boardHostOwned;
-    std::unique_ptr<RecordingHost> m_historyHostOwned;
-    std::unique_ptr<CallMoney> m_board;
-    std::unique_ptr<CallMoney> m_history;
-    standin::DemoStore::Ledger m_ledger;
-    QString m_journalAlert;
 };
 
 TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
@@ -257,6 +118,61 @@ TEST_F(MoneyHoldsTest, EveryHeldPaymentOffersRetryAndAConfirmationByHand)
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     EXPECT_FALSE(m_board->hasHeld());
     EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1) << "written to the journal";
+}
+
+// "Confirmed at the gateway by hand" of a cancel: the server's record is made to agree with
+// what the chain would have written after "0000"; a write that fails keeps the hold.
+TEST_F(MoneyHoldsTest, ACancelConfirmedAtTheGatewayByHandIsWrittenToTheServerBeforeTheHoldGoes)
+{
+    const struct
+    {
+        const char *name;
+        bool refund; // 환불 (the record is marked) or 취소 (the call is cancelled with its payment)
+        bool writeRefusedOnce;
+    } cases[] = {
+        {"refund", true, false},
+        {"refund, the record's write refused once", true, true},
+        {"cancel", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrCall call = paidCall(c.refund);
+        const int paid = call.payment->idpaymentresult;
+        // The gateway takes the cancel, its answer is lost; the operator will not say so yet.
+        m_server.planFaults("/card_cancel.php", {Fault::lose});
+        if (c.refund)
+            m_board->refund(call.iddrcall, paid, {});
+        else
+            m_board->cancelCall(call.iddrcall, paid, {});
+        yes(boardHost());
+        ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("확인하셨습니까")); }));
+        settleRequests();
+        ASSERT_EQ(approvalCancelled(authnoOf(paid)), true);
+        no(boardHost()); // not seen yet
+        no(boardHost()); // no retry
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소된 것을 직접 확인하셨습니까")))
+            << boardHost().lastQuestion().toStdString();
+        if (c.writeRefusedOnce)
+            m_server.planFaults("QVRPAYMCNCL", {Fault::refuse});
+        m_server.clearRequests();
+        yes(boardHost());
+        if (c.writeRefusedOnce) {
+            EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "the server disagrees: still held";
+            EXPECT_EQ(record(paid)->result.state, 1);
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도"))) << boardHost().lastQuestion().toStdString();
+            yes(boardHost());
+        }
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+        settleRequests();
+        EXPECT_EQ(sent("/card_cancel.php"), 0);
+        EXPECT_EQ(record(paid)->result.state, 0) << "the record agrees with the gateway";
+        if (!c.refund) {
+            EXPECT_EQ(sent("DRCALLCANCEL"), 1);
+            EXPECT_EQ(savedCall(call.iddrcall)->state, 0);
+        }
+        EXPECT_FALSE(journal().value(QStringLiteral("byHand")).toArray().isEmpty()) << "noted as settled by hand";
+        expectReconciled();
+    }
 }
 
 TEST_F(MoneyHoldsTest, ARefusalThatKnowsNoSuchTransactionOffersToReleaseTheHold)

@@ -204,43 +204,81 @@ TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerToARetriedCancelEndsThePaymentVie
     editor->dispose();
 }
 
-TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSentAndAfterItEnds)
+// The screen is left while its cancel is at the gateway: the late answer is recorded as the
+// screen would have ("0000", or "already cancelled"); only when that write fails does the
+// payment stay held, named to every money screen.
+TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSentAndRecordsALateAnswer)
 {
-    const auto paid = unappliedPayment();
-    ASSERT_TRUE(paid);
-    testing::RecordingHost host;
-    overScreen(host);
-    // The gateway request is kept back, so the screen can be tried while it is in flight.
-    std::function<void()> sendCancel;
-    auto screen = std::make_unique<CustomerPaymentController>(
-        host,
-        [this, &sendCancel](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            sendCancel = [this, path, body, done] { m_screen->requestToQvrServer(path, body, done); };
-        },
-        301, paid->idpaymentresult);
-    screen->load();
-    settle();
-    ASSERT_TRUE(screen->selectedItem());
-    screen->cancelPaymentSelected(); // "결제를 취소하시겠습니까?" yes
-    settle();
-    ASSERT_TRUE(sendCancel) << shownText();
+    const struct
+    {
+        const char *name;
+        bool cancelledBefore; // the gateway answers "already cancelled"
+        bool writeFails;
+    } cases[] = {
+        {"approved late", false, false},
+        {"already cancelled, answered late", true, false},
+        {"approved late, the record cannot be marked", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        const auto paid = unappliedPayment();
+        ASSERT_TRUE(paid);
+        if (c.cancelledBefore)
+            ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+        testing::RecordingHost host;
+        overScreen(host);
+        // The gateway request is kept back, so the screen can be tried while it is in flight.
+        std::function<void()> sendCancel;
+        auto screen = std::make_unique<CustomerPaymentController>(
+            host,
+            [this, &sendCancel](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                sendCancel = [this, path, body, done] { m_screen->requestToQvrServer(path, body, done); };
+            },
+            301, paid->idpaymentresult);
+        screen->load();
+        settle();
+        ASSERT_TRUE(screen->selectedItem());
+        screen->cancelPaymentSelected(); // "결제를 취소하시겠습니까?" yes
+        settle();
+        ASSERT_TRUE(sendCancel) << shownText();
 
-    const QString approval = QString::fromStdString(paid->authno);
-    EXPECT_FALSE(screen->mayLeave()) << "the screen is not left while its cancel is out";
-    settle();
-    EXPECT_TRUE(shown(approval)) << shownText();
-    EXPECT_TRUE(heldNamed(approval));
+        const QString approval = QString::fromStdString(paid->authno);
+        EXPECT_FALSE(screen->mayLeave()) << "the screen is not left while its cancel is out";
+        settle();
+        EXPECT_TRUE(shown(approval)) << shownText();
+        EXPECT_TRUE(heldNamed(approval));
 
-    // The screen ends all the same; its cancel then goes through at the gateway.
-    const int unclaimed = int(DataHome::unclaimedGatewayAnswers.size());
-    screen.reset();
-    sendCancel();
-    settle();
-    EXPECT_TRUE(approvalCancelled(m_orderNos.back()));
-    EXPECT_EQ(int(DataHome::unclaimedGatewayAnswers.size()), unclaimed + 1) << "the late answer is recorded";
-    EXPECT_TRUE(heldNamed(approval)) << "the record still reads paid: held, by its approval number";
-    m_unappliedMayStand = true;
-    expectReconciled();
+        // The screen ends all the same; its cancel then goes through at the gateway.
+        screen.reset();
+        if (c.writeFails)
+            m_server.planFaults("QVRPAYMCNCL", {Fault::refuse});
+        m_server.clearRequests();
+        sendCancel();
+        settle();
+        EXPECT_TRUE(approvalCancelled(m_orderNos.back()));
+        EXPECT_EQ(sent("QVRPAYMCNCL"), 1) << "the late answer is recorded on the server";
+        if (!c.writeFails) {
+            EXPECT_EQ(record(paid->idpaymentresult)->result.state, 0);
+            EXPECT_FALSE(heldNamed(approval)) << "settled";
+        } else {
+            EXPECT_EQ(record(paid->idpaymentresult)->result.state, 1);
+            EXPECT_TRUE(heldNamed(approval)) << "the record still reads paid: held, by its approval number";
+            // Any money screen names it and offers its way out: the record is marked.
+            CallMoney board(*m_operator, gateway(), drCallLookup(*m_operator));
+            ASSERT_EQ(board.heldApprovals().size(), 1);
+            EXPECT_TRUE(board.heldApprovals()[0].contains(approval));
+            m_shown << board.heldApprovals();
+            m_server.clearRequests();
+            board.resolve();
+            settle();
+            EXPECT_FALSE(heldNamed(approval)) << shownText();
+            EXPECT_EQ(record(paid->idpaymentresult)->result.state, 0);
+            EXPECT_EQ(sent("/card_cancel.php"), 0) << "the gateway is not asked again";
+        }
+        m_unappliedMayStand = true;
+        expectReconciled();
+    }
 }
 
 // 취소 of a call whose payment link went out by SMS: the link is settled first.

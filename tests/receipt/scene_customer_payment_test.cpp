@@ -1,7 +1,9 @@
 // The customer payment screen as drawn, on a real navigator, over the demo office.
+#include "app/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/colors.h"
 #include "app/demo_office_fixture.h"
+#include "core/data_home.h"
 #include "scenes/customer_payment_model.h"
 #include "scenes/scene_customer_payment.h"
 #include "views/widget_receipt.h"
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tavlin {
@@ -105,6 +108,52 @@ TEST_F(CustomerPaymentSceneTest, ReceiptOverlayShowsTheFreshRecordsReceipt)
     QApplication::sendEvent(m_page->window()->focusWidget(), &escape);
     EXPECT_FALSE(m_page->receiptOverlay()->isVisible());
     EXPECT_FALSE(m_page->controller().showReceipt());
+}
+
+// The screen is taken down while its cancel is at the gateway: the late "0000" still reaches
+// the cancel, which marks the server's record and lets the payment go.
+TEST_F(CustomerPaymentSceneTest, ACancelAnsweredAfterTheScreenEndedIsRecordedOnTheServer)
+{
+    AppConfig config = DataHome::config();
+    config.gatewayHost = QString::fromStdString(m_server.host());
+    DataHome::setConfig(config);
+    open(951);
+    const auto sentCancels = [this] {
+        int n = 0;
+        for (const auto &r : m_server.requests())
+            n += r.path.find("card_cancel.php") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    m_server.planFaults("/card_cancel.php", {standin::Fault::lose}); // answered once released
+    m_page->cancelButton()->click();
+    AlertDialog *question = nullptr;
+    ASSERT_TRUE(testing::waitFor([&] {
+        for (AlertDialog *d : m_nav.findChildren<AlertDialog *>())
+            if (d->isVisible() && d->objectName() == QLatin1String("questionDialog"))
+                question = d;
+        return question != nullptr;
+    }));
+    question->confirmButton()->click();
+    ASSERT_TRUE(testing::waitFor([&] { return sentCancels() == 1; }));
+    ASSERT_TRUE(DataHome::hasPendingCardPayment());
+
+    // Taken down as a sign-out or the end of the window does, without asking the screen.
+    QPointer<CustomerPaymentSceneState> page = m_page;
+    SceneArguments other;
+    other.idcustomer = 301;
+    m_nav.replaceAllNamed(QStringLiteral("/CustomerPayment"), other);
+    ASSERT_TRUE(testing::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    m_server.releaseHeld();
+    const auto recorded = [this] {
+        for (const auto &r : m_demo.ledger().registered)
+            if (r.result.idpaymentresult == 951)
+                return r.result.state == 0;
+        return false;
+    };
+    ASSERT_TRUE(testing::waitFor([&] { return recorded() && !DataHome::hasPendingCardPayment(); }));
 }
 
 } // namespace

@@ -387,6 +387,9 @@ private:
     void offerSavedPaymentRetry(const QString &why);
     // The payment under cancellation (or the saved call's old one) stays held and named.
     void holdUnresolved(Unresolved what, const QString &message);
+    QString stepOf(Unresolved what) const;
+    // Before a hold: its call, call payment and step, for the payment journal.
+    void describeHold(const QString &step) const;
     QString heldPaymentName() const;
     // The operator says the gateway shows the payment cancelled: the server record is
     // marked, then the payment is let go.

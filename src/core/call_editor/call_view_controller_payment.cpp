@@ -104,6 +104,7 @@ void DrCallViewController::onPaymentResult(std::optional<PaymentResult> result, 
         m_payment.paidCard = result->amount - result->vat;
         m_payment.paidVat = result->vat;
         m_payment.state = paidCardState(m_payment);
+        describeHold(held_step::payCard);
         DataHome::holdCardPayment(m_holder, {result->idpaymentresult, QString::fromStdString(result->authno),
                                              QString(), int(result->amount)});
         takeMemo(memo);

@@ -9,6 +9,7 @@
 
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/payment_journal.h"
 
 namespace tavlin::call_editor {
 
@@ -39,11 +40,40 @@ bool DrCallViewController::saveMovesMoney() const
            || (m_sentCall->iddrcall > 0 && savedId != 0 && sentId != savedId);
 }
 
+// What an unresolved payment waits on, as the payment journal names it.
+QString DrCallViewController::stepOf(Unresolved what) const
+{
+    switch (what) {
+    case Unresolved::cancelUnknown:
+        return held_step::gatewayCancel;
+    case Unresolved::recordUnmarked:
+        return held_step::record;
+    case Unresolved::oldPayment:
+        return held_step::settle;
+    case Unresolved::saveUnknown:
+        return held_step::payCard;
+    case Unresolved::none:
+        break;
+    }
+    return {};
+}
+
+// The journal keeps the hold with its call, so a restart looks it up by that call.
+void DrCallViewController::describeHold(const QString &step) const
+{
+    HeldDetail detail;
+    detail.iddrcall = std::max(m_drCall.iddrcall, 0);
+    detail.idpayment = m_payment.idpayment;
+    detail.step = step;
+    HeldPayments::describe(m_holder, detail);
+}
+
 void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
 {
     m_unresolved = what;
     // Held under this editor: the tab, the menu and the window stay open until it is settled.
     const QString authno = m_paymentResult ? QString::fromStdString(m_paymentResult->authno) : QString();
+    describeHold(stepOf(what));
     DataHome::holdCardPayment(m_holder, {unresolvedPaymentId(), authno, QString(),
                                          m_paymentResult ? int(m_paymentResult->amount) : 0});
     emit changed();

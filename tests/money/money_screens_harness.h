@@ -1,0 +1,185 @@
+#pragma once
+
+// The money screens side by side over the demo office, and a restart of the process.
+
+#include "money_harness.h"
+
+#include "core/call_money.h"
+#include "core/customer_payment_controller.h"
+#include "core/data_home.h"
+#include "core/payment_journal.h"
+#include "models/model_staff.h"
+#include "recording_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tavlin::money {
+
+// Held payments across screens and across a restart: the board's and the customer call
+// history's chains (two CallMoney over the demo office), the journal on disk, and the
+// operator's ways out of every hold.
+class MoneyScreensHarness : public MoneyHarness
+{
+protected:
+    using RecordingHost = testing::RecordingHost;
+
+    void SetUp() override
+    {
+        MoneyHarness::SetUp();
+        openScreens();
+    }
+    void TearDown() override
+    {
+        closeScreens();
+        MoneyHarness::TearDown();
+    }
+    void closeScreens()
+    {
+        m_customer.reset();
+        m_customerHostOwned.reset();
+        m_history.reset();
+        m_board.reset();
+        m_boardHostOwned.reset();
+        m_historyHostOwned.reset();
+    }
+
+    void openScreens()
+    {
+        m_boardHostOwned = std::make_unique<RecordingHost>();
+        m_historyHostOwned = std::make_unique<RecordingHost>();
+        for (auto *host : {&boardHost(), &historyHost()}) {
+            host->forwardTo = m_screen;
+            host->signedIn = m_screen->rights();
+        }
+        const auto gateway = [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+            m_screen->requestToQvrServer(path, body, std::move(done));
+        };
+        m_board = std::make_unique<CallMoney>(boardHost(), gateway, drCallLookup(boardHost()));
+        m_history = std::make_unique<CallMoney>(historyHost(), gateway, drCallLookup(historyHost()));
+    }
+
+    // Every screen and everything in memory ends; the same member signs in again with the
+    // same data folder.
+    void restart()
+    {
+        settleRequests();
+        closeScreens();
+        const QString folder = HeldPayments::folder;
+        DataHome::reset();
+        HeldPayments::folder = folder;
+        signIn();
+        DataHome::finishSignIn();
+        m_journalAlert = HeldPayments::takeAlert();
+        openScreens();
+    }
+
+    // The customer payment screen of the demo's regular customer, on this payment; its
+    // gateway requests are counted in m_customerGatewayCalls.
+    CustomerPaymentController &openCustomerScreen(int idpaymentresult)
+    {
+        m_customerHostOwned = std::make_unique<RecordingHost>();
+        m_customerHostOwned->forwardTo = m_screen;
+        m_customerHostOwned->signedIn = m_screen->rights();
+        m_customerGatewayCalls = 0;
+        m_customer = std::make_unique<CustomerPaymentController>(
+            *m_customerHostOwned,
+            [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                ++m_customerGatewayCalls;
+                m_screen->requestToQvrServer(path, body, std::move(done));
+            },
+            301, idpaymentresult);
+        m_customer->load();
+        settleRequests();
+        EXPECT_TRUE(m_customer->selectedItem());
+        return *m_customer;
+    }
+
+    void settleRequests() { EXPECT_TRUE(testing::waitFor([] { return DataHome::requestsInFlight() == 0; })); }
+    static void answer(RecordingHost &host, bool yes)
+    {
+        ASSERT_FALSE(host.questions.empty());
+        yes ? host.answerYes() : host.answerNo();
+    }
+    void yes(RecordingHost &host)
+    {
+        answer(host, true);
+        settleRequests();
+    }
+    void no(RecordingHost &host)
+    {
+        answer(host, false);
+        settleRequests();
+    }
+    const standin::DemoStore::Ledger::Registered *record(int idpaymentresult)
+    {
+        m_ledger = m_demo.ledger();
+        for (const auto &r : m_ledger.registered)
+            if (r.result.idpaymentresult == idpaymentresult)
+                return &r;
+        return nullptr;
+    }
+    std::optional<bool> approvalCancelled(const std::string &authno)
+    {
+        for (const auto &a : m_demo.ledger().approvals)
+            if (a.authno == authno)
+                return a.cancelled;
+        return std::nullopt;
+    }
+    std::string authnoOf(int idpaymentresult)
+    {
+        const auto *r = record(idpaymentresult);
+        return r ? r->result.authno : std::string();
+    }
+    QJsonObject journal() const
+    {
+        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                        DataHome::signedInStaff->idstaff));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    // The refund of a done paid call, stopped with its card cancel held by `fault`.
+    DrCall refundHeldAtTheGateway(standin::Fault fault)
+    {
+        const DrCall call = paidCall(true);
+        m_server.planFaults("/card_cancel.php", {fault});
+        m_board->refund(call.iddrcall, call.payment->idpaymentresult, {});
+        yes(boardHost());
+        EXPECT_TRUE(testing::waitFor([&] { return boardHost().questions.size() >= 2; }));
+        settleRequests();
+        EXPECT_TRUE(m_board->hasHeld());
+        return call;
+    }
+    void expectReconciled()
+    {
+        // Every prompt of every screen counts as shown to the operator.
+        for (auto *host : {m_boardHostOwned.get(), m_historyHostOwned.get(), m_customerHostOwned.get()}) {
+            if (!host)
+                continue;
+            m_shown << host->alerts << host->notices << m_journalAlert;
+            for (const auto &q : host->questions)
+                m_shown << q.text;
+        }
+        for (const auto &p : reconcile(m_orderNos))
+            ADD_FAILURE() << p << "\nshown: " << m_shown.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    RecordingHost &boardHost() { return *m_boardHostOwned; }
+    RecordingHost &historyHost() { return *m_historyHostOwned; }
+    std::unique_ptr<RecordingHost> m_boardHostOwned;
+    std::unique_ptr<RecordingHost> m_historyHostOwned;
+    std::unique_ptr<CallMoney> m_board;
+    std::unique_ptr<CallMoney> m_history;
+    std::unique_ptr<RecordingHost> m_customerHostOwned;
+    std::unique_ptr<CustomerPaymentController> m_customer;
+    int m_customerGatewayCalls = 0;
+    RecordingHost &customerHost() { return *m_customerHostOwned; }
+    standin::DemoStore::Ledger m_ledger;
+    QString m_journalAlert;
+};
+
+} // namespace tavlin::money
