@@ -86,8 +86,13 @@ CustomerPaymentController &CustomerPaymentSceneState::controller()
 void CustomerPaymentSceneState::onInitState()
 {
     controller().start();
-    if (m_table)
-        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerPaymentSceneState::build()
+{
+    MySceneState::build();
+    // Given once the body is in the window: before, the focus was lost to the title bar.
+    m_table->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *CustomerPaymentSceneState::buildBody()

@@ -54,6 +54,7 @@ public:
 protected:
     bool hasMenuBar() const override { return false; }
     void onInitState() override;
+    void build() override;
     QWidget *buildBody() override;
     bool focusNextPrevChild(bool next) override;
 

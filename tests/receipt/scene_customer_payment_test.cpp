@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,16 @@ TEST_F(CustomerPaymentSceneTest, OpensWithThePreselectedPaymentAndItsButtons)
     EXPECT_FALSE(m_page->receiptButton()->isVisible());
     m_page->controller().tap(953);
     EXPECT_FALSE(m_page->detailPanel()->isVisible());
+}
+
+// The keyboard starts in the list of payments, not on the title bar's ←.
+TEST_F(CustomerPaymentSceneTest, TheKeyboardStartsInThePaymentList)
+{
+    open(951);
+    QApplication::setActiveWindow(&m_nav);
+    ASSERT_TRUE(testing::waitFor([&] { return m_nav.isActiveWindow(); }));
+    EXPECT_TRUE(testing::waitFor([&] { return qobject_cast<QTableView *>(m_nav.focusWidget()) != nullptr; }))
+        << (m_nav.focusWidget() ? m_nav.focusWidget()->metaObject()->className() : "nothing");
 }
 
 TEST_F(CustomerPaymentSceneTest, AnUnknownPaymentIdSelectsNothing)
