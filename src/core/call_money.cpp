@@ -2,10 +2,12 @@
 
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/dr_call_list_money.h"
 #include "core/payment_journal.h"
 #include "core/reply_road.h"
 #include "models/json_rules.h"
 #include "models/model_dr_call.h"
+#include "models/model_staff.h"
 
 #include <QDebug>
 
@@ -601,6 +603,11 @@ private:
                 offerCallCancelAgain(p, QString());
                 return;
             }
+        if (m_iddrcall == 0 && lastStep == step::payCard) {
+                // Charged for a call whose save went unanswered: the call may hold it.
+                findAmongUnused(p);
+                return;
+            }
             if (m_iddrcall == 0) {
                 offerCancelOfUnapplied(p, std::nullopt);
                 return;
@@ -641,6 +648,36 @@ private:
     }
 
     // A charge no live call pays: cancelled at the gateway and on the server, never applied.
+    // The branches' unused card payments tell whether a call took this one: listed, no call
+    // did; not listed, a call holds it and nothing is to be cancelled.
+    void findAmongUnused(const PaymentResult &p)
+    {
+        QStringList ids;
+        if (DataHome::signedInStaff)
+            for (const auto &b : DataHome::signedInStaff->getCallableBranchList())
+                ids << QString::number(b->idbranch);
+        m_host.commands().getUnusedCardPaymentItems(
+            ids.join(u','), replyTo(this, [this, p](const CommandReply &reply) {
+                const auto items = reply.hasData()
+                                       ? readUnusedCardPaymentItems(reply)
+                                       : Expected<std::vector<UnusedCardPaymentItem>>::failure("no list");
+                if (!items) {
+                    wait([this, p] {
+                        ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 조회하시겠습니까?")
+                                .arg(nameOf(p)),
+                            [this, p] { findAmongUnused(p); });
+                    });
+                    return;
+                }
+                for (const UnusedCardPaymentItem &item : *items)
+                    if (item.idpaymentresult == p.idpaymentresult) {
+                        offerCancelOfUnapplied(p, std::nullopt);
+                        return;
+                    }
+                done(QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
+            }));
+    }
+
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
     {
         wait([this, p, callState] {

@@ -187,5 +187,49 @@ TEST_F(MoneyCrossingsTest, ACustomerPaymentScreensCancelCutByARestartOnlyMarksTh
     expectReconciled();
 }
 
+// A new call paid by card is saved, its reply lost and its look-up refused; the operator
+// leaves the payment held and the process ends. After the restart the hold knows no call:
+// the branches' unused payments tell whether a call took it. Stored, the call keeps it;
+// never stored, it is offered for cancelling.
+TEST_F(MoneyCrossingsTest, ACardPaidNewCallWhoseSaveWentUnansweredIsSortedOutAfterARestart)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        cleanUp();
+        restart();
+        auto editor = regularsCall();
+        editor->onPayTypeSelect(2);
+        payByCard(*editor);
+        ASSERT_TRUE(editor->isPaid()) << m_shown.join(u'|').toStdString();
+        const int paid = editor->paymentResult()->idpaymentresult;
+        m_server.planFaults("DRCALLREG", {stored ? Fault::lose : Fault::status502});
+        m_server.planFaults("CALLLISTGET", {Fault::lose});
+        m_yes = false; // neither looked up again nor sent again: the payment stays held
+        editor->onRegisterSelect(1);
+        settle();
+        ASSERT_TRUE(DataHome::hasPendingCardPayment()) << m_shown.join(u'|').toStdString();
+        editor->dispose();
+        editor.reset();
+
+        restart();
+        m_yes = true;
+        ASSERT_TRUE(DataHome::hasPendingCardPayment());
+        m_server.clearRequests();
+        m_board->resolve();
+        settleRequests();
+        if (!stored) {
+            ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소하시겠습니까"))) << boardHost().lastQuestion().toStdString();
+            yes(boardHost());
+        }
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }))
+            << boardHost().lastQuestion().toStdString() << " | " << boardHost().lastAlert().toStdString() << " | "
+            << m_board->heldApprovals().join(u',').toStdString();
+        settleRequests();
+        EXPECT_EQ(sent("/card_cancel.php"), stored ? 0 : 1) << "a payment a call holds is never cancelled";
+        EXPECT_EQ(record(paid)->result.state, stored ? 1 : 0);
+        expectReconciled();
+    }
+}
+
 } // namespace
 } // namespace tavlin::money

@@ -100,6 +100,9 @@ void DemoStore::installCallCommands(StandinServer &server)
         c.updateDate = c.regDate;
         c.payment->idpayment = newId();
         c.payment->regDate = *c.regDate;
+        // A call saved with a card payment holds it: it is no longer an unused one.
+        if (PaymentEntry *paid = payment(c.payment->idpaymentresult))
+            paid->idpayment = c.payment->idpayment;
         e.call = std::move(c);
         m_calls.push_back(std::move(e));
         return demo::ok(m_calls.back().call.iddrcall);
@@ -122,6 +125,8 @@ void DemoStore::installCallCommands(StandinServer &server)
         c.payment->idpayment = e->call.payment ? e->call.payment->idpayment : newId();
         if (!c.cid.empty())
             c.idcustomer = customerFor(c.idbranch, c.cid).idcustomer;
+        if (PaymentEntry *paid = payment(c.payment->idpaymentresult))
+            paid->idpayment = c.payment->idpayment;
         e->call = std::move(c);
         return demo::ok(e->call.iddrcall);
     });
