@@ -2,6 +2,7 @@
 #include "app/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/demo_office_fixture.h"
+#include "dialog_helpers.h"
 #include "app/phone_field.h"
 #include "app/round_badge.h"
 #include "scenes/scene_customer_call.h"
@@ -246,13 +247,8 @@ TEST_F(CustomerCallSceneTest, ReApplyThenYesOpensTheBoardOverTheCustomerScreen)
 {
     select(kPaidDone);
     m_page->actionButton(Action::reApply)->click();
-    AlertDialog *question = nullptr;
-    ASSERT_TRUE(testing::waitFor([&] {
-        for (AlertDialog *d : m_nav.findChildren<AlertDialog *>())
-            if (d->isVisible() && d->objectName() == QLatin1String("questionDialog"))
-                question = d;
-        return question != nullptr;
-    }));
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
     question->confirmButton()->click();
     ASSERT_TRUE(testing::waitFor([&] { return m_nav.routeNameAt(m_nav.depth() - 1) == QLatin1String("/DrCallList"); }));
     EXPECT_EQ(m_nav.depth(), 2);

@@ -3,6 +3,7 @@
 #include "app/branch_picker_widget.h"
 #include "app/alert_dialog.h"
 #include "app/demo_office_fixture.h"
+#include "dialog_helpers.h"
 #include "scenes/man_staff_parts.h"
 #include "scenes/scene_man_staff.h"
 
@@ -112,13 +113,8 @@ TEST_F(ManStaffSceneTest, DroppingOnesOwnStaffRightLeavesTheScreenForHome)
     edit->confirmButton()->click();
     // The change question, then the one about one's own right.
     for (int asked = 0; asked < 2; ++asked) {
-        AlertDialog *question = nullptr;
-        ASSERT_TRUE(testing::waitFor([&] {
-            for (AlertDialog *d : m_staffNav.findChildren<AlertDialog *>())
-                if (d->isVisible() && d->objectName() == QLatin1String("questionDialog"))
-                    question = d;
-            return question != nullptr;
-        })) << asked;
+        AlertDialog *question = testing::waitForQuestion(m_staffNav);
+        ASSERT_TRUE(question) << asked;
         question->confirmButton()->click();
         question->deleteLater();
     }

@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/colors.h"
 #include "app/demo_office_fixture.h"
+#include "dialog_helpers.h"
 #include "core/data_home.h"
 #include "scenes/customer_payment_model.h"
 #include "scenes/scene_customer_payment.h"
@@ -137,13 +138,8 @@ TEST_F(CustomerPaymentSceneTest, ACancelAnsweredAfterTheScreenEndedIsRecordedOnT
     };
     m_server.planFaults("/card_cancel.php", {standin::Fault::lose}); // answered once released
     m_page->cancelButton()->click();
-    AlertDialog *question = nullptr;
-    ASSERT_TRUE(testing::waitFor([&] {
-        for (AlertDialog *d : m_nav.findChildren<AlertDialog *>())
-            if (d->isVisible() && d->objectName() == QLatin1String("questionDialog"))
-                question = d;
-        return question != nullptr;
-    }));
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
     question->confirmButton()->click();
     ASSERT_TRUE(testing::waitFor([&] { return sentCancels() == 1; }));
     ASSERT_TRUE(DataHome::hasPendingCardPayment());
