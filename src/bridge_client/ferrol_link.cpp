@@ -298,7 +298,7 @@ Ferrol::Ferrol(QObject *parent)
 }
 
 Ferrol::Ferrol(FerrolEnvironment env, std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent)
+    : HandoverWorker(parent)
     , m_env(std::move(env))
     , m_timeout(timeout)
     , m_channel(std::make_shared<Channel>())

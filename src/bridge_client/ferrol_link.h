@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bridge_client/user_registry.h"
+#include "core/handover_worker.h"
 #include "core/named_timers.h"
-#include "models/model_dr_call.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,22 +15,6 @@
 #include <memory>
 
 namespace tavlin {
-
-// Starts a hand-over worker. The reply port of the message is the worker's one answer,
-// which Ferrol hands to the starter.
-struct ExportWorkerMessage final
-{
-    int speed = 2;     // 1 slow, 2 recommended, 3 fast
-    bool hasDid = false; // the branch's DID for the program is set (and already in call.did)
-    int regType = 2;   // RegType of the final action: 1 close, 2 register, 3 hold, 4 inquiry
-    DrCall call;
-};
-
-// Starts a take-in worker.
-struct ImportWorkerMessage final
-{
-    int speed = 2;
-};
 
 // What a worker needs besides its message. Each worker gets its own copy.
 struct FerrolEnvironment final
@@ -50,7 +34,7 @@ struct FerrolEnvironment final
 // The hand-over entry points into the bridge library `cavroferrol`, and the one-at-a-time
 // runner of their background workers. Each worker runs on its own thread with a copy of
 // its message and sends one text back: "no-app", "error" or the library's BridgeResultJson.
-class Ferrol final : public QObject
+class Ferrol final : public HandoverWorker
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Ferrol)
@@ -67,9 +51,6 @@ public:
     // The process is ending: waits, at most `bound`, until no worker is inside the library,
     // so no worker thread outlives what it uses. True when none is left.
     static bool waitForWorkers(std::chrono::milliseconds bound);
-
-    using Answer = std::function<void(const QString &text)>;
-    using Overdue = std::function<void()>;
 
     // Worker bodies: run on the worker's thread and return the one answer text.
     static QString exportToLogi(const ExportWorkerMessage &message, const FerrolEnvironment &env);
@@ -90,26 +71,17 @@ public:
     Ferrol(FerrolEnvironment env, std::chrono::milliseconds timeout, QObject *parent = nullptr);
     ~Ferrol() override;
 
-    // Starts one worker with the entry of a ProgramType as the board and the automatic
-    // hand-over log it: 4 Icon, 3 Callmaner, anything else Logi (D2 and D5 alike).
-    // `answered` gets the text once, on this thread, unless `context` has ended by then,
-    // also when it comes after the time-out; `overdue` is told once when the time-out
-    // passes first. Returns false, starting nothing, while this Ferrol's worker runs or any
-    // worker of the process (an overdue one, or one of a screen that has closed) is still
-    // inside the library.
+    // As HandoverWorker's; an answer also comes after the time-out. A start is refused
+    // too while any worker of the process (an overdue one, or one of a screen that has
+    // closed) is still inside the library.
     bool startExport(int programType, ExportWorkerMessage message, QObject *context, Answer answered,
-                     Overdue overdue = {});
+                     Overdue overdue = {}) override;
     bool startImport(int programType, ImportWorkerMessage message, QObject *context, Answer answered,
-                     Overdue overdue = {});
-
-    // This Ferrol's worker runs, or its timed-out one is still inside the library.
-    // busyChanged follows this.
-    bool isBusy() const { return m_running; }
-    // A start would be refused now.
-    bool isLibraryInUse() const;
+                     Overdue overdue = {}) override;
+    bool isBusy() const override { return m_running; }
+    bool isLibraryInUse() const override;
 
 signals:
-    void busyChanged(bool busy);
     // The reply port: a worker's text, emitted on the worker's thread and queued here.
     void workerAnswered(quint64 job, const QString &text);
 

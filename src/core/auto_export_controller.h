@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge_client/ferrol_link.h"
+#include "core/handover_worker.h"
 #include "core/call_handover.h"
 #include "core/command_reply.h"
 #include "core/server_commands.h"
@@ -19,9 +19,9 @@ namespace tavlin {
 
 class ScreenHost;
 
-// Starts one hand-over worker (Ferrol::startExport); false when none may start now.
+// Starts one hand-over worker (HandoverWorker::startExport); false when none may start now.
 using StartExport = std::function<bool(int programType, ExportWorkerMessage message, QObject *context,
-                                       Ferrol::Answer answered, Ferrol::Overdue overdue)>;
+                                       HandoverWorker::Answer answered, HandoverWorker::Overdue overdue)>;
 
 // The automatic hand-over: while its screen is current and the mode is on, fetch the queue of
 // calls due (AUTOCALLLISTGET), fetch each call (AUTOCALLGET) and hand it to Logi, then

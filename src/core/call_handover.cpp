@@ -113,10 +113,10 @@ HandoverProgramInputs &HandoverInputs::of(int programType)
     }
 }
 
-CallHandover::CallHandover(ScreenHost &host, CallHandoverServices &services, Ferrol &ferrol, QObject *parent)
+CallHandover::CallHandover(ScreenHost &host, CallHandoverServices &services, HandoverWorker &ferrol, QObject *parent)
     : QObject(parent), m_host(host), m_services(services), m_ferrol(ferrol)
 {
-    connect(&m_ferrol, &Ferrol::busyChanged, this, &CallHandover::followBusy);
+    connect(&m_ferrol, &HandoverWorker::busyChanged, this, &CallHandover::followBusy);
 }
 
 QString CallHandover::programLabel(int programType)

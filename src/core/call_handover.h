@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge_client/bridge_result_json.h"
-#include "bridge_client/ferrol_link.h"
+#include "models/bridge_result_json.h"
+#include "core/handover_worker.h"
 #include "core/command_reply.h"
 #include "core/screen_host.h"
 #include "core/server_commands.h"
@@ -66,7 +66,7 @@ public:
     virtual void openTakenInCall(const TakenInCall &call) = 0;
 };
 
-// Manual hand-over and take-in from the call board: the log at the start, one Ferrol
+// Manual hand-over and take-in from the call board: the log at the start, one bridge
 // worker at a time, the four checks of what the other program reports, the log at the end.
 //
 // Decided: every worker answer that reaches the board ends in "EXPLOGREGEND" (or
@@ -91,7 +91,7 @@ public:
         "내보내기 응답이 없어 결과를 알 수 없습니다. 상대 프로그램에서 확인해 주세요.");
 
     // The wait overlay and the messages go through host.
-    CallHandover(ScreenHost &host, CallHandoverServices &services, Ferrol &ferrol, QObject *parent = nullptr);
+    CallHandover(ScreenHost &host, CallHandoverServices &services, HandoverWorker &ferrol, QObject *parent = nullptr);
 
     HandoverInputs &inputs() { return m_inputs; }
     const HandoverInputs &inputs() const { return m_inputs; }
@@ -163,7 +163,7 @@ private:
 
     ScreenHost &m_host;
     CallHandoverServices &m_services;
-    Ferrol &m_ferrol;
+    HandoverWorker &m_ferrol;
     HandoverInputs m_inputs;
     DrCall m_exportedCall;
     int m_exportProgramType = 0;

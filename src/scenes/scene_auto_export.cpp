@@ -2,6 +2,7 @@
 
 #include "app/app_style.h"
 #include "app/colors.h"
+#include "bridge_client/ferrol_link.h"
 #include "core/auto_export_controller.h"
 #include "core/data_home.h"
 #include "core/detached_commands.h"

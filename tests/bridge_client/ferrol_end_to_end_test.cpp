@@ -2,7 +2,7 @@
 // corvoferrolapp on its simulated desktop -> BridgeResultJson back on the UI thread.
 #include "ferrol_test_support.h"
 
-#include "bridge_client/bridge_result_json.h"
+#include "models/bridge_result_json.h"
 #include "bridge_client/ferrol_link.h"
 #include "core/geocoding.h"
 #include "qt_test_helpers.h"

@@ -1,4 +1,4 @@
-#include "bridge_client/bridge_result_json.h"
+#include "models/bridge_result_json.h"
 
 namespace tavlin {
 
