@@ -218,11 +218,19 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWOR
     std::wstring line = commandLine;
     const auto begin = std::chrono::steady_clock::now();
     BridgeRun run;
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        std::printf("cannot start %s: %lu\n", utf8(program).c_str(),
-                    GetLastError());
-        std::exit(2);
+    // Wine on a loaded machine now and then refuses a start with an internal error (1359):
+    // that is the host's, not the bridge's; a few more tries tell the two apart.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0)
+            Sleep(1000);
+        line = commandLine;
+        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        if (!started)
+            std::printf("cannot start %s: %lu\n", utf8(program).c_str(), GetLastError());
     }
+    if (!started)
+        std::exit(2);
     CloseHandle(writeOut);
     run.ended = waitAnswering({pi.hProcess}, waitMs) == 0;
     run.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
