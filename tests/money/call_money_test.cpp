@@ -2,9 +2,9 @@
 
 #include "money_harness.h"
 
-#include "core/call_money.h"
-#include "core/data_home.h"
-#include "models/model_staff.h"
+#include "core/payment/call_money.h"
+#include "core/home/data_home.h"
+#include "records/people/staff.h"
 #include "recording_host.h"
 
 namespace tavlin::money {

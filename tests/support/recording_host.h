@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/screen_host.h"
+#include "core/screen_base/screen_host.h"
 #include "recording_server.h"
 #include "virtual_timers.h"
 
