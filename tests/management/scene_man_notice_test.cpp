@@ -4,6 +4,7 @@
 #include "app/demo_office_fixture.h"
 #include "app/limited_text_edit.h"
 #include "core/list_roles.h"
+#include "row_button_clicks.h"
 #include "scenes/man_notice_parts.h"
 #include "scenes/scene_man_notice.h"
 
@@ -56,8 +57,8 @@ TEST_F(ManNoticeSceneTest, OpensOnTheHeadOfficeNewestFirstWithTheFocusInTheBranc
     EXPECT_EQ(title(0), QStringLiteral("고객 응대 수칙 개정"));
     EXPECT_EQ(model().headerData(ManNoticeModel::Id, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("공지No"));
-    EXPECT_NE(m_notice->rowButton(0, 0), nullptr);
-    EXPECT_EQ(m_notice->rowButton(0, 1)->text(), QStringLiteral("삭제"));
+    ASSERT_NE(m_notice->rowButtons(), nullptr);
+    EXPECT_EQ(m_notice->rowButtons()->labels().value(1), QStringLiteral("삭제"));
     EXPECT_FALSE(m_notice->addPanel()->isVisible());
     EXPECT_FALSE(m_notice->editPanel()->isVisible());
 }
@@ -90,7 +91,7 @@ TEST_F(ManNoticeSceneTest, TheAddPanelWalksTitleToContentAndKeepsItsTextsWhenClo
 
 TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
 {
-    m_notice->rowButton(1, 0)->click();
+    ASSERT_TRUE(testing::clickRowButton(m_notice->table(), 1, 0));
     NoticePanel *edit = m_notice->editPanel();
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->title()->text(), title(1));
