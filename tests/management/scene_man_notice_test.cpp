@@ -4,6 +4,7 @@
 #include "app/demo_office_fixture.h"
 #include "app/limited_text_edit.h"
 #include "core/list_roles.h"
+#include "dialog_helpers.h"
 #include "row_button_clicks.h"
 #include "scenes/man_notice_parts.h"
 #include "scenes/scene_man_notice.h"
@@ -102,6 +103,28 @@ TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(model().index(2, 0).data(SelectedRowRole).toBool());
     EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+}
+
+// By keyboard: Down chooses a notice, Tab walks its drawn "변경" and "삭제" while the table
+// keeps the focus, Space presses "삭제", whose question comes first.
+TEST_F(ManNoticeSceneTest, TabWalksARowsButtonsAndSpaceOnDeleteAsksFirst)
+{
+    QTableView *table = m_notice->table();
+    table->setFocus(Qt::TabFocusReason);
+    key(table, Qt::Key_Down);
+    ASSERT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool());
+    key(table, Qt::Key_Tab);
+    key(table, Qt::Key_Tab);
+    EXPECT_EQ(m_notice->rowButtons()->keyed(), 1);
+    const int rows = model().rowCount();
+    key(table, Qt::Key_Space, QStringLiteral(" "));
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
+    question->declineButton()->click();
+    question->deleteLater();
+    EXPECT_EQ(model().rowCount(), rows);
+    EXPECT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool());
+    EXPECT_FALSE(m_notice->editPanel()->isVisible());
 }
 
 // Filling the edit panel with a stored notice longer than the limits keeps it whole.
