@@ -7,9 +7,12 @@
 #include "app/menu_bar.h"
 #include "app/my_app.h"
 #include "app/kit/page_title_bar.h"
+#include "core/kit/list_roles.h"
+#include "qt_key_helpers.h"
 #include "scenes/customers/man_customer_parts.h"
 #include "scenes/customers/scene_customer_mileage.h"
 #include "scenes/customers/scene_man_customer.h"
+#include "row_button_clicks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,12 @@ protected:
     AppNavigator m_appNav{&makeScene, m_appObserver};
 };
 
+// A click on a row's button of the customer idcustomer.
+bool clickAction(ManCustomerSceneState *screen, int idcustomer, ManCustomerController::RowAction action)
+{
+    return testing::clickRowButton(screen->table(), screen->controller().model().rowOf(idcustomer), int(action));
+}
+
 TEST_F(ManCustomerSceneTest, FromTheBoardItSearchesThePhoneAtOnceWithTheFocusInTheKeyword)
 {
     ManCustomerSceneState *screen = openFromBoard(QStringLiteral(" 01055551001 "));
@@ -72,7 +81,7 @@ TEST_F(ManCustomerSceneTest, FromTheBoardItSearchesThePhoneAtOnceWithTheFocusInT
     ASSERT_TRUE(waitFor([&] { return screen->controller().model().rowCount() == 1; }));
     EXPECT_EQ(cell(screen, 0, ManCustomerModel::Name), QStringLiteral("홍길동"));
     EXPECT_EQ(cell(screen, 0, ManCustomerModel::Telno), QStringLiteral("010-5555-1001"));
-    EXPECT_TRUE(screen->rowButtons(301));
+    EXPECT_TRUE(screen->rowButtons());
     EXPECT_FALSE(screen->editPanel()->isVisible());
     EXPECT_FALSE(screen->pushPanel()->isVisible());
 
@@ -85,9 +94,9 @@ TEST_F(ManCustomerSceneTest, FromTheBoardItSearchesThePhoneAtOnceWithTheFocusInT
 TEST_F(ManCustomerSceneTest, TheLedgerOpensOverTheRowAndItsBalanceComesBack)
 {
     ManCustomerSceneState *screen = openFromBoard(QStringLiteral("01055551001"));
-    ASSERT_TRUE(waitFor([&] { return screen->rowButtons(301) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return screen->controller().model().rowOf(301) >= 0; }));
     const QString before = cell(screen, 0, ManCustomerModel::Mileage);
-    screen->rowButtons(301)->button(ManCustomerController::RowAction::mileage)->click();
+    ASSERT_TRUE(clickAction(screen, 301, ManCustomerController::RowAction::mileage));
 
     auto *ledger = qobject_cast<CustomerMileageSceneState *>(m_appNav.top());
     ASSERT_TRUE(ledger);
@@ -113,8 +122,8 @@ TEST_F(ManCustomerSceneTest, TheLedgerOpensOverTheRowAndItsBalanceComesBack)
 TEST_F(ManCustomerSceneTest, TheEditPanelShowsTheDecryptedMemoAndEnterGoesFromNameToMemo)
 {
     ManCustomerSceneState *screen = openFromBoard(QStringLiteral("01055551001"));
-    ASSERT_TRUE(waitFor([&] { return screen->rowButtons(301) != nullptr; }));
-    screen->rowButtons(301)->button(ManCustomerController::RowAction::edit)->click();
+    ASSERT_TRUE(waitFor([&] { return screen->controller().model().rowOf(301) >= 0; }));
+    ASSERT_TRUE(clickAction(screen, 301, ManCustomerController::RowAction::edit));
     CustomerEditPanel *edit = screen->editPanel();
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->nameField()->text(), QStringLiteral("홍길동"));
@@ -123,7 +132,7 @@ TEST_F(ManCustomerSceneTest, TheEditPanelShowsTheDecryptedMemoAndEnterGoesFromNa
     EXPECT_EQ(screen->focusWidget(), edit->nameField());
     enter(edit->nameField());
     EXPECT_EQ(screen->focusWidget(), edit->memoField());
-    EXPECT_TRUE(screen->table()->selectionModel()->isRowSelected(0, {})); // tinted
+    EXPECT_TRUE(screen->controller().model().index(0, 0).data(SelectedRowRole).toBool()); // tinted
 
     edit->cancelButton()->click();
     EXPECT_FALSE(edit->isVisible());
@@ -132,16 +141,34 @@ TEST_F(ManCustomerSceneTest, TheEditPanelShowsTheDecryptedMemoAndEnterGoesFromNa
 TEST_F(ManCustomerSceneTest, RowButtonsOpenTheirRoutesWithTheCustomer)
 {
     ManCustomerSceneState *screen = openFromBoard(QStringLiteral("01055551001"));
-    ASSERT_TRUE(waitFor([&] { return screen->rowButtons(301) != nullptr; }));
-    screen->rowButtons(301)->button(ManCustomerController::RowAction::callHistory)->click();
+    ASSERT_TRUE(waitFor([&] { return screen->controller().model().rowOf(301) >= 0; }));
+    ASSERT_TRUE(clickAction(screen, 301, ManCustomerController::RowAction::callHistory));
     ASSERT_EQ(m_appNav.depth(), 2);
     EXPECT_EQ(m_appNav.routeNameAt(1), QStringLiteral("/CustomerCall"));
     m_appNav.pop();
-    screen->rowButtons(301)->button(ManCustomerController::RowAction::payments)->click();
+    ASSERT_TRUE(clickAction(screen, 301, ManCustomerController::RowAction::payments));
     ASSERT_EQ(m_appNav.depth(), 2);
     EXPECT_EQ(m_appNav.routeNameAt(1), QStringLiteral("/CustomerPayment"));
     m_appNav.pop();
-    screen->rowButtons(301)->button(ManCustomerController::RowAction::push)->click();
+    ASSERT_TRUE(clickAction(screen, 301, ManCustomerController::RowAction::push));
+    EXPECT_TRUE(screen->pushPanel()->isVisible());
+    EXPECT_EQ(screen->pushPanel()->receiver()->text(), QStringLiteral("010-5555-1001"));
+    EXPECT_EQ(screen->focusWidget(), screen->pushPanel()->titleField());
+}
+
+// By keyboard: Down chooses the customer, Tab walks its drawn buttons, Space presses one.
+TEST_F(ManCustomerSceneTest, TheKeysReachARowsButtonsAfterTheTable)
+{
+    ManCustomerSceneState *screen = openFromBoard(QStringLiteral("01055551001"));
+    ASSERT_TRUE(waitFor([&] { return screen->controller().model().rowOf(301) == 0; }));
+    QTableView *table = screen->table();
+    table->setFocus(Qt::TabFocusReason);
+    testing::pressKey(table, Qt::Key_Down);
+    EXPECT_TRUE(screen->controller().model().index(0, 0).data(SelectedRowRole).toBool());
+    for (int i = 0; i <= int(ManCustomerController::RowAction::push); ++i)
+        testing::pressKey(table, Qt::Key_Tab);
+    EXPECT_EQ(screen->rowButtons()->keyed(), int(ManCustomerController::RowAction::push));
+    testing::pressKey(table, Qt::Key_Space);
     EXPECT_TRUE(screen->pushPanel()->isVisible());
     EXPECT_EQ(screen->pushPanel()->receiver()->text(), QStringLiteral("010-5555-1001"));
     EXPECT_EQ(screen->focusWidget(), screen->pushPanel()->titleField());

@@ -3,6 +3,9 @@
 #include "app/kit/branch_picker_widget.h"
 #include "screen_base/demo_office_fixture.h"
 #include "common/public.h"
+#include "core/kit/list_roles.h"
+#include "qt_key_helpers.h"
+#include "row_button_clicks.h"
 #include "scenes/drivers/man_driver_parts.h"
 #include "scenes/drivers/scene_man_driver.h"
 
@@ -13,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace tavlin {
 namespace {
@@ -44,9 +48,12 @@ protected:
         for (const auto &b : c.picker().items())
             if (b->idbranch == 11)
                 c.picker().select(b);
-        ASSERT_TRUE(testing::waitFor([&] { return c.model().rowCount() > 3 && m_drivers->rowButtons(3); }));
+        ASSERT_TRUE(testing::waitFor([&] { return c.model().rowCount() > 3 && m_drivers->rowButtons(); }));
     }
-    bool rowShownSelected(int row) const { return m_drivers->table()->selectionModel()->isRowSelected(row); }
+    bool rowShownSelected(int row) const
+    {
+        return m_drivers->controller().model().index(row, 0).data(SelectedRowRole).toBool();
+    }
     static void enter(QWidget *w)
     {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, {});
@@ -72,7 +79,7 @@ TEST_F(ManDriverSceneTest, ChangeFillsTheEditPanelAndTappingAnotherRowClosesIt)
     showGangnam();
     const ManDriverModel &model = m_drivers->controller().model();
     const Driver2 second = model.rowAt(1);
-    m_drivers->rowButtons(1)->changeButton()->click();
+    ASSERT_TRUE(testing::clickRowButton(m_drivers->table(), 1, 0));
     DriverPanel *edit = m_drivers->editPanel();
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->field(DriverField::name)->text(), QString::fromStdString(second.name));
@@ -88,6 +95,31 @@ TEST_F(ManDriverSceneTest, ChangeFillsTheEditPanelAndTappingAnotherRowClosesIt)
     emit m_drivers->table()->clicked(model.index(2, ManDriverModel::Telno));
     EXPECT_FALSE(rowShownSelected(2)); // the highlight only
     EXPECT_EQ(model.selectedId(), model.rowAt(2).iddriver);
+}
+
+// The keyboard road through the rows: the arrows choose a driver, Tab walks its drawn
+// "변경" and "삭제" while the table keeps the focus, Enter presses the one walked to.
+TEST_F(ManDriverSceneTest, TabWalksTheChosenRowsButtonsAndEnterPressesOne)
+{
+    showGangnam();
+    QTableView *table = m_drivers->table();
+    const ManDriverModel &model = m_drivers->controller().model();
+    table->setFocus(Qt::TabFocusReason);
+    testing::pressKey(table, Qt::Key_Down);
+    testing::pressKey(table, Qt::Key_Down);
+    ASSERT_EQ(model.selectedId(), model.rowAt(1).iddriver);
+    EXPECT_TRUE(rowShownSelected(1));
+    testing::pressKey(table, Qt::Key_Tab);
+    testing::pressKey(table, Qt::Key_Tab);
+    EXPECT_EQ(m_drivers->rowButtons()->keyed(), 1);
+    testing::pressKey(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(m_drivers->rowButtons()->keyed(), 0);
+    EXPECT_FALSE(m_drivers->editPanel()->isVisible());
+    testing::pressKey(table, Qt::Key_Return);
+    DriverPanel *edit = m_drivers->editPanel();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->field(DriverField::name)->text(), QString::fromStdString(model.rowAt(1).name));
+    EXPECT_EQ(m_drivers->focusWidget(), edit->field(DriverField::name));
 }
 
 TEST_F(ManDriverSceneTest, EnterWalksTheAddPanelInItsOrder)

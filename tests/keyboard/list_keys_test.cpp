@@ -6,9 +6,11 @@
 #include "core/kit/list_roles.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
+#include "row_button_clicks.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -68,6 +70,11 @@ protected:
         return -1;
     }
     QWidget *focus() const { return m_window.focusWidget(); }
+    // The keyboard is on button `which` of row: the list holds the focus and walks its drawn buttons.
+    bool onButton(int row, int which) const
+    {
+        return focus() == m_table && m_table->currentIndex().row() == row && m_buttons->keyed() == which;
+    }
 
     QWidget m_window;
     QStandardItemModel m_model;
@@ -138,18 +145,18 @@ TEST_F(ListKeysTest, TabEntersTheListThenTheCurrentRowsButtonsThenLeaves)
     const int row = m_table->currentIndex().row();
     ASSERT_GE(row, 0);
     pressKey(m_table, Qt::Key_Tab);
-    EXPECT_EQ(focus(), m_buttons->button(row, 0));
+    EXPECT_TRUE(onButton(row, 0));
     pressKey(focus(), Qt::Key_Tab);
-    EXPECT_EQ(focus(), m_buttons->button(row, 1));
+    EXPECT_TRUE(onButton(row, 1));
     pressKey(focus(), Qt::Key_Return);
     EXPECT_EQ(m_pressed, std::make_pair(1, row)) << "Enter presses the focused row button";
     pressKey(focus(), Qt::Key_Tab);
     EXPECT_EQ(focus(), m_after);
     pressKey(m_after, Qt::Key_Backtab);
-    EXPECT_EQ(focus(), m_buttons->button(row, 1));
+    EXPECT_TRUE(onButton(row, 1));
     pressKey(focus(), Qt::Key_Backtab);
     pressKey(focus(), Qt::Key_Backtab);
-    EXPECT_EQ(focus(), m_table);
+    EXPECT_TRUE(onButton(row, -1));
     pressKey(m_table, Qt::Key_Backtab);
     EXPECT_EQ(focus(), m_before);
 
@@ -157,8 +164,42 @@ TEST_F(ListKeysTest, TabEntersTheListThenTheCurrentRowsButtonsThenLeaves)
     m_table->setFocus(Qt::TabFocusReason);
     pressKey(m_table, Qt::Key_Down);
     pressKey(m_table, Qt::Key_Tab);
-    EXPECT_EQ(focus(), m_buttons->button(row + 1, 0));
-    EXPECT_EQ(m_buttons->button(row, 0)->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(onButton(row + 1, 0));
+    EXPECT_FALSE(onButton(row, 0));
+}
+
+// The row buttons are drawn, not widgets: a click on one presses it and leaves the row alone
+// (no row click that would choose or let go of it); a click beside them is the row's. Space
+// presses the button walked to as Enter does.
+TEST_F(ListKeysTest, ADrawnButtonTakesItsClickAndSpaceAndTheRowKeepsTheRest)
+{
+    withRowButtons();
+    showActive();
+    ASSERT_TRUE(testing::clickRowButton(m_table, 5, 1));
+    EXPECT_EQ(m_pressed, std::make_pair(1, 5));
+    EXPECT_EQ(m_clicks, 0);
+    EXPECT_EQ(chosen(), -1);
+
+    const QRect last = m_buttons->buttonRect(5, 1);
+    const QRect cell = m_table->visualRect(m_model.index(5, 1));
+    ASSERT_LT(last.right() + 10, cell.right()) << "the buttons leave room beside them";
+    const QPoint beside(last.right() + 6, last.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, beside, m_table->viewport()->mapToGlobal(beside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, beside, m_table->viewport()->mapToGlobal(beside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_table->viewport(), &press);
+    QApplication::sendEvent(m_table->viewport(), &release);
+    EXPECT_EQ(m_clicks, 1);
+    EXPECT_EQ(chosen(), 5);
+
+    m_pressed = {-1, -1};
+    m_table->setFocus(Qt::TabFocusReason);
+    pressKey(m_table, Qt::Key_Tab);
+    ASSERT_TRUE(onButton(5, 0));
+    pressKey(m_table, Qt::Key_Space);
+    EXPECT_EQ(m_pressed, std::make_pair(0, 5));
+    EXPECT_EQ(chosen(), 5) << "the row stays chosen";
 }
 
 // The chosen row reads as one band: the current cell inside it is not drawn apart.

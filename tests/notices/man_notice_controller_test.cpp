@@ -345,6 +345,21 @@ TEST_F(ManNoticeControllerTest, ReloadRefreshesTheSelectedNoticeByIdAndClosesThe
     EXPECT_FALSE(controller.editPanelOpen());
 }
 
+// Another branch drops the selected notice and the edit panel at once: its texts are never
+// sent while the table still shows the old branch's rows (a failed list keeps them).
+TEST_F(ManNoticeControllerTest, AnotherBranchDropsTheSelectionAndTheEditPanel)
+{
+    startAndList();
+    controller.onNoticeUpdateSelected(401);
+    ASSERT_TRUE(controller.editPanelOpen());
+    controller.picker().select(controller.picker().items()[1]);
+    EXPECT_FALSE(controller.editPanelOpen());
+    EXPECT_FALSE(controller.model().selectedId());
+    host.server.answer("NOTILISTGET", R"({"result":-1,"message":"조회 실패"})");
+    controller.onUpdateNoticeSelect(filled.back());
+    EXPECT_TRUE(host.questions.empty());
+}
+
 TEST_F(ManNoticeControllerTest, EveryWriteChecksTheSettingsRightItself)
 {
     startAndList();

@@ -4,6 +4,8 @@
 #include "screen_base/demo_office_fixture.h"
 #include "app/kit/fields/limited_text_edit.h"
 #include "core/kit/list_roles.h"
+#include "dialog_helpers.h"
+#include "row_button_clicks.h"
 #include "scenes/notices/man_notice_parts.h"
 #include "scenes/notices/scene_man_notice.h"
 
@@ -56,8 +58,8 @@ TEST_F(ManNoticeSceneTest, OpensOnTheHeadOfficeNewestFirstWithTheFocusInTheBranc
     EXPECT_EQ(title(0), QStringLiteral("고객 응대 수칙 개정"));
     EXPECT_EQ(model().headerData(ManNoticeModel::Id, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("공지No"));
-    EXPECT_NE(m_notice->rowButton(0, 0), nullptr);
-    EXPECT_EQ(m_notice->rowButton(0, 1)->text(), QStringLiteral("삭제"));
+    ASSERT_NE(m_notice->rowButtons(), nullptr);
+    EXPECT_EQ(m_notice->rowButtons()->labels().value(1), QStringLiteral("삭제"));
     EXPECT_FALSE(m_notice->addPanel()->isVisible());
     EXPECT_FALSE(m_notice->editPanel()->isVisible());
 }
@@ -90,7 +92,7 @@ TEST_F(ManNoticeSceneTest, TheAddPanelWalksTitleToContentAndKeepsItsTextsWhenClo
 
 TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
 {
-    m_notice->rowButton(1, 0)->click();
+    ASSERT_TRUE(testing::clickRowButton(m_notice->table(), 1, 0));
     NoticePanel *edit = m_notice->editPanel();
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->title()->text(), title(1));
@@ -101,6 +103,28 @@ TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(model().index(2, 0).data(SelectedRowRole).toBool());
     EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+}
+
+// By keyboard: Down chooses a notice, Tab walks its drawn "변경" and "삭제" while the table
+// keeps the focus, Space presses "삭제", whose question comes first.
+TEST_F(ManNoticeSceneTest, TabWalksARowsButtonsAndSpaceOnDeleteAsksFirst)
+{
+    QTableView *table = m_notice->table();
+    table->setFocus(Qt::TabFocusReason);
+    key(table, Qt::Key_Down);
+    ASSERT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool());
+    key(table, Qt::Key_Tab);
+    key(table, Qt::Key_Tab);
+    EXPECT_EQ(m_notice->rowButtons()->keyed(), 1);
+    const int rows = model().rowCount();
+    key(table, Qt::Key_Space, QStringLiteral(" "));
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
+    question->declineButton()->click();
+    question->deleteLater();
+    EXPECT_EQ(model().rowCount(), rows);
+    EXPECT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool());
+    EXPECT_FALSE(m_notice->editPanel()->isVisible());
 }
 
 // Filling the edit panel with a stored notice longer than the limits keeps it whole.

@@ -3,6 +3,7 @@
 #include "app/screen_base/scene_common.h"
 #include "app/screen_registry.h"
 #include "qt_test_helpers.h"
+#include "row_button_clicks.h"
 #include "widget_clipping.h"
 #include "core/handover/auto_export_controller.h"
 #include "core/editor/call_view_controller.h"
@@ -70,6 +71,7 @@ SceneArguments demoArguments()
 }
 
 using testing::waitFor;
+using testing::clickRowButton;
 
 // The board with every state button on over yesterday and today, searched once the
 // opening search has answered; with `select`, then the first 접수 row selected, which loads
@@ -445,7 +447,7 @@ std::function<QString(MySceneState *)> driversOfGangnam(std::function<QString(Ma
             if (b->idbranch == 11)
                 c.picker().select(b);
         }
-        if (!waitFor([&] { return c.model().rowCount() > 3 && screen->rowButtons(3); }))
+        if (!waitFor([&] { return c.model().rowCount() > 3 && screen->rowButtons(); }))
             return QStringLiteral("the drivers of 강남점 did not load");
         return act(screen);
     };
@@ -457,9 +459,23 @@ QString driverSelected(ManDriverSceneState *screen)
     return {};
 }
 
+// The third driver chosen by the arrows and its "삭제" walked to by Tab: the drawn buttons' ring.
+QString driverRowButtonByKeyboard(ManDriverSceneState *screen)
+{
+    QTableView *table = screen->table();
+    table->window()->activateWindow();
+    QApplication::setActiveWindow(table->window());
+    table->setFocus(Qt::TabFocusReason);
+    for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(table, &press);
+    }
+    return screen->rowButtons()->keyed() == 1 ? QString() : QStringLiteral("Tab did not walk the row's buttons");
+}
+
 QString driverEditPanel(ManDriverSceneState *screen)
 {
-    screen->rowButtons(1)->changeButton()->click();
+    clickRowButton(screen->table(), 1, 0);
     return screen->editPanel()->isVisible() ? QString() : QStringLiteral("the edit panel did not open");
 }
 
@@ -493,7 +509,7 @@ std::function<QString(MySceneState *)> noticePanel(bool edit)
         if (!waitFor([&] { return c.model().rowCount() > 1; }))
             return QStringLiteral("the notice list did not load");
         if (edit)
-            notice->rowButton(1, 0)->click();
+            clickRowButton(notice->table(), 1, 0);
         else {
             c.onNoticeSelected(c.model().rowAt(1).idnotice);
             notice->addButton()->click();
@@ -643,15 +659,15 @@ QString customersSearched(MySceneState *s)
                        .arg(column)
                        .arg(table->columnWidth(column))
                        .arg(view->sizeHintForColumn(column));
+    RowButtons *buttons = screen->rowButtons();
+    if (!buttons)
+        return QStringLiteral("the rows have no buttons");
     for (int row = 0; row < c.model().rowCount(); ++row) {
-        CustomerRowButtons *buttons = screen->rowButtons(c.model().index(row, 0).data(ManCustomerModel::IdRole).toInt());
-        if (!buttons || !buttons->isVisible()) {
-            cut << QStringLiteral("row %1 has no buttons").arg(row);
-            continue;
-        }
-        for (QPushButton *b : buttons->findChildren<QPushButton *>())
-            if (b->width() < b->sizeHint().width())
-                cut << QStringLiteral("row %1: \"%2\" is %3 of %4 wide").arg(row).arg(b->text()).arg(b->width()).arg(b->sizeHint().width());
+        const QRect cell = table->visualRect(c.model().index(row, ManCustomerModel::Manage));
+        const QRect last = buttons->buttonRect(row, buttons->count() - 1);
+        if (last.right() > cell.right())
+            cut << QStringLiteral("row %1: \"%2\" ends at %3, past its cell's %4")
+                       .arg(row).arg(buttons->labels().last()).arg(last.right()).arg(cell.right());
     }
     return cut.isEmpty() ? QString() : cut.join(QStringLiteral("; "));
 }
@@ -897,6 +913,10 @@ QList<TourStop> extraStops()
         // The driver register and the member's own information.
         {QStringLiteral("ManDriver-list"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverSelected)},
         {QStringLiteral("ManDriver-edit-panel"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverEditPanel)},
+        {QStringLiteral("ManDriver-row-button-by-keyboard"), QStringLiteral("/ManDriver"), {},
+         driversOfGangnam(driverRowButtonByKeyboard)},
+        {QStringLiteral("ManDriver-row-button-by-keyboard-small"), QStringLiteral("/ManDriver"), {},
+         driversOfGangnam(driverRowButtonByKeyboard), 0, smallest},
         {QStringLiteral("ManDriver-add-panel"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverAddPanel)},
         {QStringLiteral("ManDriver-list-small"), QStringLiteral("/ManDriver"), {}, driversOfGangnam(driverSelected),
          0, smallest},

@@ -1,6 +1,7 @@
 #include "app/kit/list_view.h"
 
 #include "app/colors.h"
+#include "app/kit/row_buttons.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -60,6 +61,12 @@ protected:
         else
             choose(row);
     }
+    // Buttons the list draws in the row itself (RowButtons) instead of widgets: how many the
+    // row has, the one the keys point at (-1: the list itself), and pointing at one.
+    virtual int drawnButtons(int /*row*/) const { return 0; }
+    virtual int keyedButton() const { return -1; }
+    virtual void keyButton(int /*which*/) {}
+    virtual void pressDrawn(int /*row*/, int /*which*/) {}
     // Whether row is the chosen one, not merely the one the keys start from.
     virtual bool isChosen(int row) const { return row >= 0; }
     // Keys a list may take besides these (the cards' Left and Right); the row moved to, or -1.
@@ -69,8 +76,16 @@ protected:
     {
         if (watched != m_holder)
             return false;
-        if (event->type() == QEvent::FocusIn) {
-            offerButtons(current());
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // Back from what follows the list: its last drawn button. A dialog's coming and going
+            // leaves the keys where they were.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::BacktabFocusReason && event->type() == QEvent::FocusIn)
+                keyButton(drawnButtons(current()) - 1);
+            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                keyButton(-1);
+            if (event->type() == QEvent::FocusIn)
+                offerButtons(current());
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -80,10 +95,12 @@ protected:
             focus && focus != m_holder && m_holder->isAncestorOf(focus))
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        const int at = current();
+        if (stepDrawn(*key, at))
+            return true;
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         const int count = rows();
-        const int at = current();
         int to = -1;
         switch (key->key()) {
         case Qt::Key_Tab:
@@ -98,12 +115,16 @@ protected:
         case Qt::Key_Home: to = 0; break;
         case Qt::Key_End: to = count - 1; break;
         case Qt::Key_Space:
-            if (at >= 0)
+            if (at >= 0 && keyedButton() >= 0)
+                pressDrawn(at, keyedButton());
+            else if (at >= 0)
                 choose(at);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (at >= 0)
+            if (at >= 0 && keyedButton() >= 0)
+                pressDrawn(at, keyedButton());
+            else if (at >= 0)
                 activate(at);
             return true;
         default:
@@ -115,6 +136,31 @@ protected:
         if (count > 0)
             choose(std::clamp(to, 0, count - 1));
         return true;
+    }
+
+    // Tab and Backtab walk the row's drawn buttons, right after the list, before leaving it.
+    bool stepDrawn(const QKeyEvent &key, int at)
+    {
+        const bool back = key.key() == Qt::Key_Backtab
+                          || (key.key() == Qt::Key_Tab && key.modifiers() == Qt::ShiftModifier);
+        if ((key.key() != Qt::Key_Tab || key.modifiers() != Qt::NoModifier) && !back)
+            return false;
+        const int count = at >= 0 ? drawnButtons(at) : 0;
+        const int keyed = keyedButton();
+        if (count == 0)
+            return false;
+        if (back) {
+            if (keyed < 0)
+                return false;
+            keyButton(keyed - 1);
+            return true;
+        }
+        if (keyed + 1 < count) {
+            keyButton(keyed + 1);
+            return true;
+        }
+        keyButton(-1);
+        return false;
     }
 
     // Only the current row's buttons take the focus, right after the list in the Tab order.
@@ -168,7 +214,10 @@ public:
         view->setTabKeyNavigation(false);
         if (view->selectionModel())
             connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                    [this](const QModelIndex &now) { offerButtons(now.row()); });
+                    [this](const QModelIndex &now) {
+                        keyButton(-1);
+                        offerButtons(now.row());
+                    });
     }
 
 protected:
@@ -200,21 +249,39 @@ protected:
         emit m_view->clicked(at);
     }
 
-    QList<QAbstractButton *> buttonsOf(int row) const override
+    // A table's row buttons are drawn (RowButtons), never widgets.
+    QList<QAbstractButton *> buttonsOf(int) const override { return {}; }
+    void activate(int row) override
     {
-        QList<QAbstractButton *> buttons;
-        QAbstractItemModel *model = m_view->model();
-        if (!model || row < 0 || row >= model->rowCount())
-            return buttons;
-        for (int column = 0; column < model->columnCount(); ++column)
-            if (QWidget *cell = m_view->indexWidget(model->index(row, column)))
-                for (QAbstractButton *b : cell->findChildren<QAbstractButton *>())
-                    if (!b->isHidden())
-                        buttons << b;
-        return buttons;
+        if (drawnButtons(row) > 0)
+            pressDrawn(row, 0);
+        else
+            ListKeys::activate(row);
+    }
+    int drawnButtons(int row) const override
+    {
+        const RowButtons *buttons = drawn();
+        return buttons && row >= 0 && row < rows() ? buttons->count() : 0;
+    }
+    int keyedButton() const override
+    {
+        const RowButtons *buttons = drawn();
+        return buttons ? buttons->keyed() : -1;
+    }
+    void keyButton(int which) override
+    {
+        if (RowButtons *buttons = drawn())
+            buttons->setKeyed(which);
+    }
+    void pressDrawn(int row, int which) override
+    {
+        if (RowButtons *buttons = drawn())
+            buttons->press(row, which);
     }
 
 private:
+    RowButtons *drawn() const { return RowButtons::of(qobject_cast<QTableView *>(m_view)); }
+
     QModelIndex firstCell(int row) const
     {
         QAbstractItemModel *model = m_view->model();
@@ -390,16 +457,6 @@ void enableDragScrolling(QAbstractScrollArea *area)
     properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
     properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
     QScroller::scroller(area->viewport())->setScrollerProperties(properties);
-}
-
-void showRowHighlight(QAbstractItemView *view, int row, int highlightRole)
-{
-    const QModelIndex at = view->model()->index(row, 0);
-    if (!at.isValid())
-        return;
-    const QItemSelection range(at, at.siblingAtColumn(view->model()->columnCount() - 1));
-    view->selectionModel()->select(range, at.data(highlightRole).toBool() ? QItemSelectionModel::Select
-                                                                          : QItemSelectionModel::Deselect);
 }
 
 void setUpListView(QAbstractItemView *view)

@@ -36,18 +36,15 @@ private:
 // Lists scroll by dragging with the mouse as well as by wheel and scroll bar.
 void enableDragScrolling(QAbstractScrollArea *area);
 
-// Shows a model's highlight (a bool role of the row, kept by the model rather than by the
-// view's clicks) as the view's selection of that row.
-void showRowHighlight(QAbstractItemView *view, int row, int highlightRole);
-
 // A table view set up the way every list of the app is: rows selected whole, drag
 // scrolling, RowDelegate, no grid, stretching last column, and the keys of a list:
 // - Tab enters the list and leaves it, never cell by cell;
 // - the arrows, Page Up/Down, Home and End move the row and choose it: a row not chosen yet
 //   gets the click a mouse would give it (clicked()); Space chooses too and never lets go;
 // - Enter presses the row's first button, or chooses the row when it has none;
-// - the current row's buttons come right after the list in the Tab order (the other rows'
-//   buttons take no focus, so Tab does not walk every row).
+// - the current row's buttons (RowButtons) come right after the list in the Tab order: Tab
+//   and Backtab walk them while the list keeps the focus, Enter or Space presses the one
+//   walked to; the other rows' buttons are skipped, so Tab does not walk every row.
 // The chosen row is the one whose SelectedRowRole is true, or that the view selects.
 void setUpListView(QAbstractItemView *view);
 

@@ -18,11 +18,7 @@ void ManDriverController::onLoadDriverListSelected()
 
 void ManDriverController::onDriverTapped(int iddriver)
 {
-    if (m_model.selectedId() == iddriver && m_model.selectionShown()) {
-        m_model.setSelectionShown(false);
-        return;
-    }
-    onDriverSelected(iddriver);
+    tapRow(iddriver);
 }
 
 void ManDriverController::onDriverSelected(int iddriver)

@@ -11,15 +11,16 @@ const QString kFirstLoadTimer = QStringLiteral("firstLoad");
 
 } // namespace
 
-RegisterController::RegisterController(ScreenHost &host, RowSelection &rows, QObject *parent)
-    : QObject(parent), m_host(host), m_rows(rows)
+RegisterController::RegisterController(ScreenHost &host, RowSelection &rows, QObject *parent, Scope scope,
+                                       Reload reload)
+    : QObject(parent), m_host(host), m_rows(rows), m_scope(scope), m_reload(reload)
 {
     connect(&m_picker, &BranchPicker::branchChanged, this, &RegisterController::onBranchChanged);
 }
 
 void RegisterController::start()
 {
-    if (DataHome::signedInStaff)
+    if (m_scope == Scope::branch && DataHome::signedInStaff)
         m_picker.setBranches(DataHome::signedInStaff->branch);
     m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { loadList(); });
 }
@@ -32,10 +33,28 @@ void RegisterController::onBranchChanged()
     loadList();
 }
 
+bool RegisterController::listable() const
+{
+    return m_scope == Scope::own || m_picker.selected();
+}
+
+void RegisterController::sendList(BranchList list, ReplyCallback reply)
+{
+    (m_host.commands().*list)(m_picker.selectedId(), std::move(reply));
+}
+
+void RegisterController::sendList(OwnList list, ReplyCallback reply)
+{
+    (m_host.commands().*list)(std::move(reply));
+}
+
 void RegisterController::rowsReplaced()
 {
+    if (m_reload == Reload::drawsUnselected)
+        m_rows.setSelectionShown(false);
     m_rows.keepSelectionListed();
-    if (!m_rows.selectedId())
+    const auto id = m_rows.selectedId();
+    if (!id || !mayEdit(*id))
         m_editOpen = false;
     emit changed();
 }
@@ -46,6 +65,15 @@ void RegisterController::selectRow(int id)
         m_editOpen = false;
     m_rows.select(id);
     emit changed();
+}
+
+void RegisterController::tapRow(int id)
+{
+    if (m_rows.selectedId() == id && m_rows.selectionShown()) {
+        m_rows.setSelectionShown(false);
+        return;
+    }
+    selectRow(id);
 }
 
 void RegisterController::openAddPanel()

@@ -17,16 +17,17 @@
 
 namespace tavlin {
 
-// What the register screens (staff, drivers) share: the branch picker over every branch of
-// the signed-in member, the list of the selected branch loaded 100 ms after the start and
-// again on another branch, one selected row, and the add and edit panels.
+// What the register screens (staff, drivers, notices, suggestions) share: the list of the
+// branch chosen in the picker over every branch of the signed-in member (or the member's own
+// list), loaded 100 ms after the start and again on another branch, one selected row, and
+// the add and edit panels.
 //
 // Rules every register keeps:
 //  - the add and edit panels are never open together;
 //  - selecting another row closes an open edit panel, so the values filled in for one row
 //    are never sent for another;
 //  - a reload keeps the selected row (by id) and the edit panel on it while it is still
-//    listed; another branch drops both;
+//    listed and may be edited; another branch drops both;
 //  - every write asks mayWrite() first (the server takes the acting member's id on trust).
 class RegisterController : public QObject
 {
@@ -35,6 +36,14 @@ class RegisterController : public QObject
 
 public:
     static constexpr int kFirstLoadDelayMs = 100;
+
+    // Whose rows the register lists.
+    enum class Scope {
+        branch, // the branch chosen in the picker
+        own,    // the signed-in member's; the picker stays empty
+    };
+    // How a reload draws the selected row it keeps.
+    enum class Reload { keepsHighlight, drawsUnselected };
 
     BranchPicker &picker() { return m_picker; }
     bool addPanelOpen() const { return m_addOpen; }
@@ -50,31 +59,52 @@ signals:
     void changed();
 
 protected:
-    RegisterController(ScreenHost &host, RowSelection &rows, QObject *parent);
+    RegisterController(ScreenHost &host, RowSelection &rows, QObject *parent, Scope scope = Scope::branch,
+                       Reload reload = Reload::keepsHighlight);
 
-    // Sends the list command for the selected branch.
+    using BranchList = void (ServerCommands::*)(int, ReplyCallback);
+    using OwnList = void (ServerCommands::*)(ReplyCallback);
+
+    // Sends the list command.
     virtual void loadList() = 0;
     // The add panel was opened: its first field takes the focus.
     virtual void addPanelOpened() {}
     // Whether the signed-in member may write here; alerts why not.
     virtual bool mayWrite() = 0;
+    // Whether the listed row of id may still be edited: a reload closes the edit panel on it
+    // when not.
+    virtual bool mayEdit(int /*id*/) const { return true; }
 
-    // Sends `list` for the selected branch; the reply's rows, read for the branch selected
-    // when it arrives, replace model's.
+    // Sends `list` (for the selected branch); the reply's rows, read by `read` from the
+    // reply's data, replace model's.
+    template <class Row, class List, class Read>
+    void loadRows(List list, SelectableTableModel<Row> &model, Read read);
+    // The same with a row reader that takes the branch selected when the reply arrives.
     template <class Row, class ReadRow>
-    void loadRows(void (ServerCommands::*list)(int, ReplyCallback), SelectableTableModel<Row> &model,
-                  const char *what, ReadRow readRow);
+    void loadRows(BranchList list, SelectableTableModel<Row> &model, const char *what, ReadRow readRow)
+    {
+        loadRows(list, model, listReader(what, readRow));
+    }
 
     // The same after a registration whose reply never came: `find` tells from the rows read
     // whether the new row is there, and the operator is told what was found (`action` names
     // the registration).
-    template <class Row, class ReadRow>
-    void loadRowsAfterLostWrite(void (ServerCommands::*list)(int, ReplyCallback), SelectableTableModel<Row> &model,
-                                const char *what, ReadRow readRow, const QString &action,
+    template <class Row, class List, class Read>
+    void loadRowsAfterLostWrite(List list, SelectableTableModel<Row> &model, Read read, const QString &action,
                                 std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find);
+    template <class Row, class ReadRow>
+    void loadRowsAfterLostWrite(BranchList list, SelectableTableModel<Row> &model, const char *what,
+                                ReadRow readRow, const QString &action,
+                                std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find)
+    {
+        loadRowsAfterLostWrite(list, model, listReader(what, readRow), action, std::move(find));
+    }
 
     // A row pressed: another row closes the edit panel.
     void selectRow(int id);
+    // A row tapped: the highlighted row again only loses its highlight (it stays the
+    // selected row); any other row is selected.
+    void tapRow(int id);
     // Opens the edit panel on the selected row (the add panel closes).
     void openEditPanel();
     // The row the edit panel's confirm acts on: the selected one while the panel is open.
@@ -93,10 +123,16 @@ private:
     // The list reply's reader for the branch selected when it arrives.
     template <class ReadRow>
     auto listReader(const char *what, ReadRow readRow);
+    // Whether there is a list to load: the own one, or a branch is selected.
+    bool listable() const;
+    void sendList(BranchList list, ReplyCallback reply);
+    void sendList(OwnList list, ReplyCallback reply);
     void onBranchChanged();
     void rowsReplaced();
 
     RowSelection &m_rows;
+    const Scope m_scope;
+    const Reload m_reload;
     bool m_addOpen = false;
     bool m_editOpen = false;
 };
@@ -110,36 +146,31 @@ auto RegisterController::listReader(const char *what, ReadRow readRow)
     };
 }
 
-template <class Row, class ReadRow>
-void RegisterController::loadRows(void (ServerCommands::*list)(int, ReplyCallback),
-                                  SelectableTableModel<Row> &model, const char *what, ReadRow readRow)
+template <class Row, class List, class Read>
+void RegisterController::loadRows(List list, SelectableTableModel<Row> &model, Read read)
 {
-    if (!m_picker.selected())
+    if (!listable())
         return;
-    (m_host.commands().*list)(m_picker.selectedId(),
-                              replyTo(m_host, kNoReplyText, listReader(what, readRow),
-                                      {this, [this, &model](std::vector<Row> rows) {
-                                          model.setRows(std::move(rows));
-                                          rowsReplaced();
-                                      }}));
+    sendList(list, replyTo(m_host, kNoReplyText, std::move(read), {this, [this, &model](std::vector<Row> rows) {
+                                                                     model.setRows(std::move(rows));
+                                                                     rowsReplaced();
+                                                                 }}));
 }
 
-template <class Row, class ReadRow>
-void RegisterController::loadRowsAfterLostWrite(void (ServerCommands::*list)(int, ReplyCallback),
-                                                SelectableTableModel<Row> &model, const char *what, ReadRow readRow,
-                                                const QString &action,
-                                                std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find)
+template <class Row, class List, class Read>
+void RegisterController::loadRowsAfterLostWrite(
+    List list, SelectableTableModel<Row> &model, Read read, const QString &action,
+    std::type_identity_t<std::function<LostWrite(const std::vector<Row> &)>> find)
 {
-    if (!m_picker.selected())
+    if (!listable())
         return;
-    (m_host.commands().*list)(m_picker.selectedId(),
-                              lookUpLostWrite(m_host, this, action, listReader(what, readRow),
-                                              [this, &model, find](std::vector<Row> rows) {
-                                                  const LostWrite found = find(rows);
-                                                  model.setRows(std::move(rows));
-                                                  rowsReplaced();
-                                                  return found;
-                                              }));
+    sendList(list, lookUpLostWrite(m_host, this, action, std::move(read),
+                                   [this, &model, find](std::vector<Row> rows) {
+                                       const LostWrite found = find(rows);
+                                       model.setRows(std::move(rows));
+                                       rowsReplaced();
+                                       return found;
+                                   }));
 }
 
 } // namespace tavlin

@@ -36,6 +36,9 @@ public:
     // Selects the row of id (nothing for none or an id not listed).
     virtual void select(std::optional<int> id) = 0;
     virtual bool listed(int id) const = 0;
+    // Whether the selected row is drawn selected (it may be remembered undrawn).
+    virtual bool selectionShown() const = 0;
+    virtual void setSelectionShown(bool shown) = 0;
 
     // After a reload: false, with the selection cleared, when the selected row is gone.
     bool keepSelectionListed()
@@ -81,8 +84,8 @@ public:
     }
     const Row *selectedRow() const { return selectedId() ? find(*selectedId()) : nullptr; }
 
-    bool selectionShown() const { return this->selectedKey() && m_shown; }
-    void setSelectionShown(bool shown)
+    bool selectionShown() const override { return this->selectedKey() && m_shown; }
+    void setSelectionShown(bool shown) override
     {
         if (m_shown == shown)
             return;

@@ -1,16 +1,11 @@
 #include "core/notices/man_notice_controller.h"
 
 #include "core/home/data_home.h"
-#include "core/screen_base/lost_write.h"
-#include "core/screen_base/reply_road.h"
-#include "core/screen_base/screen_host.h"
 #include "records/people/staff.h"
 
 namespace tavlin {
 
 namespace {
-
-const QString kFirstLoadTimer = QStringLiteral("firstLoad");
 
 InputCheck check(bool passed, const QString &message, NoticeField field)
 {
@@ -53,58 +48,23 @@ QList<InputCheck> noticeChecks(const NoticeForm &form, const NoticeForm &stored)
 }
 
 ManNoticeController::ManNoticeController(ScreenHost &host, QObject *parent)
-    : QObject(parent), m_host(host)
+    : RegisterController(host, m_model, parent, Scope::branch, Reload::drawsUnselected)
 {
-    connect(&m_picker, &BranchPicker::branchChanged, this, &ManNoticeController::onBranchChanged);
-}
-
-void ManNoticeController::start()
-{
-    if (DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
-    m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { onLoadNoticeListSelected(); });
 }
 
 void ManNoticeController::onLoadNoticeListSelected()
 {
-    if (!m_picker.selected())
-        return;
-    m_host.commands().getNoticeList(
-        m_picker.selectedId(),
-        replyTo(m_host, kNoReplyText, &ManNoticeModel::readRows,
-                {this, [this](std::vector<Notice> rows) { onGetNoticeListReceived(std::move(rows)); }}));
-}
-
-void ManNoticeController::onGetNoticeListReceived(std::vector<Notice> rows)
-{
-    m_model.setRows(std::move(rows));
-    // New rows are drawn unselected; the panel keeps working on the notice while it is listed.
-    m_model.setSelectionShown(false);
-    if (!m_model.keepSelectionListed())
-        m_editOpen = false;
-    emit changed();
-}
-
-void ManNoticeController::onBranchChanged()
-{
-    onLoadNoticeListSelected();
+    loadRows(&ServerCommands::getNoticeList, m_model, &ManNoticeModel::readRows);
 }
 
 void ManNoticeController::onNoticeTapped(int idnotice)
 {
-    if (m_model.selectionShown() && m_model.selectedId() == idnotice)
-        m_model.setSelectionShown(false);
-    else
-        onNoticeSelected(idnotice);
+    tapRow(idnotice);
 }
 
 void ManNoticeController::onNoticeSelected(int idnotice)
 {
-    if (m_model.selectedId() != idnotice && m_editOpen) {
-        m_editOpen = false;
-        emit changed();
-    }
-    m_model.select(idnotice);
+    selectRow(idnotice);
 }
 
 void ManNoticeController::onNoticeUpdateSelected(int idnotice)
@@ -113,31 +73,15 @@ void ManNoticeController::onNoticeUpdateSelected(int idnotice)
     const Notice *row = m_model.find(idnotice);
     if (!row)
         return;
-    m_addOpen = false;
-    m_editOpen = true;
-    emit editFilled(formOf(*row));
-    emit changed();
+    const NoticeForm form = formOf(*row);
+    openEditPanel();
+    emit editFilled(form);
     emit focusRequested(NoticeField::title, false);
 }
 
-void ManNoticeController::openAddPanel()
+void ManNoticeController::addPanelOpened()
 {
-    m_addOpen = true;
-    m_editOpen = false;
-    emit changed();
     emit focusRequested(NoticeField::title, true);
-}
-
-void ManNoticeController::closeAddPanel()
-{
-    m_addOpen = false;
-    emit changed();
-}
-
-void ManNoticeController::closeEditPanel()
-{
-    m_editOpen = false;
-    emit changed();
 }
 
 Callback<int> ManNoticeController::focusOn(bool onAddPanel)
@@ -147,7 +91,7 @@ Callback<int> ManNoticeController::focusOn(bool onAddPanel)
 
 void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
 {
-    if (!m_addOpen || !m_picker.selected() || !m_host.requireRight(StaffRight::manConf)
+    if (!addPanelOpen() || !m_picker.selected() || !mayWrite()
         || !passInputChecks(m_host, noticeChecks(form), focusOn(true)))
         return;
     Notice pending = noticeOf(form);
@@ -171,42 +115,34 @@ void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
 
 void ManNoticeController::onRegisterNoticeLost(const Notice &sent, const std::set<int> &before)
 {
-    if (!m_picker.selected())
-        return;
-    m_host.commands().getNoticeList(
-        m_picker.selectedId(),
-        lookUpLostWrite(m_host, this, QStringLiteral("공지 등록"), &ManNoticeModel::readRows,
-                        [this, sent, before](std::vector<Notice> rows) {
-                            const LostWrite found = findWritten(
-                                rows, [&](const Notice &n) { return before.contains(n.idnotice); },
-                                [&](const Notice &n) { return n.title == sent.title && n.content == sent.content; });
-                            onGetNoticeListReceived(std::move(rows));
-                            if (found == LostWrite::applied) {
-                                m_addOpen = false;
-                                emit changed();
-                            }
-                            return found;
-                        }));
+    loadRowsAfterLostWrite(&ServerCommands::getNoticeList, m_model, &ManNoticeModel::readRows,
+                           QStringLiteral("공지 등록"), [this, sent, before](const std::vector<Notice> &rows) {
+                               const LostWrite found = findWritten(
+                                   rows, [&](const Notice &n) { return before.contains(n.idnotice); },
+                                   [&](const Notice &n) { return n.title == sent.title && n.content == sent.content; });
+                               if (found == LostWrite::applied)
+                                   closeAddPanel();
+                               return found;
+                           });
 }
 
 void ManNoticeController::onRegisterNoticeReceived(Notice notice, const CommandReply &reply)
 {
     m_host.notice(QStringLiteral("공지를 등록하였습니다."));
     notice.idnotice = int(reply.result());
-    m_addOpen = false;
     // An id the table already holds cannot be a second row: the server's list tells.
     if (m_model.find(notice.idnotice))
         onLoadNoticeListSelected();
     else
         m_model.insertOnTop(std::move(notice));
-    emit changed();
+    closeAddPanel();
 }
 
 void ManNoticeController::onUpdateNoticeSelect(const NoticeForm &form)
 {
-    const Notice *row = m_model.selectedRow();
-    if (!m_editOpen || !row || !m_host.requireRight(StaffRight::manConf)
-        || !passInputChecks(m_host, noticeChecks(form, formOf(*row)), focusOn(false)))
+    const auto target = editTarget();
+    const Notice *row = target ? m_model.find(*target) : nullptr;
+    if (!row || !mayWrite() || !passInputChecks(m_host, noticeChecks(form, formOf(*row)), focusOn(false)))
         return;
     Notice pending = noticeOf(form);
     pending.idnotice = row->idnotice;
@@ -230,25 +166,13 @@ void ManNoticeController::onUpdateNoticeReceived(const Notice &sent)
         changed.content = sent.content;
         m_model.patchRow(std::move(changed));
     }
-    m_editOpen = false;
-    emit changed();
+    closeEditPanel();
     m_host.notice(QStringLiteral("변경하였습니다."));
 }
 
 void ManNoticeController::onNoticeRemoveSelect(int idnotice)
 {
-    if (!m_host.requireRight(StaffRight::manConf))
-        return;
-    m_host.askYesNo(QStringLiteral("정말로 삭제하시겠습니까?"), {this, [this, idnotice] {
-        m_host.commands().removeNotice(
-            idnotice, replyTo(m_host, kNoReplyText, {this, [this](const CommandReply &) { onRemoveNoticeReceived(); }}));
-    }});
-}
-
-void ManNoticeController::onRemoveNoticeReceived()
-{
-    m_host.notice(QStringLiteral("삭제하였습니다."));
-    onLoadNoticeListSelected();
+    askRemove(idnotice, [this](int id) { sendRemove(&ServerCommands::removeNotice, id); });
 }
 
 } // namespace tavlin

@@ -1,85 +1,40 @@
 #include "core/suggestions/suggestion_controller.h"
 
 #include "core/kit/input_checks.h"
-#include "core/screen_base/lost_write.h"
-#include "core/screen_base/reply_road.h"
-#include "core/screen_base/screen_host.h"
 
 namespace tavlin {
 
-namespace {
-
-const QString kFirstLoadTimer = QStringLiteral("firstLoad");
-
-} // namespace
-
 SuggestionController::SuggestionController(ScreenHost &host, QObject *parent)
-    : QObject(parent), m_host(host)
+    : RegisterController(host, m_model, parent, Scope::own, Reload::drawsUnselected)
 {
-}
-
-void SuggestionController::start()
-{
-    m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { onLoadSuggestionListSelected(); });
 }
 
 void SuggestionController::onLoadSuggestionListSelected()
 {
-    m_host.commands().getSuggestionList(
-        replyTo(m_host, kNoReplyText, &SuggestionModel::readRows,
-                {this, [this](std::vector<Suggestion> rows) { onGetSuggestionListReceived(std::move(rows)); }}));
+    loadRows(&ServerCommands::getSuggestionList, m_model, &SuggestionModel::readRows);
 }
 
-void SuggestionController::onGetSuggestionListReceived(std::vector<Suggestion> rows)
+bool SuggestionController::mayEdit(int idsuggestion) const
 {
-    m_model.setRows(std::move(rows));
-    m_model.setSelectionShown(false);
-    const bool listed = m_model.keepSelectionListed();
-    if (!listed || (m_model.selectedRow() && isAnswered(*m_model.selectedRow())))
-        m_editOpen = false;
-    emit changed();
+    const Suggestion *row = m_model.find(idsuggestion);
+    return row && !isAnswered(*row);
 }
 
 void SuggestionController::onSuggestionSelected(int idsuggestion)
 {
-    if (m_model.selectedId() && m_editOpen) {
-        m_editOpen = false;
-        emit changed();
-    }
-    m_model.select(idsuggestion);
+    if (m_model.selectedId() && editPanelOpen())
+        closeEditPanel();
+    selectRow(idsuggestion);
 }
 
 void SuggestionController::onSuggestionUpdateSelected(int idsuggestion)
 {
     onSuggestionSelected(idsuggestion);
-    const Suggestion *row = m_model.find(idsuggestion);
-    if (!row || isAnswered(*row))
+    if (!mayEdit(idsuggestion))
         return;
-    m_addOpen = false;
-    m_editOpen = true;
-    emit editFilled(QString::fromStdString(row->content));
-    emit changed();
+    openEditPanel();
+    emit editFilled(QString::fromStdString(m_model.find(idsuggestion)->content));
     emit focusRequested(false);
-}
-
-void SuggestionController::openAddPanel()
-{
-    m_addOpen = true;
-    m_editOpen = false;
-    emit changed();
-    emit focusRequested(true);
-}
-
-void SuggestionController::closeAddPanel()
-{
-    m_addOpen = false;
-    emit changed();
-}
-
-void SuggestionController::closeEditPanel()
-{
-    m_editOpen = false;
-    emit changed();
 }
 
 Callback<int> SuggestionController::focusOn(bool onAddPanel)
@@ -100,7 +55,7 @@ bool SuggestionController::passContentCheck(const QString &text, bool onAddPanel
 
 void SuggestionController::onAddSuggestionSelect(const QString &text)
 {
-    if (!m_addOpen || !passContentCheck(text, true))
+    if (!addPanelOpen() || !passContentCheck(text, true))
         return;
     const QString contents = text.trimmed();
     m_host.askYesNo(QStringLiteral("등록하시겠습니까?"), {this, [this, contents] {
@@ -119,31 +74,29 @@ void SuggestionController::onAddSuggestionSelect(const QString &text)
 
 void SuggestionController::onRegisterSuggestionLost(const QString &contents, const std::set<int> &before)
 {
-    m_host.commands().getSuggestionList(lookUpLostWrite(
-        m_host, this, QStringLiteral("오류/불편/제안 등록"), &SuggestionModel::readRows,
-        [this, sent = contents.toStdString(), before](std::vector<Suggestion> rows) {
-            const LostWrite found = findWritten(
-                rows, [&](const Suggestion &row) { return before.contains(row.idsuggestion); },
-                [&](const Suggestion &row) { return row.content == sent; });
-            onGetSuggestionListReceived(std::move(rows));
-            if (found == LostWrite::applied)
-                closeAddPanel();
-            return found;
-        }));
+    loadRowsAfterLostWrite(&ServerCommands::getSuggestionList, m_model, &SuggestionModel::readRows,
+                           QStringLiteral("오류/불편/제안 등록"),
+                           [this, sent = contents.toStdString(), before](const std::vector<Suggestion> &rows) {
+                               const LostWrite found = findWritten(
+                                   rows, [&](const Suggestion &row) { return before.contains(row.idsuggestion); },
+                                   [&](const Suggestion &row) { return row.content == sent; });
+                               if (found == LostWrite::applied)
+                                   closeAddPanel();
+                               return found;
+                           });
 }
 
 void SuggestionController::onRegisterSuggestionReceived()
 {
-    m_host.notice(QStringLiteral("등록하였습니다."));
-    m_addOpen = false;
-    emit changed();
-    onLoadSuggestionListSelected();
+    closeAddPanel();
+    reportAndReload(QStringLiteral("등록하였습니다."));
 }
 
 void SuggestionController::onUpdateSuggestionSelect(const QString &text)
 {
-    const Suggestion *row = m_model.selectedRow();
-    if (!m_editOpen || !row)
+    const auto target = editTarget();
+    const Suggestion *row = target ? m_model.find(*target) : nullptr;
+    if (!row)
         return;
     if (isAnswered(*row)) {
         closeEditPanel();
@@ -169,24 +122,13 @@ void SuggestionController::onUpdateSuggestionReceived(int idsuggestion, const QS
         changed.content = text.toStdString();
         m_model.patchRow(std::move(changed));
     }
-    m_editOpen = false;
-    emit changed();
+    closeEditPanel();
     m_host.notice(QStringLiteral("변경하였습니다."));
 }
 
 void SuggestionController::onSuggestionRemoveSelect(int idsuggestion)
 {
-    m_host.askYesNo(QStringLiteral("정말로 삭제하시겠습니까?"), {this, [this, idsuggestion] {
-        m_host.commands().removeSuggestion(
-            idsuggestion,
-            replyTo(m_host, kNoReplyText, {this, [this](const CommandReply &) { onRemoveSuggestionReceived(); }}));
-    }});
-}
-
-void SuggestionController::onRemoveSuggestionReceived()
-{
-    m_host.notice(QStringLiteral("삭제하였습니다."));
-    onLoadSuggestionListSelected();
+    askRemove(idsuggestion, [this](int id) { sendRemove(&ServerCommands::removeSuggestion, id); });
 }
 
 } // namespace tavlin

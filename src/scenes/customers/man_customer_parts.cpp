@@ -162,32 +162,4 @@ QWidget *CustomerPushPanel::field(CustomerField field) const
     return nullptr;
 }
 
-CustomerRowButtons::CustomerRowButtons(int idcustomer, QWidget *parent)
-    : QWidget(parent), m_idcustomer(idcustomer)
-{
-    setObjectName(QStringLiteral("manCustomerRowButtons"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 1, 2, 1);
-    row->setSpacing(4);
-    const std::pair<Action, const char *> buttons[] = {
-        {Action::mileage, "마일리지"}, {Action::callHistory, "호출기록"}, {Action::payments, "카드결제기록"},
-        {Action::push, "푸시알림"},   {Action::edit, "정보변경"},
-    };
-    for (const auto &[action, text] : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(text), this);
-        button->setObjectName(QStringLiteral("manCustomerRowButton"));
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, action] { emit actionRequested(action, m_idcustomer); });
-        row->addWidget(button);
-        m_buttons << button;
-    }
-    row->addStretch(1);
-}
-
-QPushButton *CustomerRowButtons::button(Action action) const
-{
-    return m_buttons.value(int(action));
-}
-
 } // namespace tavlin

@@ -67,26 +67,4 @@ private:
     QPushButton *m_cancel;
 };
 
-// The "관리" cell of a customer's row: "마일리지", "호출기록", "카드결제기록", "푸시알림" and
-// "정보변경".
-class CustomerRowButtons final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using Action = ManCustomerController::RowAction;
-
-    CustomerRowButtons(int idcustomer, QWidget *parent = nullptr);
-
-    int idcustomer() const { return m_idcustomer; }
-    QPushButton *button(Action action) const;
-
-signals:
-    void actionRequested(tavlin::ManCustomerController::RowAction action, int idcustomer);
-
-private:
-    int m_idcustomer;
-    QList<QPushButton *> m_buttons;
-};
-
 } // namespace tavlin

@@ -67,11 +67,6 @@ QWidget *CustomerMileageSceneState::buildBody()
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_controller->onRowClicked(index.data(CustomerMileageModel::IdRole).toInt());
     });
-    connect(&m_controller->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                for (int row = from.row(); m_table && row <= to.row(); ++row)
-                    showRowHighlight(m_table, row, SelectedRowRole);
-            });
     auto *tableBox = new QVBoxLayout;
     tableBox->setContentsMargins(12, 4, 12, 12);
     tableBox->addWidget(m_table);

@@ -41,14 +41,10 @@ ManCustomerSceneState::ManCustomerSceneState()
                 goToCustomerPaymentScene(idcustomer, idbranch, telno, 0);
             });
     ManCustomerModel &model = m_controller.model();
-    // New rows get their buttons; a moved row keeps its own.
-    connect(&model, &QAbstractItemModel::modelReset, this, &ManCustomerSceneState::placeRowButtons);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManCustomerSceneState::placeRowButtons);
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                for (int row = from.row(); m_table && row <= to.row(); ++row)
-                    showRowHighlight(m_table, row, SelectedRowRole);
-            });
+    // The header fits its columns to the rows by itself only when the table is shown again:
+    // refit once the view has taken the new rows in (queued behind the model's signal).
+    connect(&model, &QAbstractItemModel::modelReset, this, &ManCustomerSceneState::refitColumns);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManCustomerSceneState::refitColumns);
 }
 
 void ManCustomerSceneState::onInitState()
@@ -113,9 +109,17 @@ QWidget *ManCustomerSceneState::buildBody()
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_controller.onRowClicked(index.data(ManCustomerModel::IdRole).toInt());
     });
+    m_rowButtons = new RowButtons(m_table, ManCustomerModel::Manage,
+                                  {QStringLiteral("마일리지"), QStringLiteral("호출기록"), QStringLiteral("카드결제기록"),
+                                   QStringLiteral("푸시알림"), QStringLiteral("정보변경")},
+                                  {.name = QStringLiteral("manCustomerRowButton")});
+    connect(m_rowButtons, &RowButtons::pressed, this, [this](int which, int row) {
+        m_controller.onRowAction(ManCustomerController::RowAction(which),
+                                 m_controller.model().index(row, 0).data(ManCustomerModel::IdRole).toInt());
+    });
     column->addWidget(m_table, 1);
 
-    placeRowButtons();
+    refitColumns();
     redraw();
     return body;
 }
@@ -140,35 +144,10 @@ void ManCustomerSceneState::redraw()
     m_pushPanel->setVisible(m_controller.pushPanelShown());
 }
 
-CustomerRowButtons *ManCustomerSceneState::rowButtons(int idcustomer) const
+void ManCustomerSceneState::refitColumns()
 {
-    const int row = m_controller.model().rowOf(idcustomer);
-    if (!m_table || row < 0)
-        return nullptr;
-    return qobject_cast<CustomerRowButtons *>(
-        m_table->indexWidget(m_controller.model().index(row, ManCustomerModel::Manage)));
-}
-
-void ManCustomerSceneState::placeRowButtons()
-{
-    if (!m_table)
-        return;
-    const ManCustomerModel &model = m_controller.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex cell = model.index(row, ManCustomerModel::Manage);
-        const int idcustomer = cell.data(ManCustomerModel::IdRole).toInt();
-        auto *buttons = qobject_cast<CustomerRowButtons *>(m_table->indexWidget(cell));
-        if (buttons && buttons->idcustomer() == idcustomer)
-            continue;
-        buttons = new CustomerRowButtons(idcustomer);
-        connect(buttons, &CustomerRowButtons::actionRequested, this,
-                [this](ManCustomerController::RowAction action, int id) { m_controller.onRowAction(action, id); });
-        m_table->setIndexWidget(cell, buttons);
-        showRowHighlight(m_table, row, SelectedRowRole);
-    }
-    // The header fits its columns to the rows by itself only when the table is shown again:
-    // refit once the view has taken the new rows in (queued behind the model's signal).
-    QMetaObject::invokeMethod(m_table->horizontalHeader(), "resizeSections", Qt::QueuedConnection);
+    if (m_table)
+        QMetaObject::invokeMethod(m_table->horizontalHeader(), "resizeSections", Qt::QueuedConnection);
 }
 
 } // namespace tavlin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/branch_picker_widget.h"
+#include "app/kit/row_buttons.h"
 #include "app/screen_base/scene_common.h"
 #include "core/customers/man_customer_controller.h"
 #include "scenes/customers/man_customer_parts.h"
@@ -46,8 +47,8 @@ public:
     CustomerEditPanel *editPanel() const { return m_editPanel; }
     CustomerPushPanel *pushPanel() const { return m_pushPanel; }
     QTableView *table() const { return m_table; }
-    // The buttons of the row listing idcustomer; nullptr for none.
-    CustomerRowButtons *rowButtons(int idcustomer) const;
+    // Every row's buttons, in RowAction order.
+    RowButtons *rowButtons() const { return m_rowButtons; }
 
 protected:
     void onInitState() override;
@@ -56,7 +57,7 @@ protected:
 
 private:
     void redraw();
-    void placeRowButtons();
+    void refitColumns();
     QWidget *fieldOf(CustomerField field) const;
 
     ManCustomerController m_controller{*this};
@@ -66,6 +67,7 @@ private:
     QPointer<CustomerEditPanel> m_editPanel;
     QPointer<CustomerPushPanel> m_pushPanel;
     QPointer<QTableView> m_table;
+    QPointer<RowButtons> m_rowButtons;
 };
 
 } // namespace tavlin

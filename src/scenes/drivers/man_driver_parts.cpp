@@ -93,23 +93,4 @@ void DriverPanel::focusField(DriverField which)
     field(which)->setFocus(Qt::OtherFocusReason);
 }
 
-DriverRowButtons::DriverRowButtons(int iddriver, QWidget *parent)
-    : QWidget(parent), m_iddriver(iddriver), m_change(new QPushButton(QStringLiteral("변경"), this)),
-      m_remove(new QPushButton(QStringLiteral("삭제"), this))
-{
-    setObjectName(QStringLiteral("manDriverRowButtons"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 1, 4, 1);
-    row->addStretch(1);
-    for (QPushButton *button : {m_change, m_remove}) {
-        button->setObjectName(QStringLiteral("manDriverRowButton"));
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    connect(m_change, &QPushButton::clicked, this, [this, iddriver] { emit actionRequested(Action::change, iddriver); });
-    connect(m_remove, &QPushButton::clicked, this, [this, iddriver] { emit actionRequested(Action::remove, iddriver); });
-}
-
 } // namespace tavlin

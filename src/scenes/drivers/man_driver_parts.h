@@ -39,27 +39,4 @@ private:
     QPushButton *m_cancel;
 };
 
-// The "관리" cell of a driver row: "변경" and "삭제".
-class DriverRowButtons final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    enum class Action { change, remove };
-
-    DriverRowButtons(int iddriver, QWidget *parent = nullptr);
-
-    int iddriver() const { return m_iddriver; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *removeButton() const { return m_remove; }
-
-signals:
-    void actionRequested(tavlin::DriverRowButtons::Action action, int iddriver);
-
-private:
-    int m_iddriver;
-    QPushButton *m_change;
-    QPushButton *m_remove;
-};
-
 } // namespace tavlin

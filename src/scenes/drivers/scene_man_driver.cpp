@@ -2,14 +2,19 @@
 
 #include "app/kit/list_view.h"
 #include "app/kit/register_panels.h"
-#include "core/kit/list_roles.h"
 
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace tavlin {
+
+namespace {
+
+// The buttons of a row, in RowButtons order.
+constexpr int kChangeButton = 0;
+
+} // namespace
 
 MySceneState *ManDriverScene::createState() const
 {
@@ -25,14 +30,6 @@ ManDriverSceneState::ManDriverSceneState()
             [this](DriverField field, bool onAddPanel) {
                 (onAddPanel ? m_addPanel : m_editPanel)->focusField(field);
             });
-    ManDriverModel &model = m_controller.model();
-    // Once the view has taken the change in, so the cells are where the rows now are.
-    const auto later = Qt::QueuedConnection;
-    connect(&model, &QAbstractItemModel::modelReset, this, &ManDriverSceneState::rebuildRowButtons, later);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, &ManDriverSceneState::rebuildRowButtons, later);
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ManDriverSceneState::rebuildRowButtons, later);
-    connect(&model, &QAbstractItemModel::rowsMoved, this, &ManDriverSceneState::rebuildRowButtons, later);
-    connect(&model, &QAbstractItemModel::dataChanged, this, &ManDriverSceneState::showHighlight);
 }
 
 void ManDriverSceneState::onInitState()
@@ -67,7 +64,7 @@ QWidget *ManDriverSceneState::buildBody()
     m_table->setObjectName(QStringLiteral("manDriverTable"));
     m_table->setModel(&m_controller.model());
     setUpListView(m_table);
-    // The highlight is the controller's: a press reports the row, the view never selects.
+    // The highlight is the controller's (the row's tint): a press reports the row, the view never selects.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -82,15 +79,16 @@ QWidget *ManDriverSceneState::buildBody()
                        {this, [this] { m_controller.onAddDriverSelect(m_addPanel->form()); }},
                        {this, [this] { m_controller.onUpdateDriverSelect(m_editPanel->form()); }});
 
-    rebuildRowButtons();
+    m_rowButtons = new RowButtons(m_table, ManDriverModel::Manage, {QStringLiteral("변경"), QStringLiteral("삭제")},
+                                  {.name = QStringLiteral("manDriverRowButton"), .align = Qt::AlignHCenter});
+    connect(m_rowButtons, &RowButtons::pressed, this, [this](int which, int row) {
+        const int iddriver = m_controller.model().index(row, 0).data(ManDriverModel::IdRole).toInt();
+        if (which == kChangeButton)
+            return m_controller.onDriverUpdateSelected(iddriver);
+        m_controller.onDriverRemoveSelect(iddriver);
+    });
     redraw();
     return body;
-}
-
-DriverRowButtons *ManDriverSceneState::rowButtons(int row) const
-{
-    const QModelIndex cell = m_controller.model().index(row, ManDriverModel::Manage);
-    return m_table ? qobject_cast<DriverRowButtons *>(m_table->indexWidget(cell)) : nullptr;
 }
 
 void ManDriverSceneState::redraw()
@@ -98,44 +96,6 @@ void ManDriverSceneState::redraw()
     if (!m_addPanel)
         return;
     showRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel);
-}
-
-void ManDriverSceneState::rebuildRowButtons()
-{
-    if (!m_table)
-        return;
-    const ManDriverModel &model = m_controller.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex cell = model.index(row, ManDriverModel::Manage);
-        const int iddriver = cell.data(ManDriverModel::IdRole).toInt();
-        if (auto *now = qobject_cast<DriverRowButtons *>(m_table->indexWidget(cell));
-            now && now->iddriver() == iddriver)
-            continue;
-        auto *buttons = new DriverRowButtons(iddriver);
-        connect(buttons, &DriverRowButtons::actionRequested, this,
-                [this](DriverRowButtons::Action action, int id) {
-                    if (action == DriverRowButtons::Action::change)
-                        return m_controller.onDriverUpdateSelected(id);
-                    m_controller.onDriverRemoveSelect(id);
-                });
-        m_table->setIndexWidget(cell, buttons);
-    }
-    showHighlight();
-}
-
-void ManDriverSceneState::showHighlight()
-{
-    if (!m_table)
-        return;
-    QItemSelectionModel *selection = m_table->selectionModel();
-    const ManDriverModel &model = m_controller.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex first = model.index(row, 0);
-        const bool on = first.data(SelectedRowRole).toBool();
-        if (on != selection->isRowSelected(row))
-            selection->select(first, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                                         | QItemSelectionModel::Rows);
-    }
 }
 
 } // namespace tavlin

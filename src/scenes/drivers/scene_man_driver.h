@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/branch_picker_widget.h"
+#include "app/kit/row_buttons.h"
 #include "app/screen_base/scene_common.h"
 #include "core/drivers/man_driver_controller.h"
 #include "scenes/drivers/man_driver_parts.h"
@@ -37,8 +38,8 @@ public:
     DriverPanel *addPanel() const { return m_addPanel; }
     DriverPanel *editPanel() const { return m_editPanel; }
     QTableView *table() const { return m_table; }
-    // The "관리" cell of a row.
-    DriverRowButtons *rowButtons(int row) const;
+    // Every row's "변경" (0) and "삭제" (1).
+    RowButtons *rowButtons() const { return m_rowButtons; }
 
 protected:
     void onInitState() override;
@@ -47,8 +48,6 @@ protected:
 
 private:
     void redraw();
-    void rebuildRowButtons();
-    void showHighlight();
 
     ManDriverController m_controller{*this};
     QPointer<BranchPickerWidget> m_picker;
@@ -56,6 +55,7 @@ private:
     QPointer<DriverPanel> m_addPanel;
     QPointer<DriverPanel> m_editPanel;
     QPointer<QTableView> m_table;
+    QPointer<RowButtons> m_rowButtons;
 };
 
 } // namespace tavlin

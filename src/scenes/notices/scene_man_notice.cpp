@@ -77,7 +77,7 @@ QWidget *ManNoticeSceneState::buildBody()
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_rowButtons = new RowButtons(m_table, ManNoticeModel::Manage, {QStringLiteral("변경"), QStringLiteral("삭제")});
     fitColumns();
-    // The columns follow the rows' texts and buttons (after RowButtons has made them).
+    // The columns follow the rows' texts.
     followRows(m_controller.model(), m_table, [this] { fitColumns(); }, [this](int) { fitColumns(); });
     column->addWidget(m_table, 1);
 
@@ -110,11 +110,6 @@ void ManNoticeSceneState::fitColumns()
 int ManNoticeSceneState::idAt(int row)
 {
     return m_controller.model().index(row, 0).data(ManNoticeModel::IdRole).toInt();
-}
-
-QPushButton *ManNoticeSceneState::rowButton(int row, int which) const
-{
-    return m_rowButtons ? m_rowButtons->button(row, which) : nullptr;
 }
 
 void ManNoticeSceneState::redraw()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/branch_picker_widget.h"
+#include "app/kit/row_buttons.h"
 #include "app/screen_base/scene_common.h"
 #include "core/notices/man_notice_controller.h"
 #include "scenes/notices/man_notice_parts.h"
@@ -10,8 +11,6 @@
 #include <QTableView>
 
 namespace tavlin {
-
-class RowButtons;
 
 // "/ManNotice": the notices of one branch in a table, with an add panel and an edit panel
 // above it.
@@ -39,8 +38,8 @@ public:
     QTableView *table() const { return m_table; }
     BranchPickerWidget *picker() const { return m_picker; }
     QPushButton *addButton() const { return m_addButton; }
-    // "변경" (0) or "삭제" (1) of a row.
-    QPushButton *rowButton(int row, int which) const;
+    // Every row's "변경" (0) and "삭제" (1).
+    RowButtons *rowButtons() const { return m_rowButtons; }
 
 protected:
     void onInitState() override;
