@@ -59,7 +59,7 @@ private:
     void placeRowButtons();
     QWidget *fieldOf(CustomerField field) const;
 
-    ManCustomerController m_controller{*this};
+    ManCustomerController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QLineEdit> m_keyword;
     QPointer<QPushButton> m_search;

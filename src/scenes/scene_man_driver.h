@@ -50,7 +50,7 @@ private:
     void rebuildRowButtons();
     void showHighlight();
 
-    ManDriverController m_controller{*this};
+    ManDriverController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QPushButton> m_addButton;
     QPointer<DriverPanel> m_addPanel;
