@@ -67,10 +67,10 @@ const QList<ScreenRow> &screenRegistry()
         row(manAppService, "/ManAppService", "ManAppServiceScene", kNoArguments, "앱설정", 6,
             {StaffRight::manConf, false, BranchSwitch::setFunEn}),
         row(manCustomer, "/ManCustomer", "ManCustomerScene", kIdbranch | kTelno, "고객", 7, kOpen),
-        row(none, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen),
-        row(none, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
+        row(customerMileage, "/CustomerMileage", "CustomerMileageScene", kIdcustomer, "", 0, kOpen),
+        row(customerCall, "/CustomerCall", "CustomerCallScene", kIdbranch | kIdcustomer | kTelno, "", 0,
             kOpen),
-        row(none, "/CustomerPayment", "CustomerPaymentScene",
+        row(customerPayment, "/CustomerPayment", "CustomerPaymentScene",
             kIdcustomer | kIdbranch | kTelno | kIdpaymentresult, "", 0, kOpen),
     };
     return rows;

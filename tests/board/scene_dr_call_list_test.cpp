@@ -99,7 +99,7 @@ protected:
     void signIn()
     {
         std::optional<ReplyBytes> reply;
-        m_nav.top()->loginStaff("demo", "tavlin-demo", [&](ReplyBytes r) { reply = r; });
+        m_nav.top()->host().commands().loginStaff("demo", "tavlin-demo", [&](ReplyBytes r) { reply = r; });
         ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
         ASSERT_TRUE(*reply);
         json::JsonDocument doc;

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DemoOfficeFixture::SetUp();
-        m_host.forwardTo = m_screen;
+        m_host.forwardTo = &m_screen->host().commands();
         m_host.signedIn = std::nullopt;
         m_host.clock = wallNow();
         m_host.onAlert = [](const QString &, std::function<void()> closed) {
@@ -86,7 +86,7 @@ TEST_F(AutoExportEndToEnd, HandsTheFirstQueuedCallToTheSimulatedLogiD2)
     ASSERT_TRUE(waitFor([&] { return chain.phase() == AutoExportController::Phase::idle; }, 120000));
 
     // The server took the log and DRCALLEXPORT: the call is handed over and out of the queue.
-    const auto call = ask([&](auto cb) { m_screen->getDrCallInfo(handedOver, cb); });
+    const auto call = ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(handedOver, cb); });
     EXPECT_EQ(call["data"].value("state", -1), 10) << call.dump();
     EXPECT_EQ(call["data"].value("program_out", -1), 1) << call.dump();
 }

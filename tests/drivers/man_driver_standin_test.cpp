@@ -15,7 +15,7 @@ class ManDriverStandinTest : public DemoOfficeFixture
 protected:
     std::vector<Driver2> listOf(int idbranch)
     {
-        const auto reply = ask([&](auto cb) { m_screen->getDriverList(idbranch, cb); });
+        const auto reply = ask([&](auto cb) { m_screen->host().commands().getDriverList(idbranch, cb); });
         return readData(reply, [&](json::Element data) { return ManDriverModel::readRows(idbranch, data); });
     }
     static const Driver2 *byId(const std::vector<Driver2> &rows, int iddriver)

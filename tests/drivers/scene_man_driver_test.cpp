@@ -38,7 +38,7 @@ protected:
         m_drivers = static_cast<ManDriverSceneState *>(m_driverNav.pushNamed(QStringLiteral("/ManDriver")));
         // The first list (the head office's) is in.
         testing::settle(200);
-        ASSERT_TRUE(testing::waitFor([&] { return m_drivers->progressHeld() == 0; }));
+        ASSERT_TRUE(testing::waitFor([&] { return m_drivers->host().progressHeld() == 0; }));
     }
 
     // 강남점, whose drivers the demo office has most of.

@@ -27,7 +27,7 @@ protected:
         m_server.onPath("/api/card_cancel.php", [](const standin::Request &) {
             return standin::Reply::json(R"({"resCd":"0000","message":"취소완료"})");
         });
-        m_host.forwardTo = m_screen;
+        m_host.forwardTo = &m_screen->host().commands();
         signIn();
     }
 
@@ -74,7 +74,7 @@ protected:
         r.amount = ctl.payment().card + r.vat;
         r.installment = "00";
         const auto reply = ask([&](auto cb) {
-            m_screen->registerQvrCardPaymentResult(ctl.selectedBranch()->idbranch, ctl.customer()->idcustomer, r, cb);
+            m_screen->host().commands().registerQvrCardPaymentResult(ctl.selectedBranch()->idbranch, ctl.customer()->idcustomer, r, cb);
         });
         r.idpaymentresult = reply.value("result", 0);
         EXPECT_GT(r.idpaymentresult, 0) << reply.dump();
@@ -200,7 +200,7 @@ TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLonge
     first->onRegisterSelect(1);
     ASSERT_TRUE(runUntil([&] { return !m_registered.empty(); })) << m_closedAlerts.join(u'\n').toStdString();
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    const auto reply = ask([&](auto cb) { m_screen->getDrCallInfo(m_registered[0].iddrcall, cb); });
+    const auto reply = ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(m_registered[0].iddrcall, cb); });
     const auto saved = json::readText(reply["data"].dump(), [](json::Element e) {
         return DrCall::fromJson(e, DataHome::fieldDecoder());
     });
@@ -254,7 +254,7 @@ TEST_F(CallViewStandinTest, ASavedFeeRuleReachesTheNextEditorsFare)
     const std::int64_t newBase = before->feeCalcData().getFeeConf(0)->baseFee + 7000;
 
     const BranchList branches = DataHome::signedInStaff.value()->branch;
-    ManBranchConfController settings(*m_screen, branches,
+    ManBranchConfController settings(m_screen->host(), branches,
                                      DataHome::rootBranch ? DataHome::rootBranch->grade : branches.front()->grade);
     settings.selectTarget(DataHome::signedInStaff.value()->getCallableBranchList().front());
     settings.loadConfData();

@@ -298,11 +298,11 @@ TEST_F(BoardKeysTest, ARefreshKeepsTheSelectedCallAndTheKeyboard)
         DrCall fresh = *item->drCall;
         fresh.iddrcall = 0;
         std::optional<ReplyBytes> registered;
-        board->commands().registerDrCall(fresh, [&](ReplyBytes r) { registered = std::move(r); });
+        board->host().commands().registerDrCall(fresh, [&](ReplyBytes r) { registered = std::move(r); });
         ASSERT_TRUE(waitFor([&] { return registered.has_value(); }));
         if (c.changedElsewhere) {
             std::optional<ReplyBytes> changed;
-            board->commands().toInquiryStateDrCall(id, [&](ReplyBytes r) { changed = std::move(r); });
+            board->host().commands().toInquiryStateDrCall(id, [&](ReplyBytes r) { changed = std::move(r); });
             ASSERT_TRUE(waitFor([&] { return changed.has_value(); }));
         }
         const int rowsBefore = board->model().rowCount();

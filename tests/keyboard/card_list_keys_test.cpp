@@ -67,7 +67,7 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
     // Two more members at the head office, so its list has three cards.
     for (const char *login : {"keys1", "keys2"}) {
         const auto reply = ask([&](auto cb) {
-            m_screen->registerStaff(1, QString::fromLatin1(login), QStringLiteral("키보드"),
+            m_screen->host().commands().registerStaff(1, QString::fromLatin1(login), QStringLiteral("키보드"),
                                     QStringLiteral("01012345678"), QStringLiteral("pass1234"), false, false,
                                     true, false, cb);
         });

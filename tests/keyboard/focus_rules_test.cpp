@@ -52,7 +52,7 @@ protected:
         panelColumn->addWidget(confirm);
         column->addWidget(panel);
         connect(confirm, &QPushButton::clicked, this, [this] {
-            showAlertDialogYesOrNo(QStringLiteral("등록하시겠습니까?"), {}, {this, [this] { panel->hide(); }});
+            host().askYesNo(QStringLiteral("등록하시겠습니까?"), {this, [this] { panel->hide(); }});
         });
         return body;
     }
@@ -248,7 +248,8 @@ TEST_F(ScreenFocusTest, EachScreenStartsInItsBodyTakesTheKeyboardBackAfterAQuest
         ASSERT_TRUE(work);
 
         // A question over the screen gives the keyboard back where it was.
-        QPointer<AlertDialog> question = screen->showAlertDialog(QStringLiteral("확인하세요"));
+        screen->host().alert(QStringLiteral("확인하세요"));
+        QPointer<AlertDialog> question = AlertDialog::openAlert(screen->window(), QStringLiteral("확인하세요"));
         ASSERT_TRUE(question);
         ASSERT_TRUE(waitFor([&] { return question->confirmButton()->hasFocus(); }));
         testing::pressKey(question->confirmButton(), Qt::Key_Return);

@@ -14,7 +14,7 @@ namespace {
 CallMoney::Gateway gatewayOf(MySceneState &screen)
 {
     return [&screen](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-        screen.requestToQvrServer(path, body, std::move(done));
+        screen.host().commands().requestToQvrServer(path, body, std::move(done));
     };
 }
 
@@ -37,7 +37,7 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
     };
     switch (scenario.chain) {
     case Chain::callRefund:
-        if (ask([&](auto cb) { m_screen->doneDrCall(id, cb); }).value("result", -1) < 0)
+        if (ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); }).value("result", -1) < 0)
             return {"the paid call could not be done"};
         plan();
         money.refund(id, paid, {});
@@ -73,7 +73,7 @@ protected:
     void SetUp() override
     {
         MoneyHarness::SetUp();
-        m_host.forwardTo = m_screen;
+        m_host.forwardTo = &m_screen->host().commands();
         m_money = std::make_unique<CallMoney>(m_host, gatewayOf(*m_screen), drCallLookup(m_host));
     }
     void TearDown() override

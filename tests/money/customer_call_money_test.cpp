@@ -16,14 +16,14 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
         return {"no paid call"};
     const int id = saved->iddrcall;
     if (scenario.chain == Chain::historyRefund) {
-        if (ask([&](auto cb) { m_screen->doneDrCall(id, cb); }).value("result", -1) < 0)
+        if (ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); }).value("result", -1) < 0)
             return {"the paid call could not be done"};
     } else {
         // The fare grew after the payment: the card part is owed again, paid in full anew.
         DrCall grown = *saved;
         grown.payment->fee += 5000;
         grown.payment->card += 5000;
-        if (ask([&](auto cb) { m_screen->modifyDrCall(grown, cb); }).value("result", -1) < 0)
+        if (ask([&](auto cb) { m_screen->host().commands().modifyDrCall(grown, cb); }).value("result", -1) < 0)
             return {"the paid call could not be changed"};
     }
     CustomerCallController history(*m_operator, saved->idbranch, saved->idcustomer, QString());
@@ -58,7 +58,7 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
         if (now && now->payment && now->payment->idpaymentresult == saved->payment->idpaymentresult) {
             now->payment->fee -= 5000;
             now->payment->card -= 5000;
-            ask([&](auto cb) { m_screen->modifyDrCall(*now, cb); });
+            ask([&](auto cb) { m_screen->host().commands().modifyDrCall(*now, cb); });
         }
     };
     return finishMoneyRun(history.money(), fareBack);

@@ -288,7 +288,7 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
     ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
     settleRequests();
     // Another desk cancels the call meanwhile (its old payment stays as it is).
-    ASSERT_GE(ask([&](auto cb) { m_screen->cancelDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
+    ASSERT_GE(ask([&](auto cb) { m_screen->host().commands().cancelDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
 
     m_board->resolve(); // 다시 조회
     yes(boardHost());

@@ -110,12 +110,12 @@ void MoneyHarness::SetUp()
     overScreen(*m_operator);
     signIn();
     DataHome::finishSignIn(); // with the member's payment journal, which reconcile() reads
-    m_operator->signedIn = m_screen->rights();
+    m_operator->signedIn = m_screen->host().rights();
 }
 
 void MoneyHarness::overScreen(testing::RecordingHost &host)
 {
-    host.forwardTo = m_screen;
+    host.forwardTo = &m_screen->host().commands();
     host.clock = wallNow();
     host.onAlert = [this](const QString &text, std::function<void()> closed) {
         m_prompts.push_back({text, [closed](bool) {
@@ -328,7 +328,7 @@ DrCall MoneyHarness::paidCall(bool done)
     auto call = paidSavedCall();
     EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
     if (done)
-        EXPECT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
+        EXPECT_GE(ask([&](auto cb) { m_screen->host().commands().doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
     m_server.clearRequests();
     return call.value_or(DrCall());
 }
@@ -349,7 +349,7 @@ int MoneyHarness::sent(const std::string &key) const
 
 std::optional<DrCall> MoneyHarness::savedCall(int iddrcall)
 {
-    const auto reply = ask([&](auto cb) { m_screen->getDrCallInfo(iddrcall, cb); });
+    const auto reply = ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(iddrcall, cb); });
     auto call = json::readText(reply["data"].dump(),
                                [](json::Element e) { return DrCall::fromJson(e, DataHome::fieldDecoder()); });
     if (!call.ok())
@@ -616,7 +616,7 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
     auth.orderNo = QStringLiteral("MONEY-%1").arg(++m_orders);
     m_orderNos.push_back(auth.orderNo.toStdString());
     std::optional<QvrResult> answer;
-    m_screen->requestToQvrServer(kCardAuthPath, auth.body(), [&](QvrResult r) { answer = r; });
+    m_screen->host().commands().requestToQvrServer(kCardAuthPath, auth.body(), [&](QvrResult r) { answer = r; });
     if (!waitFor([&] { return answer.has_value(); }) || answer->statusCode != 0)
         return std::nullopt;
     const auto card = json::readText(answer->content.toStdString(), QvrResCard::fromJson);
@@ -624,7 +624,7 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
         return std::nullopt;
     PaymentResult paid = auth.approved(*card, wallNow().date());
     const int idcustomer = 301;
-    const auto reply = ask([&](auto cb) { m_screen->registerQvrCardPaymentResult(11, idcustomer, paid, cb); });
+    const auto reply = ask([&](auto cb) { m_screen->host().commands().registerQvrCardPaymentResult(11, idcustomer, paid, cb); });
     if (reply.value("result", -1) <= 0)
         return std::nullopt;
     paid.idpaymentresult = reply.value("result", 0);
@@ -640,7 +640,7 @@ std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
     CustomerPaymentController screen(
         host,
         [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->requestToQvrServer(path, body, std::move(done));
+            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
         },
         301, id);
     // The list, as the screen opens; the operator opens it again if it did not come.

@@ -52,11 +52,11 @@ protected:
         m_boardHostOwned = std::make_unique<RecordingHost>();
         m_historyHostOwned = std::make_unique<RecordingHost>();
         for (auto *host : {&boardHost(), &historyHost()}) {
-            host->forwardTo = m_screen;
-            host->signedIn = m_screen->rights();
+            host->forwardTo = &m_screen->host().commands();
+            host->signedIn = m_screen->host().rights();
         }
         const auto gateway = [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->requestToQvrServer(path, body, std::move(done));
+            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
         };
         m_board = std::make_unique<CallMoney>(boardHost(), gateway, drCallLookup(boardHost()));
         m_history = std::make_unique<CallMoney>(historyHost(), gateway, drCallLookup(historyHost()));
@@ -82,14 +82,14 @@ protected:
     CustomerPaymentController &openCustomerScreen(int idpaymentresult)
     {
         m_customerHostOwned = std::make_unique<RecordingHost>();
-        m_customerHostOwned->forwardTo = m_screen;
-        m_customerHostOwned->signedIn = m_screen->rights();
+        m_customerHostOwned->forwardTo = &m_screen->host().commands();
+        m_customerHostOwned->signedIn = m_screen->host().rights();
         m_customerGatewayCalls = 0;
         m_customer = std::make_unique<CustomerPaymentController>(
             *m_customerHostOwned,
             [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
                 ++m_customerGatewayCalls;
-                m_screen->requestToQvrServer(path, body, std::move(done));
+                m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
             },
             301, idpaymentresult);
         m_customer->load();

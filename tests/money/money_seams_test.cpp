@@ -30,7 +30,7 @@ protected:
     CallMoney::Gateway gateway()
     {
         return [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->requestToQvrServer(path, body, std::move(done));
+            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
         };
     }
     json::JsonOut lastBody(const std::string &command) const
@@ -233,7 +233,7 @@ TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSe
         auto screen = std::make_unique<CustomerPaymentController>(
             host,
             [this, &sendCancel](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                sendCancel = [this, path, body, done] { m_screen->requestToQvrServer(path, body, done); };
+                sendCancel = [this, path, body, done] { m_screen->host().commands().requestToQvrServer(path, body, done); };
             },
             301, paid->idpaymentresult);
         screen->load();
@@ -339,7 +339,7 @@ TEST_F(MoneySeamsTest, ARefundFromTheCustomerCallHistoryWithdrawsTheCallsOpenLin
     const auto call = callWithOpenLink();
     ASSERT_TRUE(call) << shownText();
     const int idpaymweb = call->payment->idpaymweb;
-    ASSERT_GE(ask([&](auto cb) { m_screen->doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
+    ASSERT_GE(ask([&](auto cb) { m_screen->host().commands().doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
     CustomerCallController history(*m_operator, call->idbranch, call->idcustomer, QString());
     history.onLoadCallListSelected();
     ASSERT_TRUE(runUntil([&] { return history.model().rowOf(call->iddrcall) >= 0; }));

@@ -87,9 +87,9 @@ TEST_F(MyInfoSceneTest, EnterInTheConfirmationSendsThePasswordTheNextSignInTakes
     ASSERT_TRUE(testing::waitFor([&] { return field(MyInfoField::pwd)->text().isEmpty(); }));
     EXPECT_TRUE(field(MyInfoField::pwdConfirm)->text().isEmpty());
 
-    const auto old = ask([&](auto cb) { m_screen->loginStaff("demo", "tavlin-demo", cb); });
+    const auto old = ask([&](auto cb) { m_screen->host().commands().loginStaff("demo", "tavlin-demo", cb); });
     EXPECT_LT(old.value("result", 0), 0) << old.dump();
-    const auto now = ask([&](auto cb) { m_screen->loginStaff("demo", "new-pass1", cb); });
+    const auto now = ask([&](auto cb) { m_screen->host().commands().loginStaff("demo", "new-pass1", cb); });
     EXPECT_GE(now.value("result", -1), 0) << now.dump();
 }
 

@@ -65,16 +65,16 @@ TEST_F(SceneTransportTest, RequestToServerFramesTheCallWithTheOverlay)
     json::JsonOut body;
     body["data"]["idstaff"] = 3;
     body["data"]["cid"] = "암호문";
-    m_screen->requestToServer(true, QStringLiteral("CUSTGET"), body, [&](ReplyBytes t) { got.push_back(t); });
-    EXPECT_EQ(m_screen->progressHeld(), 1);
+    m_screen->host().commands().requestToServer(true, QStringLiteral("CUSTGET"), body, [&](ReplyBytes t) { got.push_back(t); });
+    EXPECT_EQ(m_screen->host().progressHeld(), 1);
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
-    EXPECT_EQ(m_screen->progressHeld(), 1) << "held while the request is in flight";
+    EXPECT_EQ(m_screen->host().progressHeld(), 1) << "held while the request is in flight";
     m_server.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     testing::settle();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], QByteArray("{}"));
-    EXPECT_EQ(m_screen->progressHeld(), 0);
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
     const Request sent = m_server.requests().at(0);
     EXPECT_EQ(sent.target, "/tavlin/if/branch.mobileif.php?command=CUSTGET");
     EXPECT_EQ(sent.body, R"({"data":{"idstaff":3,"cid":"암호문"}})");
@@ -86,13 +86,13 @@ TEST_F(SceneTransportTest, AFailedRequestReleasesTheOverlayAndAnswersNothing)
     m_server.onCommand("DRCALLGET", [](const Request &) { return Reply::make(500, "oops"); });
     ConsoleCapture console;
     std::vector<ReplyBytes> got;
-    m_screen->requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
+    m_screen->host().commands().requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
                               [&](ReplyBytes t) { got.push_back(t); });
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     testing::settle();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0].has_value());
-    EXPECT_EQ(m_screen->progressHeld(), 0);
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
     EXPECT_TRUE(console.lines().contains(QStringLiteral("response.statusCode: 500")));
 }
 
@@ -100,7 +100,7 @@ TEST_F(SceneTransportTest, AReplyAfterTheScreenEndedChangesNothing)
 {
     hang("CALLLISTGET");
     bool called = false;
-    m_screen->requestToServer(true, QStringLiteral("CALLLISTGET"), json::JsonOut::object(),
+    m_screen->host().commands().requestToServer(true, QStringLiteral("CALLLISTGET"), json::JsonOut::object(),
                               [&](ReplyBytes) { called = true; });
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
     m_nav.navigator.pop();
@@ -115,13 +115,13 @@ TEST_F(SceneTransportTest, AReplyForAClosedEditorTabDoesNothingAndReleasesTheOve
     hang("DRCALLGET");
     auto *tab = new QWidget(m_screen); // an editor tab's content, living on the board
     bool called = false;
-    m_screen->requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
+    m_screen->host().commands().requestToServer(true, QStringLiteral("DRCALLGET"), json::JsonOut::object(),
                               {tab, [&](ReplyBytes) { called = true; }});
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
-    EXPECT_EQ(m_screen->progressHeld(), 1);
+    EXPECT_EQ(m_screen->host().progressHeld(), 1);
     delete tab;
     m_server.releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return m_screen->progressHeld() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return m_screen->host().progressHeld() == 0; }));
     testing::settle();
     EXPECT_FALSE(called);
     EXPECT_TRUE(m_screen->isAlive()) << "the board lives on";
@@ -132,8 +132,8 @@ TEST_F(SceneTransportTest, AReplyReachesTheReaderAsTheBytesTheServerSent)
     const std::string body = R"({"result":0,"message":"","data":{"name":"홍길동 🚗"}})";
     m_server.onCommand("CUSTGET", [body](const Request &) { return Reply::json(body); });
     std::optional<std::string> name;
-    m_screen->requestToServer(false, QStringLiteral("CUSTGET"), json::JsonOut::object(),
-                              m_screen->replyTo(kNoReplyText, [&](const CommandReply &reply) {
+    m_screen->host().commands().requestToServer(false, QStringLiteral("CUSTGET"), json::JsonOut::object(),
+                              replyTo(m_screen->host(), kNoReplyText, [&](const CommandReply &reply) {
                                   name = std::string(reply.data()["name"].get_string().value());
                               }));
     ASSERT_TRUE(waitFor([&] { return name.has_value(); }));
@@ -146,12 +146,12 @@ TEST_F(SceneTransportTest, GatewayCallsGoUnderTheOverlayToTheApiPath)
     std::vector<QvrResult> got;
     json::JsonOut body;
     body["tid"] = "T1";
-    m_screen->requestToQvrServer(QStringLiteral("/card_cancel.php"), body, [&](QvrResult r) { got.push_back(r); });
-    EXPECT_EQ(m_screen->progressHeld(), 1);
+    m_screen->host().commands().requestToQvrServer(QStringLiteral("/card_cancel.php"), body, [&](QvrResult r) { got.push_back(r); });
+    EXPECT_EQ(m_screen->host().progressHeld(), 1);
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     EXPECT_EQ(got[0].statusCode, 0);
     EXPECT_EQ(got[0].content, QStringLiteral(R"({"resCd":"0000"})"));
-    EXPECT_EQ(m_screen->progressHeld(), 0);
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
     EXPECT_EQ(m_server.requests().at(0).target, "/api/card_cancel.php");
     EXPECT_EQ(m_server.requests().at(0).body, R"({"tid":"T1"})");
 }
@@ -160,11 +160,11 @@ TEST_F(SceneTransportTest, AddressLookupAlwaysAnswersAndReleasesTheOverlay)
 {
     m_server.onPath("/v2/local/geo/coord2address.json", [](const Request &) { return Reply::make(500, ""); });
     std::optional<Address> got;
-    m_screen->getAddressByPosition(true, AddressType::general, 37.5, 126.9, [&](Address a) { got = a; });
-    EXPECT_EQ(m_screen->progressHeld(), 1);
+    m_screen->host().commands().getAddressByPosition(true, AddressType::general, 37.5, 126.9, [&](Address a) { got = a; });
+    EXPECT_EQ(m_screen->host().progressHeld(), 1);
     ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(got->addr1, "위도/경도");
-    EXPECT_EQ(m_screen->progressHeld(), 0);
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
     EXPECT_TRUE(m_server.requests().at(0).header("Authorization").starts_with("KakaoAK"));
 }
 
@@ -176,9 +176,9 @@ TEST_F(SceneTransportTest, OnlyTheCardAuthorisationGetsTheLongTimeOut)
     hangPath("/api/card_cancel.php");
     hangPath("/api/card_auth.php");
     std::vector<QvrResult> cancel, auth;
-    m_screen->requestToQvrServer(QStringLiteral("/card_cancel.php"), json::JsonOut::object(),
+    m_screen->host().commands().requestToQvrServer(QStringLiteral("/card_cancel.php"), json::JsonOut::object(),
                                  [&](QvrResult r) { cancel.push_back(r); });
-    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+    m_screen->host().commands().requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
                                  [&](QvrResult r) { auth.push_back(r); });
     ASSERT_TRUE(waitFor([&] { return !cancel.empty(); }));
     EXPECT_EQ(cancel[0].statusCode, -4);
@@ -192,7 +192,7 @@ TEST_F(SceneTransportTest, OnlyTheCardAuthorisationGetsTheLongTimeOut)
     m_config.gatewayAuthTimeoutMs = 300;
     DataHome::setConfig(m_config);
     auth.clear();
-    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+    m_screen->host().commands().requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
                                  [&](QvrResult r) { auth.push_back(r); });
     ASSERT_TRUE(waitFor([&] { return !auth.empty(); }));
     EXPECT_EQ(auth[0].statusCode, -4);
@@ -204,7 +204,7 @@ TEST_F(SceneTransportTest, AGatewayAnswerAfterItsScreenEndedIsRecordedAndHoldsTh
 {
     hangPath("/api/card_auth.php");
     bool called = false;
-    m_screen->requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
+    m_screen->host().commands().requestToQvrServer(QStringLiteral("/card_auth.php"), json::JsonOut::object(),
                                  [&](QvrResult) { called = true; });
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
     EXPECT_EQ(DataHome::gatewayRequestsInFlight(), 1);
@@ -236,7 +236,7 @@ TEST_F(SceneTransportTest, WithoutAValidFieldKeyACommandWithEncryptedFieldsIsNot
         DataHome::setConfig(m_config);
         ConsoleCapture console;
         std::vector<std::optional<QString>> got;
-        m_screen->loginStaff(QStringLiteral("kim"), QStringLiteral("secret"),
+        m_screen->host().commands().loginStaff(QStringLiteral("kim"), QStringLiteral("secret"),
                              [&](std::optional<QString> t) { got.push_back(t); });
         ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
         testing::settle();
@@ -244,7 +244,7 @@ TEST_F(SceneTransportTest, WithoutAValidFieldKeyACommandWithEncryptedFieldsIsNot
         EXPECT_EQ(got[0], std::nullopt);
         EXPECT_TRUE(m_server.requests().empty()) << "nothing may go out with a blank password";
         EXPECT_TRUE(console.all().contains(QStringLiteral("field-encryption key"))) << console.all().toStdString();
-        EXPECT_EQ(m_screen->progressHeld(), 0);
+        EXPECT_EQ(m_screen->host().progressHeld(), 0);
     }
 }
 
@@ -252,14 +252,14 @@ TEST_F(SceneTransportTest, ReplacingTheConfigurationAnswersOpenRequestsOnce)
 {
     hang("CUSTGET");
     std::vector<std::optional<QString>> got;
-    m_screen->requestToServer(true, QStringLiteral("CUSTGET"), json::JsonOut::object(),
+    m_screen->host().commands().requestToServer(true, QStringLiteral("CUSTGET"), json::JsonOut::object(),
                               [&](std::optional<QString> t) { got.push_back(t); });
     ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
     DataHome::setConfig(m_config);
     testing::settle();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], std::nullopt);
-    EXPECT_EQ(m_screen->progressHeld(), 0);
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
     m_server.releaseHeld();
     testing::settle();
     EXPECT_EQ(got.size(), 1u);

@@ -16,7 +16,7 @@ using ServerCommandsDemoTest = DemoOfficeFixture;
 
 TEST_F(ServerCommandsDemoTest, WrongPasswordIsRefused)
 {
-    const auto reply = ask([&](auto cb) { m_screen->loginStaff("demo", "wrong", cb); });
+    const auto reply = ask([&](auto cb) { m_screen->host().commands().loginStaff("demo", "wrong", cb); });
     EXPECT_LT(reply.value("result", 0), 0);
 }
 
@@ -38,11 +38,11 @@ TEST_F(ServerCommandsDemoTest, SignedInMemberRegistersACallAndChangesItsState)
     call.payment->payType = 1;
     call.start = Address::empty(AddressType::start);
     call.dest = Address::empty(AddressType::destination);
-    const auto registered = ask([&](auto cb) { m_screen->registerDrCall(call, cb); });
+    const auto registered = ask([&](auto cb) { m_screen->host().commands().registerDrCall(call, cb); });
     ASSERT_GE(registered.value("result", -1), 0) << registered.dump();
 
     const auto list = ask([&](auto cb) {
-        m_screen->getCallList(QString::number(branch), QString(), QString(), QStringLiteral("1"), cb);
+        m_screen->host().commands().getCallList(QString::number(branch), QString(), QString(), QStringLiteral("1"), cb);
     });
     const int id = registered.value("result", 0);
     ASSERT_GE(list.value("result", -1), 0) << list.dump();
@@ -50,9 +50,9 @@ TEST_F(ServerCommandsDemoTest, SignedInMemberRegistersACallAndChangesItsState)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [&](const json::JsonOut &row) { return row.value("iddrcall", 0) == id; }));
 
-    const auto waiting = ask([&](auto cb) { m_screen->toWaitStateDrCall(id, cb); });
+    const auto waiting = ask([&](auto cb) { m_screen->host().commands().toWaitStateDrCall(id, cb); });
     EXPECT_GE(waiting.value("result", -1), 0) << waiting.dump();
-    const auto fetched = ask([&](auto cb) { m_screen->getDrCallInfo(id, cb); });
+    const auto fetched = ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(id, cb); });
     ASSERT_GE(fetched.value("result", -1), 0);
     EXPECT_EQ(fetched["data"].value("state", -1), 8);
 }

@@ -20,7 +20,7 @@ protected:
     {
         testing::RecordingServer::Sent &sent = host.server.last(command);
         const auto body = json::JsonOut::parse(sent.body.toStdString());
-        const auto reply = ask([&](auto cb) { m_screen->requestToServer(false, sent.command, body, cb); });
+        const auto reply = ask([&](auto cb) { m_screen->host().commands().requestToServer(false, sent.command, body, cb); });
         host.server.answer(sent, ReplyBytes(QByteArray::fromStdString(reply.dump())));
         return reply;
     }
@@ -81,7 +81,7 @@ TEST_F(NoticeBoardStandinTest, TheOfficeHoldsAnsweredAndOpenReportsAndRefusesToC
 
     const auto refused = ask([&](auto cb) {
         const auto it = std::find_if(rows.begin(), rows.end(), [](const Suggestion &s) { return isAnswered(s); });
-        m_screen->updateSuggestion(it->idsuggestion, QStringLiteral("바꿔 봅니다"), cb);
+        m_screen->host().commands().updateSuggestion(it->idsuggestion, QStringLiteral("바꿔 봅니다"), cb);
     });
     EXPECT_LT(refused.value("result", 0), 0);
 }

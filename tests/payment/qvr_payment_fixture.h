@@ -72,10 +72,10 @@ protected:
     // waits for the test's answer.
     std::unique_ptr<testing::RecordingHost> paymentHost(HostTimers *timers = nullptr)
     {
-        auto host = std::make_unique<testing::RecordingHost>(timers ? *timers : m_screen->timers());
-        host->forwardTo = m_screen;
-        host->signedIn = m_screen->rights();
-        host->clock = m_screen->now();
+        auto host = std::make_unique<testing::RecordingHost>(timers ? *timers : m_screen->host().timers());
+        host->forwardTo = &m_screen->host().commands();
+        host->signedIn = m_screen->host().rights();
+        host->clock = m_screen->host().now();
         host->onAlert = [](const QString &, std::function<void()> closed) {
             if (closed)
                 closed();

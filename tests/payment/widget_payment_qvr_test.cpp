@@ -45,7 +45,7 @@ protected:
                              QWidget *parent = nullptr)
     {
         auto *view = new QvrPaymentView(
-            opener ? *opener : *m_screen, std::move(args),
+            opener ? *opener : m_screen->host(), std::move(args),
             Callback<std::optional<PaymentResult>, std::optional<QString>, int>(
                 m_screen, [this](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
                     m_results.push_back({std::move(result), std::move(memo), idpaymweb});
@@ -147,7 +147,7 @@ TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight
         m_results.clear();
         m_server.clearRequests();
         auto *tab = inTab ? new QWidget : nullptr;
-        ScreenHost *tabHost = inTab ? new ChildHost(*m_screen, tab) : nullptr;
+        ScreenHost *tabHost = inTab ? new ChildHost(m_screen->host(), tab) : nullptr;
         QvrPaymentView *view = makeView(demoArgs(), tabHost, tab);
         QPointer<QvrPaymentViewState> state = view->state();
         box(view, "cardNo1")->insert(QStringLiteral("4111222233334444 0929"));
@@ -165,7 +165,7 @@ TEST_F(QvrPaymentViewTest, StateFinishesThePaymentWhenThePanelIsDeletedMidFlight
         EXPECT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
         EXPECT_EQ(m_demo.gatewayApprovals(true), inTab ? 2 : 1);
         EXPECT_TRUE(waitFor([&] { return state.isNull(); })) << "done and without a panel: gone";
-        EXPECT_TRUE(waitFor([&] { return m_screen->progressHeld() == 0; })) << "the overlay is released";
+        EXPECT_TRUE(waitFor([&] { return m_screen->host().progressHeld() == 0; })) << "the overlay is released";
     }
 }
 

@@ -120,7 +120,7 @@ protected:
     {
         DemoOfficeFixture::SetUp();
         signIn(); // the view's commands act for the signed-in member
-        host.forwardTo = m_screen;
+        host.forwardTo = &m_screen->host().commands();
         view = std::make_unique<ReceiptView>(host, testing::cardPayment(), 301, nullptr, std::make_shared<UploadingDesk>());
         ASSERT_TRUE(testing::waitFor([&] { return view->emailField()->text() == "customer1@example.com"; }));
     }
@@ -131,7 +131,7 @@ protected:
     }
     QString storedEmail()
     {
-        const auto reply = ask([&](auto cb) { m_screen->getCustomerEmail(301, cb); });
+        const auto reply = ask([&](auto cb) { m_screen->host().commands().getCustomerEmail(301, cb); });
         return QString::fromStdString(reply.value("message", ""));
     }
 

@@ -50,7 +50,7 @@ protected:
     json::JsonOut replay(const testing::RecordingServer::Sent &sent)
     {
         const auto body = json::JsonOut::parse(sent.body.toStdString());
-        return ask([&](auto cb) { m_screen->requestToServer(false, sent.command, body, cb); });
+        return ask([&](auto cb) { m_screen->host().commands().requestToServer(false, sent.command, body, cb); });
     }
 
     // The reply's "data" read by read (Expected<T>(json::Element)); a failed reading fails
@@ -68,7 +68,7 @@ protected:
     // Signs the demo member in and keeps it as the signed-in staff.
     void signIn()
     {
-        const auto reply = ask([&](auto cb) { m_screen->loginStaff("demo", "tavlin-demo", cb); });
+        const auto reply = ask([&](auto cb) { m_screen->host().commands().loginStaff("demo", "tavlin-demo", cb); });
         ASSERT_GE(reply.value("result", -1), 0) << reply.dump();
         json::JsonDocument doc;
         ASSERT_TRUE(doc.parse(reply["data"].dump()));

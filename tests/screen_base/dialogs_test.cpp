@@ -40,21 +40,35 @@ struct DialogFixture : ::testing::Test
     ProbeNavigator nav;
     ProbeSceneState *screen = nav.push(QStringLiteral("/a"));
 
-    QPointer<AlertDialog> alert(Outcome &o)
+    QPointer<AlertDialog> alert(Outcome &o, const QString &text = QStringLiteral("저장했습니다."))
     {
-        return screen->showAlertDialog(QStringLiteral("저장했습니다."), [&o](bool r) {
-            o.result = r;
-            ++o.closed;
-        });
+        screen->host().alert(text, [&o] { ++o.closed; });
+        return AlertDialog::openAlert(screen->window(), text);
     }
     QPointer<AlertDialog> question(Outcome &o)
     {
-        return screen->showAlertDialogYesOrNo(
-            QStringLiteral("삭제할까요?"), [&o] { ++o.no; }, [&o] { ++o.yes; },
-            [&o](bool r) {
-                o.result = r;
+        screen->host().askYesNo(
+            QStringLiteral("삭제할까요?"),
+            [&o] {
+                ++o.yes;
+                o.result = true;
+                ++o.closed;
+            },
+            [&o] {
+                ++o.no;
+                o.result = false;
                 ++o.closed;
             });
+        return shownQuestion();
+    }
+    // The newest question open over the window.
+    AlertDialog *shownQuestion()
+    {
+        AlertDialog *shown = nullptr;
+        for (AlertDialog *d : screen->window()->findChildren<AlertDialog *>(QStringLiteral("questionDialog")))
+            if (d->isVisible())
+                shown = d;
+        return shown;
     }
     void TearDown() override { settle(); }
 };
@@ -70,24 +84,23 @@ TEST_F(DialogFixture, AlertAnswersOnEveryPath)
     EXPECT_EQ(d->declineButton(), nullptr);
     EXPECT_EQ(d->confirmButton()->text(), QStringLiteral("확인"));
     d->confirmButton()->click();
-    EXPECT_EQ(button.result, true);
+    EXPECT_EQ(button.closed, 1);
 
     d = alert(enter);
     ASSERT_EQ(d->focusWidget(), d->confirmButton());
     press(d->focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(enter.result, true);
+    EXPECT_EQ(enter.closed, 1);
 
     d = alert(space);
     press(d->focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(space.result, true);
+    EXPECT_EQ(space.closed, 1);
 
     d = alert(byCode);
     press(d, Qt::Key_Escape);
     d->close(); // a close from the window system
-    EXPECT_FALSE(byCode.result.has_value());
+    EXPECT_EQ(byCode.closed, 0);
     EXPECT_TRUE(d->isVisible());
     d->dismiss();
-    EXPECT_EQ(byCode.result, false);
     EXPECT_EQ(byCode.closed, 1);
     settle();
     EXPECT_TRUE(d.isNull()); // a closed dialog goes away
@@ -99,11 +112,13 @@ TEST_F(DialogFixture, TheSameAlertTwiceShowsOneAndTellsBoth)
     QPointer<AlertDialog> a = alert(first);
     QPointer<AlertDialog> b = alert(second);
     EXPECT_EQ(a, b);
-    QPointer<AlertDialog> other = screen->showAlertDialog(QStringLiteral("다른 내용"));
+    Outcome otherText;
+    QPointer<AlertDialog> other = alert(otherText, QStringLiteral("다른 내용"));
     EXPECT_NE(other, a);
     a->confirmButton()->click();
-    EXPECT_EQ(first.result, true);
-    EXPECT_EQ(second.result, true);
+    EXPECT_EQ(first.closed, 1);
+    EXPECT_EQ(second.closed, 1);
+    EXPECT_EQ(otherText.closed, 0);
     // Once closed, the same text opens a new alert.
     Outcome third;
     QPointer<AlertDialog> c = alert(third);
@@ -157,7 +172,8 @@ TEST_F(DialogFixture, FuncNoRunsBeforeTheDialogIsGone)
 {
     bool visibleDuringNo = false;
     QPointer<AlertDialog> d;
-    d = screen->showAlertDialogYesOrNo(QStringLiteral("?"), [&] { visibleDuringNo = d && d->isVisible(); });
+    screen->host().askYesNo(QStringLiteral("?"), {}, [&] { visibleDuringNo = d && d->isVisible(); });
+    d = shownQuestion();
     d->declineButton()->click();
     EXPECT_TRUE(visibleDuringNo);
 }
@@ -176,48 +192,48 @@ TEST_F(DialogFixture, AnswersGoNowhereOnceTheScreenEnded)
 TEST_F(DialogFixture, WaitOverlaysOverlapAndAnAlertSurvives)
 {
     WaitOverlay *overlay = WaitOverlay::of(screen);
-    screen->hideProgress(); // nothing held: nothing happens
+    screen->host().releaseProgress(); // nothing held: nothing happens
     EXPECT_FALSE(overlay->isVisible());
 
-    screen->showProgress(); // first request
-    screen->showProgress(); // second request, overlapping
+    screen->host().holdProgress(); // first request
+    screen->host().holdProgress(); // second request, overlapping
     EXPECT_TRUE(overlay->isVisible());
     Outcome o;
     QPointer<AlertDialog> d = alert(o); // the first reply's message
-    screen->hideProgress();
+    screen->host().releaseProgress();
     EXPECT_TRUE(overlay->isVisible()); // the second request still waits
-    screen->hideProgress();
+    screen->host().releaseProgress();
     EXPECT_FALSE(overlay->isVisible());
     ASSERT_FALSE(d.isNull());
     EXPECT_TRUE(d->isVisible()); // the alert was never the wait dialog's to close
-    EXPECT_FALSE(o.result.has_value());
-    screen->hideProgress(); // an extra hide does not close the alert either
+    EXPECT_EQ(o.closed, 0);
+    screen->host().releaseProgress(); // an extra hide does not close the alert either
     EXPECT_TRUE(d->isVisible());
     d->confirmButton()->click();
 
     // Escape and close requests do not end a wait.
-    screen->showProgress();
+    screen->host().holdProgress();
     press(overlay, Qt::Key_Escape);
     overlay->close();
     EXPECT_TRUE(overlay->isVisible());
-    screen->hideProgress();
+    screen->host().releaseProgress();
 }
 
 TEST_F(DialogFixture, WaitIsReleasedPerScreen)
 {
     WaitOverlay *overlay = WaitOverlay::of(screen);
     ProbeSceneState *above = nav.push(QStringLiteral("/b"));
-    screen->showProgress();
-    above->showProgress();
+    screen->host().holdProgress();
+    above->host().holdProgress();
     EXPECT_EQ(overlay->holders(), 2);
-    above->hideProgress();
-    above->hideProgress(); // it held one only
+    above->host().releaseProgress();
+    above->host().releaseProgress(); // it held one only
     EXPECT_EQ(overlay->holders(), 1);
     EXPECT_TRUE(overlay->isVisible());
 
     // A screen that ends while its request waits lets its wait go.
     above = nav.push(QStringLiteral("/c"));
-    above->showProgress();
+    above->host().holdProgress();
     nav.navigator.pop();
     EXPECT_EQ(overlay->holders(), 1);
     nav.navigator.replaceAllNamed(QStringLiteral("/d"));

@@ -89,12 +89,15 @@ TEST(SceneLife, DialogsAreNotPages)
     ProbeNavigator nav;
     ProbeSceneState *screen = nav.push(QStringLiteral("/a"));
     take();
-    screen->showProgress();
-    QPointer<tavlin::AlertDialog> alert = screen->showAlertDialog(QStringLiteral("알림 내용"));
-    QPointer<tavlin::AlertDialog> question = screen->showAlertDialogYesOrNo(QStringLiteral("계속?"));
+    screen->host().holdProgress();
+    screen->host().alert(QStringLiteral("알림 내용"));
+    screen->host().askYesNo(QStringLiteral("계속?"), {});
+    QPointer<tavlin::AlertDialog> alert = tavlin::AlertDialog::openAlert(screen->window(), QStringLiteral("알림 내용"));
+    QPointer<tavlin::AlertDialog> question =
+        screen->window()->findChild<tavlin::AlertDialog *>(QStringLiteral("questionDialog"));
     alert->dismiss();
     question->confirmButton()->click();
-    screen->hideProgress();
+    screen->host().releaseProgress();
     EXPECT_TRUE(take().isEmpty());
     settle();
 }
@@ -144,17 +147,17 @@ TEST(SceneLife, MileagePageAnswersWithItsBalanceOrMinusOne)
     ProbeNavigator nav;
     ProbeSceneState *search = nav.push(QStringLiteral("/a"));
     QList<int> answers;
-    search->goToCustomerMileageScene(9, [&](int balance) { answers << balance; });
+    search->goTo(SceneId::customerMileage, {.idcustomer = 9}, [&](int balance) { answers << balance; });
     EXPECT_EQ(nav.navigator.depth(), 2);
     nav.navigator.pop(12000);
-    search->goToCustomerMileageScene(9, [&](int balance) { answers << balance; });
+    search->goTo(SceneId::customerMileage, {.idcustomer = 9}, [&](int balance) { answers << balance; });
     nav.navigator.pop();
-    search->goToCustomerMileageScene(9, [&](int balance) { answers << balance; });
+    search->goTo(SceneId::customerMileage, {.idcustomer = 9}, [&](int balance) { answers << balance; });
     nav.navigator.pop(QStringLiteral("not a number"));
     EXPECT_EQ(answers, (QList<int>{12000, -1, -1}));
 
     // A caller that ended meanwhile is not told.
-    search->goToCustomerMileageScene(9, [&](int balance) { answers << balance; });
+    search->goTo(SceneId::customerMileage, {.idcustomer = 9}, [&](int balance) { answers << balance; });
     nav.navigator.replaceAllNamed(QStringLiteral("/b"));
     EXPECT_EQ(answers.size(), 3);
     settle();
@@ -164,11 +167,12 @@ TEST(SceneLife, NavigationMethodsPushTheirRoutes)
 {
     ProbeNavigator nav;
     ProbeSceneState *screen = nav.push(QStringLiteral("/a"));
-    screen->goToManCustomerScene(4, QStringLiteral("0101"));
-    screen->goToCustomerCallScene(4, 8, QStringLiteral("0101"));
-    screen->goToCustomerPaymentScene(8, 4, QStringLiteral("0101"), 0);
-    screen->goToDrCallListScene();
-    screen->goToCallPortConfScene();
+    screen->goTo(SceneId::manCustomer, {.idbranch = 4, .telno = QStringLiteral("0101")});
+    screen->goTo(SceneId::customerCall, {.idbranch = 4, .idcustomer = 8, .telno = QStringLiteral("0101")});
+    screen->goTo(SceneId::customerPayment,
+                 {.idbranch = 4, .idcustomer = 8, .telno = QStringLiteral("0101"), .idpaymentresult = 0});
+    screen->goTo(SceneId::callList);
+    screen->goTo(SceneId::manCallPortConf);
     ASSERT_EQ(nav.navigator.depth(), 6);
     EXPECT_EQ(nav.navigator.routeNameAt(1), QStringLiteral("/ManCustomer"));
     EXPECT_EQ(nav.navigator.routeNameAt(2), QStringLiteral("/CustomerCall"));

@@ -81,10 +81,10 @@ protected:
     void onResumed() override
     {
         MySceneState::onResumed();
-        startRepeatingTimer(QStringLiteral("minuteTimer"), 5, [this] { ++ticks; });
+        host().timers().startRepeating(QStringLiteral("minuteTimer"), 5, [this] { ++ticks; });
     }
     // Its timers wait while it is paused.
-    void onPaused() override { timers().stopAll(); }
+    void onPaused() override { host().timers().stopAll(); }
 };
 
 class TickerScene final : public MyScene
@@ -123,8 +123,8 @@ TEST_F(TimerFixture, TwentyFocusFlipsLeaveOneRunningTimer)
         AppLifecycle::instance().setState(AppLifecycleState::inactive);
         AppLifecycle::instance().setState(AppLifecycleState::resumed);
     }
-    EXPECT_EQ(ticker->runningTimerCount(), 1);
-    EXPECT_TRUE(ticker->isTimerRunning(QStringLiteral("minuteTimer")));
+    EXPECT_EQ(ticker->host().timers().count(), 1);
+    EXPECT_TRUE(ticker->host().timers().isActive(QStringLiteral("minuteTimer")));
     ASSERT_TRUE(testing::waitFor([&] { return ticker->ticks >= 3; }));
     settle();
     EXPECT_EQ(ticker->findChildren<QTimer *>().size(), 1) << "replaced timers are gone";
@@ -134,24 +134,24 @@ TEST_F(TimerFixture, PauseAndEndStopEveryTimer)
 {
     AppLifecycle::instance().setState(AppLifecycleState::inactive);
     AppLifecycle::instance().setState(AppLifecycleState::resumed);
-    ticker->startOneShotTimer(QStringLiteral("reserveTimer"), 100000, [] {});
-    EXPECT_EQ(ticker->runningTimerCount(), 2);
+    ticker->host().timers().start(QStringLiteral("reserveTimer"), 100000, [] {});
+    EXPECT_EQ(ticker->host().timers().count(), 2);
 
     AppLifecycle::instance().setState(AppLifecycleState::paused);
-    EXPECT_EQ(ticker->runningTimerCount(), 0);
+    EXPECT_EQ(ticker->host().timers().count(), 0);
     AppLifecycle::instance().setState(AppLifecycleState::resumed);
-    EXPECT_EQ(ticker->runningTimerCount(), 1);
+    EXPECT_EQ(ticker->host().timers().count(), 1);
 
     // A page pushed over it pauses it too; popping resumes it.
     nav.pushNamed(QStringLiteral("/"));
-    EXPECT_EQ(ticker->runningTimerCount(), 0);
+    EXPECT_EQ(ticker->host().timers().count(), 0);
     nav.pop();
-    EXPECT_EQ(ticker->runningTimerCount(), 1);
+    EXPECT_EQ(ticker->host().timers().count(), 1);
 
     QPointer<TickerSceneState> ended = ticker;
     nav.replaceAllNamed(QStringLiteral("/"));
     ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->runningTimerCount(), 0);
+    EXPECT_EQ(ended->host().timers().count(), 0);
     const int ticks = ended->ticks;
     testing::settle(50);
     if (ended) {
@@ -164,18 +164,18 @@ TEST_F(TimerFixture, AOneShotTimerIsGoneWhenItsActionRunsAndMayStartAgain)
     int runs = 0;
     std::function<void()> action;
     action = [&] {
-        EXPECT_FALSE(ticker->isTimerRunning(QStringLiteral("later")));
+        EXPECT_FALSE(ticker->host().timers().isActive(QStringLiteral("later")));
         if (++runs < 3)
-            ticker->startOneShotTimer(QStringLiteral("later"), 1, action);
+            ticker->host().timers().start(QStringLiteral("later"), 1, action);
     };
-    ticker->startOneShotTimer(QStringLiteral("later"), 1, action);
+    ticker->host().timers().start(QStringLiteral("later"), 1, action);
     ASSERT_TRUE(testing::waitFor([&] { return runs == 3; }));
-    EXPECT_FALSE(ticker->isTimerRunning(QStringLiteral("later")));
+    EXPECT_FALSE(ticker->host().timers().isActive(QStringLiteral("later")));
 
     // Its receiver gone, the action does not run.
     auto *tab = new QWidget(ticker);
     bool ran = false;
-    ticker->startOneShotTimer(QStringLiteral("tab"), 1, {tab, [&] { ran = true; }});
+    ticker->host().timers().start(QStringLiteral("tab"), 1, Callback<>{tab, [&] { ran = true; }});
     delete tab;
     testing::settle(30);
     EXPECT_FALSE(ran);

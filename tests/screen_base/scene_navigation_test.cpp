@@ -7,39 +7,26 @@
 namespace tavlin {
 namespace {
 
-// Each goToXxx pushes the route its screen's registry row names.
-TEST(SceneNavigation, GoToMethodsPushTheRegistryRoutes)
+// goTo pushes the route the screen's registry row names; one without a screen goes nowhere.
+TEST(SceneNavigation, GoToPushesTheRegistryRoutes)
 {
-    using Go = void (MySceneState::*)();
-    const struct
-    {
-        Go go;
-        SceneId id;
-    } cases[] = {
-        {&MySceneState::goToHomeScene, SceneId::home},
-        {&MySceneState::goToDrCallListScene, SceneId::callList},
-        {&MySceneState::goToAutoExportScene, SceneId::autoExport},
-        {&MySceneState::goToCallPortConfScene, SceneId::manCallPortConf},
-        {&MySceneState::goToManBranchConfScene, SceneId::manBranchConf},
-        {&MySceneState::goToManFcmScene, SceneId::manFcm},
-        {&MySceneState::goToManNoticeScene, SceneId::manNotice},
-        {&MySceneState::goToManMileageScene, SceneId::manMileage},
-        {&MySceneState::goToManReferralScene, SceneId::manReferral},
-        {&MySceneState::goToManStaffScene, SceneId::manStaff},
-        {&MySceneState::goToMyInfoScene, SceneId::myInfo},
-        {&MySceneState::goToManDriverScene, SceneId::manDriver},
-        {&MySceneState::goToSuggestionScene, SceneId::suggestion},
-        {&MySceneState::goToManAppServiceScene, SceneId::manAppService},
-    };
+    const SceneId ids[] = {SceneId::home,          SceneId::callList,   SceneId::autoExport,
+                           SceneId::manCallPortConf, SceneId::manBranchConf, SceneId::manFcm,
+                           SceneId::manNotice,     SceneId::manMileage, SceneId::manReferral,
+                           SceneId::manStaff,      SceneId::myInfo,     SceneId::manDriver,
+                           SceneId::suggestion,    SceneId::manAppService};
     ProbeNavigator nav;
     ProbeSceneState *screen = nav.push(QStringLiteral("/a"));
-    for (const auto &c : cases) {
-        (screen->*c.go)();
-        EXPECT_EQ(nav.navigator.routeNameAt(nav.navigator.depth() - 1), screenRowFor(c.id)->routeName);
+    for (SceneId id : ids) {
+        screen->goTo(id);
+        EXPECT_EQ(nav.navigator.routeNameAt(nav.navigator.depth() - 1), screenRowFor(id)->routeName);
         nav.navigator.pop();
     }
-    screen->goToManCustomerScene(0, QString());
+    screen->goTo(SceneId::manCustomer, {.idbranch = 0, .telno = QString()});
     EXPECT_EQ(nav.navigator.routeNameAt(nav.navigator.depth() - 1), QStringLiteral("/ManCustomer"));
+    nav.navigator.pop();
+    screen->goTo(SceneId::none);
+    EXPECT_EQ(nav.navigator.depth(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -62,7 +62,7 @@ TEST_F(ReplyFixture, ReplyToShowsTheNoticeTheAlertOrHandsOverTheData)
     for (const auto &c : cases) {
         ProbeSceneState *s = nav.push(QStringLiteral("/b"));
         int handed = 0;
-        ReplyCallback cb = s->replyTo(kNoReplyText, [&](const CommandReply &reply) {
+        ReplyCallback cb = replyTo(s->host(), kNoReplyText, [&](const CommandReply &reply) {
             ++handed;
             EXPECT_TRUE(reply.hasData());
         });
@@ -86,12 +86,12 @@ TEST_F(ReplyFixture, ARecordTheReaderRefusesIsShownAsNoReply)
         return in.finish(int(n));
     };
     std::vector<int> got;
-    screen->replyTo(kNoReplySignInText, readCount, [&](int n) { got.push_back(n); })(
+    replyTo(screen->host(), kNoReplySignInText, readCount, [&](int n) { got.push_back(n); })(
         QByteArray(R"({"result":0,"data":{"n":"7"}})"));
     EXPECT_EQ(got, std::vector<int>{7});
     EXPECT_EQ(notice(), QString());
 
-    screen->replyTo(kNoReplySignInText, readCount, [&](int n) { got.push_back(n); })(
+    replyTo(screen->host(), kNoReplySignInText, readCount, [&](int n) { got.push_back(n); })(
         QByteArray(R"({"result":0,"data":null})"));
     EXPECT_EQ(got, std::vector<int>{7});
     EXPECT_EQ(notice(), QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 다시 로그인해 주세요"));
@@ -100,8 +100,8 @@ TEST_F(ReplyFixture, ARecordTheReaderRefusesIsShownAsNoReply)
 
 TEST_F(ReplyFixture, SuccessNoticesUseTheSameBarAndANewOneReplacesIt)
 {
-    screen->showNotice(QStringLiteral("저장되었습니다"));
-    screen->showNotice(QStringLiteral("삭제되었습니다"));
+    screen->host().notice(QStringLiteral("저장되었습니다"));
+    screen->host().notice(QStringLiteral("삭제되었습니다"));
     EXPECT_EQ(nav.navigator.findChildren<NoticeBar *>().size(), 1);
     EXPECT_EQ(notice(), QStringLiteral("삭제되었습니다"));
     auto *bar = nav.navigator.findChild<NoticeBar *>();
@@ -113,7 +113,7 @@ TEST_F(ReplyFixture, SuccessNoticesUseTheSameBarAndANewOneReplacesIt)
 TEST_F(ReplyFixture, NotSentAnswersGoOnlyToReceiversThatStillExist)
 {
     int toScreen = 0;
-    screen->checkAutoExportAuth([&](ReplyBytes reply) {
+    screen->host().commands().checkAutoExportAuth([&](ReplyBytes reply) {
         EXPECT_FALSE(reply);
         ++toScreen;
     });
@@ -123,14 +123,14 @@ TEST_F(ReplyFixture, NotSentAnswersGoOnlyToReceiversThatStillExist)
 
     auto *tab = new QWidget(screen);
     int toTab = 0;
-    screen->checkAutoExportAuth({tab, [&](ReplyBytes) { ++toTab; }});
+    screen->host().commands().checkAutoExportAuth({tab, [&](ReplyBytes) { ++toTab; }});
     delete tab; // the editor tab closed before the answer came
     settle();
     EXPECT_EQ(toTab, 0);
 
     int toEnded = 0;
     ProbeSceneState *ending = nav.push(QStringLiteral("/b"));
-    ending->checkAutoExportAuth([&](ReplyBytes) { ++toEnded; });
+    ending->host().commands().checkAutoExportAuth([&](ReplyBytes) { ++toEnded; });
     nav.navigator.pop();
     settle();
     EXPECT_EQ(toEnded, 0);
@@ -140,9 +140,8 @@ TEST_F(ReplyFixture, DialogAnswersForAClosedTabGoNowhere)
 {
     auto *tab = new QWidget(screen);
     int answered = 0;
-    QPointer<AlertDialog> dialog =
-        screen->showAlertDialogYesOrNo(QStringLiteral("삭제할까요?"), {tab, [&] { ++answered; }},
-                                       {tab, [&] { ++answered; }}, {tab, [&](bool) { ++answered; }});
+    screen->host().askYesNo(QStringLiteral("삭제할까요?"), {tab, [&] { ++answered; }}, {tab, [&] { ++answered; }});
+    QPointer<AlertDialog> dialog = screen->window()->findChild<AlertDialog *>(QStringLiteral("questionDialog"));
     delete tab;
     for (auto *button : dialog->findChildren<QPushButton *>())
         if (button->text() == QStringLiteral("네"))

@@ -50,9 +50,9 @@ TEST(ScreenRegistry, ArgumentRoutesNeedTheirFields)
 {
     const struct { const char *name; const char *screen; SceneId id; } cases[] = {
         {"/ManCustomer", "ManCustomerScene", SceneId::manCustomer},
-        {"/CustomerMileage", "CustomerMileageScene", SceneId::none},
-        {"/CustomerCall", "CustomerCallScene", SceneId::none},
-        {"/CustomerPayment", "CustomerPaymentScene", SceneId::none},
+        {"/CustomerMileage", "CustomerMileageScene", SceneId::customerMileage},
+        {"/CustomerCall", "CustomerCallScene", SceneId::customerCall},
+        {"/CustomerPayment", "CustomerPaymentScene", SceneId::customerPayment},
     };
     for (const auto &c : cases) {
         const tavlin::ScreenRow &route = tavlin::resolveRoute(QString::fromLatin1(c.name), allFour());

@@ -15,7 +15,7 @@ class ManStaffStandinTest : public DemoOfficeFixture
 protected:
     std::vector<Staff2> listOf(int idbranch)
     {
-        const auto reply = ask([&](auto cb) { m_screen->getStaffList(idbranch, cb); });
+        const auto reply = ask([&](auto cb) { m_screen->host().commands().getStaffList(idbranch, cb); });
         return readData(reply, [&](json::Element data) { return ManStaffModel::readRows(idbranch, data); });
     }
 };
@@ -66,7 +66,7 @@ TEST_F(ManStaffStandinTest, RegisterAndChangeBodiesAreTakenByTheOffice)
     EXPECT_EQ(added->telno, "01044445555");
     EXPECT_TRUE(added->manConf && !added->manStaff && !added->manCall && !added->manStat);
     // The trimmed password was encoded as the office expects: the member can sign in with it.
-    const auto signedIn = ask([&](auto cb) { m_screen->loginStaff("gangnam9", "새비번12", cb); });
+    const auto signedIn = ask([&](auto cb) { m_screen->host().commands().loginStaff("gangnam9", "새비번12", cb); });
     EXPECT_EQ(signedIn.value("result", -1), idstaff) << signedIn.dump();
 
     host.server.answer("STAFFLIST", ReplyBytes(QByteArray::fromStdString(

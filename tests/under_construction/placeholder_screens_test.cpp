@@ -43,8 +43,8 @@ TEST(UnderConstructionScreens, OpenByRouteSetTheirIdAndStartNothing)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->sceneClassName(), QLatin1String(c.screen));
         EXPECT_EQ(DataHome::selectSceneId, c.id);
-        EXPECT_EQ(screen->runningTimerCount(), 0);
-        EXPECT_EQ(screen->progressHeld(), 0);
+        EXPECT_EQ(screen->host().timers().count(), 0);
+        EXPECT_EQ(screen->host().progressHeld(), 0);
         const QStringList texts = [&] {
             QStringList out;
             for (QLabel *label : screen->findChildren<QLabel *>())

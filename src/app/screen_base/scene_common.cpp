@@ -1,15 +1,10 @@
 #include "app/screen_base/scene_common.h"
 
-#include "app/screen_base/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/menu_bar.h"
-#include "app/screen_base/notice_bar.h"
 #include "app/screen_registry.h"
-#include "app/screen_base/wait_overlay.h"
-#include "core/net/command_rights.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/slot_guard.h"
-#include "core/screen_base/wall_clock.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -133,8 +128,7 @@ MySceneState::MySceneState(QWidget *parent) : QWidget(parent)
 MySceneState::~MySceneState()
 {
     // Normally the navigator ended the screen already; this only lets go of what is shared.
-    m_life.reset();
-    releaseAllProgress();
+    m_host.end();
     disconnect(m_lifecycle);
     if (m_navigator)
         m_navigator->routeObserver().unsubscribe(this);
@@ -189,15 +183,14 @@ void MySceneState::end()
     if (!m_started || m_ended)
         return;
     m_ended = true;
-    stopAllTimers();
+    m_host.timers().stopAll();
     runHook(Hook::dispose);
-    // Parts of the screen (child hosts) and every callback bound to it end here.
-    m_life.reset();
     disconnect(m_lifecycle);
     if (m_navigator)
         m_navigator->routeObserver().unsubscribe(this);
-    // A request that was waiting when the screen ended must not leave the overlay up.
-    releaseAllProgress();
+    // Parts of the screen (child hosts) and every callback bound to it end here; a request
+    // that was waiting must not leave the overlay up.
+    m_host.end();
 }
 
 bool MySceneState::ownHookLineFirst(Hook hook) const
@@ -250,6 +243,11 @@ void MySceneState::didPopNext()
     printLine(QStringLiteral("======didPopNext===== ") + stateClassName());
     DataHome::selectSceneId = sceneId();
     runHook(Hook::resumed);
+    settleFocus();
+}
+
+void MySceneState::settleFocus()
+{
     if (FocusKeeper *keeper = FocusKeeper::of(this))
         keeper->settle();
 }
@@ -344,17 +342,17 @@ void MySceneState::onMenuSelected(const MenuItem &item)
                                                signedInRights(), signedInCallableBranchExists());
     switch (choice.action) {
     case MenuChoice::Action::alert:
-        showAlertDialog(choice.alertText);
+        m_host.alert(choice.alertText);
         break;
     case MenuChoice::Action::navigate:
-        replaceAllWithScene(item.sceneId);
+        replaceAll(item.sceneId);
         break;
     case MenuChoice::Action::nothing:
         break;
     }
 }
 
-void MySceneState::replaceAllWithScene(SceneId id)
+void MySceneState::replaceAll(SceneId id)
 {
     if (!m_navigator || id == SceneId::none)
         return;
@@ -368,261 +366,35 @@ void MySceneState::replaceAllWithScene(SceneId id)
     m_navigator->replaceAllNamed(routeNameFor(id), arguments);
 }
 
-void MySceneState::pushRoute(const QString &name, const SceneArguments &arguments)
+void MySceneState::goTo(SceneId id, const SceneArguments &arguments)
 {
-    if (m_navigator)
-        m_navigator->pushNamed(name, arguments);
+    if (m_navigator && id != SceneId::none)
+        m_navigator->pushNamed(routeNameFor(id), arguments);
 }
 
-void MySceneState::goToHomeScene()
+void MySceneState::goTo(SceneId id, const SceneArguments &arguments, Callback<int> onResult)
 {
-    pushRoute(routeNameFor(SceneId::home));
-}
-void MySceneState::goToDrCallListScene()
-{
-    pushRoute(routeNameFor(SceneId::callList));
-}
-void MySceneState::goToAutoExportScene()
-{
-    pushRoute(routeNameFor(SceneId::autoExport));
-}
-void MySceneState::goToCallPortConfScene()
-{
-    pushRoute(routeNameFor(SceneId::manCallPortConf));
-}
-void MySceneState::goToManBranchConfScene()
-{
-    pushRoute(routeNameFor(SceneId::manBranchConf));
-}
-void MySceneState::goToManFcmScene()
-{
-    pushRoute(routeNameFor(SceneId::manFcm));
-}
-void MySceneState::goToManNoticeScene()
-{
-    pushRoute(routeNameFor(SceneId::manNotice));
-}
-void MySceneState::goToManMileageScene()
-{
-    pushRoute(routeNameFor(SceneId::manMileage));
-}
-void MySceneState::goToManReferralScene()
-{
-    pushRoute(routeNameFor(SceneId::manReferral));
-}
-void MySceneState::goToManStaffScene()
-{
-    pushRoute(routeNameFor(SceneId::manStaff));
-}
-void MySceneState::goToMyInfoScene()
-{
-    pushRoute(routeNameFor(SceneId::myInfo));
-}
-void MySceneState::goToManDriverScene()
-{
-    pushRoute(routeNameFor(SceneId::manDriver));
-}
-void MySceneState::goToSuggestionScene()
-{
-    pushRoute(routeNameFor(SceneId::suggestion));
-}
-void MySceneState::goToManAppServiceScene()
-{
-    pushRoute(routeNameFor(SceneId::manAppService));
-}
-
-void MySceneState::goToManCustomerScene(int idbranch, const QString &telno)
-{
-    SceneArguments arguments;
-    arguments.idbranch = idbranch;
-    arguments.telno = telno;
-    pushRoute(routeNameFor(SceneId::manCustomer), arguments);
-}
-
-void MySceneState::goToCustomerCallScene(int idbranch, int idcustomer, const QString &telno)
-{
-    SceneArguments arguments;
-    arguments.idbranch = idbranch;
-    arguments.idcustomer = idcustomer;
-    arguments.telno = telno;
-    pushRoute(QStringLiteral("/CustomerCall"), arguments);
-}
-
-void MySceneState::goToCustomerPaymentScene(int idcustomer, int idbranch, const QString &telno,
-                                            int idpaymentresult)
-{
-    SceneArguments arguments;
-    arguments.idcustomer = idcustomer;
-    arguments.idbranch = idbranch;
-    arguments.telno = telno;
-    arguments.idpaymentresult = idpaymentresult;
-    pushRoute(QStringLiteral("/CustomerPayment"), arguments);
-}
-
-void MySceneState::goToCustomerMileageScene(int idcustomer, Callback<int> onResult)
-{
-    if (!m_navigator)
+    if (!m_navigator || id == SceneId::none)
         return;
-    SceneArguments arguments;
-    arguments.idcustomer = idcustomer;
-    auto answer = whileAlive(std::move(onResult));
-    m_navigator->pushNamed(QStringLiteral("/CustomerMileage"), arguments,
+    auto answer = m_host.whileAlive(std::move(onResult));
+    m_navigator->pushNamed(routeNameFor(id), arguments,
                            [answer = std::move(answer)](const QVariant &result) {
                                bool ok = false;
-                               const int balance = result.toInt(&ok);
+                               const int value = result.toInt(&ok);
                                if (answer)
-                                   answer(result.isValid() && ok ? balance : -1);
+                                   answer(result.isValid() && ok ? value : -1);
                            });
-}
-
-// ---- dialogs ----
-
-void MySceneState::showProgress()
-{
-    if (!m_waitOverlay)
-        m_waitOverlay = WaitOverlay::of(window());
-    ++m_progressHeld;
-    m_waitOverlay->acquire();
-}
-
-void MySceneState::hideProgress()
-{
-    if (m_progressHeld == 0)
-        return;
-    --m_progressHeld;
-    if (m_waitOverlay)
-        m_waitOverlay->release();
-}
-
-void MySceneState::releaseAllProgress()
-{
-    while (m_progressHeld > 0)
-        hideProgress();
-}
-
-QPointer<AlertDialog> MySceneState::showAlertDialog(const QString &message,
-                                                    Callback<bool> onClosed)
-{
-    return openDialog(true, message, {}, {}, std::move(onClosed));
-}
-
-QPointer<AlertDialog> MySceneState::showAlertDialogYesOrNo(const QString &message,
-                                                           Callback<> funcNo, Callback<> funcYes,
-                                                           Callback<bool> onClosed)
-{
-    return openDialog(false, message, std::move(funcNo), std::move(funcYes), std::move(onClosed));
-}
-
-QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &message,
-                                               Callback<> funcNo, Callback<> funcYes,
-                                               Callback<bool> onClosed)
-{
-    if (alert)
-        if (AlertDialog *same = AlertDialog::openAlert(window(), message)) {
-            same->alsoOnClosed(whileAlive(std::move(onClosed)));
-            return same;
-        }
-    // The dialog belongs to the window, so it stays readable when this screen ends;
-    // its answers then go nowhere.
-    // The keyboard comes back to the screen before the caller's own answer may move it.
-    auto closed = [keeper = QPointer<FocusKeeper>(FocusKeeper::of(this)),
-                   then = whileAlive(std::move(onClosed))](bool result) {
-        if (keeper)
-            keeper->settle();
-        if (then)
-            then(result);
-    };
-    auto *dialog = new AlertDialog(alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
-                                   message, window(), whileAlive(std::move(funcNo)),
-                                   whileAlive(std::move(funcYes)), std::move(closed));
-    dialog->open();
-    return dialog;
-}
-
-void MySceneState::alert(const QString &text, Callback<> then)
-{
-    Callback<> bound = std::move(then).boundTo(this);
-    QObject *receiver = bound.receiver();
-    showAlertDialog(text, {receiver, [bound = std::move(bound)](bool) { bound(); }});
-}
-
-void MySceneState::askYesNo(const QString &text, Callback<> yes, Callback<> no)
-{
-    showAlertDialogYesOrNo(text, std::move(no), std::move(yes));
-}
-
-QDateTime MySceneState::now() const
-{
-    return wallNow();
-}
-
-std::optional<StaffRights> MySceneState::rights() const
-{
-    return signedInMemberRights();
-}
-
-void MySceneState::showNotice(const QString &text)
-{
-    NoticeBar::of(window())->showNotice(text);
-}
-
-// ---- timers ----
-
-void MySceneState::startOneShotTimer(const QString &name, int ms, Callback<> action)
-{
-    startNamedTimer(name, ms, false, std::move(action));
-}
-
-void MySceneState::startRepeatingTimer(const QString &name, int ms, Callback<> action)
-{
-    startNamedTimer(name, ms, true, std::move(action));
-}
-
-void MySceneState::startNamedTimer(const QString &name, int ms, bool repeating,
-                                   Callback<> action)
-{
-    stopTimer(name);
-    if (!isAlive())
-        return;
-    auto fire = [this, run = whileAlive(std::move(action))] {
-        if (run)
-            runGuarded("timer", run);
-    };
-    if (repeating)
-        m_timers.startRepeating(name, ms, std::move(fire));
-    else
-        m_timers.start(name, ms, std::move(fire));
-}
-
-void MySceneState::stopTimer(const QString &name)
-{
-    m_timers.stop(name);
-}
-
-void MySceneState::stopAllTimers()
-{
-    m_timers.stopAll();
-}
-
-bool MySceneState::isTimerRunning(const QString &name) const
-{
-    return m_timers.isActive(name);
-}
-
-int MySceneState::runningTimerCount() const
-{
-    return m_timers.count();
 }
 
 bool MySceneState::windowCloseGuard()
 {
     if (DataHome::gatewayRequestsInFlight() > 0) {
-        showAlertDialog(gatewayInFlightText());
+        m_host.alert(gatewayInFlightText());
         return false;
     }
     if (!DataHome::hasPendingCardPayment())
         return true;
-    showAlertDialog(pendingCardPaymentText());
+    m_host.alert(pendingCardPaymentText());
     return false;
 }
 

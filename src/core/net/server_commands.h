@@ -22,14 +22,15 @@ struct MileageConf;
 
 // Gets the reply body of a command (UTF-8 bytes), or nothing when the server answered other
 // than 200, the transport failed, or the command could not be sent (nobody signed in). It
-// names its receiver (see Callback): once that is gone the answer goes nowhere. Screens
-// usually pass MySceneState::replyTo(...), which reads the reply with readCommandReply.
+// names its receiver (see Callback): once that is gone the answer goes nowhere. Callers
+// usually pass replyTo(host, ...) (core/screen_base/reply_road.h), which reads the reply with
+// readCommandReply.
 using ReplyCallback = Callback<ReplyBytes>;
 
 // One request method per server command. Each builds the command's "data" map in the
 // server's key order, wraps it as {"data": ...} and hands it to requestToServer; none
-// reads the reply. The base screen state inherits these, so every screen (and every view
-// embedded in one, through its host) sends commands the same way.
+// reads the reply. Every host hands out one (ScreenHost::commands()), so every screen and
+// every view embedded in one sends commands the same way.
 class ServerCommands
 {
 public:

@@ -22,13 +22,14 @@ inline const QString kNoReplySignInText =
 // The body of a status-200 command reply as UTF-8 bytes; nothing when no reply came.
 using ReplyBytes = std::optional<QByteArray>;
 
-// A command reply, read once for every screen. Screens normally take it from
-// MySceneState::replyTo, which has already shown the notice or the alert:
+// A command reply, read once for every screen. Controllers normally take it from
+// replyTo(host, ...) (core/screen_base/reply_road.h), which has already shown the notice or the alert:
 //
-//     getNoticeList(idbranch, replyTo(kNoReplyText, [this](const CommandReply &reply) {
-//         auto notices = readNotices(reply.data());   // the screen's record reader
-//         ...
-//     }));
+//     m_host.commands().getNoticeList(idbranch, replyTo(m_host, kNoReplyText,
+//         [this](const CommandReply &reply) {
+//             auto notices = readNotices(reply.data());   // the screen's record reader
+//             ...
+//         }));
 class CommandReply final
 {
 public:

@@ -54,6 +54,15 @@ QString sceneIdText(SceneId id)
     case SceneId::manAppService:
         name = "manAppService";
         break;
+    case SceneId::customerMileage:
+        name = "customerMileage";
+        break;
+    case SceneId::customerCall:
+        name = "customerCall";
+        break;
+    case SceneId::customerPayment:
+        name = "customerPayment";
+        break;
     }
     return QStringLiteral("SceneId.") + QLatin1String(name);
 }

@@ -8,7 +8,7 @@ namespace tavlin {
 
 // The screens of the app. The index is only a position: no number is stored or sent.
 enum class SceneId {
-    none, // customer call history, mileage and payment screens (no menu entry)
+    none,
     home,
     callList,
     autoExport,
@@ -24,6 +24,10 @@ enum class SceneId {
     manCustomer,
     suggestion,
     manAppService,
+    // The pages opened over a customer's row (no menu entry).
+    customerMileage,
+    customerCall,
+    customerPayment,
 };
 
 // "SceneId." followed by the value's name, as console diagnostics print it.

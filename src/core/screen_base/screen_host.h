@@ -17,7 +17,7 @@ namespace tavlin {
 
 // Everything a screen's controller gets from its screen: the server commands, the notice,
 // the alert, the yes/no question, the wait overlay, named timers, the clock and the
-// signed-in staff member's rights. MySceneState is the host of a screen; ChildHost is the
+// signed-in staff member's rights. Each screen owns one (MySceneState::host()); ChildHost is the
 // host of a part of one (an editor tab, a payment view, a dialog). Tests use RecordingHost.
 //
 // Every callback handed to a host names its receiver (see Callback) or is bound to the
@@ -46,9 +46,9 @@ namespace tavlin {
 //        };
 //      its rows in a KeyedTableModel (src/core), its branch choice in a BranchPicker.
 //   3. src/scenes/staff/scene_man_staff.{h,cpp}: ManStaffScene + ManStaffSceneState (derives
-//      MySceneState, which is the host): buildBody() makes the widget and the controller
-//      with *this; onInitState starts the first load through timers(). The base prints the
-//      hook lines; override only hooks that do work.
+//      MySceneState): buildBody() makes the widget and the controller with host();
+//      onInitState starts the first load through host().timers(); goTo(SceneId, arguments)
+//      opens another screen. The base prints the hook lines; override only hooks that do work.
 //   4. Its style fragment in src/app/styles/ (object names "manStaff...").
 // Its tests drive the controller with RecordingHost and RecordingServer (tests/support).
 class ScreenHost

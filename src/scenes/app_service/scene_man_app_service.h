@@ -52,7 +52,7 @@ private:
     void showForm();
     void redraw();
 
-    ManAppServiceController m_controller{*this};
+    ManAppServiceController m_controller{host()};
     QPointer<FormPanel> m_panel;
     std::array<QPointer<PhoneField>, 5> m_phones; // by AppPhone
     QPointer<QCheckBox> m_showEmpty;

@@ -11,8 +11,8 @@ namespace tavlin {
 
 DrCallListActions::DrCallListActions(DrCallListSceneState &board)
     : QObject(&board), m_board(board),
-      m_drivers(board, [this](int iddrcall) { refetchCall(iddrcall); }),
-      m_actions(board, [this](int iddrcall) { refetchCall(iddrcall); })
+      m_drivers(board.host(), [this](int iddrcall) { refetchCall(iddrcall); }),
+      m_actions(board.host(), [this](int iddrcall) { refetchCall(iddrcall); })
 {
     DrCallListController &controller = board.controller();
     connect(&controller, &DrCallListController::driversDue, this,
@@ -63,7 +63,7 @@ void DrCallListActions::bindDetailActions()
          [this](const DrCallItem &row) { m_actions.onCallBaechaCancelSelected(row.iddrcall); });
     bind(DetailAction::reApply, [this](const DrCallItem &row) {
         const std::shared_ptr<const DrCall> call = row.drCall;
-        m_board.askYesNo(QStringLiteral("즉시 접수등록하시겠습니까?"),
+        m_board.host().askYesNo(QStringLiteral("즉시 접수등록하시겠습니까?"),
                          {this, [this, call] { m_actions.onReApplyCallSelected(true, *call); }},
                          {this, [this, call] { m_actions.onReApplyCallSelected(false, *call); }});
     });
@@ -78,7 +78,7 @@ QWidget *DrCallListActions::buildTabArea(QWidget *body, QPushButton *newCall)
 {
     auto *view = new DrCallTabsView(m_tabs, m_board, body);
     connect(view, &DrCallTabsView::closeRefused, this, [this] {
-        m_board.alert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+        m_board.host().alert(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
     });
     connect(newCall, &QPushButton::clicked, &m_tabs, &DrCallTabs::onRegisterSelect);
     newCall->setEnabled(true);

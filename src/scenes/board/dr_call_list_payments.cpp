@@ -38,9 +38,9 @@ QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chip
 
 DrCallListPayments::DrCallListPayments(DrCallListSceneState &board)
     : QObject(&board), m_board(board),
-      m_money(board,
+      m_money(board.host(),
               [&board](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                  board.requestToQvrServer(path, body, std::move(done));
+                  board.host().commands().requestToQvrServer(path, body, std::move(done));
               },
               board.controller(), this)
 {
@@ -48,8 +48,12 @@ DrCallListPayments::DrCallListPayments(DrCallListSceneState &board)
     connect(&m_money.money(), &CallMoney::heldChanged, this, &DrCallListPayments::redrawStrip);
     connect(&m_money, &DrCallListMoney::overlaysChanged, this, &DrCallListPayments::followOverlays);
     connect(&m_money, &DrCallListMoney::customerPaymentRequested, this, [this](const UnusedCardPaymentItem &item) {
-        m_board.goToCustomerPaymentScene(item.idcustomer, item.idbranch, QString::fromStdString(item.phoneNo),
-                                         item.idpaymentresult);
+        SceneArguments arguments;
+        arguments.idcustomer = item.idcustomer;
+        arguments.idbranch = item.idbranch;
+        arguments.telno = QString::fromStdString(item.phoneNo);
+        arguments.idpaymentresult = item.idpaymentresult;
+        m_board.goTo(SceneId::customerPayment, arguments);
     });
     bindDetailActions();
 }
@@ -118,7 +122,7 @@ void DrCallListPayments::followOverlays()
     if (const auto &args = m_money.paymentOverlay(); !args)
         m_payment->close();
     else if (!m_payment->isOpen())
-        m_payment->open(m_board, *args,
+        m_payment->open(m_board.host(), *args,
                         [self = QPointer<DrCallListPayments>(this), run = m_money.paymentRun()](
                             std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
                             if (self)
@@ -129,7 +133,7 @@ void DrCallListPayments::followOverlays()
     if (!receipt)
         m_receipt->close();
     else if (!m_receipt->view() || m_receipt->view()->isHidden())
-        m_receipt->open(m_board, receipt->payment, receipt->idcustomer);
+        m_receipt->open(m_board.host(), receipt->payment, receipt->idcustomer);
 }
 
 } // namespace tavlin

@@ -32,7 +32,7 @@ public:
     {
         setObjectName(QStringLiteral("callEditorTab"));
         QPointer<DrCallListSceneState> host(&board);
-        m_host = new ChildHost(board, this);
+        m_host = new ChildHost(board.host(), this);
         std::optional<QByteArray> importData;
         if (tab.importData)
             importData = QByteArray::fromStdString(tab.importData->dump());
@@ -40,7 +40,7 @@ public:
         services.host = m_host;
         services.addressAt = [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
             if (host)
-                host->getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
+                host->host().commands().getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
         };
         m_controller = std::make_unique<call_editor::DrCallViewController>(
             std::move(services), board.callableBranches(), tab.call ? *tab.call : DrCall(), std::move(importData),
@@ -52,7 +52,7 @@ public:
         search.currentPosition = [host] { return host ? host->currentPosition() : std::nullopt; };
         search.addressAt = [this, host](const LatLng &at, std::function<void(const Address &)> done) {
             if (host)
-                host->getAddressByPosition(true, AddressType::general, at.lat, at.lng,
+                host->host().commands().getAddressByPosition(true, AddressType::general, at.lat, at.lng,
                                            {this, [done = std::move(done)](Address a) { done(a); }});
         };
         auto *layout = new QVBoxLayout(this);

@@ -191,7 +191,7 @@ MySceneState *DrCallListScene::createState() const
     return new DrCallListSceneState;
 }
 
-DrCallListSceneState::DrCallListSceneState() : m_controller(*this)
+DrCallListSceneState::DrCallListSceneState() : m_controller(host())
 {
     connect(&m_controller, &DrCallListController::rowsChanged, this, [this] { onRowsChanged(); });
     connect(&m_controller, &DrCallListController::callCustomersChanged, this,
@@ -283,16 +283,19 @@ void DrCallListSceneState::runDetailAction(DetailAction action, int iddrcall)
 void DrCallListSceneState::copyCustomerPhone(const DrCallItem &row)
 {
     QApplication::clipboard()->setText(QString::fromStdString(row.telno));
-    showNotice(QStringLiteral("전화번호를 복사하였습니다."));
+    host().notice(QStringLiteral("전화번호를 복사하였습니다."));
 }
 
 void DrCallListSceneState::manageCustomer(const DrCallItem &row)
 {
     if (DataHome::hasPendingCardPayment()) {
-        showAlertDialog(pendingCardPaymentText());
+        host().alert(pendingCardPaymentText());
         return;
     }
-    goToManCustomerScene(row.idbranch, QString::fromStdString(row.telno));
+    SceneArguments arguments;
+    arguments.idbranch = row.idbranch;
+    arguments.telno = QString::fromStdString(row.telno);
+    goTo(SceneId::manCustomer, arguments);
 }
 
 // ---- hooks ----
@@ -501,7 +504,7 @@ QWidget *DrCallListSceneState::buildTopArea(QWidget *parent)
     tailLine->setContentsMargins(0, 0, 0, 0);
     tailLine->setSpacing(12);
     tailLine->addStretch(1);
-    auto *separator = new LongPressLabel(QStringLiteral(" | "), timers(), [this] { toggleHiddenSwitch(); }, left);
+    auto *separator = new LongPressLabel(QStringLiteral(" | "), host().timers(), [this] { toggleHiddenSwitch(); }, left);
     separator->setObjectName(QStringLiteral("drCallListSeparator"));
     tailLine->addWidget(separator);
     m_hiddenSwitch = new QCheckBox(left);
@@ -621,7 +624,7 @@ void DrCallListSceneState::onRowsChanged()
     if (!m_table)
         return;
     m_model.setRows(m_controller.filteredCallItems());
-    m_model.setNow(now());
+    m_model.setNow(host().now());
     const auto texts =
         stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
     for (int i = 0; i < m_countLabels.size() && i < texts.size(); ++i)

@@ -34,11 +34,11 @@ void ManBranchConfSceneState::onInitState()
         branches = staff->branch;
     const int rootGrade = DataHome::rootBranch ? DataHome::rootBranch->grade
                                                : (branches.empty() ? 0 : branches.front()->grade);
-    m_controller = new ManBranchConfController(*this, std::move(branches), rootGrade, this);
+    m_controller = new ManBranchConfController(host(), std::move(branches), rootGrade, this);
     connect(m_controller, &ManBranchConfController::changed, this, &ManBranchConfSceneState::redraw);
     connect(m_controller, &ManBranchConfController::formsFilled, this, &ManBranchConfSceneState::fillForms);
     connect(m_controller, &ManBranchConfController::focusRequested, this, &ManBranchConfSceneState::focusField);
-    timers().start(QStringLiteral("loadConfData"), 100, [this] { m_controller->loadConfData(); });
+    host().timers().start(QStringLiteral("loadConfData"), 100, [this] { m_controller->loadConfData(); });
 }
 
 void ManBranchConfSceneState::build()

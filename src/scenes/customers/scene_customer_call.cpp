@@ -57,7 +57,7 @@ CustomerCallController &CustomerCallSceneState::controller()
 {
     if (!m_controller) {
         const auto &scene = sceneAs<CustomerCallScene>();
-        m_controller = std::make_unique<CustomerCallController>(*this, scene.idbranch, scene.idcustomer, scene.telno);
+        m_controller = std::make_unique<CustomerCallController>(host(), scene.idbranch, scene.idcustomer, scene.telno);
         connect(m_controller.get(), &CustomerCallController::changed, this, &CustomerCallSceneState::redraw);
         connect(m_controller.get(), &CustomerCallController::boardRequested, this, &CustomerCallSceneState::openBoard);
         connect(m_controller.get(), &CustomerCallController::paymentViewChanged, this,
@@ -274,7 +274,7 @@ void CustomerCallSceneState::redraw()
 void CustomerCallSceneState::followPayment()
 {
     if (controller().paymentViewOpen()) {
-        m_payment->open(*this, controller().paymentViewArgs(),
+        m_payment->open(host(), controller().paymentViewArgs(),
                         [self = QPointer<CustomerCallSceneState>(this)](std::optional<PaymentResult> result,
                                                                         std::optional<QString> memo, int idpaymweb) {
                             if (self)
@@ -289,7 +289,7 @@ void CustomerCallSceneState::followPayment()
 void CustomerCallSceneState::followReceipt()
 {
     if (controller().receiptViewOpen()) {
-        m_receipt->open(*this, *controller().paymentResult(), controller().idcustomer());
+        m_receipt->open(host(), *controller().paymentResult(), controller().idcustomer());
         return;
     }
     m_receipt->close();

@@ -22,7 +22,7 @@ MySceneState *CustomerMileageScene::createState() const
 void CustomerMileageSceneState::onInitState()
 {
     m_controller = std::make_unique<CustomerMileageController>(
-        *this, sceneAs<CustomerMileageScene>().idcustomer);
+        host(), sceneAs<CustomerMileageScene>().idcustomer);
     connect(m_controller.get(), &CustomerMileageController::fieldCleared, this,
             [this](MileageField field) { m_fields[size_t(field)]->clear(); });
     connect(m_controller.get(), &CustomerMileageController::focusRequested, this,

@@ -60,16 +60,16 @@ CustomerPaymentController &CustomerPaymentSceneState::controller()
     if (!m_controller) {
         const auto &scene = sceneAs<CustomerPaymentScene>();
         m_controller = std::make_unique<CustomerPaymentController>(
-            *this,
+            host(),
             [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
                 // Unlike requestToQvrServer, the answer still reaches a cancel that outlives
                 // the screen, which records it on the server.
-                showProgress();
-                httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
+                host().holdProgress();
+                SceneCommands::httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
                                [self = QPointer<CustomerPaymentSceneState>(this), path,
                                 done = std::move(done)](QvrResult r) {
                                    if (self)
-                                       self->hideProgress();
+                                       self->host().releaseProgress();
                                    if (!done.receiverAlive())
                                        DataHome::recordUnclaimedGatewayAnswer(path, r);
                                    done(std::move(r));
@@ -266,7 +266,7 @@ void CustomerPaymentSceneState::redraw()
 void CustomerPaymentSceneState::followReceipt()
 {
     if (m_controller->showReceipt() && m_controller->shownResult()) {
-        m_receipt->open(*this, *m_controller->shownResult(), m_controller->idcustomer());
+        m_receipt->open(host(), *m_controller->shownResult(), m_controller->idcustomer());
         return;
     }
     m_receipt->close();

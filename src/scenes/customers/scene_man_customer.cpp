@@ -28,17 +28,28 @@ ManCustomerSceneState::ManCustomerSceneState()
             w->setFocus(Qt::OtherFocusReason);
     });
     connect(&m_controller, &ManCustomerController::mileageRequested, this, [this](int idcustomer) {
-        goToCustomerMileageScene(idcustomer, {this, [this, idcustomer](int balance) {
-                                                  m_controller.onMileageReturned(idcustomer, balance);
-                                              }});
+        SceneArguments arguments;
+        arguments.idcustomer = idcustomer;
+        goTo(SceneId::customerMileage, arguments, {this, [this, idcustomer](int balance) {
+                 m_controller.onMileageReturned(idcustomer, balance);
+             }});
     });
     connect(&m_controller, &ManCustomerController::callHistoryRequested, this,
             [this](int idbranch, int idcustomer, const QString &telno) {
-                goToCustomerCallScene(idbranch, idcustomer, telno);
+                SceneArguments arguments;
+                arguments.idbranch = idbranch;
+                arguments.idcustomer = idcustomer;
+                arguments.telno = telno;
+                goTo(SceneId::customerCall, arguments);
             });
     connect(&m_controller, &ManCustomerController::paymentsRequested, this,
             [this](int idcustomer, int idbranch, const QString &telno) {
-                goToCustomerPaymentScene(idcustomer, idbranch, telno, 0);
+                SceneArguments arguments;
+                arguments.idcustomer = idcustomer;
+                arguments.idbranch = idbranch;
+                arguments.telno = telno;
+                arguments.idpaymentresult = 0;
+                goTo(SceneId::customerPayment, arguments);
             });
     ManCustomerModel &model = m_controller.model();
     // The header fits its columns to the rows by itself only when the table is shown again:

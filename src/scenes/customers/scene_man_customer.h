@@ -60,7 +60,7 @@ private:
     void refitColumns();
     QWidget *fieldOf(CustomerField field) const;
 
-    ManCustomerController m_controller{*this};
+    ManCustomerController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QLineEdit> m_keyword;
     QPointer<QPushButton> m_search;

@@ -49,7 +49,7 @@ protected:
 private:
     void redraw();
 
-    ManDriverController m_controller{*this};
+    ManDriverController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QPushButton> m_addButton;
     QPointer<DriverPanel> m_addPanel;

@@ -30,7 +30,7 @@ DrCallListHandover::DrCallListHandover(DrCallListSceneState &board)
 
 DrCallListHandover::DrCallListHandover(DrCallListSceneState &board, FerrolEnvironment env)
     : QObject(&board), m_board(board),
-      m_ferrol(std::move(env), Ferrol::kWorkerTimeout, this), m_handover(board, *this, m_ferrol, this)
+      m_ferrol(std::move(env), Ferrol::kWorkerTimeout, this), m_handover(board.host(), *this, m_ferrol, this)
 {
     connect(&m_handover, &CallHandover::busyChanged, this, &DrCallListHandover::onBusyChanged);
 }
@@ -107,19 +107,19 @@ void DrCallListHandover::attach(DrCallDetailView *detail)
 
 void DrCallListHandover::registExportLogBegin(int iddrcall, int programType, ReplyCallback reply)
 {
-    m_board.registExportLogBegin(iddrcall, programType, false, std::move(reply));
+    m_board.host().commands().registExportLogBegin(iddrcall, programType, false, std::move(reply));
 }
 
 void DrCallListHandover::registExportLogEnd(int idexportlog, int result, const QString &errMsg,
                                             const QString &debugData, const QString &data)
 {
-    m_board.registExportLogEnd(idexportlog, result, errMsg, debugData, data, [](ReplyBytes) {});
+    m_board.host().commands().registExportLogEnd(idexportlog, result, errMsg, debugData, data, [](ReplyBytes) {});
 }
 
 void DrCallListHandover::registerImportLog(int programType, int result, const QString &errMsg,
                                            const QString &debugData, const QString &data)
 {
-    m_board.registerImportLog(programType, result, errMsg, debugData, data, [](ReplyBytes) {});
+    m_board.host().commands().registerImportLog(programType, result, errMsg, debugData, data, [](ReplyBytes) {});
 }
 
 ExportConf &DrCallListHandover::exportConf()
@@ -137,7 +137,7 @@ void DrCallListHandover::openTakenInCall(const TakenInCall &call)
     // The order taken in opens as an "인입" tab beside the list.
     auto data = json::JsonOut::parse(call.data, nullptr, false);
     if (data.is_discarded()) {
-        m_board.alert(QStringLiteral("올바른 결과 형식이 아닙니다"));
+        m_board.host().alert(QStringLiteral("올바른 결과 형식이 아닙니다"));
         return;
     }
     m_board.callTabs().addCallView(false, nullptr, std::move(data));

@@ -135,33 +135,33 @@ public:
     void notice(const QString &text) override
     {
         if (m_screen)
-            m_screen->notice(text);
+            m_screen->host().notice(text);
     }
     void alert(const QString &text, Callback<> then) override
     {
         if (m_screen)
-            m_screen->alert(text, std::move(then).boundTo(this));
+            m_screen->host().alert(text, std::move(then).boundTo(this));
     }
     void askYesNo(const QString &text, Callback<> yes, Callback<> no) override
     {
         if (m_screen)
-            m_screen->askYesNo(text, std::move(yes).boundTo(this), std::move(no).boundTo(this));
+            m_screen->host().askYesNo(text, std::move(yes).boundTo(this), std::move(no).boundTo(this));
     }
     void holdProgress() override
     {
         if (m_screen)
-            m_screen->holdProgress();
+            m_screen->host().holdProgress();
     }
     void releaseProgress() override
     {
         if (m_screen)
-            m_screen->releaseProgress();
+            m_screen->host().releaseProgress();
     }
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return wallNow(); }
     std::optional<StaffRights> rights() const override
     {
-        return m_screen ? m_screen->rights() : std::nullopt;
+        return m_screen ? m_screen->host().rights() : std::nullopt;
     }
     QObject *life() override { return this; }
 

@@ -43,7 +43,7 @@ void HomeSceneState::onInitState()
     HomeServices services = HomeServices::standard(DataHome::transport(), DataHome::config());
     if (servicesForTesting())
         servicesForTesting()(services);
-    m_controller = new HomeController(std::move(services), *this, this);
+    m_controller = new HomeController(std::move(services), host(), this);
     connect(m_controller, &HomeController::changed, this, &HomeSceneState::redraw);
     connect(m_controller, &HomeController::prefilled, this, &HomeSceneState::fillFields);
     connect(m_controller, &HomeController::focusRequested, this, [this](HomeController::Field f) {
@@ -57,7 +57,7 @@ void HomeSceneState::onInitState()
     });
     connect(&DataHome::events(), &DataHomeEvents::signedInStaffChanged, this, &HomeSceneState::redraw);
     // The fields exist once the body is built, right after this hook.
-    timers().start(QStringLiteral("homeFields"), 0, [controller = QPointer(m_controller)] {
+    host().timers().start(QStringLiteral("homeFields"), 0, [controller = QPointer(m_controller)] {
         if (controller)
             controller->start();
     });
@@ -208,7 +208,7 @@ QWidget *HomeSceneState::buildLowerPanel(QWidget *parent)
     column->addWidget(m_notice, 1);
 
     connect(m_suggestionButton, &QPushButton::clicked, this,
-            [this] { replaceAllWithScene(SceneId::suggestion); });
+            [this] { replaceAll(SceneId::suggestion); });
     connect(m_downloadButton, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->downloadSetupFile([](bool) {});

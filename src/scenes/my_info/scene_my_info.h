@@ -45,7 +45,7 @@ private:
     FormPanel *buildInfoPanel(QWidget *parent);
     FormPanel *buildPasswordPanel(QWidget *parent);
 
-    MyInfoController m_controller{*this};
+    MyInfoController m_controller{host()};
     QPointer<QLineEdit> m_loginId;
     QPointer<QLineEdit> m_name;
     QPointer<PhoneField> m_phone;

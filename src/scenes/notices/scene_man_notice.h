@@ -51,7 +51,7 @@ private:
     void fitColumns();
     int idAt(int row);
 
-    ManNoticeController m_controller{*this};
+    ManNoticeController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QPushButton> m_addButton;
     QPointer<NoticePanel> m_addPanel;

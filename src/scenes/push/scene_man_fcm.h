@@ -36,7 +36,7 @@ protected:
     QWidget *buildBody() override;
 
 private:
-    ManFcmController m_controller{*this};
+    ManFcmController m_controller{host()};
     QPointer<QLineEdit> m_title;
     QPointer<LimitedTextEdit> m_content;
 };

@@ -31,7 +31,7 @@ ManStaffSceneState::ManStaffSceneState()
             });
     // Queued: the page goes away after the reply that asked for it has finished.
     connect(&m_controller, &ManStaffController::leaveRequested, this,
-            [this] { replaceAllWithScene(SceneId::home); }, Qt::QueuedConnection);
+            [this] { replaceAll(SceneId::home); }, Qt::QueuedConnection);
     followRows(m_controller.model(), this, [this] { rebuildCards(); }, [this](int row) { redrawCard(row); });
 }
 

@@ -50,7 +50,7 @@ private:
     void rebuildCards();
     void redrawCard(int row);
 
-    ManStaffController m_controller{*this};
+    ManStaffController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QPushButton> m_addButton;
     QPointer<StaffPanel> m_addPanel;

@@ -47,7 +47,7 @@ private:
     void rebuildCards();
     void redrawCard(int row);
 
-    SuggestionController m_controller{*this};
+    SuggestionController m_controller{host()};
     QPointer<QPushButton> m_addButton;
     QPointer<SuggestionPanel> m_addPanel;
     QPointer<SuggestionPanel> m_editPanel;

@@ -1,0 +1,100 @@
+#include "app/screen_base/scene_host.h"
+
+#include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/notice_bar.h"
+#include "app/screen_base/scene_common.h"
+#include "app/screen_base/wait_overlay.h"
+#include "core/net/command_rights.h"
+#include "core/screen_base/wall_clock.h"
+
+namespace tavlin {
+
+SceneHost::SceneHost(MySceneState &screen)
+    : m_screen(screen), m_timers(std::make_unique<QtNamedTimers>(&screen))
+{
+}
+
+SceneHost::~SceneHost()
+{
+    end();
+}
+
+void SceneHost::end()
+{
+    m_life.reset();
+    releaseAllProgress();
+}
+
+void SceneHost::notice(const QString &text)
+{
+    NoticeBar::of(m_screen.window())->showNotice(text);
+}
+
+void SceneHost::holdProgress()
+{
+    if (!m_waitOverlay)
+        m_waitOverlay = WaitOverlay::of(m_screen.window());
+    ++m_progressHeld;
+    m_waitOverlay->acquire();
+}
+
+void SceneHost::releaseProgress()
+{
+    if (m_progressHeld == 0)
+        return;
+    --m_progressHeld;
+    if (m_waitOverlay)
+        m_waitOverlay->release();
+}
+
+void SceneHost::releaseAllProgress()
+{
+    while (m_progressHeld > 0)
+        releaseProgress();
+}
+
+// The keyboard comes back to the screen before the caller's own answer may move it.
+std::function<void(bool)> SceneHost::settlingThen(std::function<void()> then)
+{
+    return [screen = QPointer<MySceneState>(&m_screen), then = std::move(then)](bool) {
+        if (screen)
+            screen->settleFocus();
+        if (then)
+            then();
+    };
+}
+
+void SceneHost::alert(const QString &text, Callback<> then)
+{
+    QWidget *window = m_screen.window();
+    if (AlertDialog *same = AlertDialog::openAlert(window, text)) {
+        if (auto run = whileAlive(std::move(then)))
+            same->alsoOnClosed([run = std::move(run)](bool) { run(); });
+        return;
+    }
+    // The dialog belongs to the window, so it stays readable when this screen ends; its
+    // answers then go nowhere.
+    auto *dialog = new AlertDialog(AlertDialog::Kind::alert, text, window, {}, {},
+                                   settlingThen(whileAlive(std::move(then))));
+    dialog->open();
+}
+
+void SceneHost::askYesNo(const QString &text, Callback<> yes, Callback<> no)
+{
+    auto *dialog = new AlertDialog(AlertDialog::Kind::question, text, m_screen.window(),
+                                   whileAlive(std::move(no)), whileAlive(std::move(yes)),
+                                   settlingThen({}));
+    dialog->open();
+}
+
+QDateTime SceneHost::now() const
+{
+    return wallNow();
+}
+
+std::optional<StaffRights> SceneHost::rights() const
+{
+    return signedInMemberRights();
+}
+
+} // namespace tavlin
