@@ -153,20 +153,80 @@ TEST(ReplyRoad, ReadsEveryKindOfReplyOnce)
     }
 }
 
-TEST(ReplyRoad, ARefusalHandlerTakesTheRefusalInsteadOfTheAlert)
+// The spelled-out road: each outcome to its own branch, shown by the host only where the
+// road leaves it to the host.
+TEST(ReplyRoad, TheSpelledOutRoadGivesEachOutcomeItsOwnBranch)
 {
-    RecordingHost host;
-    QStringList seen;
-    const auto callback = [&] {
-        return replyTo(host, kNoReplyText, [&](const CommandReply &) { seen << QStringLiteral("data"); },
-                       [&](const CommandReply &r) { seen << QStringLiteral("refused:") + r.message(); });
+    const ReplyBytes refusal = QByteArray(R"({"result":-1,"message":"없음"})");
+    const ReplyBytes data = QByteArray(R"({"result":4})");
+    const ReplyBytes none = std::nullopt;
+    struct Case
+    {
+        const char *name;
+        bool host;
+        bool handlers; // onRefused and onNoReply given
+        std::optional<ReplyAlerts> alerts;
+        QStringList seen, notices, shownAlerts;
     };
-    callback()(QByteArray(R"({"result":-1,"message":"없음"})"));
-    callback()(QByteArray(R"({"result":4})"));
-    callback()(std::nullopt);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("refused:없음"), QStringLiteral("data")}));
-    EXPECT_TRUE(host.alerts.isEmpty());
-    EXPECT_EQ(host.notices, QStringList{kNoReplyText}) << "no reply stays the notice";
+    const ReplyAlerts ownWords{"onTest", QStringLiteral("통신문제"),
+                               [](const QString &m) { return QStringLiteral("거절(%1)").arg(m); }};
+    const std::vector<Case> cases = {
+        {"host, handlers", true, true, {}, {"refused:없음", "data", "none"}, {kNoReplyText}, {}},
+        {"host, no handlers", true, false, {}, {"data"}, {kNoReplyText}, {"없음"}},
+        {"alerts in own words", true, false, ownWords, {"data"}, {}, {"거절(없음)", "통신문제"}},
+        {"alerts of no text",
+         true,
+         false,
+         ReplyAlerts{"onTest", {}, [](const QString &) { return QString(); }},
+         {"data"},
+         {},
+         {}},
+        {"alerts, handlers",
+         true,
+         true,
+         ownWords,
+         {"refused:없음", "data", "none"},
+         {},
+         {"통신문제"}},
+        {"no host", false, true, {}, {"refused:없음", "data", "none"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        QStringList seen;
+        const auto road = [&] {
+            ReplyRoad r{.host = c.host ? &host : nullptr,
+                        .noReplyText = kNoReplyText,
+                        .alerts = c.alerts,
+                        .onData = [&](const CommandReply &) { seen << QStringLiteral("data"); }};
+            if (c.handlers) {
+                r.onRefused = [&](const CommandReply &reply) {
+                    seen << QStringLiteral("refused:") + reply.message();
+                };
+                r.onNoReply = [&] { seen << QStringLiteral("none"); };
+            }
+            return replyTo(std::move(r));
+        };
+        road()(refusal);
+        road()(data);
+        road()(none);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(host.notices, c.notices);
+        EXPECT_EQ(host.alerts, c.shownAlerts);
+    }
+
+    // A part without a host ends with its receiver.
+    QStringList seen;
+    auto receiver = std::make_unique<QObject>();
+    ReplyCallback late = replyTo(
+        ReplyRoad{.receiver = receiver.get(),
+                  .onData = [&](const CommandReply &) { seen << QStringLiteral("data"); },
+                  .onRefused = [&](const CommandReply &) { seen << QStringLiteral("refused"); },
+                  .onNoReply = [&] { seen << QStringLiteral("none"); }});
+    receiver.reset();
+    late(data);
+    late(none);
+    EXPECT_TRUE(seen.isEmpty());
 }
 
 Expected<int> readCount(json::Element data)

@@ -178,11 +178,14 @@ void DrCallListController::onCallListReceived(ReplyBytes reply)
         }
     }
     // Read into the board's one document: its parser and buffers serve the refresh loop.
-    replyTo(m_host, ReplyRoad{kNoReplyText,
-                              {this, [this, digest](const CommandReply &envelope) { readCallList(envelope, *digest); }},
-                              {this, [this](const CommandReply &refusal) { callListRefused(refusal); }},
-                              {this, [this] { failedListReply(); }},
-                              &m_doc})(std::move(reply));
+    replyTo(ReplyRoad{
+        .host = &m_host,
+        .noReplyText = kNoReplyText,
+        .onData = {this, [this, digest](
+                             const CommandReply &envelope) { readCallList(envelope, *digest); }},
+        .onRefused = {this, [this](const CommandReply &refusal) { callListRefused(refusal); }},
+        .onNoReply = {this, [this] { failedListReply(); }},
+        .doc = &m_doc})(std::move(reply));
     m_docHoldsList = m_docHoldsList || digest;
     if (!m_autoSearch || m_paused)
         releaseParser();

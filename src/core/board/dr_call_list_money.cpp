@@ -75,20 +75,25 @@ void DrCallListMoney::loadUnusedCardPaymentList()
     const quint64 sequence = ++m_sent;
     m_host.commands().getUnusedCardPaymentItems(
         m_controller.branchIds(),
-        replyTo(this, [this, sequence](const CommandReply &reply) { onUnusedReply(sequence, reply); }));
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this,
+                       sequence](const CommandReply &reply) { onUnusedReply(sequence, reply); },
+            .onRefused =
+                [this](const CommandReply &reply) {
+                    printUnused(QStringLiteral("result: %1").arg(reply.result()));
+                    printUnused(reply.message());
+                },
+            .onNoReply =
+                [this] {
+                    printUnused(
+                        QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."));
+                }}));
 }
 
 void DrCallListMoney::onUnusedReply(quint64 sequence, const CommandReply &reply)
 {
-    if (reply.isNoReply()) {
-        printUnused(QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."));
-        return;
-    }
     printUnused(QStringLiteral("result: %1").arg(reply.result()));
-    if (reply.isRefused()) {
-        printUnused(reply.message());
-        return;
-    }
     // Loads may overlap: a reply to an older request never replaces a newer list.
     if (sequence < m_shown) {
         printUnused(QStringLiteral("an older reply, not used"));

@@ -179,9 +179,10 @@ private:
     {
         const Request request{seq, m_generation, idbranch, import};
         // A refused load shows the defaults instead of an alert.
-        ReplyCallback road = replyTo(
-            m_host, kNoReplyText, {m_receiver, [this, request](const CommandReply &reply) { onLoaded(request, reply); }},
-            {m_receiver, [this, request](const CommandReply &reply) { onLoaded(request, reply); }});
+        const Callback<const CommandReply &> loaded{
+            m_receiver, [this, request](const CommandReply &reply) { onLoaded(request, reply); }};
+        ReplyCallback road = replyTo(ReplyRoad{
+            .host = &m_host, .noReplyText = kNoReplyText, .onData = loaded, .onRefused = loaded});
         m_kind.sendLoad(idbranch, import, {m_receiver, [this, request, road](const ReplyBytes &bytes) {
                             if (!current(request)) {
                                 qInfo().noquote() << m_kind.name << "- a reply for an earlier branch is dropped:"

@@ -69,9 +69,19 @@ void CustomerCallController::start()
     if (const auto cached = cache.find(m_idbranch); cached != cache.end())
         m_feeCalcData = cached->second;
     else
+        // The fee data is the payment's only: failures go to the console alone.
         m_host.commands().getFeeCalcData(
             false, m_idbranch,
-            replyTo(this, {this, [this](const CommandReply &reply) { onGetFeeCalcDataReceived(reply); }}));
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData = [this](const CommandReply &reply) { onGetFeeCalcDataReceived(reply); },
+                .onRefused =
+                    [](const CommandReply &reply) { qDebug().noquote() << reply.message(); },
+                .onNoReply =
+                    [] {
+                        qDebug(
+                            "통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다.");
+                    }}));
     // The host's timers end with the screen: a screen closed first loads nothing.
     m_host.timers().start(QStringLiteral("callList"), kCallListDelayMs, [this] { onLoadCallListSelected(); });
     m_host.timers().start(QStringLiteral("driverList"), kDriverListDelayMs, [this] { m_drivers.loadDrivers(); });
@@ -79,15 +89,6 @@ void CustomerCallController::start()
 
 void CustomerCallController::onGetFeeCalcDataReceived(const CommandReply &reply)
 {
-    // The fee data is the payment's only: failures go to the console alone.
-    if (reply.isNoReply()) {
-        qDebug("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다.");
-        return;
-    }
-    if (reply.isRefused()) {
-        qDebug().noquote() << reply.message();
-        return;
-    }
     auto data = FeeCalcData::fromJson(reply.data());
     if (!data) {
         qDebug().noquote() << "onGetFeeCalcDataReceived:" << QString::fromStdString(data.error());
@@ -111,9 +112,11 @@ void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<Cal
 {
     // Quiet: the chain that asks tells the operator what it found.
     m_host.commands().getCallHistoryList(
-        m_idcustomer, replyTo(this, {this, [this, iddrcall, done](const CommandReply &reply) {
-                                  auto rows = reply.hasData() ? readCallHistory(reply.data())
-                                                              : Expected<std::vector<CallItem>>::failure("no list");
+        m_idcustomer,
+        replyTo(ReplyRoad{.receiver = this,
+                          .onData =
+                              [this, iddrcall, done](const CommandReply &reply) {
+                                  auto rows = readCallHistory(reply.data());
                                   if (!rows) {
                                       done(std::nullopt);
                                       return;
@@ -127,7 +130,9 @@ void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<Cal
                                   }
                                   onGetCallHistoryListReceived(std::move(rows).value());
                                   done(now);
-                              }}));
+                              },
+                          .onRefused = [done](const CommandReply &) { done(std::nullopt); },
+                          .onNoReply = [done] { done(std::nullopt); }}));
 }
 
 void CustomerCallController::patchCall(int iddrcall, const std::function<void(Call2 &)> &change)
@@ -188,20 +193,21 @@ void CustomerCallController::onReApplyCallSelected()
         before.insert(row.call.iddrcall);
     m_host.commands().registerCallByCopy(
         m_idbranch, m_idcustomer, c.iddrcall, int(c.fee), c.callType,
-        replyTo(m_host, ReplyRoad{.noReplyText = {},
-                                  .onData = {this, [this](const CommandReply &reply) {
-                                                 printResult("onRegisterCallByCopyReceived", reply);
-                                                 m_host.askYesNo(
-                                                     QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
-                                                     {this, [this] {
-                                                          m_host.timers().start(QStringLiteral("toBoard"),
-                                                                                kToBoardDelayMs,
-                                                                                [this] { emit boardRequested(); });
-                                                      }});
-                                             }},
-                                  .onNoReply = {this, [this, source = c, before] {
-                                                    onRegisterCallByCopyLost(source, before);
-                                                }}}));
+        replyTo(ReplyRoad{
+            .host = &m_host,
+            .onData = {this,
+                       [this](const CommandReply &reply) {
+                           printResult("onRegisterCallByCopyReceived", reply);
+                           m_host.askYesNo(
+                               QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
+                               {this, [this] {
+                                    m_host.timers().start(QStringLiteral("toBoard"),
+                                                          kToBoardDelayMs,
+                                                          [this] { emit boardRequested(); });
+                                }});
+                       }},
+            .onNoReply = {
+                this, [this, source = c, before] { onRegisterCallByCopyLost(source, before); }}}));
 }
 
 void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before)

@@ -377,23 +377,33 @@ void CustomerPaymentController::markRecordCancelled()
     const int id = m_heldPayment->idpaymentresult;
     // The record may have been marked by a request whose reply was lost: look first.
     m_host.commands().getPaymentResult(
-        id, replyTo(m_host, fetchAlerts("onGetPaymentResultReceived"), {this, [this, id](const CommandReply &reply) {
-                        auto fresh = PaymentResult::fromJson(reply.data());
-                        if (fresh && fresh->state != 1) {
-                            settled(QStringLiteral("결제를 취소하였습니다."));
-                            return;
-                        }
-                        m_host.commands().registerQvrCardCancelPayment(
-                            id, replyTo(m_host,
-                                        ReplyAlerts{"onRegisterQvrCardCancelPaymentReceived",
-                                                    QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."),
-                                                    [](const QString &) {
-                                                        return QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.");
-                                                    }},
-                                        {this, [this](const CommandReply &) {
-                                             settled(QStringLiteral("결제를 취소하였습니다."));
-                                         }}));
-                    }}));
+        id,
+        replyTo(ReplyRoad{
+            .host = &m_host,
+            .alerts = fetchAlerts("onGetPaymentResultReceived"),
+            .onData = {
+                this, [this, id](const CommandReply &reply) {
+                    auto fresh = PaymentResult::fromJson(reply.data());
+                    if (fresh && fresh->state != 1) {
+                        settled(QStringLiteral("결제를 취소하였습니다."));
+                        return;
+                    }
+                    m_host.commands().registerQvrCardCancelPayment(
+                        id,
+                        replyTo(ReplyRoad{
+                            .host = &m_host,
+                            .alerts =
+                                ReplyAlerts{
+                                    "onRegisterQvrCardCancelPaymentReceived",
+                                    QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."),
+                                    [](const QString &) {
+                                        return QStringLiteral(
+                                            "취소결제 결과를 서버에 저장할 수 없습니다.");
+                                    }},
+                            .onData = {this, [this](const CommandReply &) {
+                                           settled(QStringLiteral("결제를 취소하였습니다."));
+                                       }}}));
+                }}}));
 }
 
 void CustomerPaymentController::settled(const QString &message)

@@ -64,11 +64,13 @@ void ManDriverController::onAddDriverSelect(const DriverForm &form)
         for (const Driver2 &row : m_model.rows())
             before.insert(row.iddriver);
         m_host.commands().registerDriver(
-            m_picker.selectedId(), form.regcode.trimmed(), form.name.trimmed(), phoneDigits(form.telno),
-            form.insurName.trimmed(), form.insurNo.trimmed(),
-            replyTo(m_host, ReplyRoad{.noReplyText = {},
-                                      .onData = {this, [this](const CommandReply &) { onRegisterDriverReceived(); }},
-                                      .onNoReply = {this, [this, form, before] { onRegisterDriverLost(form, before); }}}));
+            m_picker.selectedId(), form.regcode.trimmed(), form.name.trimmed(),
+            phoneDigits(form.telno), form.insurName.trimmed(), form.insurNo.trimmed(),
+            replyTo(ReplyRoad{
+                .host = &m_host,
+                .onData = {this, [this](const CommandReply &) { onRegisterDriverReceived(); }},
+                .onNoReply = {this,
+                              [this, form, before] { onRegisterDriverLost(form, before); }}}));
     }});
 }
 

@@ -113,7 +113,10 @@ ReplyCallback DrCallViewController::replyTo(void (DrCallViewController::*handler
 
 ReplyCallback DrCallViewController::reading(Callback<const CommandReply &> take)
 {
-    return tavlin::replyTo(this, take, take, {this, [take] { take(CommandReply()); }});
+    return tavlin::replyTo(
+        ReplyRoad{.receiver = this, .onData = take, .onRefused = take, .onNoReply = [take] {
+                      take(CommandReply());
+                  }});
 }
 
 void DrCallViewController::ask(const QString &question, std::function<void(bool yes)> answer)

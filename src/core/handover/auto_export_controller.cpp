@@ -38,7 +38,10 @@ std::optional<int> secondsOf(const QString &text)
 ReplyCallback toJob(ScreenHost &host, QObject *receiver, std::function<void(const CommandReply *)> handle)
 {
     const Callback<const CommandReply &> read{receiver, [handle](const CommandReply &reply) { handle(&reply); }};
-    return replyTo(host, ReplyRoad{QString(), read, read, {receiver, [handle] { handle(nullptr); }}});
+    return replyTo(ReplyRoad{.host = &host,
+                             .onData = read,
+                             .onRefused = read,
+                             .onNoReply = {receiver, [handle] { handle(nullptr); }}});
 }
 
 bool &programSwitch(AutoExportConf &conf, int programType)

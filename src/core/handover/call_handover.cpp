@@ -216,8 +216,10 @@ bool CallHandover::exportSelected(int programType, const DrCall &call)
         this, [this, job](const CommandReply &reply) { onRegistExportLogBeginReceived(job, reply); }};
     const Callback<> noReply{
         this, [this] { exportNotStarted(QStringLiteral("서버연결 문제로 내보내기를 시작할 수 없습니다.")); }};
-    m_services.registExportLogBegin(call.iddrcall, programType,
-                                    replyTo(m_host, ReplyRoad{QString(), begun, begun, noReply}));
+    m_services.registExportLogBegin(
+        call.iddrcall, programType,
+        replyTo(
+            ReplyRoad{.host = &m_host, .onData = begun, .onRefused = begun, .onNoReply = noReply}));
     return true;
 }
 

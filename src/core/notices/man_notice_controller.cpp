@@ -105,11 +105,14 @@ void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
         // The branch selected when the question is answered.
         m_host.commands().registerNotice(
             m_picker.selectedId(), pending,
-            replyTo(m_host, ReplyRoad{.noReplyText = {},
-                                      .onData = {this, [this, pending](const CommandReply &reply) {
-                                                     onRegisterNoticeReceived(pending, reply);
-                                                 }},
-                                      .onNoReply = {this, [this, pending, before] { onRegisterNoticeLost(pending, before); }}}));
+            replyTo(ReplyRoad{.host = &m_host,
+                              .onData = {this,
+                                         [this, pending](const CommandReply &reply) {
+                                             onRegisterNoticeReceived(pending, reply);
+                                         }},
+                              .onNoReply = {this, [this, pending, before] {
+                                                onRegisterNoticeLost(pending, before);
+                                            }}}));
     }});
 }
 

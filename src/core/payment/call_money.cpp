@@ -71,16 +71,19 @@ void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handl
 {
     QObject *receiver = use.hasReceiver() ? use.receiver() : host.life();
     host.commands().getPaymentResult(
-        idpaymentresult, replyTo(host, ReplyAlerts{handler, paymentFetchFailedText(), {}},
-                                 {receiver, [&host, use = std::move(use)](const CommandReply &reply) {
-                                      auto fresh = PaymentResult::fromJson(reply.data());
-                                      if (!fresh) {
-                                          logUnreadableReply(fresh.error());
-                                          host.alert(paymentFetchFailedText());
-                                          return;
-                                      }
-                                      use(std::move(fresh).value());
-                                  }}));
+        idpaymentresult,
+        replyTo(ReplyRoad{
+            .host = &host,
+            .alerts = ReplyAlerts{handler, paymentFetchFailedText(), {}},
+            .onData = {receiver, [&host, use = std::move(use)](const CommandReply &reply) {
+                           auto fresh = PaymentResult::fromJson(reply.data());
+                           if (!fresh) {
+                               logUnreadableReply(fresh.error());
+                               host.alert(paymentFetchFailedText());
+                               return;
+                           }
+                           use(std::move(fresh).value());
+                       }}}));
 }
 
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
@@ -88,27 +91,31 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
     return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
         QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
         host.commands().getDrCallInfo(
-            iddrcall, replyTo(receiver, [decoder, done](const CommandReply &reply) {
-                if (!reply.hasData()) {
-                    done(std::nullopt);
-                    return;
-                }
-                auto call = DrCall::fromJson(reply.data(), decoder ? decoder : DataHome::fieldDecoder());
-                if (!call) {
-                    logUnreadableReply(call.error());
-                    done(std::nullopt);
-                    return;
-                }
-                CallMoneyState now;
-                now.state = call->state;
-                if (call->payment) {
-                    now.idpaymentresult = call->payment->idpaymentresult;
-                    now.paymentState = call->payment->state;
-                    now.paidCard = int(call->payment->paidCard);
-                    now.paidVat = int(call->payment->paidVat);
-                }
-                done(now);
-            }));
+            iddrcall,
+            replyTo(ReplyRoad{.host = &host,
+                              .receiver = receiver,
+                              .onData =
+                                  [decoder, done](const CommandReply &reply) {
+                                      auto call = DrCall::fromJson(
+                                          reply.data(),
+                                          decoder ? decoder : DataHome::fieldDecoder());
+                                      if (!call) {
+                                          logUnreadableReply(call.error());
+                                          done(std::nullopt);
+                                          return;
+                                      }
+                                      CallMoneyState now;
+                                      now.state = call->state;
+                                      if (call->payment) {
+                                          now.idpaymentresult = call->payment->idpaymentresult;
+                                          now.paymentState = call->payment->state;
+                                          now.paidCard = int(call->payment->paidCard);
+                                          now.paidVat = int(call->payment->paidVat);
+                                      }
+                                      done(now);
+                                  },
+                              .onRefused = [done](const CommandReply &) { done(std::nullopt); },
+                              .onNoReply = [done] { done(std::nullopt); }}));
     };
 }
 
@@ -166,27 +173,35 @@ public:
             return;
         }
         m_host.commands().refundDrCall(
-            iddrcall, idpaymentresult, replyTo(this, [this, idpaymentresult](const CommandReply &reply) {
-                qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
-                if (reply.isRefused()) {
-                    m_host.alert(reply.message());
-                    finish();
-                } else if (reply.isNoReply()) {
-                    m_host.notice(kNoReplyLaterText);
-                    if (idpaymentresult == 0)
+            iddrcall, idpaymentresult,
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this, idpaymentresult](const CommandReply &reply) {
+                        qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
+                        json::ObjectReader in(reply.data());
+                        int refunded = in.integer("idpaymentresult");
+                        if (!in.ok()) {
+                            logUnreadableReply(in.error());
+                            refunded = idpaymentresult; // the server refunded the call it was given
+                        }
+                        afterRefund(refunded);
+                    },
+                .onRefused =
+                    [this](const CommandReply &reply) {
+                        qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
+                        m_host.alert(reply.message());
                         finish();
-                    else
-                        lookUpRefund(idpaymentresult);
-                } else {
-                    json::ObjectReader in(reply.data());
-                    int refunded = in.integer("idpaymentresult");
-                    if (!in.ok()) {
-                        logUnreadableReply(in.error());
-                        refunded = idpaymentresult; // the server refunded the call it was given
-                    }
-                    afterRefund(refunded);
-                }
-            }));
+                    },
+                .onNoReply =
+                    [this, idpaymentresult] {
+                        qInfo().noquote() << "onRefundDrCallReceived, result:" << 0;
+                        m_host.notice(kNoReplyLaterText);
+                        if (idpaymentresult == 0)
+                            finish();
+                        else
+                            lookUpRefund(idpaymentresult);
+                    }}));
     }
 
     // 취소 -----------------------------------------------------------------------------
@@ -301,31 +316,50 @@ private:
 
     void fetch(int idpaymentresult, std::function<void(const PaymentResult &)> use, bool holdOnFailure)
     {
+        const auto failed = [this, idpaymentresult, use, holdOnFailure](const QString &why) {
+            if (!holdOnFailure) {
+                m_host.alert(why);
+                finish();
+                return;
+            }
+            // The call no longer pays it: until it is read, it may stand at the gateway.
+            if (!m_held)
+                hold(onlyId(idpaymentresult), step::settle);
+            wait([this, idpaymentresult, use, why] {
+                ask(QStringLiteral("%1\n결제번호: %2\n%3")
+                        .arg(why)
+                        .arg(idpaymentresult)
+                        .arg(kRetryText),
+                    [this, idpaymentresult, use] { fetch(idpaymentresult, use, true); });
+            });
+        };
         m_host.commands().getPaymentResult(
             idpaymentresult,
-            replyTo(this, [this, idpaymentresult, use, holdOnFailure](const CommandReply &reply) {
-                qInfo().noquote() << "onGetPaymentResultReceived, result:" << reply.result();
-                auto fresh = reply.hasData() ? PaymentResult::fromJson(reply.data())
-                                             : Expected<PaymentResult>::failure(reply.error());
-                if (fresh) {
-                    use(*fresh);
-                    return;
-                }
-                logUnreadableReply(fresh.error());
-                const QString why = reply.isRefused() ? reply.message() : paymentFetchFailedText();
-                if (!holdOnFailure) {
-                    m_host.alert(why);
-                    finish();
-                    return;
-                }
-                // The call no longer pays it: until it is read, it may stand at the gateway.
-                if (!m_held)
-                    hold(onlyId(idpaymentresult), step::settle);
-                wait([this, idpaymentresult, use, why] {
-                    ask(QStringLiteral("%1\n결제번호: %2\n%3").arg(why).arg(idpaymentresult).arg(kRetryText),
-                        [this, idpaymentresult, use] { fetch(idpaymentresult, use, true); });
-                });
-            }));
+            replyTo(ReplyRoad{.receiver = this,
+                              .onData =
+                                  [use, failed](const CommandReply &reply) {
+                                      qInfo().noquote() << "onGetPaymentResultReceived, result:"
+                                                        << reply.result();
+                                      auto fresh = PaymentResult::fromJson(reply.data());
+                                      if (!fresh) {
+                                          logUnreadableReply(fresh.error());
+                                          failed(paymentFetchFailedText());
+                                          return;
+                                      }
+                                      use(*fresh);
+                                  },
+                              .onRefused =
+                                  [failed](const CommandReply &reply) {
+                                      qInfo().noquote() << "onGetPaymentResultReceived, result:"
+                                                        << reply.result();
+                                      failed(reply.message());
+                                  },
+                              .onNoReply =
+                                  [failed] {
+                                      qInfo().noquote()
+                                          << "onGetPaymentResultReceived, result:" << 0;
+                                      failed(paymentFetchFailedText());
+                                  }}));
     }
 
     // A completed payment of another company: the app cannot cancel it, the operator says.
@@ -409,20 +443,33 @@ private:
             journalFailed([this, p, onDone] { recordCancel(p, onDone); });
             return;
         }
+        const auto again = [this, p, onDone](const QString &why) {
+            wait([this, p, onDone, why] {
+                ask(QStringLiteral("%1\n%2\n%3").arg(why, nameOf(p), kRetryText),
+                    [this, p, onDone] { recordCancel(p, onDone); });
+            });
+        };
         m_host.commands().registerQvrCardCancelPayment(
-            p.idpaymentresult, replyTo(this, [this, p, onDone](const CommandReply &reply) {
-                qInfo().noquote() << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
-                if (reply.hasData()) {
-                    onDone();
-                    return;
-                }
-                const QString why = reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
-                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다.");
-                wait([this, p, onDone, why] {
-                    ask(QStringLiteral("%1\n%2\n%3").arg(why, nameOf(p), kRetryText),
-                        [this, p, onDone] { recordCancel(p, onDone); });
-                });
-            }));
+            p.idpaymentresult,
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [onDone](const CommandReply &reply) {
+                        qInfo().noquote()
+                            << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
+                        onDone();
+                    },
+                .onRefused =
+                    [again](const CommandReply &reply) {
+                        qInfo().noquote()
+                            << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
+                        again(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+                    },
+                .onNoReply =
+                    [again] {
+                        qInfo().noquote() << "onRegisterQvrCardCancelPaymentReceived, result:" << 0;
+                        again(QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                    }}));
     }
 
     // DRCALLCANCEL; `paid` is the payment already cancelled at the gateway, whose id the
@@ -434,33 +481,43 @@ private:
             return;
         }
         const int id = paid ? paid->idpaymentresult : 0;
-        m_host.commands().cancelDrCall(m_iddrcall, id, replyTo(this, [this, paid](const CommandReply &reply) {
-            qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
-            if (reply.hasData()) {
-                callCancelled();
-                return;
-            }
-            if (!paid) {
-                if (reply.isRefused())
-                    m_host.alert(reply.message());
-                else
-                    m_host.notice(kNoReplyLaterText);
-                finish();
-                return;
-            }
-            if (reply.isRefused()) {
-                offerCallCancelAgain(*paid, reply.message());
-                return;
-            }
-            // Lost: the server may have cancelled the call; look before asking.
-            m_host.notice(kNoReplyLaterText);
-            m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+        m_host.commands().cancelDrCall(
+            m_iddrcall, id,
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this](const CommandReply &reply) {
+                        qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
+                        callCancelled();
+                    },
+                .onRefused =
+                    [this, paid](const CommandReply &reply) {
+                        qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
+                        if (!paid) {
+                            m_host.alert(reply.message());
+                            finish();
+                            return;
+                        }
+                        offerCallCancelAgain(*paid, reply.message());
+                    },
+                .onNoReply =
+                    [this, paid] {
+                        qInfo().noquote() << "onCancelDrCallReceived, result:" << 0;
+                        m_host.notice(kNoReplyLaterText);
+                        if (!paid) {
+                            finish();
+                            return;
+                        }
+                        // Lost: the server may have cancelled the call; look before asking.
+                        m_owner.m_lookup(m_iddrcall,
+                                         {this, [this, paid](std::optional<CallMoneyState> now) {
                                               if (now && now->state == kCancelledCall)
                                                   callCancelled();
                                               else
-                                                  offerCallCancelAgain(*paid, now ? QString() : kNoReplyLaterText);
+                                                  offerCallCancelAgain(
+                                                      *paid, now ? QString() : kNoReplyLaterText);
                                           }});
-        }));
+                    }}));
     }
 
     void callCancelled()
@@ -501,31 +558,49 @@ private:
         }
         const Charge &c = m_charge;
         m_host.commands().registerCardPayment(
-            c.idpayment, int(c.paid.amount), c.paid.idpaymentresult, replyTo(this, [this](const CommandReply &reply) {
-                qInfo().noquote() << "onRegisterCardPaymentReceived, result:" << reply.result();
-                if (reply.isRefused()) {
-                    m_host.alert(reply.message() + QStringLiteral("\n결제를 취소합니다."), {this, [this] {
-                                     gatewayCancel(m_charge.paid, true, false, [this] { done(kPaymentCancelledText); });
-                                 }});
-                    return;
-                }
-                if (reply.hasData()) {
-                    json::ObjectReader in(reply.data());
-                    PaidCallValues v;
-                    v.idpayment = in.integer("idpayment");
-                    v.state = in.integer("state");
-                    v.paidCard = in.integer("paid_card");
-                    v.paidVat = in.integer("paid_vat");
-                    v.idpaymentresult = m_charge.paid.idpaymentresult;
-                    if (in.ok()) {
-                        paymentApplied(v);
-                        return;
-                    }
-                    logUnreadableReply(in.error());
-                }
-                qInfo().noquote() << "onRegisterCardPaymentReceived: 통신 상태가 원할하지 않습니다";
-                lookUpPayment();
-            }));
+            c.idpayment, int(c.paid.amount), c.paid.idpaymentresult,
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this](const CommandReply &reply) {
+                        qInfo().noquote()
+                            << "onRegisterCardPaymentReceived, result:" << reply.result();
+                        json::ObjectReader in(reply.data());
+                        PaidCallValues v;
+                        v.idpayment = in.integer("idpayment");
+                        v.state = in.integer("state");
+                        v.paidCard = in.integer("paid_card");
+                        v.paidVat = in.integer("paid_vat");
+                        v.idpaymentresult = m_charge.paid.idpaymentresult;
+                        if (in.ok()) {
+                            paymentApplied(v);
+                            return;
+                        }
+                        logUnreadableReply(in.error());
+                        payCardLost();
+                    },
+                .onRefused =
+                    [this](const CommandReply &reply) {
+                        qInfo().noquote()
+                            << "onRegisterCardPaymentReceived, result:" << reply.result();
+                        m_host.alert(reply.message() + QStringLiteral("\n결제를 취소합니다."),
+                                     {this, [this] {
+                                          gatewayCancel(m_charge.paid, true, false,
+                                                        [this] { done(kPaymentCancelledText); });
+                                      }});
+                    },
+                .onNoReply =
+                    [this] {
+                        qInfo().noquote() << "onRegisterCardPaymentReceived, result:" << 0;
+                        payCardLost();
+                    }}));
+    }
+
+    // No answer to the registration, or none that reads: the server may have applied it.
+    void payCardLost()
+    {
+        qInfo().noquote() << "onRegisterCardPaymentReceived: 통신 상태가 원할하지 않습니다";
+        lookUpPayment();
     }
 
     // PAYCARD's reply was lost after the charge: what does the server hold for the call?
@@ -656,26 +731,35 @@ private:
         if (DataHome::signedInStaff)
             for (const auto &b : DataHome::signedInStaff->getCallableBranchList())
                 ids << QString::number(b->idbranch);
+        const auto unknown = [this, p] {
+            wait([this, p] {
+                ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 "
+                                   "조회하시겠습니까?")
+                        .arg(nameOf(p)),
+                    [this, p] { findAmongUnused(p); });
+            });
+        };
         m_host.commands().getUnusedCardPaymentItems(
-            ids.join(u','), replyTo(this, [this, p](const CommandReply &reply) {
-                const auto items = reply.hasData()
-                                       ? readUnusedCardPaymentItems(reply)
-                                       : Expected<std::vector<UnusedCardPaymentItem>>::failure("no list");
-                if (!items) {
-                    wait([this, p] {
-                        ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 조회하시겠습니까?")
-                                .arg(nameOf(p)),
-                            [this, p] { findAmongUnused(p); });
-                    });
-                    return;
-                }
-                for (const UnusedCardPaymentItem &item : *items)
-                    if (item.idpaymentresult == p.idpaymentresult) {
-                        offerCancelOfUnapplied(p, std::nullopt);
-                        return;
-                    }
-                done(QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
-            }));
+            ids.join(u','),
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this, p, unknown](const CommandReply &reply) {
+                        const auto items = readUnusedCardPaymentItems(reply);
+                        if (!items) {
+                            unknown();
+                            return;
+                        }
+                        for (const UnusedCardPaymentItem &item : *items)
+                            if (item.idpaymentresult == p.idpaymentresult) {
+                                offerCancelOfUnapplied(p, std::nullopt);
+                                return;
+                            }
+                        done(
+                            QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
+                    },
+                .onRefused = [unknown](const CommandReply &) { unknown(); },
+                .onNoReply = unknown}));
     }
 
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
@@ -979,20 +1063,24 @@ void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<Paymen
     }
     m_host.commands().getFeeCalcData(
         false, idbranch,
-        replyTo(m_host,
-                ReplyAlerts{"onGetFeeCalcDataReceived", kFeeDataText,
-                            [](const QString &message) { return kFeeDataText + u' ' + message; }},
-                {this, [this, decide](const CommandReply &reply) {
-                     auto data = FeeCalcData::fromJson(reply.data());
-                     if (!data) {
-                         logUnreadableReply(data.error());
-                         m_host.alert(kFeeDataText);
-                         return;
-                     }
-                     qInfo().noquote() << "================= feeCalcData: idbranch" << data->idbranch;
-                     DataHome::putFeeCalcData(data->idbranch, *data);
-                     decide(*data);
-                 }}));
+        replyTo(ReplyRoad{.host = &m_host,
+                          .alerts = ReplyAlerts{"onGetFeeCalcDataReceived", kFeeDataText,
+                                                [](const QString &message) {
+                                                    return kFeeDataText + u' ' + message;
+                                                }},
+                          .onData = {this, [this, decide](const CommandReply &reply) {
+                                         auto data = FeeCalcData::fromJson(reply.data());
+                                         if (!data) {
+                                             logUnreadableReply(data.error());
+                                             m_host.alert(kFeeDataText);
+                                             return;
+                                         }
+                                         qInfo().noquote()
+                                             << "================= feeCalcData: idbranch"
+                                             << data->idbranch;
+                                         DataHome::putFeeCalcData(data->idbranch, *data);
+                                         decide(*data);
+                                     }}}));
 }
 
 QStringList CallMoney::heldApprovals() const

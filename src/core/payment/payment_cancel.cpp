@@ -117,16 +117,21 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         finish(Outcome::cancelled, done);
         return;
     }
-    m_link.registerCanceled(payment.idpaymentresult,
-                            replyTo(this, {this, [this, done](const CommandReply &) { finish(Outcome::cancelled, done); }},
-                                    {this, [this](const CommandReply &) {
-                                         finish(Outcome::cancelledNotStored,
-                                                QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
-                                     }},
-                                    {this, [this] {
-                                         finish(Outcome::cancelledNotStored,
-                                                QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
-                                     }}));
+    m_link.registerCanceled(
+        payment.idpaymentresult,
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this, done](const CommandReply &) { finish(Outcome::cancelled, done); },
+            .onRefused =
+                [this](const CommandReply &) {
+                    finish(Outcome::cancelledNotStored,
+                           QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+                },
+            .onNoReply =
+                [this] {
+                    finish(Outcome::cancelledNotStored,
+                           QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                }}));
 }
 
 void PaymentCancel::finish(Outcome outcome, const QString &message)

@@ -84,9 +84,12 @@ void QvrPaymentViewState::start()
     const Callback<const CommandReply &> read{
         this, [this](const CommandReply &reply) { onGetPaymentCompanyStateReceived(reply); }};
     m_host->commands().getPaymentCompanyState(
-        m_args.conf.idpaymcomp, replyTo(this, read, read, [] {
-            qDebug().noquote() << "onGetPaymentCompanyStateReceived: 통신 상태가 원할하지 않습니다";
-        }));
+        m_args.conf.idpaymcomp,
+        replyTo(
+            ReplyRoad{.receiver = this, .onData = read, .onRefused = read, .onNoReply = [] {
+                          qDebug().noquote()
+                              << "onGetPaymentCompanyStateReceived: 통신 상태가 원할하지 않습니다";
+                      }}));
 }
 
 void QvrPaymentViewState::setPanel(QObject *panel)
@@ -151,15 +154,22 @@ void QvrPaymentViewState::onGetPaymentCompanyStateReceived(const CommandReply &r
     if (!m_args.memo)
         m_host->commands().getCustomerPrivateMemo(
             m_args.idcustomer,
-            replyTo(this, {this, [this](const CommandReply &reply) { onGetCustomerPrivateMemoReceived(reply); }},
-                    {this, [this](const CommandReply &reply) {
-                         m_host->alert(QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)").arg(reply.message()),
-                                       {this, [this] { checkOpenWebPayment(); }});
-                     }},
-                    {this, [this] {
-                         m_host->alert(QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."),
-                                       {this, [this] { checkOpenWebPayment(); }});
-                     }}));
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this](const CommandReply &reply) { onGetCustomerPrivateMemoReceived(reply); },
+                .onRefused =
+                    [this](const CommandReply &reply) {
+                        m_host->alert(QStringLiteral("내부메모 정보를 조회할 수 없습니다.(%1)")
+                                          .arg(reply.message()),
+                                      {this, [this] { checkOpenWebPayment(); }});
+                    },
+                .onNoReply =
+                    [this] {
+                        m_host->alert(
+                            QStringLiteral("통신문제로 내부메모 정보를 조회할 수 없습니다."),
+                            {this, [this] { checkOpenWebPayment(); }});
+                    }}));
     else
         checkOpenWebPayment();
 }
@@ -321,12 +331,18 @@ void QvrPaymentViewState::registerPending()
     setStage(Stage::registering);
     m_host->commands().registerQvrCardPaymentResult(
         m_args.idbranch, m_args.idcustomer, *m_pendingResult,
-        replyTo(this, {this, [this](const CommandReply &reply) { onRegisterQvrCardPaymentResultReceived(reply); }},
-                {this, [this](const CommandReply &reply) {
-                     qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:" << reply.result();
-                     onRegistrationFailed(false);
-                 }},
-                {this, [this] { onRegistrationFailed(true); }}));
+        replyTo(ReplyRoad{.receiver = this,
+                          .onData =
+                              [this](const CommandReply &reply) {
+                                  onRegisterQvrCardPaymentResultReceived(reply);
+                              },
+                          .onRefused =
+                              [this](const CommandReply &reply) {
+                                  qDebug().noquote() << "onRegisterQvrCardPaymentResultReceived:"
+                                                     << reply.result();
+                                  onRegistrationFailed(false);
+                              },
+                          .onNoReply = [this] { onRegistrationFailed(true); }}));
 }
 
 void QvrPaymentViewState::onRegistrationFailed(bool noReply)
@@ -442,8 +458,11 @@ void QvrPaymentViewState::lookUpRecord()
     const auto unread = [this] { leaveRecordUnknown(QStringLiteral("서버의 결제기록을 조회할 수 없습니다.")); };
     m_host->commands().getCardPaymentHistoryList(
         m_args.idcustomer,
-        replyTo(this, {this, [this](const CommandReply &reply) { onPaymentHistoryReceived(reply); }},
-                {this, [unread](const CommandReply &) { unread(); }}, {this, unread}));
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this](const CommandReply &reply) { onPaymentHistoryReceived(reply); },
+            .onRefused = [unread](const CommandReply &) { unread(); },
+            .onNoReply = unread}));
 }
 
 void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
@@ -476,11 +495,15 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
     }
     const auto notMarked = [this] { leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")); };
     m_host->commands().registerQvrCardCancelPayment(
-        found, replyTo(this, {this, [this](const CommandReply &) {
+        found,
+        replyTo(ReplyRoad{.receiver = this,
+                          .onData =
+                              [this](const CommandReply &) {
                                   m_recordUnknown = false;
                                   onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
-                              }},
-                       {this, [notMarked](const CommandReply &) { notMarked(); }}, {this, notMarked}));
+                              },
+                          .onRefused = [notMarked](const CommandReply &) { notMarked(); },
+                          .onNoReply = notMarked}));
 }
 
 void QvrPaymentViewState::leaveRecordUnknown(const QString &why)
@@ -578,14 +601,19 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
     }
     m_host->commands().updateCustomerPrivateMemo(
         m_args.idcustomer, encoded,
-        replyTo(this, {this, [this, text](const CommandReply &) {
-                          m_savedMemo = text;
-                          m_host->notice(QStringLiteral("저장하였습니다."));
-                      }},
-                {this, [this](const CommandReply &reply) {
-                     m_host->alert(QStringLiteral("저장할 수 없습니다.(%1)").arg(reply.message()));
-                 }},
-                {this, [this] { m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다.")); }}));
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData =
+                [this, text](const CommandReply &) {
+                    m_savedMemo = text;
+                    m_host->notice(QStringLiteral("저장하였습니다."));
+                },
+            .onRefused =
+                [this](const CommandReply &reply) {
+                    m_host->alert(QStringLiteral("저장할 수 없습니다.(%1)").arg(reply.message()));
+                },
+            .onNoReply =
+                [this] { m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다.")); }}));
 }
 
 void QvrPaymentViewState::holdPending()

@@ -142,72 +142,97 @@ void WebPayment::start()
         checkState();
         return;
     }
+    const auto read = [this](const CommandReply &reply) { onRegisterWebPaymentReceived(reply); };
     m_host.commands().registerWebPayment(
-        m_call.idbranch, m_call.idcustomer, m_call.idpayment, m_call.conf.callType, m_call.baseAmount, m_call.vat,
-        replyTo(this, {this, [this](const CommandReply &read) { onRegisterWebPaymentReceived(read); }}));
+        m_call.idbranch, m_call.idcustomer, m_call.idpayment, m_call.conf.callType,
+        m_call.baseAmount, m_call.vat,
+        replyTo(ReplyRoad{.receiver = this, .onData = read, .onRefused = read, .onNoReply = [this] {
+                              qDebug().noquote() << "onRegisterWebPaymentReceived:" << 0;
+                              m_host.alert(
+                                  QStringLiteral("통신문제로 웹결제를 시작할 수 없습니다."));
+                          }}));
 }
 
+// A refusal, or an id of 0, starts nothing.
 void WebPayment::onRegisterWebPaymentReceived(const CommandReply &read)
 {
     qDebug().noquote() << "onRegisterWebPaymentReceived:" << read.result();
-    if (read.isNoReply()) {
-        m_host.alert(QStringLiteral("통신문제로 웹결제를 시작할 수 없습니다."));
-        return;
-    }
     if (read.result() <= 0) {
         m_host.alert(QStringLiteral("웹결제를 시작할 수 없습니다.(%1)").arg(read.message()));
         return;
     }
     m_idpaymweb = int(read.result());
     emit changed();
-    m_host.commands().sendSms(m_call.idbranch, m_call.phone,
-                              webPaymentSms(webPaymentLink(DataHome::serverRoot(), m_idpaymweb)),
-                              replyTo(this, {this, [this](const CommandReply &read) { onSendSmsReceived(read); }}));
+    m_host.commands().sendSms(
+        m_call.idbranch, m_call.phone,
+        webPaymentSms(webPaymentLink(DataHome::serverRoot(), m_idpaymweb)),
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData =
+                [this](const CommandReply &sms) {
+                    qDebug().noquote() << "onSendSmsReceived:" << sms.result();
+                    setWaiting(true);
+                },
+            .onRefused =
+                [this](const CommandReply &sms) {
+                    qDebug().noquote() << "onSendSmsReceived:" << sms.result();
+                    smsNotSent(QStringLiteral("SMS를 발송할 수 없습니다.(%1, %2)")
+                                   .arg(sms.result())
+                                   .arg(sms.message()));
+                },
+            .onNoReply =
+                [this] {
+                    qDebug().noquote() << "onSendSmsReceived:" << 0;
+                    smsNotSent(QStringLiteral("통신문제로 SMS를 발송할 수 없습니다."));
+                }}));
 }
 
-void WebPayment::onSendSmsReceived(const CommandReply &read)
+// The link never reached the customer: the web payment is withdrawn.
+void WebPayment::smsNotSent(const QString &why)
 {
-    qDebug().noquote() << "onSendSmsReceived:" << read.result();
-    if (read.hasData()) {
-        setWaiting(true);
-        return;
-    }
-    const QString message = read.isNoReply()
-                                ? QStringLiteral("통신문제로 SMS를 발송할 수 없습니다.")
-                                : QStringLiteral("SMS를 발송할 수 없습니다.(%1, %2)").arg(read.result()).arg(read.message());
-    m_host.alert(message, {this, [this] { cancelQuietly(); }});
+    m_host.alert(why, {this, [this] { cancelQuietly(); }});
 }
 
 void WebPayment::cancelQuietly()
 {
-    m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, replyTo(this, {this, [this](const CommandReply &read) {
-        qDebug().noquote() << "cancelWebPayment:" << (read.isNoReply() ? QStringLiteral("no reply")
-                                                                       : QString::number(read.result()));
-        if (read.hasData()) {
-            m_idpaymweb = 0;
-            emit changed();
-        }
-    }}));
+    m_host.commands().cancelWebPayment(
+        m_idpaymweb, m_call.idpayment,
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData =
+                [this](const CommandReply &read) {
+                    qDebug().noquote() << "cancelWebPayment:" << QString::number(read.result());
+                    m_idpaymweb = 0;
+                    emit changed();
+                },
+            .onRefused =
+                [](const CommandReply &read) {
+                    qDebug().noquote() << "cancelWebPayment:" << QString::number(read.result());
+                },
+            .onNoReply =
+                [] { qDebug().noquote() << "cancelWebPayment:" << QStringLiteral("no reply"); }}));
 }
 
 void WebPayment::checkState()
 {
     if (m_idpaymweb == 0)
         return;
-    m_host.commands().getWebPaymentInfo(m_idpaymweb,
-                                        replyTo(this, {this, [this](const CommandReply &read) { onGetWebPaymentInfoReceived(read); }}));
+    m_host.commands().getWebPaymentInfo(
+        m_idpaymweb,
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this](const CommandReply &read) { onGetWebPaymentInfoReceived(read); },
+            .onRefused =
+                [this](const CommandReply &read) {
+                    m_host.alert(
+                        QStringLiteral("웹결제를 확인할 수 없습니다.(%1)").arg(read.message()));
+                },
+            .onNoReply =
+                [this] { m_host.alert(QStringLiteral("통신상태가 원할하지 않습니다")); }}));
 }
 
 void WebPayment::onGetWebPaymentInfoReceived(const CommandReply &read)
 {
-    if (read.isNoReply()) {
-        m_host.alert(QStringLiteral("통신상태가 원할하지 않습니다"));
-        return;
-    }
-    if (read.isRefused()) {
-        m_host.alert(QStringLiteral("웹결제를 확인할 수 없습니다.(%1)").arg(read.message()));
-        return;
-    }
     // An answer without a readable state changes nothing: it is never taken as cancelled.
     const std::optional<WebPaymentInfo> info = readWebPaymentInfo(read);
     if (!info) {
@@ -259,20 +284,29 @@ void WebPayment::onGetWebPaymentInfoReceived(const CommandReply &read)
 void WebPayment::queryAppPayment(const QString &paymKey)
 {
     m_host.commands().getAppPaymentResult(
-        m_call.conf.idpaymcomp, paymKey, replyTo(this, {this, [this](const CommandReply &read) { onCheckAppPaymentResultReceived(read); }}));
+        m_call.conf.idpaymcomp, paymKey,
+        replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this](const CommandReply &read) { onCheckAppPaymentResultReceived(read); },
+            .onRefused =
+                [](const CommandReply &read) {
+                    qDebug().noquote()
+                        << "onCheckAppPaymentResultReceived:" << read.result() << read.message();
+                },
+            .onNoReply = [this] { appPaymentUnread("no reply"); }}));
+}
+
+void WebPayment::appPaymentUnread(const std::string &why)
+{
+    qWarning().noquote() << "APPPAYMRES:" << fromStd(why);
+    m_host.alert(QStringLiteral("결제결과를 조회하지 못하였습니다."));
 }
 
 void WebPayment::onCheckAppPaymentResultReceived(const CommandReply &read)
 {
-    if (read.isRefused()) {
-        qDebug().noquote() << "onCheckAppPaymentResultReceived:" << read.result() << read.message();
-        return;
-    }
-    const auto answer =
-        read.hasData() ? QvrResApp::fromJson(read.data()) : Expected<QvrResApp>::failure("no reply");
+    const auto answer = QvrResApp::fromJson(read.data());
     if (!answer) {
-        qWarning().noquote() << "APPPAYMRES:" << fromStd(answer.error());
-        m_host.alert(QStringLiteral("결제결과를 조회하지 못하였습니다."));
+        appPaymentUnread(answer.error());
         return;
     }
     qDebug().noquote() << fromStd(answer->toString());
@@ -315,20 +349,28 @@ void WebPayment::withdraw()
         setWaiting(false);
         return;
     }
-    m_host.askYesNo(QStringLiteral("고객께서 결제진행 중일 수 있습니다.\n그래도 취소하시겠습니까?"), {this, [this] {
-        m_host.commands().cancelWebPayment(m_idpaymweb, m_call.idpayment, replyTo(this, {this, [this](const CommandReply &read) {
-            if (read.isNoReply()) {
-                m_host.alert(QStringLiteral("취소하지 못하였습다.(통신상태)"));
-                return;
-            }
-            if (read.isRefused()) {
-                m_host.alert(QStringLiteral("취소하지 못하였습다.(%1)").arg(read.message()));
-                return;
-            }
-            m_idpaymweb = 0;
-            setWaiting(false);
-        }}));
-    }});
+    m_host.askYesNo(
+        QStringLiteral("고객께서 결제진행 중일 수 있습니다.\n그래도 취소하시겠습니까?"),
+        {this, [this] {
+             m_host.commands().cancelWebPayment(
+                 m_idpaymweb, m_call.idpayment,
+                 replyTo(ReplyRoad{
+                     .receiver = this,
+                     .onData =
+                         [this](const CommandReply &) {
+                             m_idpaymweb = 0;
+                             setWaiting(false);
+                         },
+                     .onRefused =
+                         [this](const CommandReply &read) {
+                             m_host.alert(
+                                 QStringLiteral("취소하지 못하였습다.(%1)").arg(read.message()));
+                         },
+                     .onNoReply =
+                         [this] {
+                             m_host.alert(QStringLiteral("취소하지 못하였습다.(통신상태)"));
+                         }}));
+         }});
 }
 
 void WebPayment::leaveWithoutWaiting()

@@ -128,11 +128,12 @@ signals:
 
 private:
     void onRegisterWebPaymentReceived(const CommandReply &read);
-    void onSendSmsReceived(const CommandReply &read);
+    void smsNotSent(const QString &why);
     void cancelQuietly();
     void onGetWebPaymentInfoReceived(const CommandReply &read);
     void queryAppPayment(const QString &paymKey);
     void onCheckAppPaymentResultReceived(const CommandReply &read);
+    void appPaymentUnread(const std::string &why);
     void setWaiting(bool waiting);
 
     ScreenHost &m_host;

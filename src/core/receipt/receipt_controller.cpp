@@ -138,9 +138,15 @@ void ReceiptController::start()
 {
     m_host.commands().getSellerInfo(
         text(m_result.sellerNo),
-        replyTo(m_host,
-                ReplyAlerts{"onGetSellerInfoReceived", QStringLiteral("통신문제로 가맹점 정보를 조회할 수 없습니다."),
-                            [](const QString &m) { return QStringLiteral("가맹점 정보를 조회할 수 없습니다.(%1)").arg(m); }},
+        replyTo(ReplyRoad{
+            .host = &m_host,
+            .alerts = ReplyAlerts{"onGetSellerInfoReceived",
+                                  QStringLiteral("통신문제로 가맹점 정보를 조회할 수 없습니다."),
+                                  [](const QString &m) {
+                                      return QStringLiteral("가맹점 정보를 조회할 수 없습니다.(%1)")
+                                          .arg(m);
+                                  }},
+            .onData =
                 {this, [this](const CommandReply &reply) {
                      auto seller = Seller::fromJson(reply.data());
                      if (!seller) {
@@ -155,18 +161,21 @@ void ReceiptController::start()
                          return;
                      m_host.commands().getCustomerEmail(
                          m_idcustomer,
-                         replyTo(m_host,
+                         replyTo(ReplyRoad{
+                             .host = &m_host,
+                             .alerts =
                                  ReplyAlerts{"onGetCustomerEmailReceived",
-                                             QStringLiteral("통신문제로 이메일 정보를 조회할 수 없습니다."),
+                                             QStringLiteral(
+                                                 "통신문제로 이메일 정보를 조회할 수 없습니다."),
                                              [](const QString &m) {
                                                  return QStringLiteral("이메일 정보를 조회할 수 없습니다.(%1)").arg(m);
                                              }},
-                                 {this, [this](const CommandReply &emailReply) {
-                                      m_savedEmail = emailReply.message().trimmed();
-                                      m_emailText = m_savedEmail;
-                                      emit emailLoaded(m_savedEmail);
-                                  }}));
-                 }}));
+                             .onData = {this, [this](const CommandReply &emailReply) {
+                                            m_savedEmail = emailReply.message().trimmed();
+                                            m_emailText = m_savedEmail;
+                                            emit emailLoaded(m_savedEmail);
+                                        }}}));
+                 }}}));
 }
 
 bool ReceiptController::getReceiptImage()
@@ -256,17 +265,22 @@ void ReceiptController::onUploaded(const QString &reply, const QString &email)
     }
     qInfo().noquote() << "File uploaded done, response:" << maskForLog(reply);
     // The upload answers in the command replies' form.
-    replyTo(this, {this, [this, email](const CommandReply &read) { onUploadRead(read, email); }})(reply.toUtf8());
+    replyTo(
+        ReplyRoad{.receiver = this,
+                  .onData = [this, email](const CommandReply &read) { onUploadRead(read, email); },
+                  .onRefused =
+                      [this](const CommandReply &read) {
+                          m_host.alert(QStringLiteral(
+                                           "영수증 파일을 메일 서버에 업로드하지 못하였습니다(%1).")
+                                           .arg(read.result()));
+                      },
+                  .onNoReply = [this] { m_host.alert(kUploadFailedText); }})(reply.toUtf8());
 }
 
 void ReceiptController::onUploadRead(const CommandReply &read, const QString &email)
 {
-    if (read.isRefused()) {
-        m_host.alert(QStringLiteral("영수증 파일을 메일 서버에 업로드하지 못하였습니다(%1).").arg(read.result()));
-        return;
-    }
     // Without a path there is nothing to link to.
-    if (!read.hasData() || !read.message().startsWith(u'/')) {
+    if (!read.message().startsWith(u'/')) {
         m_host.alert(kUploadFailedText);
         return;
     }
@@ -277,10 +291,16 @@ void ReceiptController::onUploadRead(const CommandReply &read, const QString &em
         + QStringLiteral("이용에 감사드립니다.");
     m_host.commands().sendEmail(
         email, text(m_result.item) + QStringLiteral(" 결제 영수증 첨부"), body,
-        replyTo(m_host,
-                ReplyAlerts{"onSendEmailReceived", QStringLiteral("통신문제로 이메일을 발송할 수 없습니다."),
-                            [](const QString &m) { return QStringLiteral("통신문제로 이메일을 발송할 수 없습니다.(%1)").arg(m); }},
-                {this, [this, email](const CommandReply &) { onEmailSent(email); }}));
+        replyTo(ReplyRoad{
+            .host = &m_host,
+            .alerts =
+                ReplyAlerts{
+                    "onSendEmailReceived",
+                    QStringLiteral("통신문제로 이메일을 발송할 수 없습니다."),
+                    [](const QString &m) {
+                        return QStringLiteral("통신문제로 이메일을 발송할 수 없습니다.(%1)").arg(m);
+                    }},
+            .onData = {this, [this, email](const CommandReply &) { onEmailSent(email); }}}));
 }
 
 void ReceiptController::onEmailSent(const QString &email)
@@ -292,8 +312,14 @@ void ReceiptController::onEmailSent(const QString &email)
                           return;
                       m_host.commands().updateCustomerEmail(
                           m_idcustomer, email,
-                          replyTo(m_host, ReplyAlerts{"onUpdateCustomerEmailReceived", {}, [](const QString &) { return QString(); }},
-                                  {this, [this, email](const CommandReply &) { m_savedEmail = email; }}));
+                          replyTo(ReplyRoad{
+                              .host = &m_host,
+                              .alerts = ReplyAlerts{"onUpdateCustomerEmailReceived",
+                                                    {},
+                                                    [](const QString &) { return QString(); }},
+                              .onData = {this, [this, email](const CommandReply &) {
+                                             m_savedEmail = email;
+                                         }}}));
                   }});
 }
 

@@ -35,8 +35,9 @@ template <class Read>
 ReplyCallback writeReplyTo(ScreenHost &host, QObject *receiver, Read read, std::function<void(ReadValue<Read>)> onData,
                            std::function<void()> onLost, std::function<void()> onRefused = {})
 {
-    ReplyRoad road{.noReplyText = {},
-                   .onData = {receiver, [read, onData, onLost](const CommandReply &reply) {
+    ReplyRoad road{.host = &host,
+                   .onData = {receiver,
+                              [read, onData, onLost](const CommandReply &reply) {
                                   auto value = read(reply.data());
                                   if (!value) {
                                       logUnreadableReply(value.error());
@@ -47,7 +48,7 @@ ReplyCallback writeReplyTo(ScreenHost &host, QObject *receiver, Read read, std::
                    .onNoReply = {receiver, onLost}};
     if (onRefused)
         road.onRefused = {receiver, [onRefused](const CommandReply &) { onRefused(); }};
-    return replyTo(host, std::move(road));
+    return replyTo(std::move(road));
 }
 
 // The list read again after a lost write: `find` gets the rows read (the screen shows them)

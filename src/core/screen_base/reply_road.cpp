@@ -14,87 +14,78 @@ void logUnreadableReply(const std::string &why)
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData)
 {
-    return replyTo(host, noReplyText, std::move(onData), {});
+    return replyTo(
+        ReplyRoad{.host = &host, .noReplyText = noReplyText, .onData = std::move(onData)});
 }
 
-ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
-                      Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused)
+ReplyCallback replyTo(ReplyRoad road)
 {
-    return replyTo(host, ReplyRoad{noReplyText, std::move(onData), std::move(onRefused)});
-}
-
-ReplyCallback replyTo(ScreenHost &host, ReplyRoad road)
-{
-    QObject *receiver = road.onData.hasReceiver() ? road.onData.receiver() : host.life();
+    ScreenHost *const host = road.host;
+    QObject *receiver = road.receiver;
+    if (!receiver)
+        receiver = road.onData.hasReceiver() ? road.onData.receiver()
+                   : host                    ? host->life()
+                                             : nullptr;
     // A receiver that outlives the host (the payment state) still gets its data; the
     // notice and the alert need the host.
-    const QPointer<QObject> hostLife = host.life();
+    const QPointer<QObject> hostLife = host ? host->life() : nullptr;
+    const auto show = [host, hostLife](const QString &text) {
+        if (hostLife && !text.isEmpty())
+            host->alert(text);
+    };
+
     Callback<const CommandReply &> onRefused = std::move(road.onRefused);
-    if (!onRefused)
-        onRefused = [&host, hostLife](const CommandReply &reply) {
-            if (hostLife)
-                host.alert(reply.message());
-        };
-    Callback<> onNoReply = [&host, hostLife, text = road.noReplyText, then = std::move(road.onNoReply)] {
-        if (hostLife && !text.isEmpty())
-            host.notice(text);
-        if (then)
-            then();
-    };
-    return replyTo(receiver, std::move(road.onData), std::move(onRefused), std::move(onNoReply), road.doc);
-}
-
-ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
-                      Callback<const CommandReply &> onRefused, Callback<> onNoReply, json::JsonDocument *doc)
-{
-    return {receiver, [onData = std::move(onData), onRefused = std::move(onRefused),
-                       onNoReply = std::move(onNoReply), doc](ReplyBytes bytes) {
-                const CommandReply reply = doc ? readCommandReply(bytes, *doc) : readCommandReply(bytes);
-                switch (reply.kind()) {
-                case CommandReply::Kind::noReply:
-                    if (bytes)
-                        logUnreadableReply(reply.error());
-                    onNoReply();
-                    break;
-                case CommandReply::Kind::refused:
-                    onRefused(reply);
-                    break;
-                case CommandReply::Kind::data:
-                    onData(reply);
-                    break;
-                }
-            }};
-}
-
-ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData)
-{
-    QObject *receiver = onData.hasReceiver() ? onData.receiver() : host.life();
-    const QPointer<QObject> hostLife = host.life();
-    const QString handler = QString::fromLatin1(alerts.handler);
-    const auto show = [&host, hostLife](const QString &text) {
-        if (hostLife && !text.isEmpty())
-            host.alert(text);
-    };
-    return replyTo(
-        receiver, std::move(onData),
-        [show, handler, refused = std::move(alerts.refused)](const CommandReply &reply) {
+    if (!onRefused && road.alerts)
+        onRefused = [show, handler = QString::fromLatin1(road.alerts->handler),
+                     refused = road.alerts->refused](const CommandReply &reply) {
             qInfo().noquote() << handler + QStringLiteral(": ") + maskForLog(reply.message());
             show(refused ? refused(reply.message()) : reply.message());
-        },
-        [show, handler, noReply = std::move(alerts.noReply)] {
-            qInfo().noquote() << handler + QStringLiteral(": 통신 상태가 원할하지 않습니다");
-            show(noReply);
-        });
-}
+        };
+    else if (!onRefused && host)
+        onRefused = [host, hostLife](const CommandReply &reply) {
+            if (hostLife)
+                host->alert(reply.message());
+        };
 
-ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onAny)
-{
-    return {receiver, [onAny = std::move(onAny)](ReplyBytes bytes) {
-                const CommandReply reply = readCommandReply(bytes);
-                if (reply.isNoReply() && bytes)
-                    logUnreadableReply(reply.error());
-                onAny(reply);
-            }};
+    std::function<void()> tell;
+    if (road.alerts)
+        tell = [show, handler = QString::fromLatin1(road.alerts->handler),
+                text = road.alerts->noReply] {
+            qInfo().noquote() << handler + QStringLiteral(": 통신 상태가 원할하지 않습니다");
+            show(text);
+        };
+    else if (host && !road.noReplyText.isEmpty())
+        tell = [host, hostLife, text = road.noReplyText] {
+            if (hostLife)
+                host->notice(text);
+        };
+    Callback<> onNoReply = [tell = std::move(tell), then = std::move(road.onNoReply)] {
+        if (tell)
+            tell();
+        then();
+    };
+
+    auto read = [onData = std::move(road.onData), onRefused = std::move(onRefused),
+                 onNoReply = std::move(onNoReply), doc = road.doc](ReplyBytes bytes) {
+        const CommandReply reply = doc ? readCommandReply(bytes, *doc) : readCommandReply(bytes);
+        switch (reply.kind()) {
+        case CommandReply::Kind::noReply:
+            if (bytes)
+                logUnreadableReply(reply.error());
+            onNoReply();
+            break;
+        case CommandReply::Kind::refused:
+            onRefused(reply);
+            break;
+        case CommandReply::Kind::data:
+            onData(reply);
+            break;
+        }
+    };
+    // Neither a receiver nor a host: bound to whoever sends it.
+    if (!receiver && !host)
+        return ReplyCallback(std::move(read));
+    return {receiver, std::move(read)};
 }
 
 } // namespace tavlin

@@ -4,6 +4,7 @@
 #include "core/screen_base/screen_host.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -19,46 +20,45 @@ namespace tavlin {
 //         [this](const CommandReply &reply) { ... }));
 ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
                       Callback<const CommandReply &> onData);
-// The same where a refusal is not an alert (a settings load shows its defaults instead):
-// onRefused gets the refused reply.
-ReplyCallback replyTo(ScreenHost &host, const QString &noReplyText,
-                      Callback<const CommandReply &> onData, Callback<const CommandReply &> onRefused);
+
+// Failures shown as alerts in the screen's own words, each logged under the handler's name:
+// `noReply` for no reply, `refused` of the server's message for a refusal (the message itself
+// when not given). An empty text is only logged.
+struct ReplyAlerts final
+{
+    const char *handler = "reply";
+    QString noReply = {};
+    std::function<QString(const QString &message)> refused = {};
+};
 
 // Every road of a reply spelled out, for a caller whose own road goes on after no reply or a
-// refusal (a loop that retries, a job that ends): no reply -> the notice with noReplyText
-// (none when it is empty), then onNoReply; a refusal -> onRefused, or the alert with the
-// server's message when there is none; otherwise onData. `doc` (when given) is the parse
+// refusal (a loop that retries, a job that ends, a payment step):
+//  - no reply -> the alert of `alerts`, or the host's notice with noReplyText (none when it
+//    is empty), then onNoReply;
+//  - a refusal -> onRefused, or else the alert of `alerts`, or else the host's alert with the
+//    server's message;
+//  - otherwise onData.
+// Without a host nothing is shown: a part whose failures carry texts of its own (the payment
+// view's memo, a cancellation's record) handles each road itself. The callback ends with
+// `receiver`, else with onData's receiver, else with the host. `doc` (when given) is the parse
 // buffer the reply is read into, kept by a caller that reads large replies often.
+//
+//     replyTo(ReplyRoad{.receiver = this,
+//                       .onData = [this](const CommandReply &reply) { ... },
+//                       .onRefused = [this](const CommandReply &reply) { ... },
+//                       .onNoReply = [this] { ... }})
 struct ReplyRoad final
 {
-    QString noReplyText;
-    Callback<const CommandReply &> onData;
+    ScreenHost *host = nullptr;
+    QObject *receiver = nullptr;
+    QString noReplyText = {};
+    std::optional<ReplyAlerts> alerts = {};
+    Callback<const CommandReply &> onData = {};
     Callback<const CommandReply &> onRefused = {};
     Callback<> onNoReply = {};
     json::JsonDocument *doc = nullptr;
 };
-ReplyCallback replyTo(ScreenHost &host, ReplyRoad road);
-
-// Every answer spelled out, no notice and no alert: for the parts whose no-reply and refusal
-// carry texts of their own (the payment view's memo, a cancellation's record). The callback
-// ends with `receiver`; the host roads above are this one with the host's notice and alert.
-ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onData,
-                      Callback<const CommandReply &> onRefused, Callback<> onNoReply,
-                      json::JsonDocument *doc = nullptr);
-// The same where the failures are alerts in the screen's own words: `noReply` for no reply,
-// `refused` of the server's message for a refusal (the message itself when not given). An
-// empty text is only logged, under the handler's name.
-struct ReplyAlerts
-{
-    const char *handler = "reply";
-    QString noReply;
-    std::function<QString(const QString &message)> refused;
-};
-ReplyCallback replyTo(ScreenHost &host, ReplyAlerts alerts, Callback<const CommandReply &> onData);
-
-// Every answer, read, to one handler that tells no reply, a refusal and data apart itself (its
-// steps differ from case to case). The callback ends with `receiver`.
-ReplyCallback replyTo(QObject *receiver, Callback<const CommandReply &> onAny);
+ReplyCallback replyTo(ReplyRoad road);
 
 // The same with a record reader over "data" (Expected<T> read(json::Element)): a record the
 // reader refuses is logged and shown as no reply.

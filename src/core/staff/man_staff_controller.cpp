@@ -78,12 +78,14 @@ void ManStaffController::onAddStaffSelect(const StaffForm &form)
         // The branch selected when the question is answered.
         m_host.commands().registerStaff(
             m_picker.selectedId(), form.loginId.trimmed(), form.name.trimmed(),
-            phoneDigits(form.telno), form.pwd.trimmed(), r.manStaff, r.manStat, r.manCall, r.manConf,
-            replyTo(m_host, ReplyRoad{.noReplyText = {},
-                                      .onData = {this, [this](const CommandReply &) { onRegisterStaffReceived(); }},
-                                      .onNoReply = {this, [this, loginId = form.loginId.trimmed(), before] {
-                                                        onRegisterStaffLost(loginId, before);
-                                                    }}}));
+            phoneDigits(form.telno), form.pwd.trimmed(), r.manStaff, r.manStat, r.manCall,
+            r.manConf,
+            replyTo(ReplyRoad{
+                .host = &m_host,
+                .onData = {this, [this](const CommandReply &) { onRegisterStaffReceived(); }},
+                .onNoReply = {this, [this, loginId = form.loginId.trimmed(), before] {
+                                  onRegisterStaffLost(loginId, before);
+                              }}}));
     }});
 }
 

@@ -64,11 +64,12 @@ void SuggestionController::onAddSuggestionSelect(const QString &text)
             before.insert(row.idsuggestion);
         m_host.commands().registerSuggestion(
             contents,
-            replyTo(m_host, ReplyRoad{.noReplyText = {},
-                                      .onData = {this, [this](const CommandReply &) { onRegisterSuggestionReceived(); }},
-                                      .onNoReply = {this, [this, contents, before] {
-                                                        onRegisterSuggestionLost(contents, before);
-                                                    }}}));
+            replyTo(ReplyRoad{
+                .host = &m_host,
+                .onData = {this, [this](const CommandReply &) { onRegisterSuggestionReceived(); }},
+                .onNoReply = {this, [this, contents, before] {
+                                  onRegisterSuggestionLost(contents, before);
+                              }}}));
     }});
 }
 
