@@ -561,6 +561,11 @@ std::optional<StaffRights> MySceneState::rights() const
     return signedInMemberRights();
 }
 
+SignedIn &MySceneState::signedInState()
+{
+    return DataHome::signedIn();
+}
+
 void MySceneState::showNotice(const QString &text)
 {
     NoticeBar::of(window())->showNotice(text);

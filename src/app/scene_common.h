@@ -175,6 +175,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override;
     std::optional<StaffRights> rights() const override;
+    SignedIn &signedInState() override;
     QObject *life() override { return m_life.get(); }
 
     // Timers owned by the screen, by name ("minuteTimer"). All stop when the screen ends; a

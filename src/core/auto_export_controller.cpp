@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/data_home.h"
+#include "core/signed_in.h"
 #include "core/man_call_port_conf_controller.h"
 #include "core/named_timers.h"
 #include "core/reply_road.h"
@@ -222,11 +223,9 @@ void AutoExportController::onSearchSelect()
         return;
     m_host.timers().stop(kSearchTimer);
     QStringList ids;
-    if (const auto &staff = DataHome::signedInStaff.value()) {
-        for (const BranchInfoPtr &branch : staff->branch) {
-            if (branch && branch->grade == 1)
-                ids << QString::number(branch->idbranch);
-        }
+    for (const BranchInfoPtr &branch : m_host.signedInState().branches()) {
+        if (branch && branch->grade == 1)
+            ids << QString::number(branch->idbranch);
     }
     if (ids.isEmpty()) {
         setPhase(Phase::idle);

@@ -2,6 +2,7 @@
 
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/signed_in.h"
 #include "core/dr_call_list_money.h"
 #include "core/payment_journal.h"
 #include "core/reply_road.h"
@@ -652,12 +653,8 @@ private:
     // did; not listed, a call holds it and nothing is to be cancelled.
     void findAmongUnused(const PaymentResult &p)
     {
-        QStringList ids;
-        if (DataHome::signedInStaff)
-            for (const auto &b : DataHome::signedInStaff->getCallableBranchList())
-                ids << QString::number(b->idbranch);
         m_host.commands().getUnusedCardPaymentItems(
-            ids.join(u','), replyTo(this, [this, p](const CommandReply &reply) {
+            m_host.signedInState().callableBranchIds(), replyTo(this, [this, p](const CommandReply &reply) {
                 const auto items = reply.hasData()
                                        ? readUnusedCardPaymentItems(reply)
                                        : Expected<std::vector<UnusedCardPaymentItem>>::failure("no list");
@@ -972,9 +969,8 @@ void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<Paymen
         if (conf->idpaymcomp == 1)
             open(*conf);
     };
-    const auto &cache = DataHome::mapFeeCalcData.value();
-    if (const auto hit = cache.find(idbranch); hit != cache.end()) {
-        decide(hit->second);
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
+        decide(*cached);
         return;
     }
     m_host.commands().getFeeCalcData(
@@ -990,7 +986,7 @@ void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<Paymen
                          return;
                      }
                      qInfo().noquote() << "================= feeCalcData: idbranch" << data->idbranch;
-                     DataHome::putFeeCalcData(data->idbranch, *data);
+                     m_host.signedInState().putFeeCalcData(data->idbranch, *data);
                      decide(*data);
                  }}));
 }

@@ -4,6 +4,7 @@
 
 #include "core/app_config.h"
 #include "core/data_home.h"
+#include "core/signed_in.h"
 #include "core/reply_road.h"
 #include "core/self_update.h"
 #include "models/model_staff.h"
@@ -70,7 +71,7 @@ HomeController::~HomeController()
 
 bool HomeController::signInBoxShown() const
 {
-    return m_versionChecked && !DataHome::isSignedIn;
+    return m_versionChecked && !m_host.signedInState().isSignedIn;
 }
 
 void HomeController::start()

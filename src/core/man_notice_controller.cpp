@@ -1,6 +1,6 @@
 #include "core/man_notice_controller.h"
 
-#include "core/data_home.h"
+#include "core/signed_in.h"
 #include "core/lost_write.h"
 #include "core/reply_road.h"
 #include "core/screen_host.h"
@@ -18,15 +18,15 @@ InputCheck check(bool passed, const QString &message, NoticeField field)
 }
 
 // A notice as sent: the form's texts trimmed, written by the signed-in member.
-Notice noticeOf(const NoticeForm &form)
+Notice noticeOf(const NoticeForm &form, const Staff *writer)
 {
     Notice n;
     n.showPopup = form.showPopup ? 1 : 0;
     n.title = form.title.trimmed().toStdString();
     n.content = form.content.trimmed().toStdString();
-    if (DataHome::signedInStaff) {
-        n.idstaff = DataHome::signedInStaff->idstaff;
-        n.name = DataHome::signedInStaff->name;
+    if (writer) {
+        n.idstaff = writer->idstaff;
+        n.name = writer->name;
     }
     return n;
 }
@@ -60,8 +60,8 @@ ManNoticeController::ManNoticeController(ScreenHost &host, QObject *parent)
 
 void ManNoticeController::start()
 {
-    if (DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
+    if (m_host.signedInState().staff)
+        m_picker.setBranches(m_host.signedInState().branches());
     m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { onLoadNoticeListSelected(); });
 }
 
@@ -150,7 +150,7 @@ void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
     if (!m_addOpen || !m_picker.selected() || !m_host.requireRight(StaffRight::manConf)
         || !passInputChecks(m_host, noticeChecks(form), focusOn(true)))
         return;
-    Notice pending = noticeOf(form);
+    Notice pending = noticeOf(form, m_host.signedInState().staff.get());
     pending.regdate = noticeRegdate(m_host.now()).toStdString();
     const QString question = QString::fromStdString(m_picker.selected()->name)
                              + QStringLiteral("에 공지 등록하시겠습니까?");
@@ -208,7 +208,7 @@ void ManNoticeController::onUpdateNoticeSelect(const NoticeForm &form)
     if (!m_editOpen || !row || !m_host.requireRight(StaffRight::manConf)
         || !passInputChecks(m_host, noticeChecks(form, formOf(*row)), focusOn(false)))
         return;
-    Notice pending = noticeOf(form);
+    Notice pending = noticeOf(form, m_host.signedInState().staff.get());
     pending.idnotice = row->idnotice;
     pending.regdate = row->regdate;
     m_host.askYesNo(QString::fromStdString(row->name) + QStringLiteral("의 정보를 변경하시겠습니까?"),

@@ -1,6 +1,6 @@
 #include "core/register_controller.h"
 
-#include "core/data_home.h"
+#include "core/signed_in.h"
 #include "models/model_staff.h"
 
 namespace tavlin {
@@ -19,8 +19,8 @@ RegisterController::RegisterController(ScreenHost &host, RowSelection &rows, QOb
 
 void RegisterController::start()
 {
-    if (DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
+    if (m_host.signedInState().staff)
+        m_picker.setBranches(m_host.signedInState().branches());
     m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { loadList(); });
 }
 

@@ -7,6 +7,7 @@
 #include "app/list_view.h"
 #include "common/public.h"
 #include "core/data_home.h"
+#include "core/signed_in.h"
 #include "models/model_staff.h"
 #include "scenes/dr_call_list_actions.h"
 #include "scenes/dr_call_list_payments.h"
@@ -299,14 +300,9 @@ void DrCallListSceneState::manageCustomer(const DrCallItem &row)
 
 void DrCallListSceneState::onInitState()
 {
-    QStringList ids;
-    if (DataHome::signedInStaff) {
-        m_callableBranches = DataHome::signedInStaff->getCallableBranchList();
-        for (const BranchInfoPtr &b : m_callableBranches)
-            ids << QString::number(b->idbranch);
-    }
-    m_controller.onInitState(ids.join(QLatin1Char(',')),
-                             DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0);
+    const SignedIn &signedIn = signedInState();
+    m_callableBranches = signedIn.callableBranches();
+    m_controller.onInitState(signedIn.callableBranchIds(), signedIn.staffId());
 }
 
 void DrCallListSceneState::onResumed()

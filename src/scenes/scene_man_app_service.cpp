@@ -5,7 +5,7 @@
 #include "app/colors.h"
 #include "app/form_panel.h"
 #include "app/phone_field.h"
-#include "core/data_home.h"
+#include "core/signed_in.h"
 #include "models/model_dr_call.h"
 #include "models/model_payment.h"
 #include "models/model_staff.h"
@@ -99,8 +99,7 @@ void ManAppServiceSceneState::onInitState()
         if (PhoneField *field = m_phones[std::size_t(phone)])
             field->setFocus(Qt::OtherFocusReason);
     });
-    const auto &staff = DataHome::signedInStaff.value();
-    m_controller.start(staff ? staff->branch : BranchList{});
+    m_controller.start(signedInState().branches());
 }
 
 void ManAppServiceSceneState::build()

@@ -2,7 +2,7 @@
 
 #include "app/branch_picker_widget.h"
 #include "app/phone_field.h"
-#include "core/data_home.h"
+#include "core/signed_in.h"
 #include "models/model_staff.h"
 
 #include <QButtonGroup>
@@ -76,8 +76,7 @@ QButtonGroup *ManCallPortConfSceneState::choiceGroup(QWidget *parent, QLayout *r
 QWidget *ManCallPortConfSceneState::buildBody()
 {
     if (!m_controller) {
-        const auto &staff = DataHome::signedInStaff.value();
-        m_controller = new ManCallPortConfController(staff ? staff->branch : BranchList{}, this);
+        m_controller = new ManCallPortConfController(signedInState().branches(), this);
         connect(m_controller, &ManCallPortConfController::changed, this,
                 &ManCallPortConfSceneState::redraw);
     }

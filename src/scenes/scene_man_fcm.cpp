@@ -3,7 +3,7 @@
 #include "app/branch_picker_widget.h"
 #include "app/form_panel.h"
 #include "app/limited_text_edit.h"
-#include "core/data_home.h"
+#include "core/signed_in.h"
 #include "models/model_staff.h"
 
 #include <QFrame>
@@ -36,8 +36,7 @@ void ManFcmSceneState::onInitState()
         if (target)
             target->setFocus(Qt::OtherFocusReason);
     });
-    const auto &staff = DataHome::signedInStaff.value();
-    m_controller.start(staff ? staff->branch : BranchList{});
+    m_controller.start(signedInState().branches());
 }
 
 QWidget *ManFcmSceneState::buildBody()

@@ -6,6 +6,7 @@
 #include "common/public.h"
 #include "core/command_reply.h"
 #include "core/data_home.h"
+#include "core/signed_in.h"
 #include "core/geocoding.h"
 #include "core/named_timers.h"
 #include "core/reply_road.h"
@@ -58,7 +59,7 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
     m_cancel = new PaymentCancel(PaymentCancelLink::through(m_host.commands()), this);
     if (importData)
         m_importCall = ImportCall::read(std::string_view(importData->constData(), size_t(importData->size())));
-    if (const auto &staff = DataHome::signedInStaff) {
+    if (const auto &staff = m_host.signedInState().staff.value()) {
         m_kakaoRestApiKey = QString::fromStdString(staff->getKakaoRestApiKey());
         m_googleMapKey = QString::fromStdString(staff->getGoogleMapKey());
     }
@@ -184,10 +185,8 @@ void DrCallViewController::onBranchChanged(bool first)
     }
     m_isFirstLoad = first;
     const int idbranch = m_selectedBranch->idbranch;
-    const auto &cache = DataHome::mapFeeCalcData.value();
-    const auto cached = cache.find(idbranch);
-    if (cached != cache.end()) {
-        const FeeCalcData data = cached->second;
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
+        const FeeCalcData data = *cached;
         setFeeCalcData(data);
         return;
     }
@@ -215,7 +214,7 @@ void DrCallViewController::onGetFeeCalcDataReceived(const CommandReply &reply)
         return;
     }
     qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
-    DataHome::putFeeCalcData(data->idbranch, *data);
+    m_host.signedInState().putFeeCalcData(data->idbranch, *data);
     setFeeCalcData(*data);
 }
 
