@@ -98,9 +98,9 @@ public:
     // empty fee cache, default hand-over settings. The configuration stays.
     static void reset();
 
-    // The process's signed-in state (member, branch tree, fee cache). Screens hand it to
-    // their controllers as their host's signedIn(); only the sign-in sequence below and the
-    // home screen's sign-out write it here.
+    // The process's signed-in state (member, branch tree, fee cache), filled by the sign-in
+    // sequence below. Screens hand it to their controllers as their host's signedInState();
+    // the menu, the rights check and the commands' sender read this one.
     static SignedIn &signedIn();
     // Its member, branch tree and flag, for the sign-in sequence (and test fixtures).
     static Followed<std::shared_ptr<Staff>, &DataHomeEvents::signedInStaffChanged> &signedInStaff;
