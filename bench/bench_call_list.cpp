@@ -1,11 +1,11 @@
 // Reading a 5,000-call board reply: simdjson + DrCall records vs QJsonDocument's parse alone,
 // and the board's own refresh (parse, row records, filter, diff, model patch).
 #include "board_reply.h"
-#include "core/dr_call_list_controller.h"
-#include "core/dr_call_list_model.h"
-#include "core/signed_in.h"
-#include "models/json_rules.h"
-#include "models/model_dr_call.h"
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_model.h"
+#include "core/screen_base/signed_in.h"
+#include "records/json_rules.h"
+#include "records/call/dr_call.h"
 #include "virtual_timers.h"
 
 #include <QByteArray>

@@ -6,7 +6,7 @@
 #include "app/app_navigator.h"
 #include "app/my_app.h"
 #include "map/google_map_windows.h"
-#include "scenes/scene_dr_call_list.h"
+#include "scenes/board/scene_dr_call_list.h"
 #include "screens.h"
 
 #include <QApplication>

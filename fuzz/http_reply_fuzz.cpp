@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "core/http_reply_reader.h"
+#include "core/net/http_reply_reader.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QString>
 
 #include "common/field_cipher.h"
-#include "core/geocoding.h"
-#include "core/log_mask.h"
-#include "core/server_transport.h"
+#include "core/net/geocoding.h"
+#include "core/net/log_mask.h"
+#include "core/net/server_transport.h"
 #include "map/map_page_message.h"
-#include "views/address_search_documents.h"
+#include "scenes/editor/address_search_documents.h"
 
 namespace {
 

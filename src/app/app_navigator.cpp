@@ -1,8 +1,8 @@
 #include "app/app_navigator.h"
 
-#include "app/scene_common.h"
-#include "core/route_observer.h"
-#include "core/slot_guard.h"
+#include "app/screen_base/scene_common.h"
+#include "core/screen_base/route_observer.h"
+#include "core/screen_base/slot_guard.h"
 
 namespace tavlin {
 

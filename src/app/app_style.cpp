@@ -1,7 +1,7 @@
 #include "app/app_style.h"
 
 #include "app/colors.h"
-#include "models/model_dr_call_item.h"
+#include "records/call/dr_call_item.h"
 
 #include <QApplication>
 #include <QDir>

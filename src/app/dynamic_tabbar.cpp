@@ -2,9 +2,9 @@
 
 #include "app/colors.h"
 
-#include "app/list_view.h"
-#include "core/named_timers.h"
-#include "core/slot_guard.h"
+#include "app/kit/list_view.h"
+#include "core/screen_base/named_timers.h"
+#include "core/screen_base/slot_guard.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

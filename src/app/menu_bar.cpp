@@ -1,6 +1,6 @@
 #include "app/menu_bar.h"
 
-#include "app/flow_layout.h"
+#include "app/kit/flow_layout.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/menu_rules.h"
+#include "core/screen_base/menu_rules.h"
 
 #include <QWidget>
 

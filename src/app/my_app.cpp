@@ -4,9 +4,9 @@
 #include "app/app_style.h"
 #include "app/keyboard_habits.h"
 #include "common/public.h"
-#include "core/app_lifecycle.h"
-#include "core/slot_guard.h"
-#include "app/scene_common.h"
+#include "core/home/app_lifecycle.h"
+#include "core/screen_base/slot_guard.h"
+#include "app/screen_base/scene_common.h"
 #include "app/screen_registry.h"
 
 #include <QApplication>

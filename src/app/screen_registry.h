@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/menu_rules.h"
-#include "core/model_scene_arguments.h"
+#include "core/screen_base/menu_rules.h"
+#include "core/screen_base/model_scene_arguments.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "common/field_cipher.h"
 #include "common/public.h"
-#include "core/data_home.h"
+#include "core/home/data_home.h"
 
 #include <QCoreApplication>
 #include <QDebug>

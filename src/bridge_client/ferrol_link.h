@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bridge_client/user_registry.h"
-#include "core/handover_worker.h"
-#include "core/named_timers.h"
+#include "core/handover/handover_worker.h"
+#include "core/screen_base/named_timers.h"
 
 #include <QByteArray>
 #include <QObject>

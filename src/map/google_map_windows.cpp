@@ -1,7 +1,7 @@
 #include "map/google_map_windows.h"
 
 #include "map/web_engine/map_web_view.h"
-#include "core/named_timers.h"
+#include "core/screen_base/named_timers.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>

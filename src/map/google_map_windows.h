@@ -18,7 +18,7 @@
 #include "map/map_page_builder.h"
 #include "map/map_page_message.h"
 #include "map/map_wheel_zoom.h"
-#include "models/json_rules.h"
+#include "records/json_rules.h"
 
 namespace tavlin {
 

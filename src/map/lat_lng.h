@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "models/json_rules.h"
+#include "records/json_rules.h"
 
 namespace tavlin {
 

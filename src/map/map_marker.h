@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "map/lat_lng.h"
-#include "models/json_rules.h"
+#include "records/json_rules.h"
 
 namespace tavlin {
 

@@ -2,10 +2,10 @@
 // worker, in which order and after which delay, and where the chain stops.
 #include "ferrol_test_support.h"
 
-#include "core/auto_export_controller.h"
-#include "core/data_home.h"
+#include "core/handover/auto_export_controller.h"
+#include "core/home/data_home.h"
 #include "recording_host.h"
-#include "models/model_staff.h"
+#include "records/people/staff.h"
 
 #include <gtest/gtest.h>
 

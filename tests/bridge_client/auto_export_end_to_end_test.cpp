@@ -2,10 +2,10 @@
 // Ferrol worker, the stand-in cavroferrol, corvoferrolapp and the simulated Logi D2.
 #include "ferrol_test_support.h"
 
-#include "app/demo_office_fixture.h"
-#include "core/auto_export_controller.h"
-#include "core/named_timers.h"
-#include "core/wall_clock.h"
+#include "screen_base/demo_office_fixture.h"
+#include "core/handover/auto_export_controller.h"
+#include "core/screen_base/named_timers.h"
+#include "core/screen_base/wall_clock.h"
 #include "qt_test_helpers.h"
 #include "recording_host.h"
 

@@ -1,5 +1,5 @@
 // Reading the bridge library's answers, including the ones that do not hold what they should.
-#include "models/bridge_result_json.h"
+#include "records/call/bridge_result_json.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "ferrol_test_support.h"
 #include "scripted_ferrol.h"
 
-#include "core/call_handover.h"
-#include "core/geocoding.h"
-#include "models/json_rules.h"
+#include "core/handover/call_handover.h"
+#include "core/net/geocoding.h"
+#include "records/json_rules.h"
 #include "qt_test_helpers.h"
 #include "recording_host.h"
 

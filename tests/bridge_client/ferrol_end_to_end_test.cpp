@@ -2,9 +2,9 @@
 // corvoferrolapp on its simulated desktop -> BridgeResultJson back on the UI thread.
 #include "ferrol_test_support.h"
 
-#include "models/bridge_result_json.h"
+#include "records/call/bridge_result_json.h"
 #include "bridge_client/ferrol_link.h"
-#include "core/geocoding.h"
+#include "core/net/geocoding.h"
 #include "qt_test_helpers.h"
 
 #include <gtest/gtest.h>

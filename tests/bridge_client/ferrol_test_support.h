@@ -2,8 +2,8 @@
 // A call to hand over and a worker environment over a temporary registry file.
 
 #include "bridge_client/ferrol_link.h"
-#include "core/geocoding.h"
-#include "models/json_rules.h"
+#include "core/net/geocoding.h"
+#include "records/json_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "demo_store.h"
-#include "serverlink/standin_fixture.h"
+#include "net/standin_fixture.h"
 
-#include "core/server_transport.h"
-#include "models/model_call2.h"
-#include "models/model_fee_calc_data.h"
-#include "models/model_qvr_res_card.h"
-#include "models/model_staff.h"
+#include "core/net/server_transport.h"
+#include "records/call/call2.h"
+#include "records/call/fee_calc_data.h"
+#include "records/payment/qvr_res_card.h"
+#include "records/people/staff.h"
 
 #include <gtest/gtest.h>
 

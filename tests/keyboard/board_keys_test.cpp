@@ -1,18 +1,18 @@
 // The board's call list by keyboard, against the demo office: Tab enters the list and
 // leaves it through the selected call's detail, the keys move the selected call, and the
 // keyboard stays with the call through its actions and the board's refreshes.
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "app/keyboard_habits.h"
-#include "core/dr_call_list_controller.h"
-#include "core/dr_call_list_money.h"
-#include "models/model_dr_call.h"
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
+#include "records/call/dr_call.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
-#include "scenes/dr_call_list_detail.h"
-#include "scenes/dr_call_list_payments.h"
-#include "scenes/scene_dr_call_list.h"
+#include "scenes/board/dr_call_list_detail.h"
+#include "scenes/board/dr_call_list_payments.h"
+#include "scenes/board/scene_dr_call_list.h"
 #include "screens_fixture.h"
-#include "views/widget_driver_assignment.h"
+#include "scenes/board/widget_driver_assignment.h"
 
 #include <QKeySequence>
 #include <QLineEdit>

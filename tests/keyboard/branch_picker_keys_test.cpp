@@ -1,5 +1,5 @@
 // The branch picker opens and moves like a combo box.
-#include "app/branch_picker_widget.h"
+#include "app/kit/branch_picker_widget.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 #include "test_branch.h"

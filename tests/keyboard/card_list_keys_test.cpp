@@ -1,11 +1,11 @@
 // The card lists (staff members, suggestions) take the keys of every list: Tab enters the list
 // and leaves it, the arrows choose a card, Space keeps it, Enter is the card's first action, and
 // only the chosen card's buttons come after the list in the Tab order.
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "app/keyboard_habits.h"
 #include "qt_key_helpers.h"
-#include "scenes/scene_man_staff.h"
-#include "scenes/scene_suggestion.h"
+#include "scenes/staff/scene_man_staff.h"
+#include "scenes/suggestions/scene_suggestion.h"
 #include "screens_fixture.h"
 
 #include <QLabel>

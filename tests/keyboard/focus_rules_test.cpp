@@ -1,12 +1,12 @@
 // Where the keyboard goes: a screen starts with it in its body, and it comes back to the work
 // after a question, after a page above closes and when its widget goes away, never resting on
 // the menu. A click on a menu pill leaves it where the work is.
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "app/menu_bar.h"
-#include "app/scene_common.h"
-#include "core/data_home.h"
-#include "core/route_observer.h"
+#include "app/screen_base/scene_common.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/route_observer.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 #include "screens_fixture.h"

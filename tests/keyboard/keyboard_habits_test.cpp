@@ -1,5 +1,5 @@
 // Enter presses the focused button and the focus wears one ring, whatever the screen's style.
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "app/app_style.h"
 #include "app/colors.h"
 #include "app/keyboard_habits.h"

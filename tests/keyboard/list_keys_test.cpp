@@ -1,9 +1,9 @@
 // The keys of every list of the kit, on a small list whose rows a click toggles, as the
 // screens' controllers do.
 #include "app/keyboard_habits.h"
-#include "app/list_view.h"
-#include "app/row_buttons.h"
-#include "core/list_roles.h"
+#include "app/kit/list_view.h"
+#include "app/kit/row_buttons.h"
+#include "core/kit/list_roles.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 

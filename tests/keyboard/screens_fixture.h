@@ -2,10 +2,10 @@
 
 #include "app/app_navigator.h"
 #include "app/app_style.h"
-#include "app/demo_office_fixture.h"
+#include "screen_base/demo_office_fixture.h"
 #include "app/keyboard_habits.h"
 #include "app/my_app.h"
-#include "core/route_observer.h"
+#include "core/screen_base/route_observer.h"
 #include "qt_test_helpers.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "money_harness.h"
 
-#include "core/call_money.h"
-#include "core/data_home.h"
-#include "core/signed_in.h"
-#include "models/model_staff.h"
+#include "core/payment/call_money.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "records/people/staff.h"
 #include "recording_host.h"
 
 namespace tavlin::money {

@@ -2,8 +2,8 @@
 
 #include "money_harness.h"
 
-#include "core/customer_call_controller.h"
-#include "core/data_home.h"
+#include "core/customers/customer_call_controller.h"
+#include "core/home/data_home.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "money_screens_harness.h"
 
-#include "core/call_editor/call_view_controller.h"
+#include "core/editor/call_view_controller.h"
 
 namespace tavlin::money {
 namespace {

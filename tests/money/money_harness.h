@@ -4,12 +4,12 @@
 // office's server and gateway, with faults planned per request, an operator who answers
 // every prompt, and a check of the money on the stand-in's own records afterwards.
 
-#include "app/demo_office_fixture.h"
-#include "core/call_editor/call_view_test_support.h"
-#include "core/call_editor/call_view_controller.h"
-#include "core/named_timers.h"
-#include "core/qvr_payment_state.h"
-#include "core/screen_host.h"
+#include "screen_base/demo_office_fixture.h"
+#include "editor/call_view_test_support.h"
+#include "core/editor/call_view_controller.h"
+#include "core/screen_base/named_timers.h"
+#include "core/payment/qvr_payment_state.h"
+#include "core/screen_base/screen_host.h"
 #include "recording_host.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "money_harness.h"
 
-#include "core/data_home.h"
-#include "core/menu_rules.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/menu_rules.h"
 
 namespace tavlin::money {
 namespace {

@@ -2,13 +2,13 @@
 
 #include "money_harness.h"
 
-#include "core/payment_journal.h"
+#include "core/payment/payment_journal.h"
 
-#include "core/card_payment_rules.h"
-#include "core/customer_payment_controller.h"
-#include "core/data_home.h"
-#include "core/wall_clock.h"
-#include "models/model_qvr_res_card.h"
+#include "core/payment/card_payment_rules.h"
+#include "core/customers/customer_payment_controller.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/wall_clock.h"
+#include "records/payment/qvr_res_card.h"
 #include "payment/qvr_payment_fixture.h"
 #include "virtual_timers.h"
 

@@ -4,11 +4,11 @@
 
 #include "money_harness.h"
 
-#include "core/call_money.h"
-#include "core/customer_payment_controller.h"
-#include "core/data_home.h"
-#include "core/payment_journal.h"
-#include "models/model_staff.h"
+#include "core/payment/call_money.h"
+#include "core/customers/customer_payment_controller.h"
+#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
+#include "records/people/staff.h"
 #include "recording_host.h"
 
 #include <QDir>

@@ -2,15 +2,15 @@
 
 #include "money_harness.h"
 
-#include "core/call_money.h"
-#include "core/customer_call_controller.h"
-#include "core/customer_payment_controller.h"
-#include "core/data_home.h"
-#include "core/signed_in.h"
-#include "core/dr_call_list_controller.h"
-#include "core/dr_call_list_money.h"
-#include "core/payment_cancel.h"
-#include "core/web_payment.h"
+#include "core/payment/call_money.h"
+#include "core/customers/customer_call_controller.h"
+#include "core/customers/customer_payment_controller.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
+#include "core/payment/payment_cancel.h"
+#include "core/payment/web_payment.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "money_harness.h"
 
-#include "core/data_home.h"
-#include "core/web_payment.h"
+#include "core/home/data_home.h"
+#include "core/payment/web_payment.h"
 
 #include <cstdlib>
 #include <iostream>

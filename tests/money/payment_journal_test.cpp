@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/data_home.h"
-#include "core/payment_journal.h"
-#include "models/model_staff.h"
+#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
+#include "records/people/staff.h"
 
 #include <QDir>
 #include <QFile>

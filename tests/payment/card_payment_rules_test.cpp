@@ -1,7 +1,7 @@
-#include "core/card_payment_rules.h"
+#include "core/payment/card_payment_rules.h"
 
-#include "models/model_payment_method_conf.h"
-#include "models/model_qvr_res_card.h"
+#include "records/payment/payment_method_conf.h"
+#include "records/payment/qvr_res_card.h"
 #include "qt_test_helpers.h"
 #include "virtual_timers.h"
 

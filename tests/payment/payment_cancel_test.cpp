@@ -1,7 +1,7 @@
-#include "core/payment_cancel.h"
+#include "core/payment/payment_cancel.h"
 
-#include "core/server_transport.h"
-#include "serverlink/standin_fixture.h"
+#include "core/net/server_transport.h"
+#include "net/standin_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <QDate>
 
-#include "app/demo_office_fixture.h"
-#include "core/qvr_payment_state.h"
-#include "core/screen_host.h"
+#include "screen_base/demo_office_fixture.h"
+#include "core/payment/qvr_payment_state.h"
+#include "core/screen_base/screen_host.h"
 #include "recording_host.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "payment/qvr_payment_fixture.h"
 
-#include "core/web_payment.h"
+#include "core/payment/web_payment.h"
 
 #include <gtest/gtest.h>
 

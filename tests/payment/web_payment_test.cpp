@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/data_home.h"
-#include "core/web_payment.h"
-#include "models/model_dr_call.h"
+#include "core/home/data_home.h"
+#include "core/payment/web_payment.h"
+#include "records/call/dr_call.h"
 #include "recording_host.h"
 
 #include <optional>

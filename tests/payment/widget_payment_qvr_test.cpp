@@ -1,9 +1,9 @@
 #include "payment/qvr_payment_fixture.h"
 
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "app/app_style.h"
-#include "core/screen_host.h"
-#include "views/widget_payment_qvr.h"
+#include "core/screen_base/screen_host.h"
+#include "scenes/payment/widget_payment_qvr.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/app_config.h"
-#include "core/data_home.h"
-#include "core/receipt_controller.h"
+#include "core/home/app_config.h"
+#include "core/home/data_home.h"
+#include "core/receipt/receipt_controller.h"
 #include "receipt_fakes.h"
 #include "recording_host.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/receipt_controller.h"
-#include "models/model_payment_result.h"
+#include "core/receipt/receipt_controller.h"
+#include "records/payment/payment_result.h"
 
 #include <QFile>
 #include <QStringList>

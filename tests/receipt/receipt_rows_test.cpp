@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/receipt_controller.h"
+#include "core/receipt/receipt_controller.h"
 #include "receipt_fakes.h"
 
 namespace tavlin {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/demo_office_fixture.h"
+#include "screen_base/demo_office_fixture.h"
 #include "qt_test_helpers.h"
 #include "receipt_fakes.h"
 #include "recording_host.h"
-#include "views/widget_receipt.h"
+#include "scenes/receipt/widget_receipt.h"
 
 #include <QImage>
 #include <QLabel>

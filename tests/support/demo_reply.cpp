@@ -1,5 +1,5 @@
 #include "demo_reply.h"
-#include "core/wall_clock.h"
+#include "core/screen_base/wall_clock.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "standin_server.h"
 
-#include "models/json_rules.h"
+#include "records/json_rules.h"
 
 #include <ctime>
 #include <optional>

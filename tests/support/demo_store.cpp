@@ -3,8 +3,8 @@
 #include "demo_reply.h"
 #include "standin_address_search.h"
 
-#include "models/model_fee_calc_data.h"
-#include "models/model_staff.h"
+#include "records/call/fee_calc_data.h"
+#include "records/people/staff.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,7 +2,7 @@
 // assignment, cancel and refund, the fee data and the drivers of several branches.
 #include "demo_store.h"
 
-#include "core/wall_clock.h"
+#include "core/screen_base/wall_clock.h"
 #include "demo_reply.h"
 
 namespace tavlin::standin {

@@ -3,7 +3,7 @@
 
 #include "demo_reply.h"
 
-#include "models/model_call2.h"
+#include "records/call/call2.h"
 
 namespace tavlin::standin {
 

@@ -8,7 +8,7 @@
 
 #include "demo_reply.h"
 
-#include "models/model_qvr_res_card.h"
+#include "records/payment/qvr_res_card.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Hand-over and take-in logs and the automatic hand-over queue.
 #include "demo_store.h"
 
-#include "core/wall_clock.h"
+#include "core/screen_base/wall_clock.h"
 #include "demo_reply.h"
 
 namespace tavlin::standin {

@@ -2,7 +2,7 @@
 // staff, drivers, customers with mileage, and calls in every state over yesterday and today.
 #include "demo_store.h"
 
-#include "core/wall_clock.h"
+#include "core/screen_base/wall_clock.h"
 #include "demo_reply.h"
 
 #include <array>

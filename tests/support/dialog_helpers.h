@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/alert_dialog.h"
+#include "app/screen_base/alert_dialog.h"
 #include "qt_test_helpers.h"
 
 #include <QWidget>

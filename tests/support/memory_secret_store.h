@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/secret_store.h"
+#include "core/net/secret_store.h"
 
 #include <QCoreApplication>
 

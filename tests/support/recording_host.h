@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/data_home.h"
-#include "core/screen_host.h"
-#include "core/signed_in.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/screen_host.h"
+#include "core/screen_base/signed_in.h"
 #include "recording_server.h"
 #include "virtual_timers.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/command_rights.h"
-#include "core/screen_host.h"
-#include "core/server_commands.h"
-#include "models/json_rules.h"
+#include "core/net/command_rights.h"
+#include "core/screen_base/screen_host.h"
+#include "core/net/server_commands.h"
+#include "records/json_rules.h"
 
 #include <QString>
 #include <QStringList>

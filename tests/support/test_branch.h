@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/model_branch.h"
+#include "records/people/branch.h"
 
 #include <memory>
 

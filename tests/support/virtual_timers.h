@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/named_timers.h"
+#include "core/screen_base/named_timers.h"
 
 #include <QString>
 

@@ -7,15 +7,15 @@
 
 #include "app/app_navigator.h"
 #include "app/my_app.h"
-#include "app/scene_common.h"
+#include "app/screen_base/scene_common.h"
 #include "app/screen_registry.h"
 #include "bridge_client/ferrol_link.h"
-#include "core/data_home.h"
+#include "core/home/data_home.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
 #include "qt_test_helpers.h"
 #include "screens.h"
-#include "scenes/scene_home.h"
+#include "scenes/home/scene_home.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model_scene_arguments.h"
+#include "core/screen_base/model_scene_arguments.h"
 
 #include <QList>
 #include <QSize>

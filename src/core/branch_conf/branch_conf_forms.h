@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/number_text.h"
-#include "models/model_fee_conf.h"
-#include "models/model_message_conf.h"
-#include "models/model_mileage_conf.h"
-#include "models/model_payment_method_conf.h"
+#include "core/kit/number_text.h"
+#include "records/settings/fee_conf.h"
+#include "records/settings/message_conf.h"
+#include "records/settings/mileage_conf.h"
+#include "records/payment/payment_method_conf.h"
 
 #include <QString>
 

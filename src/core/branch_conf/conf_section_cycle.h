@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/command_reply.h"
-#include "core/reply_road.h"
-#include "core/screen_host.h"
-#include "core/server_commands.h"
+#include "core/screen_base/command_reply.h"
+#include "core/screen_base/reply_road.h"
+#include "core/screen_base/screen_host.h"
+#include "core/net/server_commands.h"
 
 #include <QDebug>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "core/branch_conf/man_branch_conf_controller.h"
 
-#include "core/data_home.h"
-#include "core/signed_in.h"
-#include "core/reply_road.h"
-#include "core/server_commands.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "core/screen_base/reply_road.h"
+#include "core/net/server_commands.h"
 
 #include <QDebug>
 

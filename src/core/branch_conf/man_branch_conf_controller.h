@@ -2,8 +2,8 @@
 
 #include "core/branch_conf/branch_conf_forms.h"
 #include "core/branch_conf/conf_section_cycle.h"
-#include "core/branch_picker.h"
-#include "models/model_branch.h"
+#include "core/kit/branch_picker.h"
+#include "records/people/branch.h"
 
 #include <QObject>
 

@@ -1,0 +1,634 @@
+#include "app/screen_base/scene_common.h"
+
+#include "app/screen_base/alert_dialog.h"
+#include "app/app_navigator.h"
+#include "app/menu_bar.h"
+#include "app/screen_base/notice_bar.h"
+#include "app/screen_registry.h"
+#include "app/screen_base/wait_overlay.h"
+#include "core/net/command_rights.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/slot_guard.h"
+#include "core/screen_base/wall_clock.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+namespace {
+
+// Shown, or about to be: a body just laid out is shown by a queued call.
+bool shownIn(const QWidget *w, const QWidget *window)
+{
+    return w && (w->isVisible() || w->isVisibleTo(window));
+}
+
+bool takesFocus(const QWidget *w, const QWidget *window)
+{
+    return shownIn(w, window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+bool onMenuBar(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const MenuBarWidget *>(w))
+            return true;
+    return false;
+}
+
+// Gives a screen's keyboard back to the work when it is nowhere in the body or fell onto
+// the menu by itself: to the body's widget that had it last, else to the body's first
+// field. Runs when the page starts, when a page above it closes, when its dialogs close and
+// when a widget that went away leaves the focus to the menu.
+class FocusKeeper final : public QObject
+{
+public:
+    explicit FocusKeeper(MySceneState *screen) : QObject(screen), m_screen(screen)
+    {
+        setObjectName(QStringLiteral("focusKeeper"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (now && body && body->isAncestorOf(now))
+                m_lastWork = now;
+            // Tab from a shown widget is the operator's; a widget that went away is not.
+            if (now && m_screen->isAncestorOf(now) && onMenuBar(now) && (!old || !old->isVisible()))
+                QMetaObject::invokeMethod(this, &FocusKeeper::settle, Qt::QueuedConnection);
+        });
+    }
+    static FocusKeeper *of(MySceneState *screen)
+    {
+        return static_cast<FocusKeeper *>(
+            screen->findChild<QObject *>(QStringLiteral("focusKeeper"), Qt::FindDirectChildrenOnly));
+    }
+
+    void settle()
+    {
+        AppNavigator *navigator = m_screen->navigator();
+        if (!body || !m_screen->isAlive() || !m_screen->isVisible() || (navigator && navigator->top() != m_screen))
+            return;
+        QWidget *window = m_screen->window();
+        QWidget *now = window->focusWidget();
+        if (now && body->isAncestorOf(now) && shownIn(now, window) && now->isEnabled() && !onMenuBar(now)) {
+            // Chosen while still hidden, it is the window's choice but not yet the keyboard's.
+            if (now->isVisible() && !now->hasFocus() && window->isActiveWindow())
+                now->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Elsewhere on purpose: an overlay or a page of the window that is not this one.
+        if (now && now != window && !m_screen->isAncestorOf(now) && now->isVisible())
+            return;
+        QWidget *target =
+            body->isAncestorOf(m_lastWork) && takesFocus(m_lastWork, window) ? m_lastWork.data() : nullptr;
+        for (QWidget *w = body->nextInFocusChain(); !target && w && w != body && w != window;
+             w = w->nextInFocusChain())
+            if (body->isAncestorOf(w) && takesFocus(w, window))
+                target = w;
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+
+    QPointer<QWidget> body;
+
+private:
+    MySceneState *m_screen;
+    QPointer<QWidget> m_lastWork;
+};
+
+} // namespace
+
+namespace {
+
+void printLine(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+const char *hookName(MySceneState::Hook hook)
+{
+    switch (hook) {
+    case MySceneState::Hook::initState:
+        return "onInitState";
+    case MySceneState::Hook::dispose:
+        return "onDispose";
+    case MySceneState::Hook::resumed:
+        return "onResumed";
+    case MySceneState::Hook::paused:
+        return "onPaused";
+    case MySceneState::Hook::hidden:
+        return "onHidden";
+    }
+    return "";
+}
+
+} // namespace
+
+MySceneState::MySceneState(QWidget *parent) : QWidget(parent)
+{
+    m_frame = new QVBoxLayout(this);
+    m_frame->setContentsMargins(0, 0, 0, 0);
+    m_frame->setSpacing(0);
+}
+
+MySceneState::~MySceneState()
+{
+    // Normally the navigator ended the screen already; this only lets go of what is shared.
+    m_life.reset();
+    releaseAllProgress();
+    disconnect(m_lifecycle);
+    if (m_navigator)
+        m_navigator->routeObserver().unsubscribe(this);
+}
+
+AppNavigator *MySceneState::navigator() const
+{
+    return m_navigator;
+}
+
+QString MySceneState::stateClassName() const
+{
+    QString name = QString::fromLatin1(metaObject()->className());
+    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+QString MySceneState::sceneClassName() const
+{
+    QString name = stateClassName();
+    if (name.endsWith(QLatin1String("State")))
+        name.chop(5);
+    return name;
+}
+
+// ---- life ----
+
+void MySceneState::start(std::unique_ptr<MyScene> scene, AppNavigator *navigator)
+{
+    m_scene = std::move(scene);
+    m_navigator = navigator;
+    // The console lines name the screen by its meta-object.
+    if (metaObject() == &MySceneState::staticMetaObject)
+        qWarning("a screen state without Q_OBJECT prints the base class name");
+    m_lifecycle = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
+                          [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
+    navigator->setCloseGuard(this);
+    m_started = true;
+    DataHome::selectSceneId = sceneId();
+    runHook(Hook::initState);
+    navigator->routeObserver().subscribe(this, this);
+    auto *keeper = new FocusKeeper(this);
+    runGuarded("build", [this] { build(); });
+    keeper->body = m_body;
+    keeper->settle();
+    // Again once the body laid out now has been shown.
+    QMetaObject::invokeMethod(keeper, &FocusKeeper::settle, Qt::QueuedConnection);
+}
+
+void MySceneState::end()
+{
+    if (!m_started || m_ended)
+        return;
+    m_ended = true;
+    stopAllTimers();
+    runHook(Hook::dispose);
+    // Parts of the screen (child hosts) and every callback bound to it end here.
+    m_life.reset();
+    disconnect(m_lifecycle);
+    if (m_navigator)
+        m_navigator->routeObserver().unsubscribe(this);
+    // A request that was waiting when the screen ended must not leave the overlay up.
+    releaseAllProgress();
+}
+
+bool MySceneState::ownHookLineFirst(Hook hook) const
+{
+    return hook == Hook::paused || hook == Hook::dispose;
+}
+
+void MySceneState::runHook(Hook hook)
+{
+    const char *name = hookName(hook);
+    const QString base = QStringLiteral("MyScene - state: ") + QLatin1String(name);
+    const QString own = sceneClassName() + QStringLiteral(" - state: ") + QLatin1String(name);
+    const bool ownFirst = ownHookLineFirst(hook);
+    printLine(ownFirst ? own : base);
+    printLine(ownFirst ? base : own);
+    runGuarded(name, [this, hook] {
+        switch (hook) {
+        case Hook::initState:
+            onInitState();
+            break;
+        case Hook::dispose:
+            onDispose();
+            break;
+        case Hook::resumed:
+            onResumed();
+            break;
+        case Hook::paused:
+            onPaused();
+            break;
+        case Hook::hidden:
+            onHidden();
+            break;
+        }
+    });
+}
+
+void MySceneState::didPush()
+{
+    printLine(QStringLiteral("======didPush===== ") + stateClassName());
+}
+
+void MySceneState::didPushNext()
+{
+    // Only what the screen's onPaused stops: its guard and step timers run on.
+    runHook(Hook::paused);
+}
+
+void MySceneState::didPopNext()
+{
+    printLine(QStringLiteral("======didPopNext===== ") + stateClassName());
+    DataHome::selectSceneId = sceneId();
+    runHook(Hook::resumed);
+    if (FocusKeeper *keeper = FocusKeeper::of(this))
+        keeper->settle();
+}
+
+void MySceneState::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    printLine(QStringLiteral("MySceneState didChangeAppLifecycleState: state = ") +
+              appLifecycleStateText(state));
+    switch (state) {
+    case AppLifecycleState::resumed:
+        runHook(Hook::resumed);
+        break;
+    case AppLifecycleState::hidden:
+        runHook(Hook::hidden);
+        break;
+    case AppLifecycleState::paused:
+        runHook(Hook::paused);
+        break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached:
+        break;
+    }
+}
+
+// ---- page frame ----
+
+QWidget *MySceneState::buildBody()
+{
+    return nullptr;
+}
+
+void MySceneState::build()
+{
+    if (menuList.isEmpty())
+        menuList = getMainMenuItems();
+    m_menuBar = hasMenuBar() ? buildMenu() : nullptr;
+    if (m_menuBar)
+        m_frame->addWidget(m_menuBar);
+    m_body = buildBody();
+    if (m_body)
+        m_frame->addWidget(m_body, 1);
+}
+
+// Later, not now: the old body may hold the button whose click is running this.
+static void retire(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+void MySceneState::rebuild()
+{
+    retire(m_menuBar);
+    retire(m_body);
+    build();
+    if (FocusKeeper *keeper = FocusKeeper::of(this))
+        keeper->body = m_body;
+}
+
+QWidget *MySceneState::buildMenu()
+{
+    if (!DataHome::isSignedIn || !hasMenuBar())
+        return nullptr;
+    auto *bar = new MenuBarWidget(menuList, sceneId(), this);
+    connect(bar, &MenuBarWidget::menuSelected, this,
+            [this](const MenuItem &item) { runGuarded("menu", [&] { onMenuSelected(item); }); });
+    return bar;
+}
+
+void MySceneState::refreshMenu()
+{
+    menuList = getMainMenuItems();
+    QWidget *bar = buildMenu();
+    retire(m_menuBar);
+    m_menuBar = bar;
+    if (bar)
+        m_frame->insertWidget(0, bar);
+}
+
+// ---- menu and navigation ----
+
+QList<MenuItem> MySceneState::getMainMenuItems() const
+{
+    return menuItemsFor(signedInOwnBranchSwitches());
+}
+
+void MySceneState::onMenuSelected(const MenuItem &item)
+{
+    const MenuChoice choice = decideMenuChoice(item.sceneId, DataHome::hasPendingCardPayment(),
+                                               signedInRights(), signedInCallableBranchExists());
+    switch (choice.action) {
+    case MenuChoice::Action::alert:
+        showAlertDialog(choice.alertText);
+        break;
+    case MenuChoice::Action::navigate:
+        replaceAllWithScene(item.sceneId);
+        break;
+    case MenuChoice::Action::nothing:
+        break;
+    }
+}
+
+void MySceneState::replaceAllWithScene(SceneId id)
+{
+    if (!m_navigator || id == SceneId::none)
+        return;
+    SceneArguments arguments;
+    if (id == SceneId::manCustomer) {
+        arguments.idbranch = 0;
+        arguments.telno = QString();
+    }
+    // The chosen screen replaces the whole page stack: screens left below would keep
+    // their timers running unseen.
+    m_navigator->replaceAllNamed(routeNameFor(id), arguments);
+}
+
+void MySceneState::pushRoute(const QString &name, const SceneArguments &arguments)
+{
+    if (m_navigator)
+        m_navigator->pushNamed(name, arguments);
+}
+
+void MySceneState::goToHomeScene()
+{
+    pushRoute(routeNameFor(SceneId::home));
+}
+void MySceneState::goToDrCallListScene()
+{
+    pushRoute(routeNameFor(SceneId::callList));
+}
+void MySceneState::goToAutoExportScene()
+{
+    pushRoute(routeNameFor(SceneId::autoExport));
+}
+void MySceneState::goToCallPortConfScene()
+{
+    pushRoute(routeNameFor(SceneId::manCallPortConf));
+}
+void MySceneState::goToManBranchConfScene()
+{
+    pushRoute(routeNameFor(SceneId::manBranchConf));
+}
+void MySceneState::goToManFcmScene()
+{
+    pushRoute(routeNameFor(SceneId::manFcm));
+}
+void MySceneState::goToManNoticeScene()
+{
+    pushRoute(routeNameFor(SceneId::manNotice));
+}
+void MySceneState::goToManMileageScene()
+{
+    pushRoute(routeNameFor(SceneId::manMileage));
+}
+void MySceneState::goToManReferralScene()
+{
+    pushRoute(routeNameFor(SceneId::manReferral));
+}
+void MySceneState::goToManStaffScene()
+{
+    pushRoute(routeNameFor(SceneId::manStaff));
+}
+void MySceneState::goToMyInfoScene()
+{
+    pushRoute(routeNameFor(SceneId::myInfo));
+}
+void MySceneState::goToManDriverScene()
+{
+    pushRoute(routeNameFor(SceneId::manDriver));
+}
+void MySceneState::goToSuggestionScene()
+{
+    pushRoute(routeNameFor(SceneId::suggestion));
+}
+void MySceneState::goToManAppServiceScene()
+{
+    pushRoute(routeNameFor(SceneId::manAppService));
+}
+
+void MySceneState::goToManCustomerScene(int idbranch, const QString &telno)
+{
+    SceneArguments arguments;
+    arguments.idbranch = idbranch;
+    arguments.telno = telno;
+    pushRoute(routeNameFor(SceneId::manCustomer), arguments);
+}
+
+void MySceneState::goToCustomerCallScene(int idbranch, int idcustomer, const QString &telno)
+{
+    SceneArguments arguments;
+    arguments.idbranch = idbranch;
+    arguments.idcustomer = idcustomer;
+    arguments.telno = telno;
+    pushRoute(QStringLiteral("/CustomerCall"), arguments);
+}
+
+void MySceneState::goToCustomerPaymentScene(int idcustomer, int idbranch, const QString &telno,
+                                            int idpaymentresult)
+{
+    SceneArguments arguments;
+    arguments.idcustomer = idcustomer;
+    arguments.idbranch = idbranch;
+    arguments.telno = telno;
+    arguments.idpaymentresult = idpaymentresult;
+    pushRoute(QStringLiteral("/CustomerPayment"), arguments);
+}
+
+void MySceneState::goToCustomerMileageScene(int idcustomer, Callback<int> onResult)
+{
+    if (!m_navigator)
+        return;
+    SceneArguments arguments;
+    arguments.idcustomer = idcustomer;
+    auto answer = whileAlive(std::move(onResult));
+    m_navigator->pushNamed(QStringLiteral("/CustomerMileage"), arguments,
+                           [answer = std::move(answer)](const QVariant &result) {
+                               bool ok = false;
+                               const int balance = result.toInt(&ok);
+                               if (answer)
+                                   answer(result.isValid() && ok ? balance : -1);
+                           });
+}
+
+// ---- dialogs ----
+
+void MySceneState::showProgress()
+{
+    if (!m_waitOverlay)
+        m_waitOverlay = WaitOverlay::of(window());
+    ++m_progressHeld;
+    m_waitOverlay->acquire();
+}
+
+void MySceneState::hideProgress()
+{
+    if (m_progressHeld == 0)
+        return;
+    --m_progressHeld;
+    if (m_waitOverlay)
+        m_waitOverlay->release();
+}
+
+void MySceneState::releaseAllProgress()
+{
+    while (m_progressHeld > 0)
+        hideProgress();
+}
+
+QPointer<AlertDialog> MySceneState::showAlertDialog(const QString &message,
+                                                    Callback<bool> onClosed)
+{
+    return openDialog(true, message, {}, {}, std::move(onClosed));
+}
+
+QPointer<AlertDialog> MySceneState::showAlertDialogYesOrNo(const QString &message,
+                                                           Callback<> funcNo, Callback<> funcYes,
+                                                           Callback<bool> onClosed)
+{
+    return openDialog(false, message, std::move(funcNo), std::move(funcYes), std::move(onClosed));
+}
+
+QPointer<AlertDialog> MySceneState::openDialog(bool alert, const QString &message,
+                                               Callback<> funcNo, Callback<> funcYes,
+                                               Callback<bool> onClosed)
+{
+    if (alert)
+        if (AlertDialog *same = AlertDialog::openAlert(window(), message)) {
+            same->alsoOnClosed(whileAlive(std::move(onClosed)));
+            return same;
+        }
+    // The dialog belongs to the window, so it stays readable when this screen ends;
+    // its answers then go nowhere.
+    // The keyboard comes back to the screen before the caller's own answer may move it.
+    auto closed = [keeper = QPointer<FocusKeeper>(FocusKeeper::of(this)),
+                   then = whileAlive(std::move(onClosed))](bool result) {
+        if (keeper)
+            keeper->settle();
+        if (then)
+            then(result);
+    };
+    auto *dialog = new AlertDialog(alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
+                                   message, window(), whileAlive(std::move(funcNo)),
+                                   whileAlive(std::move(funcYes)), std::move(closed));
+    dialog->open();
+    return dialog;
+}
+
+void MySceneState::alert(const QString &text, Callback<> then)
+{
+    Callback<> bound = std::move(then).boundTo(this);
+    QObject *receiver = bound.receiver();
+    showAlertDialog(text, {receiver, [bound = std::move(bound)](bool) { bound(); }});
+}
+
+void MySceneState::askYesNo(const QString &text, Callback<> yes, Callback<> no)
+{
+    showAlertDialogYesOrNo(text, std::move(no), std::move(yes));
+}
+
+QDateTime MySceneState::now() const
+{
+    return wallNow();
+}
+
+std::optional<StaffRights> MySceneState::rights() const
+{
+    return signedInMemberRights();
+}
+
+SignedIn &MySceneState::signedInState()
+{
+    return DataHome::signedIn();
+}
+
+void MySceneState::showNotice(const QString &text)
+{
+    NoticeBar::of(window())->showNotice(text);
+}
+
+// ---- timers ----
+
+void MySceneState::startOneShotTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, false, std::move(action));
+}
+
+void MySceneState::startRepeatingTimer(const QString &name, int ms, Callback<> action)
+{
+    startNamedTimer(name, ms, true, std::move(action));
+}
+
+void MySceneState::startNamedTimer(const QString &name, int ms, bool repeating,
+                                   Callback<> action)
+{
+    stopTimer(name);
+    if (!isAlive())
+        return;
+    auto fire = [this, run = whileAlive(std::move(action))] {
+        if (run)
+            runGuarded("timer", run);
+    };
+    if (repeating)
+        m_timers.startRepeating(name, ms, std::move(fire));
+    else
+        m_timers.start(name, ms, std::move(fire));
+}
+
+void MySceneState::stopTimer(const QString &name)
+{
+    m_timers.stop(name);
+}
+
+void MySceneState::stopAllTimers()
+{
+    m_timers.stopAll();
+}
+
+bool MySceneState::isTimerRunning(const QString &name) const
+{
+    return m_timers.isActive(name);
+}
+
+int MySceneState::runningTimerCount() const
+{
+    return m_timers.count();
+}
+
+bool MySceneState::windowCloseGuard()
+{
+    if (DataHome::gatewayRequestsInFlight() > 0) {
+        showAlertDialog(gatewayInFlightText());
+        return false;
+    }
+    if (!DataHome::hasPendingCardPayment())
+        return true;
+    showAlertDialog(pendingCardPaymentText());
+    return false;
+}
+
+} // namespace tavlin

@@ -1,0 +1,147 @@
+#include "core/board/dr_call_actions.h"
+
+#include "core/screen_base/signed_in.h"
+#include "core/screen_base/reply_road.h"
+#include "core/net/server_commands.h"
+#include "records/people/staff.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+DrCallActions::DrCallActions(ScreenHost &host, std::function<void(int)> refetchCall, QObject *parent)
+    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall))
+{
+}
+
+bool DrCallActions::mayWrite()
+{
+    // The server takes the staff id in the body on trust: the board's right is checked here.
+    return m_host.requireRight(StaffRight::manCall);
+}
+
+ReplyCallback DrCallActions::onResult(int iddrcall, const char *handler, const QString &successNotice)
+{
+    return replyTo(m_host, kNoReplyLaterText,
+                   {this, [this, iddrcall, handler, successNotice](const CommandReply &reply) {
+                        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", iddrcall: ") +
+                                                  QString::number(reply.result());
+                        if (!successNotice.isEmpty())
+                            m_host.notice(successNotice);
+                        // The server names the call concerned; a bare 0 means the one we sent.
+                        m_refetchCall(reply.result() > 0 ? int(reply.result()) : iddrcall);
+                    }});
+}
+
+void DrCallActions::sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice)
+{
+    (m_host.commands().*send)(iddrcall, onResult(iddrcall, handler, successNotice));
+}
+
+void DrCallActions::onToNormalStateSelected(int iddrcall)
+{
+    if (!mayWrite())
+        return;
+    sendSimple(&ServerCommands::toNormalStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onToWaitStateSelected(int iddrcall)
+{
+    if (!mayWrite())
+        return;
+    sendSimple(&ServerCommands::toWaitStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onToInquiryStateSelected(int iddrcall)
+{
+    if (!mayWrite())
+        return;
+    sendSimple(&ServerCommands::toInquiryStateDrCall, iddrcall, "onSimpleResultReceived", {});
+}
+
+void DrCallActions::onCallDoneSelected(int iddrcall, int unpaidCard)
+{
+    if (!mayWrite())
+        return;
+    const QString question = unpaidCard >= 1
+                                 ? QStringLiteral("미결제 카드/페이 금액이 있습니다. 그래도 완료 처리하시겠습니까?")
+                                 : QStringLiteral("완료 처리하시겠습니까?");
+    m_host.askYesNo(question, {this, [this, iddrcall] {
+                        sendSimple(&ServerCommands::doneDrCall, iddrcall, "onDoneDrCallReceived",
+                                   QStringLiteral("완료하였습니다"));
+                    }});
+}
+
+void DrCallActions::onCallExportSelected(int iddrcall)
+{
+    if (!mayWrite())
+        return;
+    m_host.askYesNo(QStringLiteral("이관 처리하시겠습니까?"), {this, [this, iddrcall] {
+                        m_host.commands().exportDrCall(
+                            true, iddrcall,
+                            onResult(iddrcall, "onExportDrCallReceived", QStringLiteral("이관하였습니다")));
+                    }});
+}
+
+void DrCallActions::onCallBaechaCancelSelected(int iddrcall)
+{
+    if (!mayWrite())
+        return;
+    m_host.askYesNo(QStringLiteral("배차취소 처리하시겠습니까?"), {this, [this, iddrcall] {
+                        sendSimple(&ServerCommands::cancelBaechDrCall, iddrcall, "onSimpleResultReceived", {});
+                    }});
+}
+
+DrCall DrCallActions::reApplyCopy(const DrCall &call) const
+{
+    // A plain copy: the phone numbers stay as they stand.
+    DrCall copy = call;
+    copy.iddrcall = 0;
+    copy.state = 1;
+    copy.programIn = 0;
+    copy.programOut = 0;
+    copy.receptType = 1;
+    if (const auto &staff = m_host.signedInState().staff.value()) {
+        copy.idstaff = staff->idstaff;
+        copy.staffname = staff->name;
+    }
+    copy.driver.reset();
+    copy.payment.reset();
+    return copy;
+}
+
+DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
+{
+    // The call's own id, state, staff name and driver go as they stand: the server
+    // registers it again from these.
+    DrCall registration = call;
+    registration.programIn = 0;
+    registration.programOut = 0;
+    registration.receptType = 1;
+    if (m_host.signedInState().staff)
+        registration.idstaff = m_host.signedInState().staffId();
+    Payment payment;
+    payment.payType = 1;
+    payment.fee = call.payment ? call.payment->fee : 0;
+    payment.cash = payment.fee;
+    registration.payment = payment;
+    return registration;
+}
+
+void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
+{
+    if (!yes) {
+        emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
+        return;
+    }
+    if (!mayWrite())
+        return;
+    m_host.commands().registerDrCall(reApplyRegistration(call), onResult(call.iddrcall, "onSimpleResultReceived", {}));
+}
+
+void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)
+{
+    emit callViewRequested(std::move(call));
+}
+
+} // namespace tavlin

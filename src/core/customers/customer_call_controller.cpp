@@ -1,0 +1,325 @@
+#include "core/customers/customer_call_controller.h"
+
+#include "core/payment/call_web_payment.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "core/screen_base/lost_write.h"
+#include "core/screen_base/reply_road.h"
+#include "core/screen_base/screen_host.h"
+#include "core/net/server_commands.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+constexpr int kDone = 4;
+
+void printResult(const char *handler, const CommandReply &reply)
+{
+    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result: ") + QString::number(reply.result());
+}
+
+} // namespace
+
+CustomerCallController::CustomerCallController(ScreenHost &host, int idbranch, int idcustomer, QString telno,
+                                               QObject *parent)
+    : QObject(parent), m_host(host), m_idbranch(idbranch), m_idcustomer(idcustomer), m_telno(std::move(telno)),
+      m_drivers(host, [this](int) { onLoadCallListSelected(); },
+                {.branches = [idbranch](const BranchList &staff) { return customerDriverListBranches(idbranch, staff); },
+                 .affiliatesOnly = false,
+                 .askFirst = false}),
+      m_money(
+          host,
+          [&host](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+              host.commands().requestToQvrServer(path, body, std::move(done));
+          },
+          [this](int iddrcall, Callback<std::optional<CallMoneyState>> done) { lookUpCall(iddrcall, std::move(done)); })
+{
+    connect(&m_drivers, &DriverAssignment::externalSaveSucceeded, this,
+            &CustomerCallController::onLoadCallListSelected);
+    connect(&m_drivers, &DriverAssignment::changed, this, &CustomerCallController::changed);
+}
+
+const CallItem *CustomerCallController::selectedCall() const
+{
+    const auto id = m_model.selectedId();
+    return id ? m_model.find(*id) : nullptr;
+}
+
+CustomerCallController::Actions CustomerCallController::actions() const
+{
+    const CallItem *item = selectedCall();
+    if (!item)
+        return {};
+    const int state = item->call.state;
+    Actions a;
+    a.reApply = state == 0 || state == 4 || state == 5 || state == 6 || state == 10;
+    a.refund = state == kDone;
+    a.externalRow = item->isBaechaButtonVisible();
+    a.driverRow = a.externalRow && m_drivers.drivers().rowCount() > 0;
+    a.pay = item->unpaidCard() > 0;
+    a.receipt = item->paidTotal() > 0 && item->call.idpaymentresult != 0;
+    return a;
+}
+
+void CustomerCallController::start()
+{
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(m_idbranch))
+        m_feeCalcData = *cached;
+    else
+        m_host.commands().getFeeCalcData(
+            false, m_idbranch,
+            replyTo(this, {this, [this](const CommandReply &reply) { onGetFeeCalcDataReceived(reply); }}));
+    // The host's timers end with the screen: a screen closed first loads nothing.
+    m_host.timers().start(QStringLiteral("callList"), kCallListDelayMs, [this] { onLoadCallListSelected(); });
+    m_host.timers().start(QStringLiteral("driverList"), kDriverListDelayMs, [this] { m_drivers.loadDrivers(); });
+}
+
+void CustomerCallController::onGetFeeCalcDataReceived(const CommandReply &reply)
+{
+    // The fee data is the payment's only: failures go to the console alone.
+    if (reply.isNoReply()) {
+        qDebug("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다.");
+        return;
+    }
+    if (reply.isRefused()) {
+        qDebug().noquote() << reply.message();
+        return;
+    }
+    auto data = FeeCalcData::fromJson(reply.data());
+    if (!data) {
+        qDebug().noquote() << "onGetFeeCalcDataReceived:" << QString::fromStdString(data.error());
+        return;
+    }
+    m_feeCalcData = std::move(data).value();
+    m_host.signedInState().putFeeCalcData(m_feeCalcData.idbranch, m_feeCalcData);
+    qDebug().noquote() << "================= feeCalcData: " << QString::fromStdString(m_feeCalcData.toString());
+}
+
+void CustomerCallController::onLoadCallListSelected()
+{
+    m_host.commands().getCallHistoryList(
+        m_idcustomer, replyTo(m_host, kNoReplyText, readCallHistory,
+                              Callback<std::vector<CallItem>>{this, [this](std::vector<CallItem> rows) {
+                                  onGetCallHistoryListReceived(std::move(rows));
+                              }}));
+}
+
+void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<CallMoneyState>> done)
+{
+    // Quiet: the chain that asks tells the operator what it found.
+    m_host.commands().getCallHistoryList(
+        m_idcustomer, replyTo(this, {this, [this, iddrcall, done](const CommandReply &reply) {
+                                  auto rows = reply.hasData() ? readCallHistory(reply.data())
+                                                              : Expected<std::vector<CallItem>>::failure("no list");
+                                  if (!rows) {
+                                      done(std::nullopt);
+                                      return;
+                                  }
+                                  std::optional<CallMoneyState> now;
+                                  for (const CallItem &row : *rows) {
+                                      const Call2 &c = row.call;
+                                      if (c.iddrcall == iddrcall)
+                                          now = CallMoneyState{c.state, c.idpaymentresult, c.paidCard > 0 ? 1 : 0,
+                                                               int(c.paidCard), int(c.paidVat)};
+                                  }
+                                  onGetCallHistoryListReceived(std::move(rows).value());
+                                  done(now);
+                              }}));
+}
+
+void CustomerCallController::patchCall(int iddrcall, const std::function<void(Call2 &)> &change)
+{
+    const CallItem *row = m_model.find(iddrcall);
+    if (!row)
+        return;
+    CallItem patched = *row;
+    change(patched.call);
+    m_model.patchRow(std::move(patched));
+    emit changed();
+}
+
+void CustomerCallController::onGetCallHistoryListReceived(std::vector<CallItem> rows)
+{
+    m_model.setRows(std::move(rows));
+    // The selected call is the reloaded row of the same id, or none once it is gone.
+    m_model.select(m_model.selectedId());
+    emit changed();
+}
+
+void CustomerCallController::onCallSelected(int iddrcall, bool value)
+{
+    if (value)
+        m_model.select(iddrcall);
+    else if (m_model.selectedId() == iddrcall)
+        m_model.select(std::nullopt);
+    emit changed();
+}
+
+void CustomerCallController::onRowTapped(int iddrcall)
+{
+    onCallSelected(iddrcall, m_model.selectedId() != iddrcall);
+}
+
+// Each action acts on the selected call as last loaded, and only while it is offered.
+void CustomerCallController::onCallBechaSelected()
+{
+    if (actions().driverRow)
+        m_drivers.onCallBechaSelected(selectedCall()->call.iddrcall);
+}
+
+void CustomerCallController::onCallExternalBechaSelected(const QString &name, const QString &telno)
+{
+    if (actions().externalRow)
+        m_drivers.onCallExternalBechaSelected(selectedCall()->call.iddrcall, name, telno);
+}
+
+void CustomerCallController::onReApplyCallSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().reApply)
+        return;
+    const Call2 &c = item->call;
+    // The calls listed before, to tell the copy after a lost reply.
+    std::set<int> before;
+    for (const CallItem &row : m_model.rows())
+        before.insert(row.call.iddrcall);
+    m_host.commands().registerCallByCopy(
+        m_idbranch, m_idcustomer, c.iddrcall, int(c.fee), c.callType,
+        replyTo(m_host, ReplyRoad{.noReplyText = {},
+                                  .onData = {this, [this](const CommandReply &reply) {
+                                                 printResult("onRegisterCallByCopyReceived", reply);
+                                                 m_host.askYesNo(
+                                                     QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
+                                                     {this, [this] {
+                                                          m_host.timers().start(QStringLiteral("toBoard"),
+                                                                                kToBoardDelayMs,
+                                                                                [this] { emit boardRequested(); });
+                                                      }});
+                                             }},
+                                  .onNoReply = {this, [this, source = c, before] {
+                                                    onRegisterCallByCopyLost(source, before);
+                                                }}}));
+}
+
+void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before)
+{
+    m_host.commands().getCallHistoryList(
+        m_idcustomer,
+        lookUpLostWrite(m_host, this, QStringLiteral("대기로 재접수"), readCallHistory,
+                        [this, source, before](std::vector<CallItem> rows) {
+                            // A call of this customer, new since the request, of the copied
+                            // call's kind and places.
+                            const LostWrite found = findWritten(
+                                rows, [&](const CallItem &row) { return before.contains(row.call.iddrcall); },
+                                [&](const CallItem &row) {
+                                    return row.call.callType == source.callType && row.call.start == source.start
+                                           && row.call.dest == source.dest;
+                                });
+                            onGetCallHistoryListReceived(std::move(rows));
+                            return found;
+                        }));
+}
+
+void CustomerCallController::onPaymentSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().pay)
+        return;
+    if (m_money.settleFirst(item->call.iddrcall, item->call.idpaymentresult))
+        return;
+    // The call's whole card part, also when part of it is paid already.
+    PayingCall paying{item->call.iddrcall, item->call.callType, int(item->call.card), item->call.idpayment,
+                      item->call.idpaymweb, {}};
+    m_money.decidePaymentOverlay(m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
+                                     m_paying = paying;
+                                     m_paying->conf = std::move(conf);
+                                     emit paymentViewChanged();
+                                 }});
+}
+
+QvrPaymentArgs CustomerCallController::paymentViewArgs() const
+{
+    QvrPaymentArgs args;
+    if (!m_paying)
+        return args;
+    args.amount = m_paying->amount;
+    args.idbranch = m_idbranch;
+    args.idcustomer = m_idcustomer;
+    args.idpayment = m_paying->idpayment;
+    args.idpaymweb = m_paying->idpaymweb;
+    args.conf = m_paying->conf;
+    args.phone = m_telno;
+    return args;
+}
+
+void CustomerCallController::closePaymentView()
+{
+    m_paying.reset();
+    emit paymentViewChanged();
+}
+
+void CustomerCallController::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString>,
+                                             int idpaymweb)
+{
+    qDebug().noquote() << "onPaymentResult," << (result ? result->idpaymentresult : 0);
+    const std::optional<PayingCall> paying = m_paying;
+    closePaymentView();
+    m_paymentResult = result;
+    if (!paying)
+        return;
+    const int iddrcall = paying->iddrcall;
+    if (result && result->idpaymentresult != 0) {
+        // The payment it replaces is the one the call holds now, as last loaded.
+        const CallItem *row = m_model.find(iddrcall);
+        const int earlier = row ? row->call.idpaymentresult : 0;
+        m_money.applyPayment({iddrcall, paying->idpayment, earlier, *result},
+                             {this, [this, iddrcall](PaidCallValues paid) {
+                                  patchCall(iddrcall, [&paid](Call2 &c) {
+                                      c.idpaymentresult = paid.idpaymentresult;
+                                      c.paidCard = paid.paidCard;
+                                      c.paidVat = paid.paidVat;
+                                  });
+                              }});
+        return;
+    }
+    // Going on without waiting for a customer-direct payment: the view is given it next time.
+    if (idpaymweb != 0)
+        patchCall(iddrcall, [idpaymweb](Call2 &c) { c.idpaymweb = idpaymweb; });
+}
+
+void CustomerCallController::onCallRefundSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().refund)
+        return;
+    const Call2 &c = item->call;
+    CallMoney::Prepare webFirst;
+    if (c.idpaymweb != 0)
+        webFirst = [this, web = CallWebPayment{c.idpaymweb, c.idpayment, c.idpaymentresult}](Callback<int> go) {
+            settleCallWebPayment(m_host, web, QStringLiteral("환불"), std::move(go));
+        };
+    m_money.refund(c.iddrcall, c.idpaymentresult, {this, [this](int) { onLoadCallListSelected(); }}, webFirst);
+}
+
+void CustomerCallController::onReceiptSelected()
+{
+    const CallItem *item = selectedCall();
+    if (!item || !actions().receipt || !m_host.requireRight(StaffRight::manCall))
+        return;
+    m_money.fetchPaymentResult(item->call.idpaymentresult, {this, [this](PaymentResult payment) {
+                                   m_paymentResult = std::move(payment);
+                                   m_receiptOpen = true;
+                                   emit receiptChanged();
+                               }});
+}
+
+void CustomerCallController::closeReceipt()
+{
+    m_receiptOpen = false;
+    emit receiptChanged();
+}
+
+} // namespace tavlin

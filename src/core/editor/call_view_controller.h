@@ -1,0 +1,434 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/editor/call_view_fare.h"
+#include "core/editor/call_view_import.h"
+#include "core/editor/call_view_records.h"
+#include "core/payment/payment_cancel.h"
+#include "core/payment/qvr_payment_args.h"
+#include "records/field_decoder.h"
+#include "records/call/address.h"
+#include "records/people/branch.h"
+#include "records/call/dr_call.h"
+#include "records/call/fee_calc_data.h"
+#include "records/payment/payment.h"
+#include "records/payment/payment_result.h"
+
+namespace tavlin {
+class NamedTimers;
+class ScreenHost;
+}
+
+namespace tavlin::call_editor {
+
+// The five places of a call, numbered as the address search numbers its targets.
+enum PlaceIndex : int { startPlace = 0, via1Place, via2Place, via3Place, destPlace };
+constexpr int kPlaceCount = 5;
+
+// One place's fields: what to search for, the place's name ("앱표시", its keyword when the
+// call is saved), the address line, and the place itself.
+struct PlaceFields final
+{
+    QString search;
+    QString keyword;
+    QString addressLine;
+    std::optional<Address> address;
+};
+
+// The call editor of one board tab, without widgets: the fields, the branch and its fee
+// policy, loading from a call or from take-in data, the fare and its split, the customer
+// lookup, recent app callers, call history and the private memo. The panel shows the
+// fields, forwards the operator's actions and redraws on changed(); alerts, notices,
+// questions and timers are its host's (the tab's part of the board), the clipboard a signal.
+class DrCallViewController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrCallViewController)
+
+public:
+    static constexpr int kStartDelayMs = 300;
+    static constexpr int kLookupDelayMs = 50;
+    static constexpr int kPolicyAlertDelayMs = 200;
+
+    using AddressAt =
+        std::function<void(AddressType, double latitude, double longitude, std::function<void(Address)> done)>;
+
+    struct Services
+    {
+        // The tab's host: its server commands, dialogs, notice, timers (the editor stops them
+        // all when it ends) and the signed-in member's rights.
+        ScreenHost *host = nullptr;
+        // The address at a point, without the wait dialog and never absent (the "위도/경도"
+        // fallback when not set).
+        AddressAt addressAt;
+        // The field cipher; DataHome's when not set.
+        FieldDecoder decode;
+        std::function<QString(const QString &)> encode;
+    };
+
+    // `callableBranches`: the board's callable branches; `importData`: the "data" object of
+    // a take-in result as JSON text.
+    DrCallViewController(Services services, BranchList callableBranches, DrCall drCall,
+                         std::optional<QByteArray> importData, int tabId, QObject *parent = nullptr);
+    ~DrCallViewController() override;
+
+    // The editor is put on screen: starts the 300 ms start-up timer.
+    void start();
+    // The editor ends: timers stop, late replies change nothing. Idempotent.
+    void dispose();
+
+    // Branch and policy.
+    void onBranchSelected(bool first, const BranchInfoPtr &branch);
+    void branchFilter(const QString &text, bool enter);
+    BranchList filterBranch(const QString &text);
+    void onBranchChanged(bool first);
+    void onGetFeeCalcDataReceived(const CommandReply &reply);
+    void setFeeCalcData(const FeeCalcData &data);
+    void initByCall(const DrCall &call);
+    void initByImportData(const ImportCall &data);
+    void updatePolicyDesc();
+    // A call type radio: ignored for a saved call.
+    void onCallTypeSelected(int callType);
+    // The branch picker's face text of a branch: name, " (", formatted phone, ")".
+    static QString faceName(const BranchInfo &branch);
+
+    // Fare and payment split.
+    void updateDistance(bool recalculate);
+    void calculateFee();
+    void onFeeEditChanged(int index);
+    void onPayTypeSelect(int payType);
+    void minusSubFee(std::int64_t amount);
+    std::int64_t calcValidMileage(std::int64_t wanted) const;
+    // The customer's mileage less what open calls hold, plus what the saved call being
+    // edited already uses; 0 without a customer.
+    std::int64_t usableMileage() const;
+    // The premium switch changed (DataHome::premiumFeeUsing holds the new value).
+    void onPremiumChanged();
+
+    // Amount fields' keyboard: a key pressed, the text typed (returns what the field
+    // shows), the focus lost. Programmatic writes go through setAmountText.
+    void onAmountKey(int index, bool deleteKey);
+    QString onAmountTextEdited(int index, const QString &text);
+    void onAmountFocusLost(int index);
+    void setAmountText(int index, const QString &text);
+
+    // Customer, recent app callers, history and memo.
+    // CUSTGET for the selected branch and `phone`; its reply is dropped when the branch or
+    // the phone field has changed meanwhile, or a later lookup was sent.
+    void requestCustomerInfo(const QString &phone);
+    void onGetCustomerInfoReceived(const CommandReply &reply);
+    void onCallByPhoneSelected();
+    void onGetCallByPhoneCustomerListReceived(const CommandReply &reply);
+    void onCallCustomerSelected(const CallCustomer &caller);
+    void onCallHistoryListSelected();
+    void onGetCallHistoryListReceived(const CommandReply &reply);
+    void onReuseCallSelected(const CallItem &item);
+    void onDrCallInfoReceived(const CommandReply &reply);
+    void updateCustomerPrivateMemoSelected();
+    void onUpdateCustomerPrivateMemoReceived(const CommandReply &reply);
+    // The memo field's selection; -1 when the field never had one.
+    void copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd);
+
+    // The phone fields as the operator uses them (call_view_controller_phone.cpp): an edit
+    // drops the customer; Enter and leaving the field look the number up by their rules.
+    void onCidEdited(const QString &text);
+    void onCidEntered();
+    void onCidFocusLost();
+    void onCid2FocusLost();
+
+    // Texts the operator edits (the panel shows them already). The switches below them and
+    // setViaCount emit changed().
+    void setCidText(const QString &text) { m_cidText = text; }
+    void setCid2Text(const QString &text) { m_cid2Text = text; }
+    void setMemo1Text(const QString &text) { m_memo1Text = text; }
+    void setMemo2Text(const QString &text) { m_memo2Text = text; }
+    void setPrivateNoteText(const QString &text) { m_privateNoteText = text; }
+    void setPrivateNoteVisible(bool visible);
+    void setPlaceTexts(int place, const QString &search, const QString &keyword,
+                       const QString &addressLine);
+    void setBranchSearchText(const QString &text) { m_branchSearchText = text; }
+    void setViaCount(int count);
+    // A place chosen by the address search or the map.
+    void setPlace(int place, std::optional<Address> address);
+    void setCallCustomerMenuOpen(bool open);
+    void setBranchMenuOpen(bool open);
+    void setCallHistoryVisible(bool visible);
+
+    // State.
+    int tabId() const { return m_tabId; }
+    const DrCall &drCall() const { return m_drCall; }
+    const QString &kakaoRestApiKey() const { return m_kakaoRestApiKey; }
+    const QString &googleMapKey() const { return m_googleMapKey; }
+    const BranchList &brItems() const { return m_brItems; }
+    const BranchList &brItemsFiltered() const { return m_brItemsFiltered; }
+    const BranchInfoPtr &selectedBranch() const { return m_selectedBranch; }
+    const QString &branchText() const { return m_branchText; }
+    const QString &branchSearchText() const { return m_branchSearchText; }
+    bool branchMenuOpen() const { return m_branchMenuOpen; }
+    const FeeCalcData &feeCalcData() const { return m_feeCalcData; }
+    const QString &policyDesc() const { return m_policyDesc; }
+    bool isFirstLoad() const { return m_isFirstLoad; }
+    bool isExistingCall() const { return m_isExistingCall; }
+    int callType() const { return m_callType; }
+    int payType() const { return m_payType; }
+    int receptType() const { return m_receptType; }
+    int programType() const { return m_programType; }
+    const QString &cidText() const { return m_cidText; }
+    const QString &cid2Text() const { return m_cid2Text; }
+    const QString &memo1Text() const { return m_memo1Text; }
+    const QString &memo2Text() const { return m_memo2Text; }
+    const std::optional<Customer> &customer() const { return m_customer; }
+    const QString &mileageDesc() const { return m_mileageDesc; }
+    bool mileageUnavailable() const { return m_mileageUnavailable; }
+    const QString &privateNoteText() const { return m_privateNoteText; }
+    bool privateNoteVisible() const { return m_privateNoteVisible; }
+    const std::vector<CallCustomer> &callCustomers() const { return m_callCustomers; }
+    bool callCustomerMenuOpen() const { return m_callCustomerMenuOpen; }
+    const std::vector<CallItem> &callHistory() const { return m_callHistory; }
+    bool callHistoryVisible() const { return m_callHistoryVisible; }
+    const PlaceFields &place(int index) const { return m_places[size_t(index)]; }
+    int viaCount() const { return m_viaCount; }
+    double distanceKm() const { return m_distanceKm; }
+    const QString &distanceText() const { return m_distanceText; }
+    const Payment &payment() const { return m_payment; }
+    std::int64_t feeDifference() const { return m_feeDifference; }
+    const QString &amountText(int index) const { return m_amountTexts[size_t(index)]; }
+    bool deleteKey(int index) const { return m_deleteKeys[size_t(index)]; }
+    bool keepsPaidCard() const { return m_keepsPaidCard; }
+    bool isStartPending() const;
+
+    // Saving (call_view_controller_save.cpp): a new call registered in state 1 "접수",
+    // 8 "대기" or 7 "문의", or the change of a saved call. Each checks the fare and the card
+    // payment, sends once, and hands the call back through callRegistered / callModified.
+    void onRegisterSelect(int state);
+    void onDrCallRegisterReceived(const CommandReply &reply);
+    void onModifySelect();
+    void onModifyDrCallReceived(const CommandReply &reply);
+    // The saved call's card payment, fetched when a change no longer matches it.
+    void onGetPaymentResultReceived(const CommandReply &reply);
+    // Cancels paymentResult when it is a completed payment of payment company 1.
+    void checkCancelPayment();
+    // A save, or a cancellation, is in flight, or the call was saved already: no save,
+    // payment or cancellation starts.
+    bool requestPending() const;
+    // The call last sent with DRCALLREG or DRCALLMOD.
+    const std::optional<DrCall> &sentCall() const { return m_sentCall; }
+
+    // Card payment in the editor (call_view_controller_payment.cpp).
+    void cardPaymentClicked();
+    void cardCancelPaymentClicked();
+    bool paymentOverlayVisible() const { return m_paymentOverlayVisible; }
+    // The payment last received from the payment view; in the change path the saved call's
+    // old payment being cancelled.
+    const std::optional<PaymentResult> &paymentResult() const { return m_paymentResult; }
+    // A payment registered on the server is held by this editor: the amounts are locked.
+    bool isPaid() const;
+    // The cancellation under way is the saved call's old payment, after the change was saved.
+    bool cancelsSavedPayment() const { return m_cancelsSavedPayment; }
+    // What the overlay's payment view gets.
+    QvrPaymentArgs paymentViewArgs() const;
+    // The payment view's result callback.
+    void onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb);
+    // The overlay's own close control; `memo` as the view last saved it.
+    void onPaymentOverlayClosed(std::optional<QString> memo);
+    // This editor's key in DataHome::pendingCardPayments.
+    quint64 paymentHolder() const { return m_holder; }
+
+    // A held payment whose fate is not known yet, which only the operator can settle: a
+    // cancellation without an answer, a save without a reply, the saved call's old payment
+    // left standing, or a cancellation the server did not record.
+    enum class Unresolved { none, cancelUnknown, saveUnknown, oldPayment, recordUnmarked };
+    Unresolved unresolved() const { return m_unresolved; }
+    // The operator's way out of an unresolved payment: look it up again, retry, or confirm
+    // what the gateway shows. 결제취소 leads here while one is unresolved.
+    void resolveHeldPayment();
+
+signals:
+    // Redraw while on screen.
+    void changed();
+    void copyRequested(const QString &text);
+    // The board's onCallRegister / onCallModify: the tab is done, with the call as sent.
+    void callRegistered(int tabId, const tavlin::DrCall &sent);
+    void callModified(int tabId, const tavlin::DrCall &sent);
+
+private:
+    // Sets a switch the panel draws; changed() when it changes.
+    template <class T> void setAndShow(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit changed();
+    }
+    // A reply callback that reaches `handler` only while this editor lives.
+    ReplyCallback replyTo(void (DrCallViewController::*handler)(const CommandReply &));
+    // Every kind of answer (no reply, refused, data) to `take`, read once: the editor's
+    // handlers carry texts of their own for each.
+    ReplyCallback reading(Callback<const CommandReply &> take);
+    void updateBranchText();
+    // The first listed branch with that id (or, for id 0, whose phone is `did`), unless it
+    // is selected already.
+    void selectBranchOfCall(int idbranch, const QString &did);
+    void scheduleCustomerLookup(const QString &phone);
+    // What filling from a call and re-using a past call share: second phone, call type,
+    // payment, memos and places.
+    void takeCallContent(const DrCall &call, bool reusingPastCall);
+    // A call's payment into the fields; a past call re-used for a new one keeps no payment
+    // id and takes only the mileage the customer may use.
+    void takePayment(const Payment &from, bool reusingPastCall);
+    void fillPlacesFrom(const DrCall &call);
+    void onImportPlaceFound(int place, Address address);
+    void recomputeSplit();
+    // The customer is dropped: the mileage field shows 0 and the split no longer uses it.
+    void zeroMileage();
+    bool computeKeepsPaidCard() const;
+    std::int64_t *paymentPart(int index);
+    // The field's amount; an unreadable text counts 0.
+    std::int64_t amountOf(int index) const;
+    // amountOf, and the field shows it formatted.
+    std::int64_t readAmountField(int index);
+    void showAmount(int index, std::int64_t amount);
+    QString phoneDigits() const;
+
+    // A yes/no question of the host; `answer` continues the flow (closing is no).
+    void ask(const QString &question, std::function<void(bool yes)> answer);
+
+    ScreenHost &m_host;
+    AddressAt m_addressAt;
+    NamedTimers &m_timers;
+    FieldDecoder m_decode;
+    std::function<QString(const QString &)> m_encode;
+    const int m_tabId;
+    const DrCall m_drCall;
+    std::optional<ImportCall> m_importCall;
+    bool m_started = false;
+    bool m_disposed = false;
+
+    QString m_kakaoRestApiKey;
+    QString m_googleMapKey;
+    BranchList m_brItems;
+    BranchList m_brItemsFiltered;
+    BranchInfoPtr m_selectedBranch;
+    QString m_branchText;
+    QString m_branchSearchText;
+    bool m_branchMenuOpen = false;
+    FeeCalcData m_feeCalcData;
+    QString m_policyDesc;
+    bool m_isFirstLoad = true;
+    bool m_isExistingCall = false;
+
+    int m_callType = 0;
+    int m_payType = 1;
+    int m_receptType = 1;
+    int m_programType = 0;
+    QString m_cidText;
+    QString m_cid2Text;
+    QString m_memo1Text;
+    QString m_memo2Text;
+    std::optional<Customer> m_customer;
+    QString m_mileageDesc;
+    bool m_mileageUnavailable = true;
+    QString m_privateNoteText;
+    bool m_privateNoteVisible = true;
+    std::vector<CallCustomer> m_callCustomers;
+    bool m_callCustomerMenuOpen = false;
+    std::vector<CallItem> m_callHistory;
+    bool m_callHistoryVisible = false;
+
+    std::array<PlaceFields, kPlaceCount> m_places;
+    int m_viaCount = 0;
+    double m_distanceKm = 0.0;
+    QString m_distanceText;
+
+    Payment m_payment;
+    std::int64_t m_feeDifference = 0;
+    std::array<QString, kAmountCount> m_amountTexts;
+    std::array<bool, kAmountCount> m_deleteKeys{};
+    bool m_keepsPaidCard = false;
+
+    // The latest customer lookup; an earlier one's reply is dropped.
+    quint64 m_customerLookupSeq = 0;
+
+    // "<handler>, result: <n>", or the no-reply line.
+    static void printResult(const char *handler, const CommandReply &reply);
+
+    // Saving.
+    bool fareCheck();
+    // The card check on the payment to send; `proceed` runs when it may be sent.
+    void checkCard(const Payment &p, std::function<void()> proceed);
+    void sendRegistration(int state);
+    void sendModification(const Payment &p);
+    // What both saves take from the fields: distance, memos, second phone, payment, staff
+    // and places.
+    void putEditedInto(DrCall &call, const Payment &p) const;
+    // Keywords from their fields, via points as far as they follow each other.
+    void putPlacesInto(DrCall &call) const;
+    // A DRCALLREG or DRCALLMOD reply: its result on success; on failure the alert, then the
+    // payment taken here is cancelled.
+    std::optional<std::int64_t> takeSaveReply(const char *handler, const CommandReply &reply,
+                                              const QString &noReplyText);
+    void handBackModified();
+    // `fn` runs only while this editor lives and has not ended.
+    std::function<void()> guarded(std::function<void()> fn);
+
+    // Card payment.
+    void cancelQvrPayment();
+    void onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result);
+    // Alerts the old payment's failed cancellation and offers a retry; "아니오" holds it.
+    void offerSavedPaymentRetry(const QString &why);
+    // The payment under cancellation (or the saved call's old one) stays held and named.
+    void holdUnresolved(Unresolved what, const QString &message);
+    QString stepOf(Unresolved what) const;
+    // Before a hold: its call, call payment and step, for the payment journal.
+    void describeHold(const QString &step) const;
+    QString heldPaymentName() const;
+    // The operator says the gateway shows the payment cancelled: the server record is
+    // marked, then the payment is let go.
+    void markCancelled();
+    void afterCancelSettled(int cancelledId, bool savedOne);
+    void retryHeldCancel();
+    // A save without a reply while a payment is held: was the call stored?
+    void lookUpSavedCall();
+    void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
+    void afterModified();
+    void resendSave();
+    void onSavedCallReceived(const CommandReply &reply);
+    void onSavedCallListReceived(const CommandReply &reply);
+    // The save being sent carries the payment this editor holds, or takes the saved call's
+    // payment off it: without a reply, the payment's fate depends on whether it was stored.
+    bool saveMovesMoney() const;
+    bool refusesSaveWhileUnresolved();
+    // The id of the payment held unresolved.
+    int unresolvedPaymentId() const;
+    // A memo the payment view saved becomes the customer's and the field's.
+    void takeMemo(const std::optional<QString> &memo);
+
+    bool m_paymentOverlayVisible = false;
+    std::optional<PaymentResult> m_paymentResult;
+    bool m_cancelsSavedPayment = false;
+    std::optional<DrCall> m_sentCall;
+    bool m_requestPending = false;
+    // A save was answered with success: the tab is being handed back.
+    bool m_saved = false;
+    // The change path: the approval number of the payment taken here and saved with the call.
+    QString m_newPaymentAuthno;
+    const quint64 m_holder;
+    PaymentCancel *m_cancel = nullptr;
+    Unresolved m_unresolved = Unresolved::none;
+    // The change path: the saved call's old payment.
+    int m_oldPaymentId = 0;
+    // The old payment's cancellation was retried once already: a further failure is the
+    // operator's to settle.
+    bool m_oldCancelRetried = false;
+};
+
+} // namespace tavlin::call_editor

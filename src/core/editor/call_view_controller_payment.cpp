@@ -1,0 +1,243 @@
+// Card payment in the editor: starting it, taking its result, and cancelling either the
+// payment taken here or, after a change was saved, the saved call's old one.
+#include "core/editor/call_view_controller.h"
+
+#include "core/payment/call_money.h"
+#include "core/payment/payment_journal.h"
+
+#include "core/screen_base/screen_host.h"
+
+#include <QDebug>
+
+#include "core/home/data_home.h"
+#include "core/screen_base/named_timers.h"
+
+namespace tavlin::call_editor {
+
+namespace {
+
+const QString kCancelPauseTimer = QStringLiteral("cancelPause");
+const QString kSavedPrefix = QStringLiteral("원래 접수의 ");
+// The start of the gateway's refusal text (a transport failure reads otherwise).
+const QString kRefusalText = QStringLiteral("결제를 취소할 수 없습니다.");
+
+} // namespace
+
+bool DrCallViewController::isPaid() const
+{
+    return m_paymentResult && m_paymentResult->idpaymentresult != 0;
+}
+
+void DrCallViewController::cardPaymentClicked()
+{
+    if (m_disposed || requestPending())
+        return;
+    // One money chain per call: another screen's run on this call settles first.
+    if (const auto other = heldPaymentHolder(m_drCall.iddrcall, 0, m_holder)) {
+        m_host.alert(QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 정리하세요.")
+                         .arg(m_drCall.iddrcall)
+                         .arg(HeldPayments::nameOf(*other)));
+        return;
+    }
+    // A second payment would charge the card again and leave the first one detached.
+    if (m_payment.idpaymentresult != 0 || m_keepsPaidCard) {
+        m_host.alert(QStringLiteral("이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요."));
+        return;
+    }
+    if (!m_selectedBranch || m_feeCalcData.idbranch != m_selectedBranch->idbranch) {
+        m_host.alert(QStringLiteral("처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다."));
+        return;
+    }
+    if (!m_customer || m_customer->idcustomer == 0) {
+        m_host.alert(QStringLiteral("전화번호를 등록하여야 결제가 가능합니다."));
+        return;
+    }
+    if (m_payment.card <= 0) {
+        m_host.alert(QStringLiteral("결제할 신요카드/페이 금액이 없습니다."));
+        return;
+    }
+    if (!fareCheck())
+        return;
+    if (m_feeCalcData.paymConf.empty()) {
+        m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+        return;
+    }
+    if (m_feeCalcData.getPaymentMethodConf(m_callType)->idpaymcomp == 1)
+        m_paymentOverlayVisible = true;
+    emit changed();
+}
+
+QvrPaymentArgs DrCallViewController::paymentViewArgs() const
+{
+    QvrPaymentArgs args;
+    args.amount = int(m_payment.card);
+    args.idbranch = m_selectedBranch ? m_selectedBranch->idbranch : 0;
+    if (m_customer) {
+        args.idcustomer = m_customer->idcustomer;
+        args.phone = QString::fromStdString(m_customer->telno);
+    }
+    args.idpayment = m_payment.idpayment;
+    args.idpaymweb = m_payment.idpaymweb;
+    if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
+        args.conf = *conf;
+    args.memo = m_privateNoteText.trimmed();
+    return args;
+}
+
+void DrCallViewController::takeMemo(const std::optional<QString> &memo)
+{
+    if (!memo || !m_customer || memo->toStdString() == m_customer->privateNote)
+        return;
+    m_customer->privateNote = memo->toStdString();
+    m_privateNoteText = *memo;
+}
+
+void DrCallViewController::onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo,
+                                           int idpaymweb)
+{
+    // The record holds approval data: only its id and amounts are printed.
+    qDebug().noquote() << "onPaymentResult," << (result ? result->idpaymentresult : 0)
+                       << (result ? result->amount : 0) << ", private_note:" << (memo ? memo->size() : -1);
+    if (result && result->idpaymentresult != 0) {
+        m_payment.idpaymentresult = result->idpaymentresult;
+        // Kept as the server keeps it: the card part without VAT, and the VAT apart.
+        m_payment.paidCard = result->amount - result->vat;
+        m_payment.paidVat = result->vat;
+        m_payment.state = paidCardState(m_payment);
+        describeHold(held_step::payCard);
+        DataHome::holdCardPayment(m_holder, {result->idpaymentresult, QString::fromStdString(result->authno),
+                                             QString(), int(result->amount)});
+        takeMemo(memo);
+    } else if (idpaymweb != 0) {
+        m_payment.idpaymweb = idpaymweb;
+    }
+    m_paymentOverlayVisible = false;
+    m_paymentResult = std::move(result);
+    emit changed();
+}
+
+void DrCallViewController::onPaymentOverlayClosed(std::optional<QString> memo)
+{
+    takeMemo(memo);
+    m_paymentOverlayVisible = false;
+    emit changed();
+}
+
+void DrCallViewController::cardCancelPaymentClicked()
+{
+    if (m_disposed)
+        return;
+    if (m_unresolved != Unresolved::none) {
+        resolveHeldPayment();
+        return;
+    }
+    // Asked before the question: the gateway's cancel is no server command the rights
+    // table could stop, and the record of it afterwards is never refused.
+    if (requestPending() || !m_host.requireRight(StaffRight::manCall))
+        return;
+    if (!isPaid()) {
+        m_host.alert(QStringLiteral("취소할 결제정보가 없습니다."));
+        return;
+    }
+    // The question closes before the cancellation's wait dialog opens.
+    ask(QStringLiteral("결제를 취소하시겠습니까?"),
+                           [go = guarded([this] {
+                                m_timers.start(kCancelPauseTimer, 0, [this] { checkCancelPayment(); });
+                            })](bool yes) {
+                               if (yes)
+                                   go();
+                           });
+}
+
+void DrCallViewController::checkCancelPayment()
+{
+    if (m_paymentResult && m_paymentResult->state == 1 && m_paymentResult->idpaymcomp == 1)
+        cancelQvrPayment();
+}
+
+void DrCallViewController::cancelQvrPayment()
+{
+    const PaymentResult cancelled = *m_paymentResult;
+    m_cancel->cancel(cancelled, {this, [this, cancelled](PaymentCancel::Result result) {
+                                     onPaymentCancelled(cancelled, result);
+                                 }});
+}
+
+void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result)
+{
+    using Outcome = PaymentCancel::Outcome;
+    const bool savedOne = m_cancelsSavedPayment;
+    if (result.outcome == Outcome::refused || result.outcome == Outcome::unknown) {
+        if (savedOne) {
+            const bool refusal = result.message.startsWith(kRefusalText);
+            offerSavedPaymentRetry((refusal ? kSavedPrefix : QString()) + result.message);
+            return;
+        }
+        // Without an answer the payment may be refunded already: it must not be saved as paid.
+        if (result.outcome == Outcome::unknown || m_unresolved == Unresolved::cancelUnknown) {
+            holdUnresolved(Unresolved::cancelUnknown, result.message);
+            return;
+        }
+        // Refused: the payment still stands and stays held, with its number for the gateway.
+        m_host.alert(result.message + QStringLiteral("\n승인번호: ")
+                            + QString::fromStdString(cancelled.authno));
+        return;
+    }
+    if (result.outcome == Outcome::cancelledNotStored) {
+        // Refunded, while the server still reads it paid: held until the server records it.
+        holdUnresolved(Unresolved::recordUnmarked, (savedOne ? kSavedPrefix : QString()) + result.message);
+        return;
+    }
+    if (result.alreadyCancelled)
+        m_host.alert(result.message + QStringLiteral("\n승인번호: ") + QString::fromStdString(cancelled.authno));
+    afterCancelSettled(cancelled.idpaymentresult, savedOne);
+}
+
+void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
+{
+    m_unresolved = Unresolved::none;
+    m_paymentResult.reset();
+    if (m_payment.idpaymentresult == cancelledId) {
+        m_payment.idpaymentresult = 0;
+        m_payment.state = 0;
+        m_payment.paidCard = 0;
+        m_payment.paidVat = 0;
+    }
+    m_keepsPaidCard = computeKeepsPaidCard();
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == cancelledId)
+        DataHome::releaseCardPayment(m_holder);
+    emit changed();
+    if (!savedOne)
+        m_host.notice(QStringLiteral("결제를 취소하였습니다"));
+    if (savedOne)
+        handBackModified();
+}
+
+void DrCallViewController::offerSavedPaymentRetry(const QString &why)
+{
+    // The change is saved; the old payment still stands next to the one saved with it.
+    QString message = why + QStringLiteral("\n원래 결제 승인번호: ")
+                      + QString::fromStdString(m_paymentResult ? m_paymentResult->authno : std::string());
+    if (!m_newPaymentAuthno.isEmpty())
+        message += QStringLiteral("\n새 결제 승인번호: ") + m_newPaymentAuthno;
+    if (m_oldCancelRetried) {
+        holdUnresolved(Unresolved::oldPayment, message);
+        return;
+    }
+    m_oldCancelRetried = true;
+    m_host.alert(message, guarded([this, message] {
+                          ask(QStringLiteral("원래 접수의 결제 취소를 다시 시도하시겠습니까?"),
+                                                 [go = guarded([this] { cancelQvrPayment(); }),
+                                                  keep = guarded([this, message] {
+                                                      holdUnresolved(Unresolved::oldPayment, message);
+                                                  })](bool yes) {
+                                                     if (yes)
+                                                         go();
+                                                     else
+                                                         keep();
+                                                 });
+                      }));
+}
+
+} // namespace tavlin::call_editor

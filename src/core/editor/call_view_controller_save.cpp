@@ -1,0 +1,317 @@
+// Saving: the fare and card checks, registration, the change of a saved call, and the
+// hand-back to the board.
+#include "core/editor/call_view_controller.h"
+
+#include "core/screen_base/screen_host.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <cmath>
+
+#include "common/public.h"
+#include "core/screen_base/command_reply.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "records/people/staff.h"
+
+namespace tavlin::call_editor {
+
+namespace {
+
+QString withoutDashes(const QString &text)
+{
+    return QString(text).remove(u'-').trimmed();
+}
+
+std::string trimmedText(const QString &text)
+{
+    return text.trimmed().toStdString();
+}
+
+} // namespace
+
+void DrCallViewController::printResult(const char *handler, const CommandReply &reply)
+{
+    if (reply.isNoReply())
+        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(": 통신 상태가 원할하지 않습니다");
+    else
+        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result:") << reply.result();
+}
+
+std::function<void()> DrCallViewController::guarded(std::function<void()> fn)
+{
+    return [self = QPointer<DrCallViewController>(this), fn = std::move(fn)] {
+        if (self && !self->m_disposed && fn)
+            fn();
+    };
+}
+
+bool DrCallViewController::requestPending() const
+{
+    return m_requestPending || m_saved || m_cancel->busy();
+}
+
+bool DrCallViewController::fareCheck()
+{
+    const std::int64_t d = m_feeDifference;
+    if (d >= 1) {
+        m_host.alert(QStringLiteral("요금이 합계에 비해 ") + formatAmount(d) + QStringLiteral("원이 부족합니다."));
+        return false;
+    }
+    if (d < 0) {
+        m_host.alert(QStringLiteral("요금이 합계에 비해 ") + formatAmount(-d) + QStringLiteral("원이 많습니다."));
+        return false;
+    }
+    return true;
+}
+
+void DrCallViewController::checkCard(const Payment &p, std::function<void()> proceed)
+{
+    if (p.card <= 0 || p.state == 1) {
+        proceed();
+        return;
+    }
+    if (m_feeCalcData.paymConf.empty()) {
+        m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+        return;
+    }
+    const PaymentMethodConf conf = *m_feeCalcData.getPaymentMethodConf(m_callType);
+    if (!conf.allowOnFail) {
+        // A customer-direct payment was started: the customer pays later.
+        if (m_payment.idpaymweb != 0)
+            proceed();
+        else
+            m_host.alert(QStringLiteral("결제를 완료하여야 접수할 수 있습니다."), [] {});
+        return;
+    }
+    ask(QStringLiteral("결제를 하지않았습니다. 그래도 접수하겠습니까?"),
+                           [go = guarded(std::move(proceed))](bool yes) {
+                               if (yes)
+                                   go();
+                           });
+}
+
+void DrCallViewController::putEditedInto(DrCall &call, const Payment &p) const
+{
+    call.distance = std::round(m_distanceKm * 10.0) / 10.0;
+    call.memo1 = trimmedText(m_memo1Text);
+    call.memo2 = trimmedText(m_memo2Text);
+    call.cid2 = withoutDashes(m_cid2Text).toStdString();
+    call.payment = p;
+    if (const auto &staff = m_host.signedInState().staff.value()) {
+        call.idstaff = staff->idstaff;
+        call.staffname = staff->name;
+    }
+    putPlacesInto(call);
+}
+
+void DrCallViewController::putPlacesInto(DrCall &call) const
+{
+    auto placed = [this](int index) -> std::optional<Address> {
+        const PlaceFields &fields = m_places[size_t(index)];
+        if (!fields.address)
+            return std::nullopt;
+        Address a = *fields.address;
+        a.keyword = trimmedText(fields.keyword);
+        return a;
+    };
+    call.start = placed(startPlace);
+    call.dest = placed(destPlace);
+    call.via.clear();
+    // A via point counts only after the one before it was taken.
+    for (int k = 0; k < 3 && m_viaCount >= k + 1; ++k) {
+        const auto via = placed(via1Place + k);
+        if (!via)
+            break;
+        call.via.push_back(*via);
+    }
+}
+
+bool DrCallViewController::refusesSaveWhileUnresolved()
+{
+    if (m_unresolved == Unresolved::none)
+        return false;
+    // A payment that may be refunded is never saved as paid.
+    m_host.alert(QStringLiteral("결제 처리가 끝나지 않아 접수할 수 없습니다.\n") + heldPaymentName());
+    return true;
+}
+
+void DrCallViewController::onRegisterSelect(int state)
+{
+    if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
+        || refusesSaveWhileUnresolved() || !fareCheck())
+        return;
+    checkCard(m_payment, [this, state] { sendRegistration(state); });
+}
+
+void DrCallViewController::sendRegistration(int state)
+{
+    // A second click, or a second "네", while the first registration is in flight.
+    if (requestPending())
+        return;
+    DrCall call;
+    if (m_selectedBranch) {
+        call.idbranch = m_selectedBranch->idbranch;
+        call.branchName = m_selectedBranch->name;
+        call.did = m_selectedBranch->telno;
+    }
+    call.idcustomer = m_customer ? m_customer->idcustomer : 0;
+    call.state = state;
+    call.cid = withoutDashes(m_cidText).toStdString();
+    call.programIn = m_programType;
+    call.receptType = m_receptType;
+    call.callType = m_callType;
+    putEditedInto(call, m_payment);
+
+    // The next call taken in from that program starts on this branch.
+    if (ImportConfItem *item = importConfItemFor(DataHome::importConf, m_programType); item && call.idbranch) {
+        item->idbranch = call.idbranch;
+        DataHome::writeImportConf();
+    }
+
+    m_requestPending = true;
+    m_sentCall = call;
+    m_host.commands().registerDrCall(call, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+}
+
+std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *handler, const CommandReply &reply,
+                                                                 const QString &noReplyText)
+{
+    m_requestPending = false;
+    printResult(handler, reply);
+    if (reply.isNoReply() && saveMovesMoney()) {
+        // The server may have stored the call with the payment: cancelling now could leave a
+        // saved call on a refunded payment. It stays held until the call is looked up.
+        holdUnresolved(Unresolved::saveUnknown,
+                       noReplyText + QStringLiteral("\n결제는 취소하지 않고 접수 여부를 확인합니다."));
+        return std::nullopt;
+    }
+    if (!reply.hasData()) {
+        // The call is not saved: the payment taken here is cancelled once the alert closes.
+        m_host.alert(reply.isRefused() ? reply.message() : noReplyText,
+                          guarded([this] { checkCancelPayment(); }));
+        return std::nullopt;
+    }
+    m_saved = true;
+    // The payment taken here now belongs to the saved call.
+    DataHome::releaseCardPayment(m_holder);
+    return reply.result();
+}
+
+void DrCallViewController::onDrCallRegisterReceived(const CommandReply &reply)
+{
+    const auto iddrcall = takeSaveReply("onDrCallRegister", reply,
+                                        QStringLiteral("통신상태로 접수에 실패했습니다."));
+    if (!iddrcall)
+        return;
+    m_sentCall->iddrcall = int(*iddrcall);
+    emit callRegistered(m_tabId, *m_sentCall);
+}
+
+void DrCallViewController::onModifySelect()
+{
+    if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
+        || refusesSaveWhileUnresolved() || !fareCheck())
+        return;
+    Payment p = m_payment.clone();
+    if (m_keepsPaidCard && m_drCall.payment) {
+        // The saved card payment stays attached to the call, VAT included.
+        const Payment &saved = *m_drCall.payment;
+        p.idpayment = saved.idpayment;
+        p.idpaymentresult = saved.idpaymentresult;
+        p.state = saved.state;
+        p.card = saved.card;
+        p.paidCard = saved.paidCard;
+        p.paidVat = saved.paidVat;
+    }
+    checkCard(p, [this, p] { sendModification(p); });
+}
+
+void DrCallViewController::sendModification(const Payment &p)
+{
+    if (requestPending())
+        return;
+    auto copy = m_drCall.deepCopy();
+    if (!copy.ok()) {
+        qWarning().noquote() << "onModifySelect:" << QString::fromStdString(copy.error());
+        m_host.alert(QStringLiteral("통신상태로 수정 접수에 실패했습니다."));
+        return;
+    }
+    DrCall call = std::move(copy).value();
+    putEditedInto(call, p);
+
+    m_requestPending = true;
+    m_sentCall = call;
+    m_host.commands().modifyDrCall(call, replyTo(&DrCallViewController::onModifyDrCallReceived));
+}
+
+void DrCallViewController::onModifyDrCallReceived(const CommandReply &reply)
+{
+    if (!takeSaveReply("onModifyDrCallReceived", reply,
+                       QStringLiteral("통신상태로 수정 접수에 실패했습니다.")))
+        return;
+    afterModified();
+}
+
+void DrCallViewController::afterModified()
+{
+    // What was sent decides, not the editor's fields now: a reply may come after a
+    // recomputation.
+    const int oldId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    const int sentId = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0;
+    if (oldId == 0 || sentId == oldId) {
+        handBackModified();
+        return;
+    }
+    m_cancelsSavedPayment = true;
+    m_newPaymentAuthno = (m_paymentResult && m_paymentResult->idpaymentresult == sentId && sentId != 0)
+                             ? QString::fromStdString(m_paymentResult->authno)
+                             : QString();
+    // From here paymentResult is the old payment, once it is read.
+    m_paymentResult.reset();
+    m_oldPaymentId = oldId;
+    m_host.commands().getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+}
+
+void DrCallViewController::onGetPaymentResultReceived(const CommandReply &reply)
+{
+    const QString cannot = QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n");
+    printResult("onGetPaymentResultReceived", reply);
+    std::optional<PaymentResult> old;
+    if (reply.hasData()) {
+        auto read = PaymentResult::fromJson(reply.data());
+        if (read.ok())
+            old = std::move(read).value();
+        else
+            qWarning().noquote() << "onGetPaymentResultReceived:" << QString::fromStdString(read.error());
+    }
+    // The old payment may still stand: it stays held until the operator settles it.
+    if (reply.isRefused()) {
+        holdUnresolved(Unresolved::oldPayment, cannot + reply.message());
+        return;
+    }
+    if (!old) {
+        holdUnresolved(Unresolved::oldPayment,
+                       cannot + QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."));
+        return;
+    }
+    m_paymentResult = std::move(old);
+    if (m_paymentResult->state == 1 && m_paymentResult->idpaymcomp == 1) {
+        cancelQvrPayment();
+        return;
+    }
+    // Nothing of it left to cancel here.
+    if (m_unresolved == Unresolved::oldPayment) {
+        m_unresolved = Unresolved::none;
+        DataHome::releaseCardPayment(m_holder);
+    }
+    handBackModified();
+}
+
+void DrCallViewController::handBackModified()
+{
+    emit callModified(m_tabId, *m_sentCall);
+}
+
+} // namespace tavlin::call_editor

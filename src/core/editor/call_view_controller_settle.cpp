@@ -1,0 +1,273 @@
+// Payments whose outcome is unknown: they stay held and named until the call is looked up,
+// or the operator retries or confirms what the gateway shows.
+#include "core/editor/call_view_controller.h"
+
+#include "core/screen_base/screen_host.h"
+
+#include <QDate>
+#include <QDebug>
+
+#include "core/screen_base/command_reply.h"
+#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
+
+namespace tavlin::call_editor {
+
+int DrCallViewController::unresolvedPaymentId() const
+{
+    if (m_paymentResult)
+        return m_paymentResult->idpaymentresult;
+    if (m_oldPaymentId != 0)
+        return m_oldPaymentId;
+    return m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+}
+
+QString DrCallViewController::heldPaymentName() const
+{
+    if (m_paymentResult && !m_paymentResult->authno.empty())
+        return QStringLiteral("승인번호: ") + QString::fromStdString(m_paymentResult->authno);
+    return QStringLiteral("결제번호: ") + QString::number(unresolvedPaymentId());
+}
+
+bool DrCallViewController::saveMovesMoney() const
+{
+    if (!m_sentCall || !m_sentCall->payment)
+        return false;
+    const int sentId = m_sentCall->payment->idpaymentresult;
+    // The payment taken here goes with the call, or the saved call's payment leaves it.
+    const int savedId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    return (isPaid() && sentId == m_paymentResult->idpaymentresult)
+           || (m_sentCall->iddrcall > 0 && savedId != 0 && sentId != savedId);
+}
+
+// What an unresolved payment waits on, as the payment journal names it.
+QString DrCallViewController::stepOf(Unresolved what) const
+{
+    switch (what) {
+    case Unresolved::cancelUnknown:
+        return held_step::gatewayCancel;
+    case Unresolved::recordUnmarked:
+        return held_step::record;
+    case Unresolved::oldPayment:
+        return held_step::settle;
+    case Unresolved::saveUnknown:
+        return held_step::payCard;
+    case Unresolved::none:
+        break;
+    }
+    return {};
+}
+
+// The journal keeps the hold with its call, so a restart looks it up by that call.
+void DrCallViewController::describeHold(const QString &step) const
+{
+    HeldDetail detail;
+    detail.iddrcall = std::max(m_drCall.iddrcall, 0);
+    detail.idpayment = m_payment.idpayment;
+    detail.step = step;
+    HeldPayments::describe(m_holder, detail);
+}
+
+void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
+{
+    m_unresolved = what;
+    // Held under this editor: the tab, the menu and the window stay open until it is settled.
+    const QString authno = m_paymentResult ? QString::fromStdString(m_paymentResult->authno) : QString();
+    describeHold(stepOf(what));
+    DataHome::holdCardPayment(m_holder, {unresolvedPaymentId(), authno, QString(),
+                                         m_paymentResult ? int(m_paymentResult->amount) : 0});
+    emit changed();
+    const QString text = message + u'\n' + heldPaymentName();
+    if (what == Unresolved::saveUnknown)
+        m_host.alert(text, guarded([this] { lookUpSavedCall(); }));
+    else
+        m_host.alert(text);
+}
+
+void DrCallViewController::resolveHeldPayment()
+{
+    if (m_disposed || m_requestPending || m_cancel->busy())
+        return;
+    const QString name = heldPaymentName() + u'\n';
+    switch (m_unresolved) {
+    case Unresolved::none:
+        return;
+    case Unresolved::saveUnknown:
+        lookUpSavedCall();
+        return;
+    case Unresolved::recordUnmarked:
+        ask(name + QStringLiteral("결제사에서는 취소되었으나 서버에 저장되지 않았습니다. "
+                                                     "다시 저장하시겠습니까?"),
+                               [go = guarded([this] { markCancelled(); })](bool yes) {
+                                   if (yes)
+                                       go();
+                               });
+        return;
+    case Unresolved::cancelUnknown:
+    case Unresolved::oldPayment:
+        ask(
+            name + QStringLiteral("결제사에서 이 결제가 취소된 것을 확인하셨습니까?"),
+            [confirmed = guarded([this] { markCancelled(); }), retry = guarded([this, name] {
+                 ask(name + QStringLiteral("결제 취소를 다시 시도하시겠습니까?"),
+                                        [go = guarded([this] { retryHeldCancel(); })](bool yes) {
+                                            if (yes)
+                                                go();
+                                        });
+             })](bool yes) {
+                if (yes)
+                    confirmed();
+                else
+                    retry();
+            });
+        return;
+    }
+}
+
+void DrCallViewController::retryHeldCancel()
+{
+    if (m_paymentResult) {
+        cancelQvrPayment();
+        return;
+    }
+    // The saved call's old payment was never read: read it, then cancel it.
+    m_host.commands().getPaymentResult(m_oldPaymentId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+}
+
+void DrCallViewController::markCancelled()
+{
+    const int id = unresolvedPaymentId();
+    const bool savedOne = m_cancelsSavedPayment;
+    if (id == 0) {
+        afterCancelSettled(0, savedOne);
+        return;
+    }
+    m_requestPending = true;
+    m_host.commands().registerQvrCardCancelPayment(
+        id, reading({this, [this, id, savedOne](const CommandReply &reply) {
+                 m_requestPending = false;
+                 printResult("registerQvrCardCancelPayment", reply);
+                 if (m_disposed)
+                     return;
+                 if (!reply.hasData()) {
+                     holdUnresolved(Unresolved::recordUnmarked,
+                                    reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
+                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                     return;
+                 }
+                 afterCancelSettled(id, savedOne);
+             }}));
+}
+
+void DrCallViewController::lookUpSavedCall()
+{
+    if (!m_sentCall || m_requestPending)
+        return;
+    m_requestPending = true;
+    if (m_sentCall->iddrcall > 0) {
+        m_host.commands().getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
+    } else {
+        // Every state of the branch's day.
+        const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
+        m_host.commands().getCallList(QString::number(m_sentCall->idbranch), day, day,
+                                      QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+                                      replyTo(&DrCallViewController::onSavedCallListReceived));
+    }
+}
+
+void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
+{
+    printResult("onSavedCallReceived", reply);
+    if (!reply.hasData()) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    json::ObjectReader call(reply.data(), "DRCALLGET");
+    const auto payment = call.object("payment");
+    const int held = m_sentCall->payment->idpaymentresult;
+    const bool stored = payment && json::ObjectReader(*payment).integer("idpaymentresult") == held;
+    onSavedCallLookedUp(stored ? std::optional<int>(m_sentCall->iddrcall) : std::nullopt, call.ok());
+}
+
+void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
+{
+    printResult("onSavedCallListReceived", reply);
+    if (!reply.hasData()) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    json::ObjectReader data(reply.data(), "CALLLISTGET");
+    const auto rows = data.array("list");
+    if (!rows) {
+        onSavedCallLookedUp(std::nullopt, false);
+        return;
+    }
+    const int held = m_sentCall->payment->idpaymentresult;
+    for (json::Element row : *rows) {
+        json::ObjectReader r(row);
+        if (r.integer("idpaymentresult") == held && r.ok()) {
+            onSavedCallLookedUp(r.integer("iddrcall"), true);
+            return;
+        }
+    }
+    onSavedCallLookedUp(std::nullopt, true);
+}
+
+void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)
+{
+    m_requestPending = false;
+    const QString name = heldPaymentName() + u'\n';
+    if (!answered) {
+        // Still unknown: the operator may look again now or later through 결제취소.
+        ask(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
+                               [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
+                                   if (yes)
+                                       go();
+                               });
+        return;
+    }
+    m_unresolved = Unresolved::none;
+    if (iddrcall) {
+        m_saved = true;
+        DataHome::releaseCardPayment(m_holder);
+        if (m_sentCall->iddrcall > 0) {
+            afterModified();
+            return;
+        }
+        m_sentCall->iddrcall = *iddrcall;
+        emit callRegistered(m_tabId, *m_sentCall);
+        return;
+    }
+    // Not stored: the payment is this editor's again, to save once more or to cancel; the
+    // saved call still holds its own.
+    if (!isPaid())
+        DataHome::releaseCardPayment(m_holder);
+    emit changed();
+    ask(
+        name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
+                         : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
+        [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
+             ask(name + QStringLiteral("결제를 취소하시겠습니까?"),
+                                    [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+                                        if (yes)
+                                            go();
+                                    });
+         })](bool yes) {
+            if (yes)
+                again();
+            else
+                cancel();
+        });
+}
+
+void DrCallViewController::resendSave()
+{
+    if (!m_sentCall || requestPending())
+        return;
+    m_requestPending = true;
+    if (m_sentCall->iddrcall > 0)
+        m_host.commands().modifyDrCall(*m_sentCall, replyTo(&DrCallViewController::onModifyDrCallReceived));
+    else
+        m_host.commands().registerDrCall(*m_sentCall, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+}
+
+} // namespace tavlin::call_editor

@@ -1,0 +1,88 @@
+#include "core/home/app_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace tavlin {
+
+namespace {
+
+// Placeholders: a build without a configuration reaches nobody instead of a guessed host.
+constexpr auto kPlaceholderServerRoot = "tavlin-server.invalid/tavlin";
+constexpr auto kPlaceholderGatewayHost = "tavlin-gateway.invalid";
+constexpr auto kPlaceholderAddressHost = "tavlin-address.invalid";
+constexpr auto kDefaultAddressAuthScheme = "KakaoAK";
+
+QString pick(const QProcessEnvironment &env, const char *envName, const QSettings &ini,
+             const char *iniKey, const QString &fallback = {})
+{
+    const QString fromEnv = env.value(QString::fromLatin1(envName)).trimmed();
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString fromIni = ini.value(QString::fromLatin1(iniKey)).toString().trimmed();
+    return fromIni.isEmpty() ? fallback : fromIni;
+}
+
+int pickInt(const QSettings &ini, const char *key, int fallback)
+{
+    bool ok = false;
+    const int v = ini.value(QString::fromLatin1(key)).toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+QString hostOf(const QString &root)
+{
+    return root.section(QLatin1Char('/'), 0, 0);
+}
+
+} // namespace
+
+QString AppConfig::defaultIniPath()
+{
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavlin.ini"));
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("tavlin.ini"));
+}
+
+AppConfig AppConfig::load()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString path = env.value(QStringLiteral("TAVLIN_CONFIG"));
+    return load(path.isEmpty() ? defaultIniPath() : path, env);
+}
+
+AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env)
+{
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    AppConfig c;
+    c.serverRoot = pick(env, "TAVLIN_SERVER_ROOT", ini, "server/root",
+                        QString::fromLatin1(kPlaceholderServerRoot));
+    while (c.serverRoot.endsWith(QLatin1Char('/')))
+        c.serverRoot.chop(1);
+    c.gatewayHost = pick(env, "TAVLIN_GATEWAY_HOST", ini, "gateway/host",
+                         QString::fromLatin1(kPlaceholderGatewayHost));
+    c.updateHost = pick(env, "TAVLIN_UPDATE_HOST", ini, "update/host", hostOf(c.serverRoot));
+    c.updatePublisher = pick(env, "TAVLIN_UPDATE_PUBLISHER", ini, "update/publisher");
+    c.updatePublisherCert = pick(env, "TAVLIN_UPDATE_PUBLISHER_CERT", ini, "update/publisher_cert");
+    c.addressHost = pick(env, "TAVLIN_ADDRESS_HOST", ini, "address/host",
+                         QString::fromLatin1(kPlaceholderAddressHost));
+    c.addressAuthScheme = pick(env, "TAVLIN_ADDRESS_AUTH_SCHEME", ini, "address/auth_scheme",
+                               QString::fromLatin1(kDefaultAddressAuthScheme));
+    c.fieldKey = pick(env, "TAVLIN_FIELD_KEY", ini, "security/field_key").toUtf8();
+    c.caFile = pick(env, "TAVLIN_CA_FILE", ini, "security/ca_file");
+    c.requestTimeoutMs = pickInt(ini, "server/timeout_ms", c.requestTimeoutMs);
+    c.gatewayAuthTimeoutMs = pickInt(ini, "gateway/auth_timeout_ms", c.gatewayAuthTimeoutMs);
+    c.transferTimeoutMs = pickInt(ini, "server/transfer_timeout_ms", c.transferTimeoutMs);
+    c.maxReplyBytes = pickInt(ini, "server/max_reply_bytes", int(c.maxReplyBytes));
+    c.logBodies = ini.value(QStringLiteral("debug/log_bodies"), false).toBool();
+    c.mapOffline = pick(env, "TAVLIN_MAP_OFFLINE", ini, "map/offline") == QLatin1String("true");
+    return c;
+}
+
+} // namespace tavlin

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/screen_base/menu_rules.h"
+
+#include <string_view>
+
+namespace tavlin {
+
+// What the signed-in member must hold for the app to send a command. The server takes the
+// acting staff id in the body on trust, so this table is the one place a right is enforced:
+// ServerCommands refuses a command whose need the member does not meet.
+struct CommandNeed
+{
+    enum class Gate {
+        open,         // sent before anyone signs in
+        signedIn,     // any signed-in member
+        right,        // the signed-in member holds `right`
+        neverBlocked, // settles money that already moved: refusing it would strand it
+    };
+    Gate gate = Gate::signedIn;
+    StaffRight right = StaffRight::none;
+    // For neverBlocked: why it must go out whatever the member's rights.
+    const char *why = nullptr;
+};
+
+// The need of a command by its name ("STAFFCHG"); null for a command the table lacks, which
+// is then never sent.
+const CommandNeed *commandNeed(std::string_view command);
+
+// Whether a member with these rights (nothing: nobody signed in) may send it.
+bool mayCommand(const CommandNeed &need, const std::optional<StaffRights> &rights);
+
+// The rights of DataHome's signed-in member; nothing when nobody is signed in. Every screen
+// and every part of one acts for that member.
+std::optional<StaffRights> signedInMemberRights();
+
+// A command sender that acts for a member of its own instead (a test's recording server
+// acts for its host's member). ServerCommands checks its commands against these rights.
+class SenderRights
+{
+public:
+    virtual ~SenderRights() = default;
+    virtual std::optional<StaffRights> senderRights() const = 0;
+};
+
+} // namespace tavlin

@@ -1,0 +1,1040 @@
+#include "core/payment/call_money.h"
+
+#include "core/screen_base/command_reply.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
+#include "core/board/dr_call_list_money.h"
+#include "core/payment/payment_journal.h"
+#include "core/screen_base/reply_road.h"
+#include "records/json_rules.h"
+#include "records/call/dr_call.h"
+#include "records/people/staff.h"
+
+#include <QDebug>
+
+namespace tavlin {
+
+namespace {
+
+const QString kRefundedText = QStringLiteral("환불하였습니다");
+const QString kCallCancelledText = QStringLiteral("취소하였습니다");
+const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
+const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
+const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
+const QString kJournalFailedText = QStringLiteral(
+    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
+constexpr int kCancelledCall = 0;
+constexpr int kRefundedCall = 5;
+
+QString approvalOf(const PaymentResult &p)
+{
+    return QString::fromStdString(p.appPay && !p.authno2.empty() ? p.authno2 : p.authno);
+}
+
+// "승인번호 X (결제번호: N)": how a held payment is named to the operator.
+QString nameOf(const PaymentResult &p)
+{
+    const QString approval = approvalOf(p);
+    if (approval.isEmpty())
+        return QStringLiteral("결제번호: %1").arg(p.idpaymentresult);
+    return QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approval).arg(p.idpaymentresult);
+}
+
+// The operator's "yes", then the step before the chain (when given), then the chain with the
+// payment id it works on.
+void confirmThen(ScreenHost &host, QObject *owner, const QString &question, int idpaymentresult,
+                 CallMoney::Prepare prepare, std::function<void(int)> start)
+{
+    host.askYesNo(question, {owner, [owner, idpaymentresult, prepare = std::move(prepare), start = std::move(start)] {
+                                 const Callback<int> go{owner, start};
+                                 if (prepare)
+                                     prepare(go);
+                                 else
+                                     go(idpaymentresult);
+                             }});
+}
+
+PaymentResult onlyId(int idpaymentresult)
+{
+    PaymentResult p;
+    p.idpaymentresult = idpaymentresult;
+    return p;
+}
+
+} // namespace
+
+QString paymentFetchFailedText()
+{
+    return QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
+}
+
+void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handler, Callback<PaymentResult> use)
+{
+    QObject *receiver = use.hasReceiver() ? use.receiver() : host.life();
+    host.commands().getPaymentResult(
+        idpaymentresult, replyTo(host, ReplyAlerts{handler, paymentFetchFailedText(), {}},
+                                 {receiver, [&host, use = std::move(use)](const CommandReply &reply) {
+                                      auto fresh = PaymentResult::fromJson(reply.data());
+                                      if (!fresh) {
+                                          logUnreadableReply(fresh.error());
+                                          host.alert(paymentFetchFailedText());
+                                          return;
+                                      }
+                                      use(std::move(fresh).value());
+                                  }}));
+}
+
+CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
+{
+    return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
+        QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
+        host.commands().getDrCallInfo(
+            iddrcall, replyTo(receiver, [decoder, done](const CommandReply &reply) {
+                if (!reply.hasData()) {
+                    done(std::nullopt);
+                    return;
+                }
+                auto call = DrCall::fromJson(reply.data(), decoder ? decoder : DataHome::fieldDecoder());
+                if (!call) {
+                    logUnreadableReply(call.error());
+                    done(std::nullopt);
+                    return;
+                }
+                CallMoneyState now;
+                now.state = call->state;
+                if (call->payment) {
+                    now.idpaymentresult = call->payment->idpaymentresult;
+                    now.paymentState = call->payment->state;
+                    now.paidCard = int(call->payment->paidCard);
+                    now.paidVat = int(call->payment->paidVat);
+                }
+                done(now);
+            }));
+    };
+}
+
+namespace step = held_step;
+
+// One chain for one call: its ids, the payment it works on, and what it waits for.
+class CallMoney::Run final : public QObject
+{
+public:
+    Run(CallMoney &owner, Callback<int> changed, quint64 holder = DataHome::newPaymentHolder())
+        : m_owner(owner), m_host(owner.m_host),
+          m_cancel(PaymentCancelLink{owner.m_gateway,
+                                     [&host = owner.m_host](int id, ReplyCallback done) {
+                                         host.commands().registerQvrCardCancelPayment(id, std::move(done));
+                                     }},
+                   this),
+          m_changed(std::move(changed)), m_holder(holder)
+    {
+    }
+    // A run that ends with its screen leaves what it holds to whoever comes next.
+    ~Run() override
+    {
+        if (m_held)
+            HeldPayments::orphan(m_holder);
+    }
+
+    quint64 holder() const { return m_holder; }
+    bool isHeld() const { return m_held; }
+    QString heldName() const
+    {
+        if (!m_heldPayment)
+            return {};
+        QString name = nameOf(*m_heldPayment);
+        if (m_iddrcall != 0)
+            name = QStringLiteral("호출 %1%2 %3").arg(m_iddrcall).arg(m_refunding ? QStringLiteral(" 환불 미완료") : QString(), name);
+        return name;
+    }
+    void askAgain()
+    {
+        // A copy: the question may end the run's wait while it runs.
+        if (const auto again = m_waiting)
+            again();
+    }
+
+    // 환불 -----------------------------------------------------------------------------
+
+    void refund(int iddrcall, int idpaymentresult)
+    {
+        m_iddrcall = iddrcall;
+        m_refunding = true;
+        // From here the server may refund the call while its card stays charged.
+        if (idpaymentresult != 0 && !hold(onlyId(idpaymentresult), step::refund)) {
+            m_host.alert(kJournalFailedText);
+            finish();
+            return;
+        }
+        m_host.commands().refundDrCall(
+            iddrcall, idpaymentresult, replyTo(this, [this, idpaymentresult](const CommandReply &reply) {
+                qInfo().noquote() << "onRefundDrCallReceived, result:" << reply.result();
+                if (reply.isRefused()) {
+                    m_host.alert(reply.message());
+                    finish();
+                } else if (reply.isNoReply()) {
+                    m_host.notice(kNoReplyLaterText);
+                    if (idpaymentresult == 0)
+                        finish();
+                    else
+                        lookUpRefund(idpaymentresult);
+                } else {
+                    json::ObjectReader in(reply.data());
+                    int refunded = in.integer("idpaymentresult");
+                    if (!in.ok()) {
+                        logUnreadableReply(in.error());
+                        refunded = idpaymentresult; // the server refunded the call it was given
+                    }
+                    afterRefund(refunded);
+                }
+            }));
+    }
+
+    // 취소 -----------------------------------------------------------------------------
+
+    void cancelCall(int iddrcall, int idpaymentresult)
+    {
+        m_iddrcall = iddrcall;
+        if (idpaymentresult == 0) {
+            sendCallCancel(std::nullopt);
+            return;
+        }
+        fetch(idpaymentresult, [this](const PaymentResult &p) {
+            if (p.state != 1) {
+                sendCallCancel(std::nullopt);
+            } else if (p.idpaymcomp != 1) {
+                m_host.askYesNo(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
+                                               "결제는 그대로 두고 호출만 취소하시겠습니까?")
+                                    .arg(p.idpaymcomp)
+                                    .arg(nameOf(p)),
+                                {this, [this] { sendCallCancel(std::nullopt); }}, {this, [this] { finish(); }});
+            } else {
+                gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); });
+            }
+        }, /*holdOnFailure=*/false);
+    }
+
+    // PAYCARD --------------------------------------------------------------------------
+
+    void applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
+    {
+        m_iddrcall = charge.iddrcall;
+        m_charge = charge;
+        m_applied = std::move(applied);
+        sendPayCard();
+    }
+
+    // A hold no screen works on (its screen ended, or brought back from the journal after a
+    // restart): look up where it stands, then offer what its step still needs.
+    void recover(const DataHome::PendingCardPayment &held, HeldDetail detail)
+    {
+        m_iddrcall = detail.iddrcall;
+        m_charge.idpayment = detail.idpayment;
+        m_refunding = detail.step == step::refund;
+        m_step = detail.step;
+        PaymentResult p = onlyId(held.idpaymentresult);
+        p.authno = held.authno.toStdString();
+        p.amount = held.amount;
+        m_heldPayment = p;
+        m_held = true;
+        detail.orphan = false;
+        HeldPayments::describe(m_holder, detail);
+        DataHome::holdCardPayment(m_holder, held);
+        emit m_owner.heldChanged();
+        if (held.idpaymentresult == 0) {
+            // Approved or not, the server never heard of it: only the gateway's site knows.
+            wait([this] {
+                m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n"
+                                               "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
+                                               "확인을 마치셨습니까?")
+                                    .arg(HeldPayments::nameOf(m_holder)),
+                                {this, [this] { settleByHand(); }});
+            });
+            return;
+        }
+        lookUpHeld(held.idpaymentresult, detail.step);
+    }
+
+private:
+    void afterRefund(int idpaymentresult)
+    {
+        m_changed(m_iddrcall);
+        if (idpaymentresult == 0) {
+            done(kRefundedText);
+            return;
+        }
+        settle(idpaymentresult, [this] { done(kRefundedText); });
+    }
+
+    // The reply to DRCALLREFUND was lost: the call may be refunded with its payment standing.
+    void lookUpRefund(int idpaymentresult)
+    {
+        m_owner.m_lookup(m_iddrcall, {this, [this, idpaymentresult](std::optional<CallMoneyState> now) {
+                                          if (!now) {
+                                              wait([this, idpaymentresult] {
+                                                  ask(QStringLiteral("환불 여부를 확인하지 못했습니다. 결제번호: %1\n"
+                                                                     "다시 조회하시겠습니까?")
+                                                          .arg(idpaymentresult),
+                                                      [this, idpaymentresult] { lookUpRefund(idpaymentresult); });
+                                              });
+                                          } else if (now->state == kRefundedCall) {
+                                              afterRefund(idpaymentresult);
+                                          } else {
+                                              finish(); // not refunded: nothing moved
+                                          }
+                                      }});
+    }
+
+    // QVRPAYMGET of a payment whose call no longer pays it (refunded, replaced), then its
+    // cancel at the gateway and on the server when it is a completed payment of company 1.
+    void settle(int idpaymentresult, std::function<void()> onDone)
+    {
+        fetch(idpaymentresult, [this, onDone](const PaymentResult &p) {
+            if (p.state != 1) {
+                onDone();
+            } else if (p.idpaymcomp != 1) {
+                otherCompany(p, onDone);
+            } else {
+                gatewayCancel(p, true, false, onDone);
+            }
+        }, /*holdOnFailure=*/true);
+    }
+
+    void fetch(int idpaymentresult, std::function<void(const PaymentResult &)> use, bool holdOnFailure)
+    {
+        m_host.commands().getPaymentResult(
+            idpaymentresult,
+            replyTo(this, [this, idpaymentresult, use, holdOnFailure](const CommandReply &reply) {
+                qInfo().noquote() << "onGetPaymentResultReceived, result:" << reply.result();
+                auto fresh = reply.hasData() ? PaymentResult::fromJson(reply.data())
+                                             : Expected<PaymentResult>::failure(reply.error());
+                if (fresh) {
+                    use(*fresh);
+                    return;
+                }
+                logUnreadableReply(fresh.error());
+                const QString why = reply.isRefused() ? reply.message() : paymentFetchFailedText();
+                if (!holdOnFailure) {
+                    m_host.alert(why);
+                    finish();
+                    return;
+                }
+                // The call no longer pays it: until it is read, it may stand at the gateway.
+                if (!m_held)
+                    hold(onlyId(idpaymentresult), step::settle);
+                wait([this, idpaymentresult, use, why] {
+                    ask(QStringLiteral("%1\n결제번호: %2\n%3").arg(why).arg(idpaymentresult).arg(kRetryText),
+                        [this, idpaymentresult, use] { fetch(idpaymentresult, use, true); });
+                });
+            }));
+    }
+
+    // A completed payment of another company: the app cannot cancel it, the operator says.
+    void otherCompany(const PaymentResult &p, std::function<void()> onDone)
+    {
+        hold(p, step::settle);
+        wait([this, p, onDone] {
+            ask(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
+                               "결제사에서 취소하셨습니까? '네'를 누르면 서버 기록을 취소로 바꿉니다.")
+                    .arg(p.idpaymcomp)
+                    .arg(nameOf(p)),
+                [this, p, onDone] { recordCancel(p, onDone); });
+        });
+    }
+
+    // The gateway cancel of p. markRecord: QVRPAYMCNCL follows. refusalEnds: a refusal leaves
+    // nothing moved (취소 before the call is touched), so the run ends with the alert.
+    void gatewayCancel(const PaymentResult &p, bool markRecord, bool refusalEnds, std::function<void()> onDone)
+    {
+        if (!hold(p, markRecord ? step::gatewayCancel : step::callGatewayCancel)) {
+            journalFailed([this, p, markRecord, refusalEnds, onDone] { gatewayCancel(p, markRecord, refusalEnds, onDone); });
+            return;
+        }
+        m_cancel.cancel(
+            p,
+            {this, [this, p, markRecord, refusalEnds, onDone](PaymentCancel::Result r) {
+                 using Outcome = PaymentCancel::Outcome;
+                 switch (r.outcome) {
+                 case Outcome::cancelled:
+                     if (r.alreadyCancelled)
+                         m_host.alert(QStringLiteral("%1\n%2").arg(r.message, nameOf(p)));
+                     onDone();
+                     return;
+                 case Outcome::refused:
+                     if (refusalEnds) {
+                         m_host.alert(r.message);
+                         finish();
+                         return;
+                     }
+                     if (r.noSuchTransaction()) {
+                         offerNoSuchTransaction(p, r.message);
+                         return;
+                     }
+                     wait([this, p, markRecord, onDone, why = r.message] {
+                         ask(QStringLiteral("%1\n%2의 결제가 취소되지 않았습니다.\n결제 취소를 %3")
+                                 .arg(why, nameOf(p), kRetryText),
+                             [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
+                     });
+                     return;
+                 case Outcome::unknown:
+                     wait([this, p, markRecord, onDone, why = r.message] {
+                         m_host.askYesNo(
+                             QStringLiteral("%1\n결제사에서 %2의 결제가 취소된 것을 확인하셨습니까?").arg(why, nameOf(p)),
+                             {this, [this, p, markRecord, onDone] {
+                                  if (markRecord)
+                                      recordCancel(p, onDone);
+                                  else
+                                      onDone();
+                              }},
+                             {this, [this, p, markRecord, onDone] {
+                                  ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
+                                      [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
+                              }});
+                     });
+                     return;
+                 case Outcome::cancelledNotStored:
+                     wait([this, p, onDone, why = r.message] {
+                         ask(QStringLiteral("%1\n%2\n취소 결과 저장을 %3").arg(why, nameOf(p), kRetryText),
+                             [this, p, onDone] { recordCancel(p, onDone); });
+                     });
+                     return;
+                 }
+             }},
+            markRecord);
+    }
+
+    // QVRPAYMCNCL: the server's record of a payment cancelled at the gateway.
+    void recordCancel(const PaymentResult &p, std::function<void()> onDone)
+    {
+        if (!hold(p, step::record)) {
+            journalFailed([this, p, onDone] { recordCancel(p, onDone); });
+            return;
+        }
+        m_host.commands().registerQvrCardCancelPayment(
+            p.idpaymentresult, replyTo(this, [this, p, onDone](const CommandReply &reply) {
+                qInfo().noquote() << "onRegisterQvrCardCancelPaymentReceived, result:" << reply.result();
+                if (reply.hasData()) {
+                    onDone();
+                    return;
+                }
+                const QString why = reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
+                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다.");
+                wait([this, p, onDone, why] {
+                    ask(QStringLiteral("%1\n%2\n%3").arg(why, nameOf(p), kRetryText),
+                        [this, p, onDone] { recordCancel(p, onDone); });
+                });
+            }));
+    }
+
+    // DRCALLCANCEL; `paid` is the payment already cancelled at the gateway, whose id the
+    // server records with the call.
+    void sendCallCancel(std::optional<PaymentResult> paid)
+    {
+        if (paid && !hold(*paid, step::callCancel)) {
+            journalFailed([this, paid] { sendCallCancel(paid); });
+            return;
+        }
+        const int id = paid ? paid->idpaymentresult : 0;
+        m_host.commands().cancelDrCall(m_iddrcall, id, replyTo(this, [this, paid](const CommandReply &reply) {
+            qInfo().noquote() << "onCancelDrCallReceived, result:" << reply.result();
+            if (reply.hasData()) {
+                callCancelled();
+                return;
+            }
+            if (!paid) {
+                if (reply.isRefused())
+                    m_host.alert(reply.message());
+                else
+                    m_host.notice(kNoReplyLaterText);
+                finish();
+                return;
+            }
+            if (reply.isRefused()) {
+                offerCallCancelAgain(*paid, reply.message());
+                return;
+            }
+            // Lost: the server may have cancelled the call; look before asking.
+            m_host.notice(kNoReplyLaterText);
+            m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+                                              if (now && now->state == kCancelledCall)
+                                                  callCancelled();
+                                              else
+                                                  offerCallCancelAgain(*paid, now ? QString() : kNoReplyLaterText);
+                                          }});
+        }));
+    }
+
+    void callCancelled()
+    {
+        m_changed(m_iddrcall);
+        done(kCallCancelledText);
+    }
+
+    // The payment is cancelled at the gateway, the call is not: the call cancel again with
+    // the same payment id, or (the operator gives it up) the payment's cancel recorded.
+    void offerCallCancelAgain(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            const QString head = why.isEmpty() ? QString() : why + u'\n';
+            m_host.askYesNo(
+                QStringLiteral("%1%2의 결제는 결제사에서 취소되었으나 호출은 취소되지 않았습니다.\n"
+                               "호출 취소를 %3")
+                    .arg(head, nameOf(p), kRetryText),
+                {this, [this, p] { sendCallCancel(p); }},
+                {this, [this, p] {
+                     ask(QStringLiteral("호출 취소를 그만두고 %1의 결제 취소만 서버에 기록하시겠습니까?").arg(nameOf(p)),
+                         [this, p] {
+                             recordCancel(p, [this] {
+                                 m_changed(m_iddrcall);
+                                 done(kPaymentCancelledText);
+                             });
+                         });
+                 }});
+        });
+    }
+
+    void sendPayCard()
+    {
+        // The customer paid: held until the call holds it.
+        if (!hold(m_charge.paid, step::payCard)) {
+            journalFailed([this] { sendPayCard(); });
+            return;
+        }
+        const Charge &c = m_charge;
+        m_host.commands().registerCardPayment(
+            c.idpayment, int(c.paid.amount), c.paid.idpaymentresult, replyTo(this, [this](const CommandReply &reply) {
+                qInfo().noquote() << "onRegisterCardPaymentReceived, result:" << reply.result();
+                if (reply.isRefused()) {
+                    m_host.alert(reply.message() + QStringLiteral("\n결제를 취소합니다."), {this, [this] {
+                                     gatewayCancel(m_charge.paid, true, false, [this] { done(kPaymentCancelledText); });
+                                 }});
+                    return;
+                }
+                if (reply.hasData()) {
+                    json::ObjectReader in(reply.data());
+                    PaidCallValues v;
+                    v.idpayment = in.integer("idpayment");
+                    v.state = in.integer("state");
+                    v.paidCard = in.integer("paid_card");
+                    v.paidVat = in.integer("paid_vat");
+                    v.idpaymentresult = m_charge.paid.idpaymentresult;
+                    if (in.ok()) {
+                        paymentApplied(v);
+                        return;
+                    }
+                    logUnreadableReply(in.error());
+                }
+                qInfo().noquote() << "onRegisterCardPaymentReceived: 통신 상태가 원할하지 않습니다";
+                lookUpPayment();
+            }));
+    }
+
+    // PAYCARD's reply was lost after the charge: what does the server hold for the call?
+    void lookUpPayment()
+    {
+        const PaymentResult paid = m_charge.paid;
+        m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+            if (!now) {
+                wait([this, paid] {
+                    ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. 고객의 카드는 결제되었습니다.\n"
+                                       "다시 조회하시겠습니까?")
+                            .arg(nameOf(paid)),
+                        [this] { lookUpPayment(); });
+                });
+                return;
+            }
+            if (now->state == kCancelledCall || now->state == kRefundedCall) {
+                offerCancelOfUnapplied(paid, now->state);
+                return;
+            }
+            if (now->idpaymentresult == paid.idpaymentresult) {
+                m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
+                paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
+                                paid.idpaymentresult});
+                return;
+            }
+            wait([this, paid] {
+                m_host.askYesNo(
+                    QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
+                                   "다시 적용하시겠습니까?")
+                        .arg(nameOf(paid)),
+                    {this, [this] { sendPayCard(); }},
+                    {this, [this, paid] {
+                         ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(nameOf(paid)), [this, paid] {
+                             gatewayCancel(paid, true, false, [this] { done(kPaymentCancelledText); });
+                         });
+                     }});
+            });
+        }});
+    }
+
+    void paymentApplied(const PaidCallValues &values)
+    {
+        m_applied(values);
+        release();
+        const int earlier = m_charge.earlierIdpaymentresult;
+        if (earlier == 0 || earlier == m_charge.paid.idpaymentresult) {
+            finish();
+            return;
+        }
+        settle(earlier, [this] { finish(); });
+    }
+
+    // What a restart (or an ended screen) left: the payment read afresh, then by its step.
+    void lookUpHeld(int idpaymentresult, const QString &lastStep)
+    {
+        fetch(idpaymentresult, [this, lastStep](const PaymentResult &p) {
+            if (p.state != 1) {
+                done(QStringLiteral("%1의 결제는 취소되어 있습니다.").arg(nameOf(p)));
+                return;
+            }
+            hold(p, lastStep);
+            if (lastStep == step::record) {
+                // The gateway cancelled it; only the server's record is left to mark.
+                wait([this, p] {
+                    ask(QStringLiteral("%1의 결제는 결제사에서 취소되었으나 서버 기록이 남아 있습니다.\n"
+                                       "서버 기록을 취소로 바꾸시겠습니까?")
+                            .arg(nameOf(p)),
+                        [this, p] { recordCancel(p, [this] { done(kPaymentCancelledText); }); });
+                });
+                return;
+            }
+            if (lastStep == step::callCancel) {
+                // The gateway cancelled it; the call is what is left to cancel.
+                offerCallCancelAgain(p, QString());
+                return;
+            }
+        if (m_iddrcall == 0 && lastStep == step::payCard) {
+                // Charged for a call whose save went unanswered: the call may hold it.
+                findAmongUnused(p);
+                return;
+            }
+            if (m_iddrcall == 0) {
+                offerCancelOfUnapplied(p, std::nullopt);
+                return;
+            }
+            m_owner.m_lookup(m_iddrcall, {this, [this, p, lastStep](std::optional<CallMoneyState> now) {
+                if (!now) {
+                    wait([this, p, lastStep] {
+                        ask(QStringLiteral("호출 %1을(를) 조회하지 못했습니다. %2\n다시 조회하시겠습니까?")
+                                .arg(m_iddrcall)
+                                .arg(nameOf(p)),
+                            [this, p, lastStep] { lookUpHeld(p.idpaymentresult, lastStep); });
+                    });
+                    return;
+                }
+                const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
+                if (live && lastStep == step::callGatewayCancel) {
+                    // A 취소 stopped at the gateway: the call still pays it, its cancel may be done.
+                    wait([this, p] {
+                        ask(QStringLiteral("호출 %1의 취소가 결제 취소 중에 멈췄습니다. %2\n호출 취소를 이어서 하시겠습니까?")
+                                .arg(m_iddrcall)
+                                .arg(nameOf(p)),
+                            [this, p] { gatewayCancel(p, false, false, [this, p] { sendCallCancel(p); }); });
+                    });
+                    return;
+                }
+                if (live && lastStep == step::payCard) {
+                    m_charge.paid = p;
+                    lookUpPayment();
+                    return;
+                }
+                if (live && now->idpaymentresult == p.idpaymentresult) {
+                    done(QStringLiteral("%1의 결제가 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(m_iddrcall));
+                    return;
+                }
+                offerCancelOfUnapplied(p, live ? std::nullopt : std::optional<int>(now->state));
+            }});
+        }, /*holdOnFailure=*/true);
+    }
+
+    // A charge no live call pays: cancelled at the gateway and on the server, never applied.
+    // The branches' unused card payments tell whether a call took this one: listed, no call
+    // did; not listed, a call holds it and nothing is to be cancelled.
+    void findAmongUnused(const PaymentResult &p)
+    {
+        m_host.commands().getUnusedCardPaymentItems(
+            m_host.signedInState().callableBranchIds(), replyTo(this, [this, p](const CommandReply &reply) {
+                const auto items = reply.hasData()
+                                       ? readUnusedCardPaymentItems(reply)
+                                       : Expected<std::vector<UnusedCardPaymentItem>>::failure("no list");
+                if (!items) {
+                    wait([this, p] {
+                        ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 조회하시겠습니까?")
+                                .arg(nameOf(p)),
+                            [this, p] { findAmongUnused(p); });
+                    });
+                    return;
+                }
+                for (const UnusedCardPaymentItem &item : *items)
+                    if (item.idpaymentresult == p.idpaymentresult) {
+                        offerCancelOfUnapplied(p, std::nullopt);
+                        return;
+                    }
+                done(QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
+            }));
+    }
+
+    void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
+    {
+        wait([this, p, callState] {
+            QString where = QStringLiteral("호출에 적용되어 있지 않습니다");
+            if (callState == kCancelledCall)
+                where = QStringLiteral("호출 %1은(는) 취소되었습니다").arg(m_iddrcall);
+            else if (callState == kRefundedCall)
+                where = QStringLiteral("호출 %1은(는) 환불되었습니다").arg(m_iddrcall);
+            ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(nameOf(p), where),
+                [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
+        });
+    }
+
+    // The gateway has no such transaction: nothing stands there, the hold may go.
+    void offerNoSuchTransaction(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            m_host.askYesNo(QStringLiteral("%1\n결제사에 %2의 거래가 없습니다. 취소할 결제가 없으므로 처리를 마치시겠습니까?")
+                                .arg(why, nameOf(p)),
+                            {this, [this] { settleByHand(QStringLiteral("결제사에 원거래 없음")); }},
+                            {this, [this, p] {
+                                 ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
+                                     [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
+                             }});
+        });
+    }
+
+    // Holding -------------------------------------------------------------------------
+
+    // False when the journal could not take it: the caller stops before money moves.
+    bool hold(const PaymentResult &p, const QString &stepName)
+    {
+        m_heldPayment = p;
+        m_held = true;
+        HeldDetail detail;
+        detail.iddrcall = m_iddrcall;
+        detail.idpayment = m_charge.idpayment;
+        detail.step = stepName;
+        m_step = stepName;
+        HeldPayments::describe(m_holder, detail);
+        DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
+        emit m_owner.heldChanged();
+        return HeldPayments::lastWriteOk();
+    }
+
+    void journalFailed(std::function<void()> retry)
+    {
+        wait([this, retry] {
+            m_host.askYesNo(QStringLiteral("%1\n%2\n%3").arg(kJournalFailedText, heldName(), kRetryText),
+                            {this, [retry] { retry(); }}, {this, [this] { offerByHand(); }});
+        });
+    }
+
+    // A cancel whose gateway step the operator can confirm by hand: the server's record is
+    // then made to agree with the write the chain would have sent after "0000".
+    bool cancelConfirmableByHand() const
+    {
+        return m_heldPayment && m_heldPayment->idpaymentresult != 0
+               && (m_step == step::gatewayCancel || m_step == step::record || m_step == step::settle
+                   || ((m_step == step::callGatewayCancel || m_step == step::callCancel) && m_iddrcall != 0));
+    }
+
+    // The operator's last way out: what the gateway shows, confirmed by hand.
+    void offerByHand()
+    {
+        if (!m_held)
+            return;
+        if (cancelConfirmableByHand()) {
+            m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제가 취소된 것을 직접 확인하셨습니까?\n"
+                                           "'네'를 누르면 서버 기록을 취소로 맞추고 이 결제의 처리를 마칩니다.")
+                                .arg(heldName()),
+                            {this, [this] { cancelConfirmedByHand(); }});
+            return;
+        }
+        m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제 상태를 직접 확인하셨습니까?\n"
+                                       "'네'를 누르면 확인한 것으로 기록하고 이 결제의 처리를 마칩니다.")
+                            .arg(heldName()),
+                        {this, [this] { settleByHand(); }});
+    }
+
+    // The gateway shows it cancelled: the write the chain owed follows; the hold goes only
+    // once the server agrees, and is then noted as settled by hand.
+    void cancelConfirmedByHand()
+    {
+        const PaymentResult p = *m_heldPayment;
+        m_byHand = QStringLiteral("결제사에서 취소 직접 확인");
+        if (m_step == step::callGatewayCancel || m_step == step::callCancel)
+            sendCallCancel(p);
+        else
+            recordCancel(p, [this] { done(kPaymentCancelledText); });
+    }
+
+    void settleByHand(const QString &what = QStringLiteral("결제사에서 직접 확인"))
+    {
+        if (!HeldPayments::settleByHand(m_holder, what)) {
+            m_host.alert(kJournalFailedText);
+            return;
+        }
+        m_held = false;
+        m_heldPayment.reset();
+        m_waiting = {};
+        emit m_owner.heldChanged();
+        m_owner.ended(this);
+    }
+
+    void release()
+    {
+        m_waiting = {};
+        if (!m_held)
+            return;
+        m_held = false;
+        m_heldPayment.reset();
+        // The server agrees; the journal keeps that the operator confirmed the gateway.
+        if (!m_byHand.isEmpty() && !HeldPayments::settleByHand(m_holder, m_byHand))
+            qWarning() << "the by-hand settlement could not be noted in the payment journal";
+        DataHome::releaseCardPayment(m_holder);
+        emit m_owner.heldChanged();
+    }
+
+    // A question the run waits on; resolve() asks it again after a "no".
+    void wait(std::function<void()> question)
+    {
+        m_waiting = question;
+        question();
+    }
+
+    // A yes/no whose "no" leaves the run waiting, after offering the by-hand way out.
+    void ask(const QString &text, std::function<void()> yes)
+    {
+        m_host.askYesNo(text, {this, [yes] { yes(); }}, {this, [this] { offerByHand(); }});
+    }
+
+    void done(const QString &notice)
+    {
+        if (!notice.isEmpty())
+            m_host.notice(notice);
+        finish();
+    }
+
+    void finish()
+    {
+        release();
+        m_owner.ended(this);
+    }
+
+    CallMoney &m_owner;
+    ScreenHost &m_host;
+    PaymentCancel m_cancel;
+    Callback<int> m_changed;
+    const quint64 m_holder;
+    int m_iddrcall = 0;
+    Charge m_charge;
+    Callback<PaidCallValues> m_applied;
+    bool m_held = false;
+    bool m_refunding = false;
+    std::optional<PaymentResult> m_heldPayment;
+    std::function<void()> m_waiting;
+    QString m_step;   // what the hold waits on
+    QString m_byHand; // set once the operator confirmed the gateway's side by hand
+};
+
+CallMoney::CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent)
+    : QObject(parent), m_host(host), m_gateway(std::move(gateway)), m_lookup(std::move(lookup))
+{
+    // Holds no screen works on show here too, so they always have a way out.
+    connect(&DataHome::events(), &DataHomeEvents::pendingCardPaymentChanged, this, &CallMoney::heldChanged);
+}
+
+// A held payment stays held when its screen ends: only the operator lets it go. Its runs
+// leave their holds to the next screen, and no one hears of it from a half-gone owner.
+CallMoney::~CallMoney()
+{
+    blockSignals(true);
+    m_runs.clear();
+}
+
+CallMoney::Run *CallMoney::newRun(Callback<int> changed)
+{
+    m_runs.push_back(std::make_unique<Run>(*this, std::move(changed)));
+    return m_runs.back().get();
+}
+
+void CallMoney::ended(Run *run)
+{
+    for (auto it = m_runs.begin(); it != m_runs.end(); ++it) {
+        if (it->get() == run) {
+            it->release()->deleteLater();
+            m_runs.erase(it);
+            return;
+        }
+    }
+}
+
+std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except)
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
+        if (holder != except && ((iddrcall != 0 && HeldPayments::detail(holder).iddrcall == iddrcall)
+                                 || (idpaymentresult != 0 && held.idpaymentresult == idpaymentresult)))
+            return holder;
+    }
+    return std::nullopt;
+}
+
+bool CallMoney::settleFirst(int iddrcall, int idpaymentresult, quint64 except)
+{
+    if (const auto found = heldPaymentHolder(iddrcall, idpaymentresult, except)) {
+        const quint64 holder = *found;
+        const int call = iddrcall != 0 ? iddrcall : HeldPayments::detail(holder).iddrcall;
+        const QString head = call != 0 ? QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.").arg(call)
+                                       : QStringLiteral("이 결제가 아직 처리되지 않았습니다.");
+        const QString text = head + u'\n' + HeldPayments::nameOf(holder);
+        Run *own = nullptr;
+        for (const auto &run : m_runs)
+            if (run->holder() == holder)
+                own = run.get();
+        if (!own && !HeldPayments::detail(holder).orphan) {
+            m_host.alert(text + QStringLiteral("\n이 결제를 처리하고 있는 화면에서 먼저 마치세요."));
+            return true;
+        }
+        m_host.askYesNo(text + QStringLiteral("\n먼저 이 결제를 정리하시겠습니까?"),
+                        {this, [this, holder] { resolveHolder(holder); }});
+        return true;
+    }
+    return false;
+}
+
+void CallMoney::resolveHolder(quint64 holder)
+{
+    for (const auto &run : m_runs) {
+        if (run->holder() == holder) {
+            run->askAgain();
+            return;
+        }
+    }
+    const auto &held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    if (it == held.end() || !HeldPayments::detail(holder).orphan)
+        return;
+    const DataHome::PendingCardPayment adopted = it->second;
+    m_runs.push_back(std::make_unique<Run>(*this, Callback<int>{}, holder));
+    m_runs.back()->recover(adopted, HeldPayments::detail(holder));
+}
+
+void CallMoney::refund(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    if (settleFirst(iddrcall, idpaymentresult))
+        return;
+    confirmThen(m_host, this, QStringLiteral("환불 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
+                [this, iddrcall, changed](int id) { newRun(changed)->refund(iddrcall, id); });
+}
+
+void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> changed, Prepare prepare)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    if (settleFirst(iddrcall, idpaymentresult))
+        return;
+    confirmThen(m_host, this, QStringLiteral("취소 처리하시겠습니까?"), idpaymentresult, std::move(prepare),
+                [this, iddrcall, changed](int id) { newRun(changed)->cancelCall(iddrcall, id); });
+}
+
+void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
+{
+    // No right check here: the customer has paid already, the payment must reach the call.
+    // Unless another chain holds it (its cancel is under way): that chain settles it.
+    if (const auto other = heldPaymentHolder(0, charge.paid.idpaymentresult)) {
+        m_host.alert(QStringLiteral("다른 화면에서 처리 중인 결제여서 호출 %1에 적용하지 않았습니다.\n%2")
+                         .arg(charge.iddrcall)
+                         .arg(HeldPayments::nameOf(*other)));
+        return;
+    }
+    newRun({})->applyPayment(charge, std::move(applied));
+}
+
+void CallMoney::fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use)
+{
+    fetchPaymentRecord(m_host, idpaymentresult, "onGetPaymentResultReceived2", std::move(use));
+}
+
+void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open)
+{
+    if (!m_host.requireRight(StaffRight::manCall))
+        return;
+    const auto decide = [callType, open](const FeeCalcData &data) {
+        const auto conf = data.getPaymentMethodConf(callType);
+        if (!conf) {
+            qInfo().noquote() << "no payment-method rule for call type" << callType;
+            return;
+        }
+        if (conf->idpaymcomp == 1)
+            open(*conf);
+    };
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
+        decide(*cached);
+        return;
+    }
+    m_host.commands().getFeeCalcData(
+        false, idbranch,
+        replyTo(m_host,
+                ReplyAlerts{"onGetFeeCalcDataReceived", kFeeDataText,
+                            [](const QString &message) { return kFeeDataText + u' ' + message; }},
+                {this, [this, decide](const CommandReply &reply) {
+                     auto data = FeeCalcData::fromJson(reply.data());
+                     if (!data) {
+                         logUnreadableReply(data.error());
+                         m_host.alert(kFeeDataText);
+                         return;
+                     }
+                     qInfo().noquote() << "================= feeCalcData: idbranch" << data->idbranch;
+                     m_host.signedInState().putFeeCalcData(data->idbranch, *data);
+                     decide(*data);
+                 }}));
+}
+
+QStringList CallMoney::heldApprovals() const
+{
+    QStringList all;
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            all << run->heldName();
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (HeldPayments::detail(holder).orphan)
+            all << HeldPayments::nameOf(holder);
+    return all;
+}
+
+std::vector<quint64> CallMoney::heldHolders() const
+{
+    std::vector<quint64> all;
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            all.push_back(run->holder());
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (HeldPayments::detail(holder).orphan)
+            all.push_back(holder);
+    return all;
+}
+
+bool CallMoney::hasHeld() const
+{
+    for (const auto &run : m_runs)
+        if (run->isHeld())
+            return true;
+    return false;
+}
+
+void CallMoney::resolve()
+{
+    if (const auto holders = heldHolders(); !holders.empty())
+        resolveHolder(holders.front());
+}
+
+bool CallMoney::mayLeave()
+{
+    if (!hasHeld())
+        return true;
+    m_host.alert(QStringLiteral("처리를 마치지 못한 결제가 있습니다.\n%1").arg(heldApprovals().join(u'\n')));
+    return false;
+}
+
+} // namespace tavlin

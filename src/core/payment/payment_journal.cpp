@@ -1,0 +1,339 @@
+#include "core/payment/payment_journal.h"
+
+#include "common/public.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace tavlin {
+
+namespace {
+
+constexpr int kVersion = 1;
+// The by-hand record is for the office to look back on, not an archive.
+constexpr int kByHandKept = 200;
+
+QJsonObject entryJson(const JournalEntry &e)
+{
+    return QJsonObject{
+        {QStringLiteral("step"), e.detail.step.isEmpty() ? QStringLiteral("hold") : e.detail.step},
+        {QStringLiteral("orderNo"), e.payment.orderNo},
+        {QStringLiteral("amount"), e.payment.amount},
+        {QStringLiteral("iddrcall"), e.detail.iddrcall},
+        {QStringLiteral("idpayment"), e.detail.idpayment},
+        {QStringLiteral("idpaymentresult"), e.payment.idpaymentresult},
+        {QStringLiteral("authno"), e.payment.authno},
+        {QStringLiteral("since"), e.detail.since.toString(Qt::ISODate)},
+    };
+}
+
+std::optional<JournalEntry> entryFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const auto integer = [&o](const char *key, int &out) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isDouble() || v.toDouble() != double(v.toInt()))
+            return false;
+        out = v.toInt();
+        return true;
+    };
+    const auto text = [&o](const char *key, QString &out) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isString())
+            return false;
+        out = v.toString();
+        return true;
+    };
+    JournalEntry e;
+    QString since;
+    if (!integer("amount", e.payment.amount) || !integer("iddrcall", e.detail.iddrcall)
+        || !integer("idpayment", e.detail.idpayment) || !integer("idpaymentresult", e.payment.idpaymentresult)
+        || !text("step", e.detail.step) || !text("orderNo", e.payment.orderNo) || !text("authno", e.payment.authno)
+        || !text("since", since))
+        return std::nullopt;
+    e.detail.since = QDateTime::fromString(since, Qt::ISODate);
+    return e;
+}
+
+} // namespace
+
+QString PaymentJournal::fileFor(const QString &folder, const QString &serverRoot, int idstaff)
+{
+    // The server as a short hash: a file name must not carry a host's punctuation.
+    const QByteArray server = QCryptographicHash::hash(serverRoot.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return QDir(folder).filePath(
+        QStringLiteral("payment-journal-%1-%2.json").arg(QString::fromLatin1(server)).arg(idstaff));
+}
+
+PaymentJournal::PaymentJournal(QString path) : m_path(std::move(path)) {}
+
+PaymentJournal::Loaded PaymentJournal::load()
+{
+    Loaded loaded;
+    QFile file(m_path);
+    if (!file.exists())
+        return loaded;
+    QString why;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+    } else {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        file.close();
+        const QJsonObject root = doc.object();
+        const QJsonValue open = root.value(QStringLiteral("open"));
+        if (error.error != QJsonParseError::NoError || !doc.isObject()
+            || root.value(QStringLiteral("journal")).toInt() != kVersion || !open.isArray()) {
+            why = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a journal");
+        } else {
+            for (const QJsonValue &v : open.toArray()) {
+                auto entry = entryFrom(v);
+                if (!entry) {
+                    why = QStringLiteral("an entry does not read");
+                    loaded.open.clear();
+                    break;
+                }
+                loaded.open.push_back(std::move(*entry));
+            }
+            if (why.isEmpty()) {
+                m_byHand = QJsonDocument(root.value(QStringLiteral("byHand")).toArray()).toJson(QJsonDocument::Compact);
+                return loaded;
+            }
+        }
+    }
+    // Kept aside whole: it may name a charge nobody else knows of.
+    const QString aside = m_path + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    qWarning().noquote() << "payment journal" << m_path << "does not read (" << why << "), kept as" << aside;
+    if (QFile::rename(m_path, aside))
+        loaded.movedTo = aside;
+    else
+        loaded.ok = false;
+    return loaded;
+}
+
+bool PaymentJournal::write(const std::vector<JournalEntry> &open)
+{
+    return save(open);
+}
+
+bool PaymentJournal::noteByHand(const JournalEntry &held, const QString &what, const std::vector<JournalEntry> &open)
+{
+    QJsonArray list = m_byHand ? QJsonDocument::fromJson(*m_byHand).array() : QJsonArray();
+    QJsonObject entry = entryJson(held);
+    entry.insert(QStringLiteral("confirmed"), QDateTime::currentDateTime().toString(Qt::ISODate));
+    entry.insert(QStringLiteral("what"), what);
+    list.append(entry);
+    while (list.size() > kByHandKept)
+        list.removeFirst();
+    const std::optional<QByteArray> before = m_byHand;
+    m_byHand = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    if (save(open))
+        return true;
+    m_byHand = before;
+    return false;
+}
+
+bool PaymentJournal::save(const std::vector<JournalEntry> &open)
+{
+    QJsonArray entries;
+    for (const auto &e : open)
+        entries.append(entryJson(e));
+    QJsonObject root{{QStringLiteral("journal"), kVersion}, {QStringLiteral("open"), entries}};
+    if (m_byHand)
+        root.insert(QStringLiteral("byHand"), QJsonDocument::fromJson(*m_byHand).array());
+
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        qWarning().noquote() << "payment journal: cannot make the folder of" << m_path;
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "payment journal: cannot write" << m_path << file.errorString();
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // commit() syncs the new file to disk before it takes the old one's name.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        qWarning().noquote() << "payment journal: cannot write" << m_path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct Holds
+{
+    std::optional<PaymentJournal> journal;
+    bool broken = false; // unreadable and not moved aside: never written over
+    bool lastWriteOk = true;
+    QString alert;
+    std::map<quint64, HeldDetail> details;
+};
+
+Holds &holds()
+{
+    static Holds h;
+    return h;
+}
+
+std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCardPayment> &held)
+{
+    std::vector<JournalEntry> open;
+    for (const auto &[holder, p] : held)
+        open.push_back({p, HeldPayments::detail(holder)});
+    return open;
+}
+
+QString nameOfEntry(const JournalEntry &e)
+{
+    QStringList parts;
+    if (e.detail.iddrcall != 0)
+        parts << QStringLiteral("호출 %1").arg(e.detail.iddrcall);
+    if (!e.payment.authno.isEmpty())
+        parts << QStringLiteral("승인번호 ") + e.payment.authno;
+    if (e.payment.idpaymentresult != 0)
+        parts << QStringLiteral("결제번호 %1").arg(e.payment.idpaymentresult);
+    if (!e.payment.orderNo.isEmpty())
+        parts << QStringLiteral("주문번호 ") + e.payment.orderNo;
+    if (e.payment.amount > 0)
+        parts << formatNumber(0, e.payment.amount) + QStringLiteral("원");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void HeldPayments::describe(quint64 holder, HeldDetail detail)
+{
+    auto &d = holds().details;
+    if (const auto before = d.find(holder); before != d.end() && before->second.since.isValid())
+        detail.since = before->second.since;
+    d[holder] = std::move(detail);
+}
+
+HeldDetail HeldPayments::detail(quint64 holder)
+{
+    const auto &d = holds().details;
+    const auto it = d.find(holder);
+    return it == d.end() ? HeldDetail() : it->second;
+}
+
+bool HeldPayments::lastWriteOk()
+{
+    return holds().lastWriteOk;
+}
+
+void HeldPayments::orphan(quint64 holder)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (held.find(holder) == held.end())
+        return;
+    holds().details[holder].orphan = true;
+    // Screens that list holds follow the change.
+    DataHome::pendingCardPayments = std::map(held);
+}
+
+bool HeldPayments::settleByHand(quint64 holder, const QString &what)
+{
+    auto held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    if (it == held.end())
+        return true;
+    const JournalEntry settled{it->second, detail(holder)};
+    held.erase(it);
+    auto &h = holds();
+    if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, entriesOf(held))))
+        return false;
+    qInfo().noquote() << "held payment settled by hand:" << nameOfEntry(settled) << "-" << what;
+    // Written already: the release below writes the same again.
+    DataHome::releaseCardPayment(holder);
+    return true;
+}
+
+QString HeldPayments::nameOf(quint64 holder)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    return it == held.end() ? QString() : nameOfEntry({it->second, detail(holder)});
+}
+
+QString HeldPayments::takeAlert()
+{
+    return std::exchange(holds().alert, QString());
+}
+
+void HeldPayments::open(const QString &serverRoot, int idstaff)
+{
+    auto &h = holds();
+    const QString where =
+        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : folder;
+    h.journal.emplace(PaymentJournal::fileFor(where, serverRoot, idstaff));
+    h.broken = false;
+    h.lastWriteOk = true;
+    PaymentJournal::Loaded loaded = h.journal->load();
+    QStringList alert;
+    if (!loaded.ok) {
+        h.broken = true;
+        alert << QStringLiteral("결제 기록 파일을 읽을 수 없습니다.\n%1\n"
+                                "파일을 확인하기 전에는 카드 결제를 할 수 없습니다.")
+                     .arg(QDir::toNativeSeparators(h.journal->path()));
+    } else if (!loaded.movedTo.isEmpty()) {
+        alert << QStringLiteral("결제 기록 파일을 읽을 수 없어 다른 이름으로 보관하였습니다.\n%1\n"
+                                "결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
+                     .arg(QDir::toNativeSeparators(loaded.movedTo));
+    }
+    if (!loaded.open.empty()) {
+        auto held = DataHome::pendingCardPayments.value();
+        QStringList names;
+        for (auto &e : loaded.open) {
+            e.detail.orphan = true;
+            names << QStringLiteral("- ") + nameOfEntry(e);
+            const quint64 holder = DataHome::newPaymentHolder();
+            h.details[holder] = e.detail;
+            held[holder] = e.payment;
+        }
+        DataHome::pendingCardPayments = std::move(held);
+        alert << QStringLiteral("지난 실행에서 처리를 마치지 못한 결제가 있습니다.\n%1\n"
+                                "호출 목록의 '미처리 결제'에서 확인하세요.")
+                     .arg(names.join(u'\n'));
+    }
+    h.alert = alert.join(QStringLiteral("\n\n"));
+}
+
+void HeldPayments::changed(const std::map<quint64, DataHome::PendingCardPayment> &held)
+{
+    auto &h = holds();
+    for (auto it = h.details.begin(); it != h.details.end();)
+        it = held.count(it->first) ? std::next(it) : h.details.erase(it);
+    for (const auto &[holder, p] : held)
+        if (!h.details[holder].since.isValid())
+            h.details[holder].since = QDateTime::currentDateTime();
+    // Before sign-in no journal is open, and no money moves.
+    h.lastWriteOk = !h.broken && (!h.journal || h.journal->write(entriesOf(held)));
+}
+
+void HeldPayments::close()
+{
+    // Closed, not cleared: what it holds is for the next sign-in.
+    auto &h = holds();
+    h.journal.reset();
+    h.broken = false;
+    h.lastWriteOk = true;
+    h.alert.clear();
+    h.details.clear();
+}
+
+} // namespace tavlin

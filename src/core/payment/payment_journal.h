@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/home/data_home.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tavlin {
+
+// The steps a held payment waits on, as the journal names them; a restart resumes by them.
+namespace held_step {
+inline const QString refund = QStringLiteral("refund");               // DRCALLREFUND sent
+inline const QString settle = QStringLiteral("settle");               // a payment no call pays any more
+inline const QString gatewayCancel = QStringLiteral("gatewayCancel"); // cancel sent to the gateway
+inline const QString callGatewayCancel = QStringLiteral("callGatewayCancel"); // 취소: cancel sent to the gateway
+inline const QString callCancel = QStringLiteral("callCancel");       // cancelled at the gateway, call not yet
+inline const QString record = QStringLiteral("record");               // QVRPAYMCNCL sent
+inline const QString payCard = QStringLiteral("payCard");             // charged, no call known to pay with it yet
+} // namespace held_step
+
+// What the journal keeps of a held payment beside DataHome's record of it.
+struct HeldDetail
+{
+    int iddrcall = 0;  // the call it belongs to, when known
+    int idpayment = 0; // that call's payment record
+    QString step;      // what it waits on ("" a plain hold)
+    bool orphan = false; // no screen works on it (its screen ended, or a restart)
+    QDateTime since;   // when it was first held
+};
+
+struct JournalEntry
+{
+    DataHome::PendingCardPayment payment;
+    HeldDetail detail;
+};
+
+// The payments a crash must not lose, kept on disk: every held payment (order number,
+// amount, call, payment ids, the step it waits on; never card data), rewritten whole and
+// atomically at each change, plus the holds the operator settled by hand.
+class PaymentJournal final
+{
+public:
+    // One file per server and staff member inside `folder`.
+    static QString fileFor(const QString &folder, const QString &serverRoot, int idstaff);
+
+    explicit PaymentJournal(QString path);
+    const QString &path() const { return m_path; }
+
+    struct Loaded
+    {
+        std::vector<JournalEntry> open;
+        QString movedTo; // set when an unreadable file was moved aside there
+        bool ok = true;  // false when it could not be read nor moved aside
+    };
+    // A missing file holds nothing. An unreadable one is kept under another name, never
+    // dropped, and reads as empty.
+    Loaded load();
+
+    // False when the file could not be written (the old one stays as it was).
+    bool write(const std::vector<JournalEntry> &open);
+    // Adds the operator's by-hand settlement to the record, the open entries kept.
+    bool noteByHand(const JournalEntry &settled, const QString &what, const std::vector<JournalEntry> &open);
+
+private:
+    bool save(const std::vector<JournalEntry> &open);
+
+    QString m_path;
+    std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
+};
+
+// DataHome's held payments as the journal of the signed-in member keeps them. DataHome
+// writes every change of its holds here; a holder says first what its hold waits on.
+class HeldPayments final
+{
+public:
+    HeldPayments() = delete;
+
+    // Where sign-in opens the journal; "" = the app's data folder.
+    static inline QString folder;
+
+    // Before DataHome::holdCardPayment: the call, payment and step of the hold.
+    static void describe(quint64 holder, HeldDetail detail);
+    static HeldDetail detail(quint64 holder);
+    // False when the last change of the holds could not be written: the caller that just
+    // held a payment stops its money action (no charge without an entry).
+    static bool lastWriteOk();
+    // Its screen ended with the payment held: any money screen now offers its ways out.
+    static void orphan(quint64 holder);
+    // The operator says what the gateway shows: logged, written to the journal, released.
+    // False (still held) when the journal cannot be written.
+    static bool settleByHand(quint64 holder, const QString &what);
+    // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known.
+    static QString nameOf(quint64 holder);
+    // What opening the journal left to tell the operator, once; then "".
+    static QString takeAlert();
+
+    // DataHome's side: sign-in opens the member's journal (its open entries come back as
+    // orphan holds), each change of the holds is written, reset closes it.
+    static void open(const QString &serverRoot, int idstaff);
+    static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
+    static void close();
+};
+
+} // namespace tavlin

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/screen_base/model_scene_arguments.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tavlin {
+
+// One entry of the menu bar.
+struct MenuItem
+{
+    SceneId sceneId = SceneId::none;
+    QString label;
+
+    bool operator==(const MenuItem &) const = default;
+};
+
+// The two function switches of the staff member's own branch that shape the menu.
+struct BranchSwitches
+{
+    bool useAutoExport = false;
+    bool setFunEn = false;
+};
+
+// The staff rights the menu checks.
+struct StaffRights
+{
+    bool manStaff = false;
+    bool manStat = false;
+    bool manCall = false;
+    bool manConf = false;
+};
+
+// The right a screen's menu entry needs.
+enum class StaffRight { none, manStaff, manStat, manCall, manConf };
+// Whether rights include right (none is always held).
+bool holds(const StaffRights &rights, StaffRight right);
+// The alert for a missing right ("직원관리 권한이 없습니다"); empty for none.
+QString missingRightText(StaffRight right);
+// The own branch's switch a menu entry needs to be shown.
+enum class BranchSwitch { none, useAutoExport, setFunEn };
+
+// How the menu treats one screen's entry (a column of the screen registry).
+struct MenuRule
+{
+    StaffRight right = StaffRight::none;
+    bool needsCallableBranch = false;
+    BranchSwitch shownWhen = BranchSwitch::none;
+};
+
+// What a menu press leads to.
+struct MenuChoice
+{
+    enum class Action { navigate, alert, nothing };
+    Action action = Action::nothing;
+    QString alertText; // for alert
+
+    bool operator==(const MenuChoice &) const = default;
+};
+
+// Shown whenever a card payment taken in a call editor is not yet applied to a saved call.
+QString pendingCardPaymentText();
+// Shown when the window is to close while a card-gateway request awaits its answer.
+QString gatewayInFlightText();
+
+// Whether an entry is shown for a staff member whose own branch has these switches; every
+// entry is when nobody is signed in or the own branch is unknown.
+bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch);
+
+// A press on the entry of id with its rule: the pending card payment blocks everything,
+// then the right, then the branch condition (a callable branch for the call screens).
+MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
+                            const StaffRights &rights, bool callableBranchExists);
+
+// The same inputs read from the signed-in staff member and the branch tree in DataHome.
+std::optional<BranchSwitches> signedInOwnBranchSwitches();
+StaffRights signedInRights();
+bool signedInCallableBranchExists();
+
+} // namespace tavlin

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QDateTime>
+#include <QString>
+
+#include "common/expected.h"
+#include "records/json_rules.h"
+#include "records/call/dr_call.h"
+
+namespace tavlin {
+
+// One row of the call board, read from a "CALLLISTGET" reply row. Texts stay UTF-8 until a
+// cell shows them; the full call is attached once "DRCALLGET" loaded it.
+struct DrCallItem final
+{
+    int idbranch = 0;
+    std::string name;
+    int iddrcall = 0;
+    int state = 0;
+    std::string regdate;
+    std::string updatedate;
+    int programIn = 0;
+    int programOut = 0;
+    int receptType = 0;
+    int callType = 0;
+    std::string start;
+    std::string dest;
+    int idpayment = 0;
+    int idpaymentresult = 0;
+    int payType = 0;
+    int card = 0;
+    int unpaidCard = 0;
+    int idpaymweb = 0;
+    int fee = 0;
+    int idstaff = 0;
+    std::string staffname;
+    int idcustomer = 0;
+    std::string telno;
+    int iddriver = 0;
+    std::shared_ptr<const DrCall> drCall;
+
+    // One pass over the row's keys; a required key missing or null, a number that is not
+    // a whole number (or its text), or a text that is not a string fails the row.
+    static Expected<DrCallItem> fromJson(json::Element element);
+    // Reads a row as fromJson does, for a list read again: when earlierRow(iddrcall) gives a
+    // row holding the same values, that row itself is the result (a refresh mostly repeats
+    // its rows, and a repeated row then costs no copy); otherwise a new row that keeps the
+    // earlier row's loaded call. earlierRow gives none for a row to read afresh.
+    static Expected<std::shared_ptr<const DrCallItem>>
+    reread(json::Element element, const std::function<std::shared_ptr<const DrCallItem>(int iddrcall)> &earlierRow);
+
+    bool isToNormalStateButtonVisible() const;
+    bool isToWaitStateButtonVisible() const;
+    bool isToInquiryStateButtonVisible() const;
+    bool isDoneButtonVisible() const;
+    bool isReApplyButtonVisible() const;
+    bool isRefundButtonVisible() const;
+    bool isBaechaButtonVisible() const;
+    bool isPayableCall() const;
+
+    // Labels; the empty text for a code outside the tables.
+    QString getStateString() const;
+    QString getPaymentTypeString() const;
+    QString getRelatedProgram() const;
+    QString getCallTypeString() const;
+    QString getReceptTypeString() const;
+    QString getDateString() const;
+    QString getTimeString() const;
+    // Whole minutes since regdate as of now; the empty text when regdate does not read.
+    QString getElepsedTime(const QDateTime &now = QDateTime::currentDateTime()) const;
+    // ARGB of the row by state; none for the states drawn in the theme's darkCircleColor.
+    std::optional<std::uint32_t> getColor() const;
+    static std::optional<std::uint32_t> stateColor(int state);
+
+    // Same values and the same loaded call object.
+    bool operator==(const DrCallItem &) const = default;
+};
+
+using DrCallItemPtr = std::shared_ptr<const DrCallItem>;
+
+} // namespace tavlin

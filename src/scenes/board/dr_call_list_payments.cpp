@@ -1,0 +1,135 @@
+#include "scenes/board/dr_call_list_payments.h"
+
+#include "app/kit/flow_layout.h"
+#include "scenes/board/scene_dr_call_list.h"
+#include "scenes/receipt/receipt_overlay.h"
+#include "scenes/payment/payment_overlay.h"
+#include "scenes/receipt/widget_receipt.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tavlin {
+
+QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty)
+{
+    auto *strip = new QFrame(parent);
+    strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
+    strip->setFixedHeight(36);
+    auto *scroll = new QScrollArea(strip);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *chipBox = new QWidget(scroll);
+    (*chipBox)->setObjectName(QStringLiteral("drCallListCallerChips"));
+    auto *chips = new FlowLayout(*chipBox, 12, 5);
+    chips->setContentsMargins(8, 5, 8, 5);
+    *empty = new QLabel(emptyText, *chipBox);
+    chips->addWidget(*empty);
+    scroll->setWidget(*chipBox);
+    auto *layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return strip;
+}
+
+DrCallListPayments::DrCallListPayments(DrCallListSceneState &board)
+    : QObject(&board), m_board(board),
+      m_money(board,
+              [&board](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                  board.requestToQvrServer(path, body, std::move(done));
+              },
+              board.controller(), this)
+{
+    connect(&m_money, &DrCallListMoney::unusedCardPaymentsChanged, this, &DrCallListPayments::redrawStrip);
+    connect(&m_money.money(), &CallMoney::heldChanged, this, &DrCallListPayments::redrawStrip);
+    connect(&m_money, &DrCallListMoney::overlaysChanged, this, &DrCallListPayments::followOverlays);
+    connect(&m_money, &DrCallListMoney::customerPaymentRequested, this, [this](const UnusedCardPaymentItem &item) {
+        m_board.goToCustomerPaymentScene(item.idcustomer, item.idbranch, QString::fromStdString(item.phoneNo),
+                                         item.idpaymentresult);
+    });
+    bindDetailActions();
+}
+
+void DrCallListPayments::bindDetailActions()
+{
+    const auto bind = [this](DetailAction action, void (DrCallListMoney::*run)(const DrCallItem &)) {
+        m_board.bindDetailAction(action, [this, run](const DrCallItemPtr &row) { (m_money.*run)(*row); });
+    };
+    bind(DetailAction::cancel, &DrCallListMoney::onCallCancelSelected);
+    bind(DetailAction::refund, &DrCallListMoney::onCallRefundSelected);
+    bind(DetailAction::pay, &DrCallListMoney::onPaymentSelected);
+    bind(DetailAction::receipt, &DrCallListMoney::onReceiptSelected);
+}
+
+QWidget *DrCallListPayments::buildStrip(QWidget *parent)
+{
+    QWidget *box = nullptr;
+    QLabel *empty = nullptr;
+    QWidget *strip = makeChipStrip(parent, kNoUnusedCardPaymentText, &box, &empty);
+    m_chipBox = box;
+    m_empty = empty;
+    redrawStrip();
+    return strip;
+}
+
+void DrCallListPayments::redrawStrip()
+{
+    if (!m_chipBox)
+        return;
+    for (const QPointer<QPushButton> &chip : std::exchange(m_chips, {}))
+        delete chip.data();
+    const auto add = [this](const QString &text, const char *name, std::function<void()> press) {
+        auto *chip = new QPushButton(text, m_chipBox);
+        chip->setObjectName(QLatin1String(name));
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, std::move(press));
+        m_chipBox->layout()->addWidget(chip);
+        m_chips.append(chip);
+    };
+    // What a chain left for the operator comes first: pressing it asks again.
+    const QStringList held = m_money.money().heldApprovals();
+    const std::vector<quint64> holders = m_money.money().heldHolders();
+    for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
+        add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
+            [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
+    for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
+        add(unusedCardPaymentChipText(item), "drCallListPaymentChip",
+            [this, item] { m_money.onUnusedCardPaymentItemSelected(item); });
+    m_empty->setVisible(m_chips.isEmpty());
+}
+
+void DrCallListPayments::buildOverlays(QWidget *body)
+{
+    m_payment = new PaymentOverlay(body);
+    connect(m_payment, &PaymentOverlay::closeRequested, &m_money, &DrCallListMoney::closePaymentOverlay);
+    m_receipt = new ReceiptOverlay(body);
+    connect(m_receipt, &ReceiptOverlay::closeRequested, &m_money, &DrCallListMoney::closeReceiptOverlay);
+    followOverlays();
+}
+
+void DrCallListPayments::followOverlays()
+{
+    if (!m_payment)
+        return;
+    if (const auto &args = m_money.paymentOverlay(); !args)
+        m_payment->close();
+    else if (!m_payment->isOpen())
+        m_payment->open(m_board, *args,
+                        [self = QPointer<DrCallListPayments>(this), run = m_money.paymentRun()](
+                            std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+                            if (self)
+                                self->m_money.onPaymentResult(run, std::move(result), std::move(memo), idpaymweb);
+                        });
+    // The receipt is drawn above the payment.
+    const auto &receipt = m_money.receiptOverlay();
+    if (!receipt)
+        m_receipt->close();
+    else if (!m_receipt->view() || m_receipt->view()->isHidden())
+        m_receipt->open(m_board, receipt->payment, receipt->idcustomer);
+}
+
+} // namespace tavlin

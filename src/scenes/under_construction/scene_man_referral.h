@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/screen_base/scene_common.h"
+
+namespace tavlin {
+
+// "/ManReferral": in the route table, not yet in the menu; its body says it is being built.
+class ManReferralScene final : public MyScene
+{
+public:
+    using MyScene::MyScene;
+    MySceneState *createState() const override;
+};
+
+class ManReferralSceneState final : public MySceneState
+{
+    Q_OBJECT
+
+protected:
+    QWidget *buildBody() override;
+};
+
+} // namespace tavlin

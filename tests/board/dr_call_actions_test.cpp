@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "board_action_host_fake.h"
+#include "core/board/dr_call_actions.h"
+#include "core/board/driver_assignment.h"
+
+
+namespace tavlin {
+namespace {
+
+using board_test::FakeBoardHost;
+
+// A call that was done once: a driver, a card payment partly paid, brought in by a program.
+DrCall pastCall()
+{
+    DrCall call;
+    call.idbranch = 11;
+    call.iddrcall = 501;
+    call.state = 5;
+    call.cid = "01012345678";
+    call.programIn = 2;
+    call.programOut = 3;
+    call.receptType = 2;
+    call.idstaff = 9;
+    call.staffname = "김상담";
+    call.driver = Driver{77, "R77", "박기사", "01099998888", "", "", ""};
+    call.payment = Payment();
+    call.payment->idpayment = 900;
+    call.payment->state = 2;
+    call.payment->payType = 2;
+    call.payment->fee = 25000;
+    call.payment->card = 25000;
+    call.payment->paidCard = 10000;
+    call.payment->idpaymentresult = 44;
+    call.payment->memo = "카드";
+    return call;
+}
+
+class DrCallActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { board_test::signIn(); }
+    void TearDown() override { DataHome::signedInStaff.reset(); }
+
+    FakeBoardHost host;
+    DrCallActions actions{host, host.refetch()};
+};
+
+TEST_F(DrCallActionsTest, EachActionAsksSendsItsBodyAndFetchesTheCallAgain)
+{
+    struct Case
+    {
+        std::function<void(DrCallActions &)> press;
+        const char *question; // "" for none
+        const char *command;
+        const char *notice;   // "" for none
+    } cases[] = {
+        {[](DrCallActions &a) { a.onToNormalStateSelected(501); }, "", "DRCALLTONRML", ""},
+        {[](DrCallActions &a) { a.onToWaitStateSelected(501); }, "", "DRCALLTOWAIT", ""},
+        {[](DrCallActions &a) { a.onToInquiryStateSelected(501); }, "", "DRCALLTOINQR", ""},
+        {[](DrCallActions &a) { a.onCallDoneSelected(501, 0); }, "완료 처리하시겠습니까?", "DRCALLDONE", "완료하였습니다"},
+        {[](DrCallActions &a) { a.onCallDoneSelected(501, -100); }, "완료 처리하시겠습니까?", "DRCALLDONE",
+         "완료하였습니다"},
+        {[](DrCallActions &a) { a.onCallDoneSelected(501, 1); },
+         "미결제 카드/페이 금액이 있습니다. 그래도 완료 처리하시겠습니까?", "DRCALLDONE", "완료하였습니다"},
+        {[](DrCallActions &a) { a.onCallExportSelected(501); }, "이관 처리하시겠습니까?", "DRCALLEXPORT", "이관하였습니다"},
+        {[](DrCallActions &a) { a.onCallBaechaCancelSelected(501); }, "배차취소 처리하시겠습니까?", "DRCALLBAECHACNCL",
+         ""},
+    };
+    for (const Case &c : cases) {
+        FakeBoardHost h;
+        DrCallActions a{h, h.refetch()};
+        c.press(a);
+        const QString question = QString::fromUtf8(c.question);
+        EXPECT_EQ(h.questions, question.isEmpty() ? std::vector<QString>{} : std::vector<QString>{question}) << c.command;
+        ASSERT_EQ(h.sent.size(), 1u) << c.command;
+        EXPECT_EQ(h.sent[0].command, QString::fromLatin1(c.command));
+        EXPECT_EQ(h.sent[0].body, R"({"data":{"idstaff":3,"iddrcall":501}})") << c.command;
+        h.answer(R"({"result":"501","message":"","data":null})");
+        EXPECT_EQ(h.refetched, std::vector<int>{501}) << c.command;
+        const QString notice = QString::fromUtf8(c.notice);
+        EXPECT_EQ(h.notices, notice.isEmpty() ? std::vector<QString>{} : std::vector<QString>{notice}) << c.command;
+
+        // "아니오" sends nothing.
+        FakeBoardHost no;
+        no.answerYes = false;
+        DrCallActions b{no, no.refetch()};
+        c.press(b);
+        EXPECT_EQ(no.sent.size(), question.isEmpty() ? 1u : 0u) << c.command;
+    }
+}
+
+TEST_F(DrCallActionsTest, FailedRepliesChangeNothing)
+{
+    actions.onToWaitStateSelected(501);
+    host.answerNothing();
+    actions.onToWaitStateSelected(501);
+    host.answer(R"({"result":-1,"message":"이미 완료된 호출입니다.","data":null})");
+    actions.onToWaitStateSelected(501);
+    host.answer("not json");
+    EXPECT_TRUE(host.refetched.empty());
+    EXPECT_EQ(host.alerts, std::vector<QString>{QStringLiteral("이미 완료된 호출입니다.")});
+    EXPECT_EQ(host.notices, std::vector<QString>(2, QStringLiteral("통신 상태가 원할하지 않습니다. 잠시 후 해 주세요")));
+}
+
+TEST_F(DrCallActionsTest, AReplyAfterTheBoardEndedDoesNothing)
+{
+    auto board = std::make_unique<FakeBoardHost>();
+    auto gone = std::make_unique<DrCallActions>(*board, board->refetch());
+    gone->onToNormalStateSelected(501);
+    ReplyCallback reply = std::move(board->sent[0].reply);
+    gone.reset();
+    reply(QByteArray(R"({"result":501})"));
+    EXPECT_TRUE(board->refetched.empty());
+}
+
+TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLeavesTheRowsCall)
+{
+    const DrCall call = pastCall();
+    const DrCall before = call;
+    actions.onReApplyCallSelected(true, call);
+    EXPECT_EQ(call, before);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].command, "DRCALLREG");
+    const auto sent = json::JsonOut::parse(host.sent[0].body.toStdString())["data"]["drcall"];
+    EXPECT_EQ(sent["iddrcall"], 501);
+    EXPECT_EQ(sent["state"], 5);
+    EXPECT_EQ(sent["program_in"], 0);
+    EXPECT_EQ(sent["program_out"], 0);
+    EXPECT_EQ(sent["recept_type"], 1);
+    EXPECT_EQ(sent["idstaff"], 3);
+    EXPECT_EQ(sent["staffname"], "김상담");
+    EXPECT_EQ(sent["driver"]["iddriver"], 77);
+    EXPECT_EQ(sent["idbranch"], 11);
+    EXPECT_EQ(sent["payment"].dump(),
+              R"({"idpayment":0,"state":0,"payType":1,"fee":25000,"cash":25000,"card":0,"postpaid":0,)"
+              R"("subsidy":0,"mileage":0,"paid_card":0,"paid_vat":0,"idpaymentresult":0,"idpaymweb":0,)"
+              R"("regDate":"","memo":""})");
+    host.answer(R"({"result":777,"message":"","data":null})");
+    EXPECT_EQ(host.refetched, std::vector<int>{777});
+
+    DrCall unpaid = pastCall();
+    unpaid.payment.reset();
+    EXPECT_EQ(actions.reApplyRegistration(unpaid).payment->fee, 0);
+}
+
+TEST_F(DrCallActionsTest, ReApplyNoAndModifyOpenTabsAndSendNothing)
+{
+    std::vector<std::shared_ptr<const DrCall>> opened;
+    QObject::connect(&actions, &DrCallActions::callViewRequested,
+                     [&](std::shared_ptr<const DrCall> c) { opened.push_back(std::move(c)); });
+    const auto own = std::make_shared<const DrCall>(pastCall());
+    actions.onReApplyCallSelected(false, *own);
+    actions.onModifyCallSelected(own);
+    EXPECT_TRUE(host.sent.empty());
+    ASSERT_EQ(opened.size(), 2u);
+    const DrCall &copy = *opened[0];
+    EXPECT_EQ(copy.iddrcall, 0);
+    EXPECT_EQ(copy.state, 1);
+    EXPECT_EQ(copy.receptType, 1);
+    EXPECT_EQ(copy.idstaff, 3);
+    EXPECT_FALSE(copy.driver);
+    EXPECT_FALSE(copy.payment);
+    EXPECT_EQ(copy.cid, "01012345678");
+    EXPECT_EQ(opened[1], own);
+    EXPECT_EQ(*own, pastCall());
+}
+
+// The server trusts the staff id in the body: without the board's right, or with nobody
+// signed in, no write is asked for or sent.
+TEST_F(DrCallActionsTest, EveryWriteNeedsTheCallRight)
+{
+    const std::function<void(DrCallActions &, DriverAssignment &)> presses[] = {
+        [](DrCallActions &a, DriverAssignment &) { a.onToNormalStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onToWaitStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onToInquiryStateSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallDoneSelected(501, 0); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallExportSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onCallBaechaCancelSelected(501); },
+        [](DrCallActions &a, DriverAssignment &) { a.onReApplyCallSelected(true, pastCall()); },
+        [](DrCallActions &, DriverAssignment &d) { d.onCallBechaSelected(501); },
+        [](DrCallActions &, DriverAssignment &d) {
+            d.onCallExternalBechaSelected(501, QStringLiteral("홍길동"), QStringLiteral("01012345678"));
+        },
+    };
+    const struct
+    {
+        std::optional<StaffRights> rights;
+        QString alert;
+    } who[] = {{StaffRights{true, true, false, true}, QStringLiteral("콜관리 권한이 없습니다")},
+               {std::nullopt, notSignedInText()}};
+    for (const auto &w : who) {
+        for (const auto &press : presses) {
+            FakeBoardHost h;
+            h.signedIn = w.rights;
+            DrCallActions actions{h, h.refetch()};
+            DriverAssignment drivers{h, h.refetch()};
+            press(actions, drivers);
+            EXPECT_TRUE(h.questions.empty());
+            EXPECT_TRUE(h.sent.empty());
+            EXPECT_EQ(h.alerts, std::vector<QString>{w.alert});
+        }
+    }
+}
+
+} // namespace
+} // namespace tavlin

@@ -1,0 +1,881 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "call_view_test_fixture.h"
+#include "core/payment/payment_cancel.h"
+#include "core/screen_base/screen_host.h"
+#include "records/people/staff.h"
+#include "qt_test_helpers.h"
+
+namespace tavlin::call_editor {
+namespace {
+
+using namespace test;
+
+constexpr int kPaidId = 77;
+constexpr int kOldId = 66;
+const QString kCardCancel = QStringLiteral("/card_cancel.php");
+
+// A card approval as the payment view hands it back: 15,000 won and 10% VAT.
+PaymentResult approval(int id = kPaidId, int amount = 16500, int vat = 1500)
+{
+    PaymentResult r;
+    r.idpaymentresult = id;
+    r.idpaymcomp = 1;
+    r.state = 1;
+    r.phoneNo = "01012345678";
+    r.sellerNo = "S-1";
+    r.item = "대리운전";
+    r.authno = "30001234";
+    r.payDate = "20261214";
+    r.amount = amount;
+    r.vat = vat;
+    r.installment = "00";
+    return r;
+}
+
+json::JsonOut paymentResultJson(PaymentResult r)
+{
+    return ok(r.toJson());
+}
+
+QvrResult gatewayAnswer(const char *resCd, const char *message = "")
+{
+    return QvrResult{200, QString::fromStdString(json::dump(json::JsonOut{{"resCd", resCd}, {"message", message}}))};
+}
+
+class CallViewSaveTest : public CallViewControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        CallViewControllerTest::SetUp();
+        Staff staff;
+        staff.idstaff = 3;
+        staff.name = "김상담";
+        DataHome::signedInStaff = std::make_shared<Staff>(staff);
+        cardPolicy();
+    }
+
+    // kMain's policy with card payments through payment company 1 and a 100% VAT base.
+    void cardPolicy(bool allowOnFail = false, int idpaymcomp = 1, bool withPayments = true)
+    {
+        FeeCalcData d = policy(kMain);
+        for (auto &conf : d.paymConf) {
+            conf.allowOnFail = allowOnFail;
+            conf.idpaymcomp = idpaymcomp;
+            conf.priceRate = 100;
+            conf.sellerNo = "S-1";
+        }
+        if (!withPayments)
+            d.paymConf.clear();
+        DataHome::signedIn().putFeeCalcData(kMain, d);
+    }
+
+    // A new call of customer 41 for 15,000 won in cash.
+    std::unique_ptr<DrCallViewController> newCall()
+    {
+        auto ctl = make(appCaller());
+        load(*ctl);
+        findCustomer(50000, 0);
+        return ctl;
+    }
+    // The same, paid by card.
+    std::unique_ptr<DrCallViewController> cardCall()
+    {
+        auto ctl = newCall();
+        ctl->onPayTypeSelect(cardIndex);
+        return ctl;
+    }
+    std::unique_ptr<DrCallViewController> paidCall()
+    {
+        auto ctl = cardCall();
+        ctl->onPaymentResult(approval(), std::nullopt, 0);
+        return ctl;
+    }
+
+    // Saved call 900 of kMain, in state 2, paid by card: `paidCard` without VAT, `paidVat` apart.
+    static DrCall savedCall(int card, int paidCard, int paidVat)
+    {
+        DrCall c = appCaller();
+        c.iddrcall = 900;
+        c.idbranch = kMain;
+        c.branchName = "본점";
+        c.did = "0211112222";
+        c.idcustomer = 41;
+        c.state = 2;
+        c.programOut = 4;
+        c.receptType = 1;
+        c.memo1 = "기존 메모";
+        Payment p = paid(card, 0, card);
+        p.idpaymentresult = kOldId;
+        p.paidCard = paidCard;
+        p.paidVat = paidVat;
+        p.state = 1;
+        c.payment = p;
+        c.start = place(AddressType::start, kStartLat, 127.0, "서울 강남구", "강남역");
+        c.dest = place(AddressType::destination, kNorth127, 127.0, "서울 중구", "서울역");
+        return c;
+    }
+    std::unique_ptr<DrCallViewController> openSaved(const DrCall &call)
+    {
+        auto ctl = make(call);
+        load(*ctl);
+        findCustomer(50000, 0);
+        return ctl;
+    }
+
+    void setAmount(DrCallViewController &ctl, int index, const char *text)
+    {
+        ctl.setAmountText(index, QString::fromUtf8(text));
+        ctl.onAmountFocusLost(index);
+    }
+
+    bool holds(const DrCallViewController &ctl) const
+    {
+        return DataHome::pendingCardPayments.value().count(ctl.paymentHolder()) == 1;
+    }
+
+    json::JsonOut sentBody(const QString &command)
+    {
+        return m_server.data(command)["drcall"];
+    }
+};
+
+struct CheckCase
+{
+    const char *name;
+    bool allowOnFail;
+    bool payments; // the branch has card payment methods
+    std::function<void(DrCallViewController &)> arrange;
+    const char *alert;
+    const char *awaited;
+    const char *question;
+    bool answer;
+    bool sent;
+};
+
+TEST_F(CallViewSaveTest, FareAndCardChecksBeforeRegistering)
+{
+    const char *shortBy1 = "요금이 합계에 비해 1원이 부족합니다.";
+    const char *unpaidQuestion = "결제를 하지않았습니다. 그래도 접수하겠습니까?";
+    auto card = [](DrCallViewController &c) { c.onPayTypeSelect(cardIndex); };
+    auto nothing = [](DrCallViewController &) {};
+    const CheckCase cases[] = {
+        {"1 won short", false, true,
+         [this](DrCallViewController &c) { setAmount(c, cashIndex, "14,999"); }, shortBy1,
+         nullptr, nullptr, false, false},
+        {"1 won over", false, true,
+         [this](DrCallViewController &c) { setAmount(c, cashIndex, "15,001"); },
+         "요금이 합계에 비해 1원이 많습니다.", nullptr, nullptr, false, false},
+        {"1,000 won over", false, true,
+         [this](DrCallViewController &c) { setAmount(c, cashIndex, "16,000"); },
+         "요금이 합계에 비해 1,000원이 많습니다.", nullptr, nullptr, false, false},
+        {"cash", false, true, nothing, nullptr, nullptr, nullptr, false, true},
+        {"unpaid card, branch without card payments", false, false, card,
+         "지사의 카드/페이결제를 설정하시기 바랍니다.", nullptr, nullptr, false, false},
+        {"unpaid card, allow_on_fail off", false, true, card, nullptr, "결제를 완료하여야 접수할 수 있습니다.",
+         nullptr, false, false},
+        {"unpaid card, allow_on_fail off, customer-direct payment started", false, true,
+         [](DrCallViewController &c) {
+             c.onPayTypeSelect(cardIndex);
+             c.onPaymentResult(std::nullopt, std::nullopt, 9);
+         },
+         nullptr, nullptr, nullptr, false, true},
+        {"unpaid card, allow_on_fail on, 아니오", true, true, card, nullptr, nullptr, unpaidQuestion, false, false},
+        {"unpaid card, allow_on_fail on, 네", true, true, card, nullptr, nullptr, unpaidQuestion, true, true},
+        {"card paid in full", false, true,
+         [](DrCallViewController &c) {
+             c.onPayTypeSelect(cardIndex);
+             c.onPaymentResult(approval(), std::nullopt, 0);
+         },
+         nullptr, nullptr, nullptr, false, true},
+        {"card paid in part asks again", true, true,
+         [](DrCallViewController &c) {
+             c.onPayTypeSelect(cardIndex);
+             c.onPaymentResult(approval(kPaidId, 11000, 1000), std::nullopt, 0);
+         },
+         nullptr, nullptr, unpaidQuestion, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cardPolicy(c.allowOnFail, 1, c.payments);
+        m_server.sent.clear();
+        m_alerts.clear();
+        m_questions.clear();
+        m_awaited.clear();
+        auto ctl = newCall();
+        c.arrange(*ctl);
+        // Only what saving says; the policy line's own alert comes later.
+        m_alerts.clear();
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(m_alerts, c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
+        EXPECT_EQ(m_awaited.empty() ? QString() : m_awaited.front().first, QString::fromUtf8(c.awaited ? c.awaited : ""));
+        EXPECT_EQ(m_questions.empty() ? QString() : m_questions.front().first,
+                  QString::fromUtf8(c.question ? c.question : ""));
+        if (c.question)
+            answerQuestion(c.answer);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), c.sent ? 1 : 0);
+    }
+}
+
+TEST_F(CallViewSaveTest, TheRegisteredCallIsBuiltFromTheFields)
+{
+    auto ctl = newCall();
+    ctl->setMemo1Text(QStringLiteral("  조용히  "));
+    ctl->setMemo2Text(QStringLiteral(" 현금영수증 "));
+    ctl->setCid2Text(QStringLiteral(" 010-9999-0000 "));
+    const Address start = place(AddressType::start, kStartLat, 127.0, "서울 강남구 역삼동", "역삼");
+    const Address dest = place(AddressType::destination, kNorth127, 127.0, "서울 중구 봉래동", "서울");
+    ctl->setPlace(startPlace, start);
+    ctl->setPlaceTexts(startPlace, {}, QStringLiteral("  강남역 "), QString::fromStdString(start.addr1));
+    ctl->setPlace(destPlace, dest);
+    ctl->setPlaceTexts(destPlace, {}, QStringLiteral(" 서울역"), QString::fromStdString(dest.addr1));
+    // Via 2 without via 1: no via point goes.
+    ctl->setViaCount(2);
+    ctl->setPlace(via2Place, place(AddressType::via, 37.05, 127.0, "경유"));
+    ctl->updateDistance(false);
+    ctl->setCidText(QStringLiteral("010-1234-5678 "));
+    ctl->onRegisterSelect(8);
+
+    DrCall expected;
+    expected.idbranch = kMain;
+    expected.branchName = "본점";
+    expected.did = "0211112222";
+    expected.idcustomer = 41;
+    expected.state = 8;
+    expected.distance = 12.7;
+    expected.memo1 = "조용히";
+    expected.memo2 = "현금영수증";
+    expected.cid = "01012345678";
+    expected.cid2 = "01099990000";
+    expected.receptType = 0;
+    expected.payment = ctl->payment();
+    expected.idstaff = 3;
+    expected.staffname = "김상담";
+    expected.start = start;
+    expected.start->keyword = "강남역";
+    expected.dest = dest;
+    expected.dest->keyword = "서울역";
+    ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+    EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLREG"))), json::dump(*expected.toJson()));
+    EXPECT_TRUE(m_server.last(QStringLiteral("DRCALLREG")).showProgress);
+    ASSERT_TRUE(ctl->sentCall());
+    EXPECT_EQ(*ctl->sentCall(), expected);
+}
+
+TEST_F(CallViewSaveTest, ViaPointsGoOnlyAsFarAsTheyFollowEachOther)
+{
+    const struct
+    {
+        bool via1, via2, via3;
+        int viaCount;
+        size_t sent;
+    } cases[] = {
+        {true, true, true, 3, 3}, {true, true, true, 2, 2}, {false, true, false, 2, 0},
+        {true, false, true, 3, 1}, {true, true, true, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.via1 << c.via2 << c.via3 << " count " << c.viaCount);
+        m_server.sent.clear();
+        auto ctl = newCall();
+        const bool set[] = {c.via1, c.via2, c.via3};
+        for (int k = 0; k < 3; ++k) {
+            if (set[k])
+                ctl->setPlace(via1Place + k, place(AddressType::via, 37.1 + k * 0.01, 127.0, "경유"));
+        }
+        ctl->setViaCount(c.viaCount);
+        ctl->onRegisterSelect(1);
+        ASSERT_TRUE(ctl->sentCall());
+        EXPECT_EQ(ctl->sentCall()->via.size(), c.sent);
+    }
+}
+
+TEST_F(CallViewSaveTest, ATakenInCallMovesItsProgramsBranchSetting)
+{
+    QTemporaryDir dir;
+    DataHome::setPreferenceFile(dir.filePath(QStringLiteral("prefs.ini")));
+    cache(kGangnam);
+    // No branch stored for the program yet: the call's own DID chooses it.
+    DataHome::importConf.cmaner.idbranch = 0;
+    const QByteArray takeIn = R"({"programType":"3","did":"0233334444","cid":"01012345678","feeSum":"20000",)"
+                              R"("feeCash":"20000"})";
+    auto ctl = make(DrCall(), takeIn);
+    load(*ctl);
+    ASSERT_EQ(ctl->selectedBranch()->idbranch, kGangnam);
+    ctl->onRegisterSelect(1);
+
+    const auto body = sentBody(QStringLiteral("DRCALLREG"));
+    EXPECT_EQ(body["program_in"], 3);
+    EXPECT_EQ(body["recept_type"], 2);
+    EXPECT_EQ(body["idbranch"], kGangnam);
+    DataHome::importConf = ImportConf();
+    DataHome::readImportConf();
+    EXPECT_EQ(DataHome::importConf.cmaner.idbranch, kGangnam) << "stored";
+    EXPECT_EQ(DataHome::importConf.logi, ImportConf().logi) << "only the program's own item";
+}
+
+TEST_F(CallViewSaveTest, ASecondClickWhileInFlightSendsNothing)
+{
+    auto ctl = newCall();
+    ctl->onRegisterSelect(1);
+    ctl->onRegisterSelect(1);
+    EXPECT_TRUE(ctl->requestPending());
+    m_timers.advance(5000);
+    ctl->onRegisterSelect(1);
+    ctl->onModifySelect();
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1) << "the guard holds until the reply";
+
+    m_server.answer(QStringLiteral("DRCALLREG"), refused("잠시 후 다시 시도하세요."));
+    EXPECT_EQ(closeAlert(), QStringLiteral("잠시 후 다시 시도하세요."));
+    EXPECT_FALSE(ctl->requestPending());
+    ctl->onRegisterSelect(1);
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2) << "a failed save may be sent again";
+
+    // Two questions open at once, both answered 네: one registration.
+    cardPolicy(true);
+    m_server.sent.clear();
+    ctl.reset();
+    auto asked = cardCall();
+    asked->onRegisterSelect(1);
+    asked->onRegisterSelect(1);
+    ASSERT_EQ(m_questions.size(), 2u);
+    answerQuestion(true);
+    answerQuestion(true);
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+}
+
+TEST_F(CallViewSaveTest, RegistrationReplies)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<json::JsonOut> reply;
+        int iddrcall;
+        const char *awaited; // nullptr: registered
+    } cases[] = {
+        {"registered", json::JsonOut{{"result", 901}, {"message", ""}}, 901, nullptr},
+        {"registered, result as text", json::JsonOut{{"result", "902"}, {"message", ""}}, 902, nullptr},
+        {"refused", refused("등록할 수 없는 지점입니다."), 0, "등록할 수 없는 지점입니다."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_registered.clear();
+        m_awaited.clear();
+        auto ctl = paidCall();
+        ctl->onRegisterSelect(1);
+        EXPECT_TRUE(holds(*ctl)) << "sending does not release the payment";
+        m_server.answer(QStringLiteral("DRCALLREG"), replyBytes(c.reply));
+        if (!c.awaited) {
+            ASSERT_EQ(m_registered.size(), 1u);
+            EXPECT_EQ(m_registered[0].first, 7);
+            EXPECT_EQ(m_registered[0].second.iddrcall, c.iddrcall);
+            EXPECT_EQ(m_registered[0].second.payment->idpaymentresult, kPaidId);
+            EXPECT_FALSE(holds(*ctl)) << "the payment belongs to the saved call";
+            EXPECT_TRUE(m_awaited.empty());
+            continue;
+        }
+        EXPECT_TRUE(m_registered.empty());
+        EXPECT_TRUE(holds(*ctl)) << "a failed save keeps the payment held";
+        EXPECT_EQ(m_server.count(kCardCancel), 0) << "not before the alert is closed";
+        EXPECT_EQ(closeAlert(), QString::fromUtf8(c.awaited));
+        ASSERT_EQ(m_server.count(kCardCancel), 1);
+        EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(approval())))
+            << "the original approval number and date";
+        m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+        EXPECT_TRUE(holds(*ctl)) << "until the server has the cancellation or refused it";
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kPaidId);
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+        EXPECT_FALSE(holds(*ctl));
+        EXPECT_EQ(ctl->payment().idpaymentresult, 0);
+        EXPECT_EQ(m_server.count(kCardCancel), 1);
+    }
+}
+
+// Without a reply the call may be stored with the payment: it is looked up, not cancelled.
+TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
+{
+    auto ctl = paidCall();
+    ctl->onRegisterSelect(1);
+    m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+    EXPECT_TRUE(holds(*ctl));
+    EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
+    EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    json::JsonOut row{{"iddrcall", 905}, {"idpaymentresult", kPaidId}};
+    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array({row})}}));
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+    ASSERT_EQ(m_registered.size(), 1u);
+    EXPECT_EQ(m_registered[0].second.iddrcall, 905);
+    EXPECT_FALSE(holds(*ctl)) << "the found call holds the payment";
+}
+
+TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChanged)
+{
+    // 22,000 won charged 24,200 with VAT: the card amount still matches the payment.
+    const DrCall saved = savedCall(22000, 22000, 2200);
+    auto ctl = openSaved(saved);
+    ASSERT_TRUE(ctl->keepsPaidCard());
+    ctl->setCidText(QStringLiteral("010-5555-6666"));
+    ctl->setCid2Text(QStringLiteral("010-2222-3333"));
+    ctl->onCallTypeSelected(2);
+    ctl->setMemo1Text(QStringLiteral(" 새 메모 "));
+    ctl->onModifySelect();
+
+    DrCall expected = saved;
+    expected.memo1 = "새 메모";
+    expected.cid2 = "01022223333";
+    expected.distance = 12.7;
+    expected.idstaff = 3;
+    expected.staffname = "김상담";
+    EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLMOD"))), json::dump(*expected.toJson()));
+    const auto body = sentBody(QStringLiteral("DRCALLMOD"));
+    EXPECT_EQ(body["payment"]["paid_vat"], 2200) << "the saved VAT goes with the payment";
+    EXPECT_EQ(body["payment"]["idpaymentresult"], kOldId);
+
+    m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+    ASSERT_EQ(m_modified.size(), 1u);
+    EXPECT_EQ(m_modified[0].first, 7);
+    EXPECT_EQ(m_modified[0].second, expected);
+    EXPECT_FALSE(ctl->cancelsSavedPayment());
+}
+
+// The server takes the staff id on trust: a new call, a change or a memo save without the
+// call right, or with nobody signed in, sends nothing and says why.
+TEST_F(CallViewSaveTest, WritesNeedTheCallRight)
+{
+    const struct
+    {
+        std::optional<StaffRights> rights;
+        QString alert;
+    } cases[] = {
+        {StaffRights{true, true, false, true}, missingRightText(StaffRight::manCall)},
+        {std::nullopt, notSignedInText()},
+    };
+    for (const auto &c : cases) {
+        auto fresh = newCall();
+        auto saved = openSaved(savedCall(22000, 22000, 2200));
+        m_host.signedIn = c.rights;
+        m_alerts.clear();
+        fresh->onRegisterSelect(1);
+        saved->onModifySelect();
+        saved->setPrivateNoteText(QStringLiteral("현관 비밀번호"));
+        saved->updateCustomerPrivateMemoSelected();
+        EXPECT_EQ(m_alerts, (QStringList{c.alert, c.alert, c.alert}));
+        for (const char *command : {"DRCALLREG", "DRCALLMOD", "PRVMEMOSET"})
+            EXPECT_EQ(m_server.count(QLatin1String(command)), 0) << command;
+        EXPECT_TRUE(m_questions.empty());
+    }
+}
+
+TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
+{
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
+    setAmount(*ctl, feeIndex, "21,000");
+    ctl->onModifySelect();
+    EXPECT_EQ(m_awaited.size(), 1u) << "the new card amount is not paid";
+    ctl->onPayTypeSelect(cashIndex);
+    ctl->onModifySelect();
+    m_server.answer(QStringLiteral("DRCALLMOD"), refused("수정할 수 없습니다."));
+    EXPECT_EQ(m_awaited.back().first, QStringLiteral("수정할 수 없습니다."));
+    EXPECT_TRUE(m_modified.empty());
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0) << "the old payment stays with the unchanged call";
+
+    // Without a reply the change may be stored without the old payment: the call is looked
+    // up before anything else is done with it.
+    m_awaited.clear();
+    ctl->onModifySelect();
+    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+    EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
+    closeAlert();
+    EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 900);
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+    EXPECT_TRUE(m_modified.empty());
+}
+
+// The change path: the card amount no longer matches the saved payment, the change is
+// saved, then the old payment is fetched and cancelled. Every end hands the call back once,
+// unless the old payment may still stand: then it stays held and named until the operator
+// settles it.
+TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
+{
+    using Step = std::function<void()>;
+    const QString oldNo = QStringLiteral("\n원래 결제 승인번호: 30001234");
+    const QString oldId = QStringLiteral("\n결제번호: %1").arg(kOldId);
+    auto got = [this](std::optional<json::JsonOut> reply) {
+        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMGET"), replyBytes(reply)); };
+    };
+    auto gateway = [this](QvrResult r) {
+        return [this, r] { m_server.answerGateway(kCardCancel, r); };
+    };
+    auto stored = [this](std::optional<json::JsonOut> reply) {
+        return [this, reply] { m_server.answer(QStringLiteral("QVRPAYMCNCL"), replyBytes(reply)); };
+    };
+    auto alert = [this](QString text) {
+        return [this, text] { EXPECT_EQ(closeAlert(), text); };
+    };
+    auto held = [this](QString text) {
+        return [this, text] { EXPECT_EQ(m_alerts.value(m_alerts.size() - 1), text); };
+    };
+    auto answer = [this](bool yes) { return [this, yes] { EXPECT_TRUE(answerQuestion(yes)); }; };
+    PaymentResult old = approval(kOldId, 24200, 2200);
+    PaymentResult cancelled = old;
+    cancelled.state = 2;
+    const QvrResult unknown{QvrResult::kNoAnswer, QStringLiteral("응답 없음"), true};
+    const QString refusal = QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]") + oldNo;
+    const QString named = QStringLiteral("\n승인번호: 30001234");
+
+    const struct
+    {
+        const char *name;
+        std::vector<Step> steps;
+        int gatewayCalls;
+        bool handedBack;
+    } cases[] = {
+        {"no payment record", {got(std::nullopt),
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n통신 상태로 인하여 결제정보를 가져올 수 없습니다.") + oldId)}, 0, false},
+        {"payment record refused", {got(refused("없는 결제")),
+          held(QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n없는 결제") + oldId)}, 0, false},
+        {"cancelled already", {got(paymentResultJson(cancelled))}, 0, true},
+        {"cancelled", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 1, true},
+        {"cancelled, not stored", {got(paymentResultJson(old)), gateway(gatewayAnswer("0000")), stored(refused("x")),
+          held(QStringLiteral("원래 접수의 취소결제 결과를 서버에 저장할 수 없습니다.") + named)}, 1, false},
+        {"refused, no retry", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")),
+          alert(refusal), answer(false), held(refusal + named)}, 1, false},
+        {"refused, retried", {got(paymentResultJson(old)), gateway(gatewayAnswer("8001", "기간경과")), alert(refusal),
+          answer(true), gateway(gatewayAnswer("0000")), stored(json::JsonOut{{"result", kOldId}})}, 2, true},
+        {"gateway unreachable, no retry", {got(paymentResultJson(old)), gateway(QvrResult{-1, QStringLiteral("인증 실패")}),
+          alert(QStringLiteral("인증 실패") + oldNo), answer(false)}, 1, false},
+        {"outcome unknown, no retry", {got(paymentResultJson(old)), gateway(unknown),
+          [this] {
+              const QString text = closeAlert();
+              EXPECT_TRUE(text.startsWith(QStringLiteral("응답 없음"))) << text.toStdString();
+              EXPECT_TRUE(text.contains(QStringLiteral("30001234")));
+              EXPECT_FALSE(text.contains(QStringLiteral("다시 취소하지"))) << "a retry is offered next";
+          },
+          answer(false)}, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_modified.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        m_notices.clear();
+        m_alerts.clear();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        ctl->onPayTypeSelect(cashIndex);
+        ctl->onModifySelect();
+        m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+        EXPECT_TRUE(ctl->cancelsSavedPayment());
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMGET"))["idpaymentresult"], kOldId);
+        for (const auto &step : c.steps) {
+            EXPECT_TRUE(m_modified.empty()) << "handed back before the chain ended";
+            step();
+        }
+        EXPECT_EQ(m_server.count(kCardCancel), c.gatewayCalls);
+        EXPECT_TRUE(m_notices.isEmpty()) << "the saved payment's cancellation shows no notice";
+        EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
+        EXPECT_TRUE(ctl->requestPending()) << "nothing more is saved from a saved change";
+        if (!c.handedBack) {
+            EXPECT_TRUE(m_modified.empty()) << "the tab stays while the old payment may stand";
+            EXPECT_NE(ctl->unresolved(), DrCallViewController::Unresolved::none);
+            ASSERT_TRUE(holds(*ctl));
+            EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+            continue;
+        }
+        ASSERT_EQ(m_modified.size(), 1u);
+        EXPECT_EQ(m_modified[0].second.payment->card, 0);
+        EXPECT_FALSE(holds(*ctl));
+    }
+}
+
+TEST_F(CallViewSaveTest, LoweringByOneWonStillCancelsTheOldPaymentAfterTheChange)
+{
+    cardPolicy(true);
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
+    setAmount(*ctl, feeIndex, "21,999");
+    ASSERT_FALSE(ctl->keepsPaidCard());
+    ctl->onModifySelect();
+    ASSERT_TRUE(answerQuestion(true));
+    EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], 0);
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0) << "only after the change is saved";
+    m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 1);
+}
+
+TEST_F(CallViewSaveTest, PaymentStartChecksInOrder)
+{
+    const struct
+    {
+        const char *name;
+        int idpaymcomp;
+        bool payments;
+        std::function<std::unique_ptr<DrCallViewController>()> editor;
+        const char *alert; // nullptr: none
+        bool overlay;
+    } cases[] = {
+        {"fee data not yet the branch's", 1, true,
+         [this] { return make(appCaller()); }, // not started: the default policy
+         "처리에 문제가 있습니다. 운영사에 문의 부탁 드립니다.", false},
+        {"no customer", 1, true,
+         [this] {
+             auto ctl = make(appCaller());
+             load(*ctl);
+             ctl->onPayTypeSelect(cardIndex);
+             return ctl;
+         },
+         "전화번호를 등록하여야 결제가 가능합니다.", false},
+        {"no card amount", 1, true, [this] { return newCall(); }, "결제할 신요카드/페이 금액이 없습니다.", false},
+        {"parts above the fee", 1, true,
+         [this] {
+             auto ctl = cardCall();
+             setAmount(*ctl, cardIndex, "16,000");
+             return ctl;
+         },
+         "요금이 합계에 비해 1,000원이 많습니다.", false},
+        {"branch without card payments", 1, false, [this] { return cardCall(); },
+         "지사의 카드/페이결제를 설정하시기 바랍니다.", false},
+        {"another payment company", 2, true, [this] { return cardCall(); }, nullptr, false},
+        {"payment company 1", 1, true, [this] { return cardCall(); }, nullptr, true},
+        {"paid already in this editor", 1, true, [this] { return paidCall(); },
+         "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
+        {"the saved call's payment still matches", 1, true, [this] { return openSaved(savedCall(22000, 22000, 2200)); },
+         "이미 결제된 카드금액이 있습니다. 다시 결제하려면 먼저 결제를 취소하세요.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cardPolicy(false, c.idpaymcomp, c.payments);
+        auto ctl = c.editor();
+        m_alerts.clear();
+        ctl->cardPaymentClicked();
+        EXPECT_EQ(m_alerts, c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
+        EXPECT_EQ(ctl->paymentOverlayVisible(), c.overlay);
+    }
+}
+
+TEST_F(CallViewSaveTest, ThePaymentViewGetsTheCallAndItsResultComesBack)
+{
+    auto ctl = cardCall();
+    ctl->setPrivateNoteText(QStringLiteral(" 현관 앞 "));
+    ctl->cardPaymentClicked();
+    ASSERT_TRUE(ctl->paymentOverlayVisible());
+    const QvrPaymentArgs args = ctl->paymentViewArgs();
+    EXPECT_EQ(args.amount, 15000) << "before VAT";
+    EXPECT_EQ(args.idbranch, kMain);
+    EXPECT_EQ(args.idcustomer, 41);
+    EXPECT_EQ(args.phone, QStringLiteral("01012345678"));
+    EXPECT_EQ(args.idpayment, 0);
+    EXPECT_EQ(args.conf.idpaymcomp, 1);
+    EXPECT_EQ(args.memo, QStringLiteral("현관 앞"));
+
+    // Closed without paying: a memo the view saved is taken, none leaves the field.
+    ctl->onPaymentOverlayClosed(std::nullopt);
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral(" 현관 앞 "));
+    ctl->cardPaymentClicked();
+    ctl->onPaymentOverlayClosed(QStringLiteral("현관 앞 대기"));
+    EXPECT_FALSE(ctl->paymentOverlayVisible());
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞 대기"));
+    EXPECT_EQ(ctl->customer()->privateNote, "현관 앞 대기");
+
+    // A customer-direct payment started: only its id.
+    ctl->cardPaymentClicked();
+    ctl->onPaymentResult(std::nullopt, std::nullopt, 9);
+    EXPECT_EQ(ctl->payment().idpaymweb, 9);
+    EXPECT_FALSE(ctl->isPaid());
+    EXPECT_FALSE(holds(*ctl));
+    EXPECT_EQ(ctl->paymentViewArgs().idpaymweb, 9);
+
+    ctl->cardPaymentClicked();
+    ctl->onPaymentResult(approval(), QStringLiteral("현관 앞"), 0);
+    EXPECT_FALSE(ctl->paymentOverlayVisible());
+    EXPECT_TRUE(ctl->isPaid());
+    EXPECT_EQ(ctl->payment().state, 1);
+    EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
+    EXPECT_EQ(ctl->payment().paidCard, 15000) << "the card part without VAT";
+    EXPECT_EQ(ctl->payment().paidVat, 1500);
+    EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("현관 앞"));
+    ASSERT_TRUE(holds(*ctl));
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kPaidId);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).authno, QStringLiteral("30001234"));
+
+    // Two editors hold their own.
+    auto other = paidCall();
+    EXPECT_NE(other->paymentHolder(), ctl->paymentHolder());
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 2u);
+}
+
+TEST_F(CallViewSaveTest, CancellingThePaymentTakenHere)
+{
+    auto unpaid = cardCall();
+    unpaid->cardCancelPaymentClicked();
+    EXPECT_EQ(m_alerts, QStringList{QStringLiteral("취소할 결제정보가 없습니다.")});
+    EXPECT_TRUE(m_questions.empty());
+
+    auto ctl = paidCall();
+    ctl->cardCancelPaymentClicked();
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0].first, QStringLiteral("결제를 취소하시겠습니까?"));
+    answerQuestion(false);
+    m_timers.advance(10);
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+
+    ctl->cardCancelPaymentClicked();
+    answerQuestion(true);
+    EXPECT_EQ(m_server.count(kCardCancel), 0) << "after the question has closed";
+    m_timers.advance(0);
+    ASSERT_EQ(m_server.count(kCardCancel), 1);
+    EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(approval())));
+
+    // Refused: the payment stands and stays held.
+    m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "이미 정산됨"));
+    EXPECT_EQ(m_alerts.back(), QStringLiteral("결제를 취소할 수 없습니다.[이미 정산됨]\n승인번호: 30001234"));
+    EXPECT_TRUE(ctl->isPaid());
+    EXPECT_TRUE(holds(*ctl));
+    EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+
+    ctl->cardCancelPaymentClicked();
+    answerQuestion(true);
+    m_timers.advance(0);
+    m_server.answerGateway(kCardCancel, gatewayAnswer("0000", "취소 완료"));
+    EXPECT_TRUE(ctl->requestPending()) << "while the server is told";
+    m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+    EXPECT_FALSE(ctl->isPaid());
+    EXPECT_FALSE(ctl->paymentResult());
+    EXPECT_FALSE(holds(*ctl));
+    EXPECT_EQ(ctl->payment().idpaymentresult, 0);
+    EXPECT_EQ(ctl->payment().state, 0);
+    EXPECT_EQ(ctl->payment().paidCard, 0);
+    EXPECT_EQ(ctl->payment().paidVat, 0);
+    EXPECT_EQ(ctl->amountText(cardIndex), QStringLiteral("15,000")) << "the card amount stays";
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral("결제를 취소하였습니다")});
+    EXPECT_TRUE(m_modified.empty() && m_registered.empty());
+}
+
+// Where reading the steps literally would lose money or charge twice.
+TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
+{
+    SCOPED_TRACE("VAT: a memo-only change keeps the saved card payment and its VAT");
+    {
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        EXPECT_TRUE(ctl->keepsPaidCard()) << "22,000 before VAT is what 24,200 with 2,200 VAT paid";
+        ctl->setMemo2Text(QStringLiteral("메모만"));
+        ctl->onModifySelect();
+        EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
+        const auto payment = sentBody(QStringLiteral("DRCALLMOD"))["payment"];
+        EXPECT_EQ(payment["idpaymentresult"], kOldId);
+        EXPECT_EQ(payment["paid_card"], 22000);
+        EXPECT_EQ(payment["paid_vat"], 2200);
+        m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+        EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
+        EXPECT_EQ(m_modified.size(), 1u);
+    }
+    SCOPED_TRACE("a cancelled payment is not sent with the next registration");
+    {
+        m_server.sent.clear();
+        cardPolicy(true);
+        auto ctl = paidCall();
+        ctl->cardCancelPaymentClicked();
+        answerQuestion(true);
+        m_timers.advance(0);
+        m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+        ctl->onRegisterSelect(1);
+        answerQuestion(true);
+        const auto payment = sentBody(QStringLiteral("DRCALLREG"))["payment"];
+        EXPECT_EQ(payment["idpaymentresult"], 0);
+        EXPECT_EQ(payment["paid_card"], 0);
+        EXPECT_EQ(payment["paid_vat"], 0);
+        EXPECT_EQ(payment["state"], 0);
+        cardPolicy();
+    }
+    SCOPED_TRACE("a late customer reply, a new pay-type choice or a re-used call keep the payment");
+    {
+        m_server.sent.clear();
+        auto ctl = paidCall();
+        ctl->requestCustomerInfo(QStringLiteral("01012345678"));
+        m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(50000, 0)));
+        ctl->onPayTypeSelect(cardIndex);
+        EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
+        EXPECT_EQ(ctl->payment().paidCard, 15000);
+        EXPECT_EQ(ctl->payment().paidVat, 1500);
+        EXPECT_EQ(ctl->payment().state, 1);
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], kPaidId);
+    }
+    SCOPED_TRACE("a failed save keeps the payment held until its cancellation is confirmed");
+    {
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_alerts.clear();
+        auto ctl = paidCall();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), refused("등록할 수 없습니다."));
+        EXPECT_TRUE(holds(*ctl));
+        closeAlert();
+        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QvrResult::cancelUnknownText(), true});
+        EXPECT_TRUE(holds(*ctl));
+        ASSERT_FALSE(m_alerts.isEmpty());
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("결제 취소 결과를 확인할 수 없습니다")))
+            << "an unknown outcome is said as such";
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("30001234")));
+        EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMCNCL")), 0);
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::cancelUnknown);
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1) << "a maybe refunded payment is not saved as paid";
+    }
+    SCOPED_TRACE("a change paid anew: the refused old cancellation keeps the tab and names both payments");
+    {
+        m_server.sent.clear();
+        m_modified.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        setAmount(*ctl, feeIndex, "30,000");
+        ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+        PaymentResult fresh = approval(kPaidId, 33000, 3000);
+        ctl->onModifySelect();
+        EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], kPaidId);
+        m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+        EXPECT_FALSE(holds(*ctl)) << "the new payment is saved with the call";
+        PaymentResult old = approval(kOldId, 24200, 2200);
+        old.authno = "10009999";
+        m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(old));
+        EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(old)));
+        m_server.answerGateway(kCardCancel, gatewayAnswer("8001", "기간경과"));
+        EXPECT_EQ(closeAlert(), QStringLiteral("원래 접수의 결제를 취소할 수 없습니다.[기간경과]\n원래 결제 승인번호: "
+                                               "10009999\n새 결제 승인번호: ")
+                                    + QString::fromStdString(fresh.authno));
+        EXPECT_TRUE(m_modified.empty()) << "the tab stays open";
+        ASSERT_TRUE(answerQuestion(true));
+        m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kOldId}});
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kOldId);
+        ASSERT_EQ(m_modified.size(), 1u);
+        EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
+    }
+}
+
+// The pay type stays while a payment taken here is held; the fee's own recomputation keeps
+// working.
+TEST_F(CallViewSaveTest, APayTypeChangeIsRefusedWhileAPaymentIsHeld)
+{
+    auto ctl = paidCall();
+    ASSERT_TRUE(holds(*ctl));
+    const Payment before = ctl->payment();
+    for (const int other : {1, 3, 4, 5}) {
+        ctl->onPayTypeSelect(other);
+        EXPECT_EQ(ctl->payType(), cardIndex) << other;
+        EXPECT_EQ(ctl->payment(), before) << other;
+    }
+    ctl->onPayTypeSelect(cardIndex);
+    EXPECT_EQ(ctl->payment().card, before.card);
+    EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
+}
+
+} // namespace
+} // namespace tavlin::call_editor

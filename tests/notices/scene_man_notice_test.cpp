@@ -1,0 +1,120 @@
+// The notice screen as drawn, on a real navigator, over the demo office.
+#include "app/app_navigator.h"
+#include "app/kit/branch_picker_widget.h"
+#include "screen_base/demo_office_fixture.h"
+#include "app/kit/fields/limited_text_edit.h"
+#include "core/kit/list_roles.h"
+#include "scenes/notices/man_notice_parts.h"
+#include "scenes/notices/scene_man_notice.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace tavlin {
+namespace {
+
+std::unique_ptr<MyScene> makeNoticeScene(const QString &, const SceneArguments &)
+{
+    return std::make_unique<ManNoticeScene>(SceneId::manNotice);
+}
+
+class ManNoticeSceneTest : public DemoOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        DemoOfficeFixture::SetUp();
+        signIn();
+        m_nav.resize(1024, 480);
+        m_nav.show();
+        m_notice = static_cast<ManNoticeSceneState *>(m_nav.pushNamed(QStringLiteral("/ManNotice")));
+        ASSERT_TRUE(testing::waitFor([&] { return model().rowCount() > 1; }));
+    }
+
+    const ManNoticeModel &model() { return m_notice->controller().model(); }
+    QString title(int row) { return model().index(row, ManNoticeModel::Title).data().toString(); }
+    static void key(QWidget *w, int k, const QString &text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, {}, text);
+        QApplication::sendEvent(w, &press);
+    }
+
+    RouteObserver m_observer;
+    AppNavigator m_nav{&makeNoticeScene, m_observer};
+    ManNoticeSceneState *m_notice = nullptr;
+};
+
+TEST_F(ManNoticeSceneTest, OpensOnTheHeadOfficeNewestFirstWithTheFocusInTheBranchSearch)
+{
+    EXPECT_EQ(m_notice->focusWidget(), m_notice->picker()->search());
+    EXPECT_EQ(title(0), QStringLiteral("고객 응대 수칙 개정"));
+    EXPECT_EQ(model().headerData(ManNoticeModel::Id, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("공지No"));
+    EXPECT_NE(m_notice->rowButton(0, 0), nullptr);
+    EXPECT_EQ(m_notice->rowButton(0, 1)->text(), QStringLiteral("삭제"));
+    EXPECT_FALSE(m_notice->addPanel()->isVisible());
+    EXPECT_FALSE(m_notice->editPanel()->isVisible());
+}
+
+TEST_F(ManNoticeSceneTest, TheAddPanelWalksTitleToContentAndKeepsItsTextsWhenClosed)
+{
+    m_notice->addButton()->click();
+    NoticePanel *add = m_notice->addPanel();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_FALSE(m_notice->addButton()->isVisible());
+    EXPECT_EQ(m_notice->focusWidget(), add->title());
+    EXPECT_EQ(add->title()->limit(), 500);
+    EXPECT_EQ(add->content()->maxLength(), 1000);
+
+    add->title()->setText(QStringLiteral("주말 점검"));
+    key(add->title(), Qt::Key_Return);
+    ASSERT_EQ(m_notice->focusWidget(), add->content());
+    add->content()->setPlainText(QStringLiteral("첫 줄"));
+    add->content()->moveCursor(QTextCursor::End);
+    key(add->content(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(add->content()->toPlainText(), QStringLiteral("첫 줄\n")); // a new line, not a confirm
+    add->popupOn()->setChecked(true);
+
+    add->cancelButton()->click();
+    EXPECT_FALSE(add->isVisible());
+    m_notice->addButton()->click();
+    EXPECT_EQ(add->title()->text(), QStringLiteral("주말 점검"));
+    EXPECT_TRUE(add->popupOn()->isChecked());
+}
+
+TEST_F(ManNoticeSceneTest, ChangeFillsTheEditPanelAndATapOnAnotherRowClosesIt)
+{
+    m_notice->rowButton(1, 0)->click();
+    NoticePanel *edit = m_notice->editPanel();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->title()->text(), title(1));
+    EXPECT_EQ(m_notice->focusWidget(), edit->title());
+    EXPECT_TRUE(model().index(1, 0).data(SelectedRowRole).toBool());
+
+    emit m_notice->table()->clicked(model().index(2, ManNoticeModel::Title));
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(model().index(2, 0).data(SelectedRowRole).toBool());
+    EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+}
+
+// Filling the edit panel with a stored notice longer than the limits keeps it whole.
+TEST(NoticePanel, AStoredNoticePastTheLimitsFillsWhole)
+{
+    NoticePanel panel(NoticePanel::Kind::edit);
+    const NoticeForm stored{true, QString(kNoticeTitleLimit + 30, QChar(u'제')),
+                            QString(kNoticeContentLimit + 30, QChar(u'내'))};
+    panel.fill(stored);
+    const NoticeForm shown = panel.form();
+    EXPECT_EQ(shown.title, stored.title);
+    EXPECT_EQ(shown.content, stored.content);
+    EXPECT_TRUE(shown.showPopup);
+}
+
+} // namespace
+} // namespace tavlin

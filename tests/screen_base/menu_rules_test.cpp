@@ -1,0 +1,162 @@
+#include "core/home/data_home.h"
+#include "app/screen_registry.h"
+#include "records/people/branch.h"
+#include "records/people/staff.h"
+
+#include <gtest/gtest.h>
+
+using tavlin::BranchSwitches;
+using tavlin::MenuChoice;
+using tavlin::SceneId;
+using tavlin::StaffRights;
+
+namespace {
+
+QStringList labels(const QList<tavlin::MenuItem> &items)
+{
+    QStringList out;
+    for (const auto &item : items)
+        out << item.label;
+    return out;
+}
+
+const QStringList kAll = {"홈", "접수", "자동전송", "전송설정", "지사설정", "앱설정", "고객",
+                          "기사", "푸시알림", "공지", "직원", "내정보", "신고"};
+
+MenuChoice go() { return {MenuChoice::Action::navigate, {}}; }
+MenuChoice alert(const char *text) { return {MenuChoice::Action::alert, QString::fromUtf8(text)}; }
+
+} // namespace
+
+TEST(MenuRules, EntriesFollowTheOwnBranchSwitches)
+{
+    const struct { std::optional<BranchSwitches> own; QStringList expected; } cases[] = {
+        {std::nullopt, kAll}, // nobody signed in, or the own branch is not in the list
+        {BranchSwitches{true, true}, kAll},
+        {BranchSwitches{false, false},
+         {"홈", "접수", "고객", "기사", "푸시알림", "공지", "직원", "내정보", "신고"}},
+        {BranchSwitches{false, true},
+         {"홈", "접수", "전송설정", "지사설정", "앱설정", "고객", "기사", "푸시알림", "공지", "직원",
+          "내정보", "신고"}},
+        {BranchSwitches{true, false},
+         {"홈", "접수", "자동전송", "고객", "기사", "푸시알림", "공지", "직원", "내정보", "신고"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(labels(tavlin::menuItemsFor(c.own)), c.expected);
+    EXPECT_EQ(tavlin::allMenuItems().at(6).sceneId, SceneId::manCustomer);
+}
+
+TEST(MenuRules, PressChecksRightThenBranch)
+{
+    const StaffRights none;
+    const StaffRights all{true, true, true, true};
+    const StaffRights callOnly{false, false, true, false};
+    const struct { SceneId id; StaffRights rights; bool callable; MenuChoice expected; } cases[] = {
+        {SceneId::home, none, false, go()},
+        {SceneId::myInfo, none, false, go()},
+        {SceneId::manDriver, none, false, go()},
+        {SceneId::manCustomer, none, false, go()},
+        {SceneId::suggestion, none, false, go()},
+        // The right is checked before the branch condition.
+        {SceneId::callList, none, false, alert("콜관리 권한이 없습니다")},
+        {SceneId::callList, callOnly, false, alert("관리가능한 지사가 없습니다")},
+        {SceneId::callList, callOnly, true, go()},
+        {SceneId::autoExport, callOnly, false, alert("관리가능한 지사가 없습니다")},
+        {SceneId::manCallPortConf, none, true, alert("콜관리 권한이 없습니다")},
+        {SceneId::manCallPortConf, callOnly, true, go()},
+        {SceneId::manFcm, callOnly, false, go()}, // no branch condition
+        {SceneId::manMileage, none, true, alert("콜관리 권한이 없습니다")},
+        {SceneId::manBranchConf, callOnly, true, alert("설정관리 권한이 없습니다")},
+        {SceneId::manNotice, callOnly, true, alert("설정관리 권한이 없습니다")},
+        {SceneId::manAppService, all, false, go()},
+        {SceneId::manReferral, callOnly, true, alert("통계열람 권한이 없습니다")},
+        {SceneId::manReferral, StaffRights{false, true, false, false}, false, go()},
+        {SceneId::manStaff, callOnly, true, alert("직원관리 권한이 없습니다")},
+        {SceneId::manStaff, StaffRights{true, false, false, false}, false, go()},
+        {SceneId::none, all, true, MenuChoice{}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tavlin::decideMenuChoice(c.id, false, c.rights, c.callable), c.expected)
+            << tavlin::sceneIdText(c.id).toStdString();
+}
+
+TEST(MenuRules, PendingCardPaymentBlocksEveryEntry)
+{
+    const StaffRights all{true, true, true, true};
+    for (const auto &item : tavlin::allMenuItems())
+        EXPECT_EQ(tavlin::decideMenuChoice(item.sceneId, true, all, true),
+                  alert("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
+}
+
+TEST(MenuRules, PendingCardPaymentTextListsEachHeldPaymentWithItsAmountGrouped)
+{
+    using tavlin::DataHome;
+    DataHome::holdCardPayment(1, {0, QStringLiteral("30012345"), QStringLiteral("T-77"), 20900});
+    DataHome::holdCardPayment(2, {0, {}, {}, 5000}); // nothing to look it up by: not listed
+    DataHome::holdCardPayment(3, {0, QStringLiteral("30012346"), {}, 0});
+    EXPECT_EQ(tavlin::pendingCardPaymentText(),
+              QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.\n"
+                             "- 승인번호 30012345, 주문번호 T-77, 20,900원\n"
+                             "- 승인번호 30012346"));
+    DataHome::pendingCardPayments.reset();
+}
+
+namespace {
+
+tavlin::BranchInfoPtr node(int id, int grade, bool autoExport = false, bool funEn = false)
+{
+    auto b = std::make_shared<tavlin::BranchInfo>();
+    b->idbranch = id;
+    b->grade = grade;
+    b->useAutoExport = autoExport;
+    b->setFunEn = funEn;
+    return b;
+}
+
+struct SignedIn : ::testing::Test
+{
+    std::shared_ptr<tavlin::Staff> staff = std::make_shared<tavlin::Staff>();
+    void SetUp() override { tavlin::DataHome::signedInStaff = staff; }
+    void TearDown() override
+    {
+        tavlin::DataHome::signedInStaff.reset();
+        tavlin::DataHome::rootBranch.reset();
+    }
+};
+
+} // namespace
+
+TEST_F(SignedIn, ReadsTheOwnBranchRightsAndTree)
+{
+    staff->idbranch = 12;
+    staff->manCall = true;
+    staff->manConf = true;
+    staff->branch = {node(11, 2, true, true), node(12, 1, false, true), node(12, 1, true, false)};
+    // The first record with the own id counts.
+    const auto own = tavlin::signedInOwnBranchSwitches();
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->useAutoExport);
+    EXPECT_TRUE(own->setFunEn);
+    const StaffRights rights = tavlin::signedInRights();
+    EXPECT_TRUE(rights.manCall && rights.manConf);
+    EXPECT_FALSE(rights.manStaff || rights.manStat);
+
+    staff->idbranch = 99; // not in the list: every entry
+    EXPECT_FALSE(tavlin::signedInOwnBranchSwitches().has_value());
+
+    EXPECT_FALSE(tavlin::signedInCallableBranchExists()); // no tree
+    tavlin::DataHome::rootBranch = node(1, 1);
+    EXPECT_TRUE(tavlin::signedInCallableBranchExists()); // grade 1 passes without counting
+    auto group = node(2, 3);
+    tavlin::DataHome::rootBranch = group;
+    EXPECT_FALSE(tavlin::signedInCallableBranchExists());
+    auto middle = node(5, 2);
+    group->childs = {middle};
+    EXPECT_FALSE(tavlin::signedInCallableBranchExists());
+    middle->childs = {node(6, 1)};
+    EXPECT_TRUE(tavlin::signedInCallableBranchExists());
+
+    tavlin::DataHome::signedInStaff.reset();
+    EXPECT_FALSE(tavlin::signedInOwnBranchSwitches().has_value());
+    EXPECT_FALSE(tavlin::signedInRights().manCall);
+}
