@@ -3,6 +3,7 @@
 #include "board_reply.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_model.h"
+#include "core/screen_base/signed_in.h"
 #include "records/json_rules.h"
 #include "records/call/dr_call.h"
 #include "virtual_timers.h"
@@ -154,6 +155,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::optional<StaffRights> rights() const override { return std::nullopt; }
+    SignedIn &signedInState() override { return m_signedIn; }
     QObject *life() override { return &m_life; }
     void requestToQvrServer(const QString &, const json::JsonOut &, Callback<QvrResult>) override {}
 
@@ -162,6 +164,7 @@ protected:
 
 private:
     testing::VirtualHostTimers m_timers;
+    SignedIn m_signedIn; // nobody
     QObject m_life;
 };
 

@@ -141,7 +141,7 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
 
     DrCall unpaid = pastCall();
     unpaid.payment.reset();
-    EXPECT_EQ(DrCallActions::reApplyRegistration(unpaid).payment->fee, 0);
+    EXPECT_EQ(actions.reApplyRegistration(unpaid).payment->fee, 0);
 }
 
 TEST_F(DrCallActionsTest, ReApplyNoAndModifyOpenTabsAndSendNothing)

@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         DataHome::pendingCardPayments = std::map<quint64, DataHome::PendingCardPayment>();
-        DataHome::mapFeeCalcData = std::map<int, FeeCalcData>();
+        DataHome::signedIn().feeCache = std::map<int, FeeCalcData>();
     }
 
     std::vector<int> ids() const
@@ -159,7 +159,7 @@ TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
     conf.callType = 1;
     conf.idpaymcomp = 1;
     fees.paymConf = {conf};
-    DataHome::putFeeCalcData(11, fees);
+    DataHome::signedIn().putFeeCalcData(11, fees);
     money.onPaymentSelected(*rowOf(501));
     ASSERT_TRUE(money.paymentOverlay());
     EXPECT_EQ(money.paymentOverlay()->amount, 20000);
@@ -197,7 +197,7 @@ TEST_F(DrCallListMoneyTest, PaymentOfAnotherCompanyOpensNothing)
     conf.callType = 1;
     conf.idpaymcomp = 3;
     fees.paymConf = {conf};
-    DataHome::putFeeCalcData(11, fees);
+    DataHome::signedIn().putFeeCalcData(11, fees);
     money.onPaymentSelected(*rowOf(501));
     EXPECT_FALSE(money.paymentOverlay());
     EXPECT_TRUE(services.host.alerts.isEmpty());

@@ -3,6 +3,7 @@
 
 #include "core/branch_conf/man_branch_conf_controller.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/net/server_commands.h"
 #include "recording_host.h"
 #include "records/people/staff.h"
@@ -393,15 +394,15 @@ TEST_F(ManBranchConfControllerTest, TheFeeBundleIsEmptiedAfterFeePaymentAndMilea
         make();
         m_controller->loadConfData();
         answerLoads(1, 1000);
-        DataHome::putFeeCalcData(11, FeeCalcData{});
+        DataHome::signedIn().putFeeCalcData(11, FeeCalcData{});
         clearSent();
         k.save(*m_controller);
         ASSERT_EQ(sent().size(), 1u);
         answer(0, refusedReply("거절"));
-        EXPECT_EQ(DataHome::mapFeeCalcData.value().size(), 1u) << "a refused save keeps it";
+        EXPECT_EQ(DataHome::signedIn().feeCache.value().size(), 1u) << "a refused save keeps it";
         k.save(*m_controller);
         answer(1, okReply(1));
-        EXPECT_EQ(DataHome::mapFeeCalcData.value().empty(), k.kind != ConfKind::message);
+        EXPECT_EQ(DataHome::signedIn().feeCache.value().empty(), k.kind != ConfKind::message);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/kit/list_roles.h"
 #include "core/screen_base/lost_write.h"
 #include "records/people/staff.h"
@@ -130,7 +131,7 @@ TEST_F(CustomerCallControllerTest, StartTakesCachedFeeDataThenLoadsCallsAndDrive
     FeeCalcData cached = FeeCalcData::placeholder();
     cached.idbranch = 57;
     cached.useMax = 7000;
-    DataHome::putFeeCalcData(57, cached);
+    DataHome::signedIn().putFeeCalcData(57, cached);
     controller.start();
     EXPECT_EQ(host.server.count("FEECALDAT"), 0);
     EXPECT_EQ(controller.feeCalcData().useMax, 7000);
@@ -165,7 +166,7 @@ TEST_F(CustomerCallControllerTest, FeeDataIsFetchedQuietlyAndCachedUnderItsOwnBr
     const std::string body = nlohmann::json{{"result", 57}, {"data", data}}.dump();
     host.server.answer("FEECALDAT", body.c_str());
     EXPECT_EQ(controller.feeCalcData().paymConf.front().idpaymcomp, 1);
-    ASSERT_TRUE(DataHome::mapFeeCalcData.value().contains(57));
+    ASSERT_TRUE(DataHome::signedIn().feeCache.value().contains(57));
     EXPECT_TRUE(host.alerts.isEmpty());
     EXPECT_TRUE(host.notices.isEmpty());
 }
@@ -499,7 +500,7 @@ protected:
         FeeCalcData fees = FeeCalcData::placeholder();
         fees.idbranch = 57;
         fees.paymConf.front().idpaymcomp = 1;
-        DataHome::putFeeCalcData(57, fees);
+        DataHome::signedIn().putFeeCalcData(57, fees);
         // 41 is done and partly paid with payment 900; 42 is received with its card part unpaid.
         Call2 paid = call(41, 4, 30000, 20000);
         paid.idpayment = 741;
@@ -563,7 +564,7 @@ TEST_F(CustomerCallMoneyTest, PaymentViewGetsTheWholeCardPartOnlyForTheGatewaysC
     // Another company: nothing opens, nothing is said.
     FeeCalcData other = FeeCalcData::placeholder();
     other.paymConf.front().idpaymcomp = 2;
-    DataHome::putFeeCalcData(57, other);
+    DataHome::signedIn().putFeeCalcData(57, other);
     controller.onPaymentSelected();
     EXPECT_FALSE(controller.paymentViewOpen());
     EXPECT_TRUE(host.alerts.isEmpty());

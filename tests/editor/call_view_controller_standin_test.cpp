@@ -127,7 +127,7 @@ TEST_F(CallViewStandinTest, AnAppCallerIsLoadedLookedUpAndServed)
 
     ASSERT_TRUE(waitFor([&] { return ctl->customer().has_value(); })) << m_alerts.join(u'\n').toStdString();
     EXPECT_EQ(ctl->feeCalcData().idbranch, branch);
-    EXPECT_EQ(DataHome::mapFeeCalcData.value().count(branch), 1u);
+    EXPECT_EQ(DataHome::signedIn().feeCache.value().count(branch), 1u);
     EXPECT_FALSE(ctl->policyDesc().isEmpty());
     EXPECT_EQ(ctl->customer()->idcustomer, 301);
     EXPECT_EQ(ctl->privateNoteText(), QStringLiteral("단골 고객, 조용한 운행 선호")) << "decrypted";
@@ -261,7 +261,7 @@ TEST_F(CallViewStandinTest, ASavedFeeRuleReachesTheNextEditorsFare)
     ASSERT_TRUE(waitFor([&] { return settings.shown(ConfKind::fee) == ConfShown::record; }));
     settings.setFeeText(0, FeeForm::baseFee, QString::number(newBase));
     settings.onFeeConfApplySelected(0);
-    ASSERT_TRUE(waitFor([&] { return DataHome::mapFeeCalcData.value().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return DataHome::signedIn().feeCache.value().empty(); }));
 
     auto after = regularsCall();
     ASSERT_TRUE(waitFor([&] { return after->feeCalcData().getFeeConf(0).has_value(); }));

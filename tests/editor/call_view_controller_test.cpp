@@ -106,7 +106,7 @@ TEST_F(CallViewControllerTest, LoadingMatrix)
         EXPECT_EQ(ctl->isExistingCall(), c.existing);
         EXPECT_EQ(ctl->receptType(), c.receptType);
         EXPECT_EQ(ctl->amountText(feeIndex), QLatin1String(c.fee));
-        EXPECT_EQ(DataHome::mapFeeCalcData.value().count(c.branch), 1u) << "the policy is cached";
+        EXPECT_EQ(DataHome::signedIn().feeCache.value().count(c.branch), 1u) << "the policy is cached";
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(CallViewControllerTest, FeeDataFailureKeepsTheDefaultPolicyAndASavedCallS
         EXPECT_TRUE(ctl->isExistingCall());
         EXPECT_TRUE(ctl->cidText().isEmpty()) << "not filled";
         EXPECT_EQ(m_server.count(QStringLiteral("CUSTGET")), 0);
-        EXPECT_TRUE(DataHome::mapFeeCalcData.value().empty());
+        EXPECT_TRUE(DataHome::signedIn().feeCache.value().empty());
     }
 }
 
@@ -208,13 +208,13 @@ TEST_F(CallViewControllerTest, BranchPickerAndALateReplyForAnotherBranch)
     EXPECT_EQ(ctl->feeCalcData().idbranch, kMain);
     m_server.answer(QStringLiteral("FEECALDAT"), ok(policyJson(kGangnam)));
     EXPECT_EQ(ctl->feeCalcData().idbranch, kMain) << "dropped";
-    EXPECT_EQ(DataHome::mapFeeCalcData.value().count(kGangnam), 1u) << "but cached";
+    EXPECT_EQ(DataHome::signedIn().feeCache.value().count(kGangnam), 1u) << "but cached";
 }
 
 TEST_F(CallViewControllerTest, PolicyLine)
 {
     FeeCalcData d = policy(kMain);
-    DataHome::putFeeCalcData(kMain, d);
+    DataHome::signedIn().putFeeCalcData(kMain, d);
     auto ctl = make(DrCall());
     load(*ctl);
     EXPECT_EQ(ctl->policyDesc(),
@@ -267,7 +267,7 @@ TEST_F(CallViewControllerTest, ClosingWithRepliesPendingChangesNothingAndDoesNot
     m_timers.advance(1000);
     EXPECT_EQ(m_server.count(QStringLiteral("CUSTGET")), 0) << "the lookup timer died with the editor";
     m_server.answer(QStringLiteral("FEECALDAT"), ok(policyJson(kGangnam)));
-    EXPECT_EQ(DataHome::mapFeeCalcData.value().count(kGangnam), 0u) << "a reply for an ended editor is not read";
+    EXPECT_EQ(DataHome::signedIn().feeCache.value().count(kGangnam), 0u) << "a reply for an ended editor is not read";
     EXPECT_EQ(m_server.sent.size(), 1u);
 }
 

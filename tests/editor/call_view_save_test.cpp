@@ -70,7 +70,7 @@ protected:
         }
         if (!withPayments)
             d.paymConf.clear();
-        DataHome::putFeeCalcData(kMain, d);
+        DataHome::signedIn().putFeeCalcData(kMain, d);
     }
 
     // A new call of customer 41 for 15,000 won in cash.

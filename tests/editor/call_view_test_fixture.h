@@ -14,6 +14,7 @@
 #include "core/editor/call_view_controller.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 #include "test_branch.h"
 
@@ -200,7 +201,7 @@ protected:
         const auto phone = DataHome::decode(QString::fromStdString(data.value("cid", std::string())));
         return QStringLiteral("%1 %2").arg(data.value("idbranch", 0)).arg(phone ? phone.value() : QStringLiteral("?"));
     }
-    void cache(int idbranch) { DataHome::putFeeCalcData(idbranch, policy(idbranch)); }
+    void cache(int idbranch) { DataHome::signedIn().putFeeCalcData(idbranch, policy(idbranch)); }
 
     // A customer lookup sent and answered.
     void findCustomer(int mileage, int reserved, const char *note = "")

@@ -22,6 +22,7 @@
 #include "widget_clipping.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 
 namespace tavlin {
 namespace {
@@ -81,7 +82,7 @@ protected:
 
     DrCallView *open(DrCall call = {})
     {
-        DataHome::putFeeCalcData(kMain, m_policy);
+        DataHome::signedIn().putFeeCalcData(kMain, m_policy);
         m_ctl = make(std::move(call));
         AddressSearchServices services;
         services.host = QStringLiteral("addr.test");

@@ -1,4 +1,5 @@
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/net/secret_store.h"
 #include "records/people/staff.h"
 #include "records/people/branch.h"
@@ -194,7 +195,7 @@ TEST_F(DataHomeStoreTest, SharedStateAnnouncesItsChanges)
     DataHome::signedInStaff = std::make_shared<Staff>();
     DataHome::isSignedIn = true;
     DataHome::rootBranch = std::make_shared<BranchInfo>();
-    DataHome::putFeeCalcData(40, FeeCalcData());
+    DataHome::signedIn().putFeeCalcData(40, FeeCalcData());
     DataHome::exportConf.speed = 2; // changed in place, announced by the write
     DataHome::writeExportConf();
     DataHome::holdCardPayment(5, {884, QStringLiteral("30001234"), {}, 0});
@@ -202,7 +203,7 @@ TEST_F(DataHomeStoreTest, SharedStateAnnouncesItsChanges)
     const std::map<std::string, int> expected = {
         {"staff", 2}, {"branches", 1}, {"fees", 1}, {"handOver", 1}, {"pending", 1}};
     EXPECT_EQ(heard, expected);
-    EXPECT_EQ(DataHome::mapFeeCalcData.value().count(40), 1u);
+    EXPECT_EQ(DataHome::signedIn().feeCache.value().count(40), 1u);
     ASSERT_EQ(DataHome::pendingCardPayments.value().count(5), 1u);
     EXPECT_EQ(DataHome::pendingCardPayments.value().at(5).idpaymentresult, 884);
     EXPECT_TRUE(DataHome::hasPendingCardPayment());
@@ -216,7 +217,7 @@ TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
     DataHome::isSignedIn = true;
     DataHome::selectSceneId = SceneId::callList;
     DataHome::holdCardPayment(1, {12, {}, {}, 0});
-    DataHome::putFeeCalcData(3, FeeCalcData());
+    DataHome::signedIn().putFeeCalcData(3, FeeCalcData());
     DataHome::importConf.icon = ImportConfItem{false, 9};
     DataHome::premiumFeeUsing = true;
     int pendingHeard = 0;
@@ -231,7 +232,7 @@ TEST_F(DataHomeStoreTest, ResetPutsTheSessionBackAndSaysSo)
     EXPECT_FALSE(DataHome::isSignedIn);
     EXPECT_EQ(DataHome::selectSceneId, SceneId::home);
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    EXPECT_TRUE(DataHome::mapFeeCalcData.value().empty());
+    EXPECT_TRUE(DataHome::signedIn().feeCache.value().empty());
     EXPECT_EQ(DataHome::importConf, ImportConf());
     EXPECT_EQ(DataHome::exportConf, ExportConf::initial());
     EXPECT_FALSE(DataHome::premiumFeeUsing);

@@ -4,6 +4,7 @@
 
 #include "core/payment/call_money.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 #include "recording_host.h"
 
@@ -462,7 +463,7 @@ TEST_F(CallMoneyRecordedTest, ThePaymentOverlayOpensOnlyForCompanyOne)
     };
     for (const Case &c : {Case{"company 1", {one}, true}, Case{"company 2", {two}, false},
                           Case{"no rule at all", {}, false}}) {
-        DataHome::putFeeCalcData(11, rules(c.list));
+        DataHome::signedIn().putFeeCalcData(11, rules(c.list));
         bool opened = false;
         money.decidePaymentOverlay(11, 2, [&](PaymentMethodConf) { opened = true; });
         EXPECT_EQ(opened, c.opens) << c.name;
@@ -479,7 +480,7 @@ TEST_F(CallMoneyRecordedTest, ThePaymentOverlayOpensOnlyForCompanyOne)
                        R"("paym_conf":[{"call_type":2,"state":1,"allow_on_fail":0,"fee_change_en":0,"installment_en":0,)"
                        R"("idpaymcomp":1,"seller_no":"DEMO0001","paym_bizno":"","price_rate":100,"paym_limit_1":0}]}})");
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(DataHome::mapFeeCalcData.value().count(12));
+    EXPECT_TRUE(DataHome::signedIn().feeCache.value().count(12));
 
     host.signedIn = StaffRights{false, false, false, false};
     opened = false;

@@ -6,6 +6,7 @@
 #include "core/customers/customer_call_controller.h"
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/payment/payment_cancel.h"
@@ -111,13 +112,13 @@ TEST_F(MoneySeamsTest, APaymentPressedOnASecondRowBeforeTheFirstsFeeDataComesPay
     DrCallListMoney money(*m_operator, gateway(), board);
 
     // The first row's branch is not cached: its fee data is asked for; the second's is.
-    auto cache = DataHome::mapFeeCalcData.value();
+    auto cache = DataHome::signedIn().feeCache.value();
     ASSERT_TRUE(cache.count(first->idbranch));
     const FeeCalcData fees = cache.at(first->idbranch);
     cache.erase(first->idbranch);
-    DataHome::mapFeeCalcData = cache;
+    DataHome::signedIn().feeCache = cache;
     money.onPaymentSelected(rowOf(*first));
-    DataHome::putFeeCalcData(second->idbranch, fees);
+    DataHome::signedIn().putFeeCalcData(second->idbranch, fees);
     money.onPaymentSelected(rowOf(*second));
     settle(); // the first row's fee data comes in after the second's overlay opened
 

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(MyInfoControllerTest, OpensWithTheSignedInRecordAndAPhoneInItsDashedForm)
 {
-    const MyInfoShown shown = MyInfoController::shown();
+    const MyInfoShown shown = controller.shown();
     EXPECT_EQ(shown.loginId, QStringLiteral("demo"));
     EXPECT_EQ(shown.name, QStringLiteral("데모관리자"));
     EXPECT_EQ(shown.telno, QStringLiteral("010-9000-0001"));
@@ -133,7 +133,7 @@ TEST_F(MyInfoControllerTest, AChangedNameAndPhoneReachTheSignedInRecordThroughIt
     EXPECT_EQ(DataHome::signedInStaff->telno, "01055556666");
     EXPECT_EQ(DataHome::signedInStaff->loginId, "demo");
     EXPECT_EQ(DataHome::signedInStaff->branch[0], ownBranch); // the branch tree is not rebuilt
-    EXPECT_EQ(MyInfoController::shown().telno, QStringLiteral("010-5555-6666"));
+    EXPECT_EQ(controller.shown().telno, QStringLiteral("010-5555-6666"));
 }
 
 TEST_F(MyInfoControllerTest, PasswordChecksTrimButKeepCase)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/home/data_home.h"
 #include "core/screen_base/screen_host.h"
+#include "core/screen_base/signed_in.h"
 #include "recording_server.h"
 #include "virtual_timers.h"
 
@@ -15,7 +17,9 @@ namespace tavlin::testing {
 
 // The host of a controller under test: it records what the controller shows and lets the
 // test answer. Commands go to `server`, timers run on `virtualTimers` (advance them),
-// `clock` is now(), `signedIn` the rights (nothing = nobody signed in).
+// `clock` is now(), `signedIn` the rights (nothing = nobody signed in); the signed-in
+// member, branch tree and fee cache are the process's unless useSignedInState() hands
+// another.
 // A stand-in test gives it real timers instead (the clock then stays at `clock`) and
 // forwards its commands to a real screen; a test that plays the operator itself takes the
 // dialogs as they come through onNotice / onAlert / onQuestion.
@@ -97,6 +101,9 @@ public:
     HostTimers &timers() override { return m_timers ? *m_timers : virtualTimers; }
     QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
     std::optional<StaffRights> rights() const override { return signedIn; }
+    SignedIn &signedInState() override { return *m_signedInState; }
+    // Controllers read state instead of the process's signed-in state.
+    void useSignedInState(SignedIn &state) { m_signedInState = &state; }
     QObject *life() override { return m_life.get(); }
 
     QString lastQuestion() const { return questions.empty() ? QString() : questions.back().text; }
@@ -134,6 +141,7 @@ private:
     }
 
     HostTimers *m_timers = nullptr;
+    SignedIn *m_signedInState = &DataHome::signedIn();
     std::unique_ptr<QObject> m_life = std::make_unique<QObject>();
 };
 

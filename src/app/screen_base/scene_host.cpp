@@ -5,6 +5,8 @@
 #include "app/screen_base/scene_common.h"
 #include "app/screen_base/wait_overlay.h"
 #include "core/net/command_rights.h"
+#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/wall_clock.h"
 
 namespace tavlin {
@@ -95,6 +97,11 @@ QDateTime SceneHost::now() const
 std::optional<StaffRights> SceneHost::rights() const
 {
     return signedInMemberRights();
+}
+
+SignedIn &SceneHost::signedInState()
+{
+    return DataHome::signedIn();
 }
 
 } // namespace tavlin

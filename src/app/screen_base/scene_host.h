@@ -69,6 +69,8 @@ public:
     QtNamedTimers &timers() override { return *m_timers; }
     QDateTime now() const override;
     std::optional<StaffRights> rights() const override;
+    // The process's one: a screen works for whoever is signed in to the window.
+    SignedIn &signedInState() override;
     QObject *life() override { return m_life.get(); }
     MySceneState &owner() { return m_screen; }
 

@@ -1,6 +1,7 @@
 #include "core/app_service/man_app_service_controller.h"
 
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
 #include "records/people/staff.h"
@@ -123,7 +124,7 @@ void ManAppServiceController::onUpdateAppServiceConfReceived(int idbranch)
 {
     // The loaded number is kept, so every later save compares with it again.
     if (m_loadedConf && m_pendingConf && m_loadedConf->telno != m_pendingConf->telno) {
-        if (const auto &staff = DataHome::signedInStaff.value()) {
+        if (const auto &staff = m_host.signedInState().staff.value()) {
             staff->updateBranchTelno(idbranch, m_pendingConf->telno);
             emit DataHome::events().branchTreeChanged();
         }

@@ -1,6 +1,6 @@
 #include "core/board/dr_call_actions.h"
 
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/net/server_commands.h"
 #include "records/people/staff.h"
@@ -92,7 +92,7 @@ void DrCallActions::onCallBaechaCancelSelected(int iddrcall)
                     }});
 }
 
-DrCall DrCallActions::reApplyCopy(const DrCall &call)
+DrCall DrCallActions::reApplyCopy(const DrCall &call) const
 {
     // A plain copy: the phone numbers stay as they stand.
     DrCall copy = call;
@@ -101,16 +101,16 @@ DrCall DrCallActions::reApplyCopy(const DrCall &call)
     copy.programIn = 0;
     copy.programOut = 0;
     copy.receptType = 1;
-    if (DataHome::signedInStaff) {
-        copy.idstaff = DataHome::signedInStaff->idstaff;
-        copy.staffname = DataHome::signedInStaff->name;
+    if (const auto &staff = m_host.signedInState().staff.value()) {
+        copy.idstaff = staff->idstaff;
+        copy.staffname = staff->name;
     }
     copy.driver.reset();
     copy.payment.reset();
     return copy;
 }
 
-DrCall DrCallActions::reApplyRegistration(const DrCall &call)
+DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
 {
     // The call's own id, state, staff name and driver go as they stand: the server
     // registers it again from these.
@@ -118,8 +118,8 @@ DrCall DrCallActions::reApplyRegistration(const DrCall &call)
     registration.programIn = 0;
     registration.programOut = 0;
     registration.receptType = 1;
-    if (DataHome::signedInStaff)
-        registration.idstaff = DataHome::signedInStaff->idstaff;
+    if (m_host.signedInState().staff)
+        registration.idstaff = m_host.signedInState().staffId();
     Payment payment;
     payment.payType = 1;
     payment.fee = call.payment ? call.payment->fee : 0;

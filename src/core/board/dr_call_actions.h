@@ -38,10 +38,10 @@ public:
 
     // The copy a past call is registered again from: id 0, state 1, received by this
     // staff member, no program, no driver, no payment.
-    static DrCall reApplyCopy(const DrCall &call);
+    DrCall reApplyCopy(const DrCall &call) const;
     // What 재접수 "예" sends: the call as it stands, received by this staff member from no
     // program, with a fresh cash payment of the old fee.
-    static DrCall reApplyRegistration(const DrCall &call);
+    DrCall reApplyRegistration(const DrCall &call) const;
 
 signals:
     // An editor tab is to open with this call (the row's own for 수정, a copy for 재접수).

@@ -1,7 +1,7 @@
 #include "core/board/driver_assignment.h"
 
 #include "common/public.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/net/server_commands.h"
 #include "records/people/staff.h"
@@ -12,11 +12,6 @@
 namespace tavlin {
 
 namespace {
-
-BranchList staffBranches()
-{
-    return DataHome::signedInStaff ? DataHome::signedInStaff->branch : BranchList{};
-}
 
 QString withoutDashes(const QString &telno)
 {
@@ -190,7 +185,7 @@ ReplyCallback DriverAssignment::onReply(const char *handler, const QString &noRe
 void DriverAssignment::loadDrivers()
 {
     m_host.commands().getDriverListMutiple(
-        m_rules.branches(staffBranches()),
+        m_rules.branches(m_host.signedInState().branches()),
         onReply("onGetDriverListMutipleReceived", kNoReplyText,
                 [this](const CommandReply &reply) { onGetDriverListMutipleReceived(reply); }));
 }
@@ -217,7 +212,7 @@ void DriverAssignment::onGetDriverListMutipleReceived(const CommandReply &reply)
     m_drivers.setDrivers(std::move(list));
     if (m_drivers.rowCount() > 0) {
         // A call selected before the list came keeps its own branch's drivers.
-        const int ownBranch = DataHome::signedInStaff ? DataHome::signedInStaff->idbranch : 0;
+        const int ownBranch = m_host.signedInState().ownBranchId();
         filterDriver(m_callBranch.value_or(ownBranch), QString());
         onDirverListChanged();
     }
@@ -226,7 +221,7 @@ void DriverAssignment::onGetDriverListMutipleReceived(const CommandReply &reply)
 
 void DriverAssignment::filterDriver(int callBranch, const QString &keyword)
 {
-    m_filtered.setFilter(callBranch, keyword, staffBranches());
+    m_filtered.setFilter(callBranch, keyword, m_host.signedInState().branches());
 }
 
 void DriverAssignment::onDirverListChanged()

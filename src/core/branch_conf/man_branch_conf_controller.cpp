@@ -1,6 +1,7 @@
 #include "core/branch_conf/man_branch_conf_controller.h"
 
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/net/server_commands.h"
 
@@ -20,9 +21,9 @@ Expected<std::vector<Rule>> readRules(json::Element data)
 
 // Fee, payment and mileage rules reach the board and the call editor through the fee bundle:
 // after a save they fetch it again.
-void forgetFeeBundles()
+std::function<void()> forgetFeeBundles(ScreenHost &host)
 {
-    DataHome::mapFeeCalcData = std::map<int, FeeCalcData>{};
+    return [&host] { host.signedInState().feeCache.reset(); };
 }
 
 inline const QString kMerchantKeyQuestion = QStringLiteral(
@@ -48,7 +49,7 @@ ManBranchConfController::ManBranchConfController(ScreenHost &host, BranchList br
                      m_feeForms[size_t(i)] = feeFormOf(feeRuleFor(rules, i));
                  emit formsFilled(ConfKind::fee);
              },
-             forgetFeeBundles}),
+             forgetFeeBundles(host)}),
       m_payment(host, this,
                 {"PAYMCNFGET",
                  [this](int id, bool, ReplyCallback done) {
@@ -64,7 +65,7 @@ ManBranchConfController::ManBranchConfController(ScreenHost &host, BranchList br
                          m_paymentForms[size_t(i)] = paymentFormOf(paymentRuleFor(rules, i));
                      emit formsFilled(ConfKind::payment);
                  },
-                 forgetFeeBundles}),
+                 forgetFeeBundles(host)}),
       m_mileage(host, this,
                 {"MILCNFGET",
                  [this](int id, bool import, ReplyCallback done) {
@@ -79,7 +80,7 @@ ManBranchConfController::ManBranchConfController(ScreenHost &host, BranchList br
                      m_mileageForm = mileageFormOf(conf);
                      emit formsFilled(ConfKind::mileage);
                  },
-                 forgetFeeBundles}),
+                 forgetFeeBundles(host)}),
       m_message(host, this,
                 {"MSGCNFGET",
                  [this](int id, bool import, ReplyCallback done) {

@@ -2,6 +2,7 @@
 
 #include "core/payment/call_web_payment.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
@@ -65,9 +66,8 @@ CustomerCallController::Actions CustomerCallController::actions() const
 
 void CustomerCallController::start()
 {
-    const auto &cache = DataHome::mapFeeCalcData.value();
-    if (const auto cached = cache.find(m_idbranch); cached != cache.end())
-        m_feeCalcData = cached->second;
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(m_idbranch))
+        m_feeCalcData = *cached;
     else
         // The fee data is the payment's only: failures go to the console alone.
         m_host.commands().getFeeCalcData(
@@ -95,7 +95,7 @@ void CustomerCallController::onGetFeeCalcDataReceived(const CommandReply &reply)
         return;
     }
     m_feeCalcData = std::move(data).value();
-    DataHome::putFeeCalcData(m_feeCalcData.idbranch, m_feeCalcData);
+    m_host.signedInState().putFeeCalcData(m_feeCalcData.idbranch, m_feeCalcData);
     qDebug().noquote() << "================= feeCalcData: " << QString::fromStdString(m_feeCalcData.toString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/kit/input_checks.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
@@ -38,8 +39,8 @@ ManCustomerController::ManCustomerController(ScreenHost &host, QObject *parent)
 
 void ManCustomerController::start(int idbranch, const QString &telno)
 {
-    if (DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
+    if (m_host.signedInState().staff)
+        m_picker.setBranches(m_host.signedInState().branches());
     for (const BranchInfoPtr &b : m_picker.items()) {
         if (b->idbranch == idbranch) {
             m_picker.select(b);

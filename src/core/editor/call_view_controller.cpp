@@ -6,6 +6,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/net/geocoding.h"
 #include "core/screen_base/named_timers.h"
 #include "core/screen_base/reply_road.h"
@@ -58,7 +59,7 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
     m_cancel = new PaymentCancel(PaymentCancelLink::through(m_host.commands()), this);
     if (importData)
         m_importCall = ImportCall::read(std::string_view(importData->constData(), size_t(importData->size())));
-    if (const auto &staff = DataHome::signedInStaff) {
+    if (const auto &staff = m_host.signedInState().staff.value()) {
         m_kakaoRestApiKey = QString::fromStdString(staff->getKakaoRestApiKey());
         m_googleMapKey = QString::fromStdString(staff->getGoogleMapKey());
     }
@@ -187,10 +188,8 @@ void DrCallViewController::onBranchChanged(bool first)
     }
     m_isFirstLoad = first;
     const int idbranch = m_selectedBranch->idbranch;
-    const auto &cache = DataHome::mapFeeCalcData.value();
-    const auto cached = cache.find(idbranch);
-    if (cached != cache.end()) {
-        const FeeCalcData data = cached->second;
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
+        const FeeCalcData data = *cached;
         setFeeCalcData(data);
         return;
     }
@@ -218,7 +217,7 @@ void DrCallViewController::onGetFeeCalcDataReceived(const CommandReply &reply)
         return;
     }
     qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
-    DataHome::putFeeCalcData(data->idbranch, *data);
+    m_host.signedInState().putFeeCalcData(data->idbranch, *data);
     setFeeCalcData(*data);
 }
 

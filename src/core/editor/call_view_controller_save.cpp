@@ -12,6 +12,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 namespace tavlin::call_editor {
@@ -98,7 +99,7 @@ void DrCallViewController::putEditedInto(DrCall &call, const Payment &p) const
     call.memo2 = trimmedText(m_memo2Text);
     call.cid2 = withoutDashes(m_cid2Text).toStdString();
     call.payment = p;
-    if (const auto &staff = DataHome::signedInStaff.value()) {
+    if (const auto &staff = m_host.signedInState().staff.value()) {
         call.idstaff = staff->idstaff;
         call.staffname = staff->name;
     }

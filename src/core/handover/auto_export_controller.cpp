@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/handover/man_call_port_conf_controller.h"
 #include "core/screen_base/named_timers.h"
 #include "core/screen_base/reply_road.h"
@@ -225,11 +226,9 @@ void AutoExportController::onSearchSelect()
         return;
     m_host.timers().stop(kSearchTimer);
     QStringList ids;
-    if (const auto &staff = DataHome::signedInStaff.value()) {
-        for (const BranchInfoPtr &branch : staff->branch) {
-            if (branch && branch->grade == 1)
-                ids << QString::number(branch->idbranch);
-        }
+    for (const BranchInfoPtr &branch : m_host.signedInState().branches()) {
+        if (branch && branch->grade == 1)
+            ids << QString::number(branch->idbranch);
     }
     if (ids.isEmpty()) {
         setPhase(Phase::idle);

@@ -4,6 +4,7 @@
 #include "common/field_cipher.h"
 #include "core/net/secret_store.h"
 #include "core/net/server_transport.h"
+#include "core/screen_base/signed_in.h"
 #include "records/json_rules.h"
 #include "records/people/staff.h"
 
@@ -366,6 +367,22 @@ void DataHome::setSecretStore(std::unique_ptr<SecretStore> secretStore)
     store().noKeychainTold = false; // another store may say so again
 }
 
+namespace {
+SignedIn processSignedIn;
+} // namespace
+
+SignedIn &DataHome::signedIn()
+{
+    return processSignedIn;
+}
+
+Followed<std::shared_ptr<Staff>, &DataHomeEvents::signedInStaffChanged> &DataHome::signedInStaff =
+    processSignedIn.staff;
+Followed<std::shared_ptr<BranchInfo>, &DataHomeEvents::branchTreeChanged> &DataHome::rootBranch =
+    processSignedIn.rootBranch;
+Followed<bool, &DataHomeEvents::signedInStaffChanged> &DataHome::isSignedIn =
+    processSignedIn.isSignedIn;
+
 DataHomeEvents &dataHomeEvents()
 {
     // Never deleted: members of DataHome emit through it up to the end of the process.
@@ -399,9 +416,7 @@ void DataHome::releaseCardPayment(quint64 holder)
 
 void DataHome::reset()
 {
-    signedInStaff.reset();
-    rootBranch.reset();
-    isSignedIn = false;
+    signedIn().reset();
     selectSceneId = SceneId::home;
     pendingCardPayments.reset();
     HeldPayments::close();
@@ -411,14 +426,6 @@ void DataHome::reset()
     exportConf = ExportConf::initial();
     autoExportConf = AutoExportConf();
     emit events().handOverSettingsChanged();
-    mapFeeCalcData.reset();
-}
-
-void DataHome::putFeeCalcData(int idbranch, FeeCalcData data)
-{
-    auto map = mapFeeCalcData.value();
-    map.insert_or_assign(idbranch, std::move(data));
-    mapFeeCalcData = std::move(map);
 }
 
 void DataHome::readImportConf()

@@ -24,6 +24,7 @@ namespace tavlin {
 struct Staff;
 struct BranchInfo;
 class SecretStore;
+class SignedIn;
 class ServerTransport;
 
 // Change signals of the shared state screens follow. A screen connects with itself as the
@@ -97,14 +98,14 @@ public:
     // empty fee cache, default hand-over settings. The configuration stays.
     static void reset();
 
-    // The signed-in staff member (from the sign-in reply); empty before sign-in.
-    static inline Followed<std::shared_ptr<Staff>, &DataHomeEvents::signedInStaffChanged>
-        signedInStaff;
-    // Root of the signed-in member's branch tree; empty when the member has no branch.
-    static inline Followed<std::shared_ptr<BranchInfo>, &DataHomeEvents::branchTreeChanged>
-        rootBranch;
-    // True from the first successful sign-in on.
-    static inline Followed<bool, &DataHomeEvents::signedInStaffChanged> isSignedIn;
+    // The process's signed-in state (member, branch tree, fee cache), filled by the sign-in
+    // sequence below. Screens hand it to their controllers as their host's signedInState();
+    // the menu, the rights check and the commands' sender read this one.
+    static SignedIn &signedIn();
+    // Its member, branch tree and flag, for the sign-in sequence (and test fixtures).
+    static Followed<std::shared_ptr<Staff>, &DataHomeEvents::signedInStaffChanged> &signedInStaff;
+    static Followed<std::shared_ptr<BranchInfo>, &DataHomeEvents::branchTreeChanged> &rootBranch;
+    static Followed<bool, &DataHomeEvents::signedInStaffChanged> &isSignedIn;
 
     // The screen that started (or became top again) last.
     static inline SceneId selectSceneId = SceneId::home;
@@ -155,10 +156,6 @@ public:
     static inline ImportConf importConf;
     static inline ExportConf exportConf = ExportConf::initial();
     static inline AutoExportConf autoExportConf;
-    // "FEECALDAT" replies by branch id; putFeeCalcData adds one.
-    static inline Followed<std::map<int, FeeCalcData>, &DataHomeEvents::feeCacheChanged>
-        mapFeeCalcData;
-    static void putFeeCalcData(int idbranch, FeeCalcData data);
 
     // Configuration (tavlin.ini and the environment), loaded on first use. setConfig
     // replaces it, and the transport and cipher made from it (start-up and tests).

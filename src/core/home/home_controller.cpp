@@ -4,6 +4,7 @@
 
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/home/self_update.h"
 #include "records/people/staff.h"
@@ -70,7 +71,7 @@ HomeController::~HomeController()
 
 bool HomeController::signInBoxShown() const
 {
-    return m_versionChecked && !DataHome::isSignedIn;
+    return m_versionChecked && !m_host.signedInState().isSignedIn;
 }
 
 void HomeController::start()

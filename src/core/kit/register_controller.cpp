@@ -1,6 +1,6 @@
 #include "core/kit/register_controller.h"
 
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 namespace tavlin {
@@ -20,8 +20,8 @@ RegisterController::RegisterController(ScreenHost &host, RowSelection &rows, QOb
 
 void RegisterController::start()
 {
-    if (m_scope == Scope::branch && DataHome::signedInStaff)
-        m_picker.setBranches(DataHome::signedInStaff->branch);
+    if (m_scope == Scope::branch && m_host.signedInState().staff)
+        m_picker.setBranches(m_host.signedInState().branches());
     m_host.timers().start(kFirstLoadTimer, kFirstLoadDelayMs, [this] { loadList(); });
 }
 

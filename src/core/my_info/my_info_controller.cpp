@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/kit/input_checks.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
@@ -11,9 +12,9 @@ namespace tavlin {
 
 MyInfoController::MyInfoController(ScreenHost &host, QObject *parent) : QObject(parent), m_host(host) {}
 
-MyInfoShown MyInfoController::shown()
+MyInfoShown MyInfoController::shown() const
 {
-    const auto &me = DataHome::signedInStaff.value();
+    const auto &me = m_host.signedInState().staff.value();
     if (!me)
         return {};
     return {QString::fromStdString(me->loginId), QString::fromStdString(me->name),
@@ -31,7 +32,7 @@ void MyInfoController::onMyInfoChangeSelect(const QString &name, const QString &
     if (!m_host.requireSignedIn()
         || !passChecks(nameAndPhoneChecks(name, telno, int(MyInfoField::name), int(MyInfoField::telno))))
         return;
-    const int idstaff = DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0;
+    const int idstaff = m_host.signedInState().staffId();
     const QString trimmed = name.trimmed();
     const QString digits = phoneDigits(telno);
     m_host.commands().updateMyInfo(
@@ -44,12 +45,12 @@ void MyInfoController::onUpdateMyInfoReceived(int idstaff, const QString &name, 
 {
     // A copy that shares the branch records, so the tree stays as it is; the assignment
     // tells every screen that shows the member.
-    const auto &me = DataHome::signedInStaff.value();
+    const auto &me = m_host.signedInState().staff.value();
     if (me && me->idstaff == idstaff) {
         auto changed = std::make_shared<Staff>(*me);
         changed->name = name.toStdString();
         changed->telno = digits.toStdString();
-        DataHome::signedInStaff = std::move(changed);
+        m_host.signedInState().staff = std::move(changed);
     }
     m_host.notice(QStringLiteral("내정보를 변경하였습니다."));
 }

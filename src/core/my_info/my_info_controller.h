@@ -32,7 +32,7 @@ class MyInfoController final : public QObject
 public:
     explicit MyInfoController(ScreenHost &host, QObject *parent = nullptr);
 
-    static MyInfoShown shown();
+    MyInfoShown shown() const;
 
     // "내정보 변경" and Enter in the phone field.
     void onMyInfoChangeSelect(const QString &name, const QString &telno);

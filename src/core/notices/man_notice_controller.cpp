@@ -1,6 +1,6 @@
 #include "core/notices/man_notice_controller.h"
 
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 namespace tavlin {
@@ -13,15 +13,15 @@ InputCheck check(bool passed, const QString &message, NoticeField field)
 }
 
 // A notice as sent: the form's texts trimmed, written by the signed-in member.
-Notice noticeOf(const NoticeForm &form)
+Notice noticeOf(const NoticeForm &form, const Staff *writer)
 {
     Notice n;
     n.showPopup = form.showPopup ? 1 : 0;
     n.title = form.title.trimmed().toStdString();
     n.content = form.content.trimmed().toStdString();
-    if (DataHome::signedInStaff) {
-        n.idstaff = DataHome::signedInStaff->idstaff;
-        n.name = DataHome::signedInStaff->name;
+    if (writer) {
+        n.idstaff = writer->idstaff;
+        n.name = writer->name;
     }
     return n;
 }
@@ -94,7 +94,7 @@ void ManNoticeController::onAddNoticeSelect(const NoticeForm &form)
     if (!addPanelOpen() || !m_picker.selected() || !mayWrite()
         || !passInputChecks(m_host, noticeChecks(form), focusOn(true)))
         return;
-    Notice pending = noticeOf(form);
+    Notice pending = noticeOf(form, m_host.signedInState().staff.get());
     pending.regdate = noticeRegdate(m_host.now()).toStdString();
     const QString question = QString::fromStdString(m_picker.selected()->name)
                              + QStringLiteral("에 공지 등록하시겠습니까?");
@@ -147,7 +147,7 @@ void ManNoticeController::onUpdateNoticeSelect(const NoticeForm &form)
     const Notice *row = target ? m_model.find(*target) : nullptr;
     if (!row || !mayWrite() || !passInputChecks(m_host, noticeChecks(form, formOf(*row)), focusOn(false)))
         return;
-    Notice pending = noticeOf(form);
+    Notice pending = noticeOf(form, m_host.signedInState().staff.get());
     pending.idnotice = row->idnotice;
     pending.regdate = row->regdate;
     m_host.askYesNo(QString::fromStdString(row->name) + QStringLiteral("의 정보를 변경하시겠습니까?"),

@@ -2,6 +2,7 @@
 
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
@@ -727,10 +728,6 @@ private:
     // did; not listed, a call holds it and nothing is to be cancelled.
     void findAmongUnused(const PaymentResult &p)
     {
-        QStringList ids;
-        if (DataHome::signedInStaff)
-            for (const auto &b : DataHome::signedInStaff->getCallableBranchList())
-                ids << QString::number(b->idbranch);
         const auto unknown = [this, p] {
             wait([this, p] {
                 ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 "
@@ -740,7 +737,7 @@ private:
             });
         };
         m_host.commands().getUnusedCardPaymentItems(
-            ids.join(u','),
+            m_host.signedInState().callableBranchIds(),
             replyTo(ReplyRoad{
                 .receiver = this,
                 .onData =
@@ -1056,9 +1053,8 @@ void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<Paymen
         if (conf->idpaymcomp == 1)
             open(*conf);
     };
-    const auto &cache = DataHome::mapFeeCalcData.value();
-    if (const auto hit = cache.find(idbranch); hit != cache.end()) {
-        decide(hit->second);
+    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
+        decide(*cached);
         return;
     }
     m_host.commands().getFeeCalcData(
@@ -1078,7 +1074,7 @@ void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<Paymen
                                          qInfo().noquote()
                                              << "================= feeCalcData: idbranch"
                                              << data->idbranch;
-                                         DataHome::putFeeCalcData(data->idbranch, *data);
+                                         m_host.signedInState().putFeeCalcData(data->idbranch, *data);
                                          decide(*data);
                                      }}}));
 }

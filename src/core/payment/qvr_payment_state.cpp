@@ -4,6 +4,7 @@
 
 #include "core/screen_base/reply_road.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -43,7 +44,7 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
       m_installments(installmentItems())
 {
     m_vat = cardVat(m_args.amount, m_args.conf.priceRate);
-    m_idsmsconf = smsConfOf(DataHome::signedInStaff.value().get(), m_args.idbranch);
+    m_idsmsconf = smsConfOf(m_host->signedInState().staff.get(), m_args.idbranch);
     WebPayment::Links links;
     links.installment = [this] { return selectedInstallment(); };
     links.registerAppPayment = [this](const PaymentResult &payment, const QString &note) {

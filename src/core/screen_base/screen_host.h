@@ -15,9 +15,11 @@
 
 namespace tavlin {
 
+class SignedIn;
+
 // Everything a screen's controller gets from its screen: the server commands, the notice,
-// the alert, the yes/no question, the wait overlay, named timers, the clock and the
-// signed-in staff member's rights. Each screen owns one (MySceneState::host()); ChildHost is the
+// the alert, the yes/no question, the wait overlay, named timers, the clock, the signed-in
+// state and the staff member's rights. Each screen owns one (MySceneState::host()); ChildHost is the
 // host of a part of one (an editor tab, a payment view, a dialog). Tests use RecordingHost.
 //
 // Every callback handed to a host names its receiver (see Callback) or is bound to the
@@ -72,6 +74,8 @@ public:
     virtual QDateTime now() const = 0;
     // The signed-in staff member's rights; nothing when nobody is signed in.
     virtual std::optional<StaffRights> rights() const = 0;
+    // Who is signed in: the member, the branch tree and the fee cache.
+    virtual SignedIn &signedInState() = 0;
     // The object whose end ends the callbacks that name no receiver; null once ended.
     virtual QObject *life() = 0;
     // The host of the whole screen this host is part of (itself for a screen): what must
@@ -121,6 +125,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return m_parent.now(); }
     std::optional<StaffRights> rights() const override { return m_parent.rights(); }
+    SignedIn &signedInState() override { return m_parent.signedInState(); }
     QObject *life() override { return m_life.get(); }
     ScreenHost &screen() override { return m_parent.screen(); }
 

@@ -1,21 +1,12 @@
 #include "core/staff/man_staff_controller.h"
 
 #include "common/public.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
 #include "records/people/staff.h"
 
 namespace tavlin {
-
-namespace {
-
-int signedInIdstaff()
-{
-    return DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0;
-}
-
-} // namespace
 
 ManStaffController::ManStaffController(ScreenHost &host, QObject *parent)
     : RegisterController(host, m_model, parent)
@@ -121,7 +112,7 @@ void ManStaffController::onUpdateStaffSelect(const StaffForm &form)
         || !passInputChecks(m_host, staffChangeChecks(form), focusOn(false)))
         return;
     const int idstaff = member->idstaff;
-    const bool dropsOwnRight = idstaff == signedInIdstaff() && member->manStaff && !form.rights.manStaff;
+    const bool dropsOwnRight = idstaff == m_host.signedInState().staffId() && member->manStaff && !form.rights.manStaff;
     m_host.askYesNo(QString::fromStdString(member->name) + QStringLiteral("의 정보를 변경하시겠습니까?"),
                     {this, [this, idstaff, form, dropsOwnRight] {
                          if (!dropsOwnRight)
@@ -154,7 +145,7 @@ void ManStaffController::onUpdateStaffReceived(int idstaff, const StaffForm &for
     }
     closeEditPanel();
     m_host.notice(QStringLiteral("변경하였습니다."));
-    if (idstaff == signedInIdstaff() && followOwnChange(form))
+    if (idstaff == m_host.signedInState().staffId() && followOwnChange(form))
         emit leaveRequested();
 }
 
@@ -162,7 +153,7 @@ bool ManStaffController::followOwnChange(const StaffForm &form)
 {
     // A copy that shares the branch records; assigning it tells every screen and the menu,
     // which read the rights from it.
-    const auto &me = DataHome::signedInStaff.value();
+    const auto &me = m_host.signedInState().staff.value();
     auto changed = std::make_shared<Staff>(*me);
     changed->name = form.name.trimmed().toStdString();
     changed->telno = phoneDigits(form.telno).toStdString();
@@ -171,7 +162,7 @@ bool ManStaffController::followOwnChange(const StaffForm &form)
     changed->manCall = form.rights.manCall;
     changed->manConf = form.rights.manConf;
     const bool droppedStaffRight = me->manStaff && !changed->manStaff;
-    DataHome::signedInStaff = std::move(changed);
+    m_host.signedInState().staff = std::move(changed);
     return droppedStaffRight;
 }
 
@@ -182,7 +173,7 @@ void ManStaffController::onStaffRemoveSelect(int idstaff)
 
 void ManStaffController::onStaffRemoveSelected(int idstaff)
 {
-    if (idstaff == signedInIdstaff()) {
+    if (idstaff == m_host.signedInState().staffId()) {
         m_host.notice(QStringLiteral("자신을 삭제할 수는 없습니다"));
         return;
     }

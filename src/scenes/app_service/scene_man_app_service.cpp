@@ -5,7 +5,7 @@
 #include "app/colors.h"
 #include "app/kit/form_panel.h"
 #include "app/kit/fields/phone_field.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/call/dr_call.h"
 #include "records/payment/payment.h"
 #include "records/people/staff.h"
@@ -99,8 +99,7 @@ void ManAppServiceSceneState::onInitState()
         if (PhoneField *field = m_phones[std::size_t(phone)])
             field->setFocus(Qt::OtherFocusReason);
     });
-    const auto &staff = DataHome::signedInStaff.value();
-    m_controller.start(staff ? staff->branch : BranchList{});
+    m_controller.start(host().signedInState().branches());
 }
 
 void ManAppServiceSceneState::build()

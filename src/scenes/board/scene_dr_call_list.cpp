@@ -7,6 +7,7 @@
 #include "app/kit/list_view.h"
 #include "common/public.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 #include "scenes/board/dr_call_list_actions.h"
 #include "scenes/board/dr_call_list_payments.h"
@@ -302,14 +303,9 @@ void DrCallListSceneState::manageCustomer(const DrCallItem &row)
 
 void DrCallListSceneState::onInitState()
 {
-    QStringList ids;
-    if (DataHome::signedInStaff) {
-        m_callableBranches = DataHome::signedInStaff->getCallableBranchList();
-        for (const BranchInfoPtr &b : m_callableBranches)
-            ids << QString::number(b->idbranch);
-    }
-    m_controller.onInitState(ids.join(QLatin1Char(',')),
-                             DataHome::signedInStaff ? DataHome::signedInStaff->idstaff : 0);
+    const SignedIn &signedIn = host().signedInState();
+    m_callableBranches = signedIn.callableBranches();
+    m_controller.onInitState(signedIn.callableBranchIds(), signedIn.staffId());
 }
 
 void DrCallListSceneState::onResumed()

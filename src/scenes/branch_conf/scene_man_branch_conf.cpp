@@ -3,7 +3,7 @@
 #include "app/kit/branch_picker_widget.h"
 #include "app/colors.h"
 #include "app/kit/fields/number_field.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 #include <QButtonGroup>
@@ -29,11 +29,10 @@ MySceneState *ManBranchConfScene::createState() const
 
 void ManBranchConfSceneState::onInitState()
 {
-    BranchList branches;
-    if (const auto &staff = DataHome::signedInStaff.value())
-        branches = staff->branch;
-    const int rootGrade = DataHome::rootBranch ? DataHome::rootBranch->grade
-                                               : (branches.empty() ? 0 : branches.front()->grade);
+    const SignedIn &signedIn = host().signedInState();
+    BranchList branches = signedIn.branches();
+    const int rootGrade = signedIn.rootBranch ? signedIn.rootBranch->grade
+                                              : (branches.empty() ? 0 : branches.front()->grade);
     m_controller = new ManBranchConfController(host(), std::move(branches), rootGrade, this);
     connect(m_controller, &ManBranchConfController::changed, this, &ManBranchConfSceneState::redraw);
     connect(m_controller, &ManBranchConfController::formsFilled, this, &ManBranchConfSceneState::fillForms);

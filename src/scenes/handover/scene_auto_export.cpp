@@ -107,7 +107,7 @@ class AutoExportRunner final : public QObject, public ScreenHost
 {
 public:
     explicit AutoExportRunner(AutoExportSceneState *screen)
-        : QObject(screen), m_screen(screen), m_ferrol(this),
+        : QObject(screen), m_screen(screen), m_signedIn(screen->host().signedInState()), m_ferrol(this),
           m_controller(*this,
                        [this](int programType, ExportWorkerMessage message, QObject *context,
                               Ferrol::Answer answered, Ferrol::Overdue overdue) {
@@ -163,10 +163,12 @@ public:
     {
         return m_screen ? m_screen->host().rights() : std::nullopt;
     }
+    SignedIn &signedInState() override { return m_signedIn; }
     QObject *life() override { return this; }
 
 private:
     QPointer<AutoExportSceneState> m_screen;
+    SignedIn &m_signedIn;
     DetachedCommands m_commands;
     QtNamedTimers m_timers{this};
     Ferrol m_ferrol;

@@ -2,7 +2,7 @@
 
 #include "app/kit/branch_picker_widget.h"
 #include "app/kit/fields/phone_field.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 #include <QButtonGroup>
@@ -76,8 +76,7 @@ QButtonGroup *ManCallPortConfSceneState::choiceGroup(QWidget *parent, QLayout *r
 QWidget *ManCallPortConfSceneState::buildBody()
 {
     if (!m_controller) {
-        const auto &staff = DataHome::signedInStaff.value();
-        m_controller = new ManCallPortConfController(staff ? staff->branch : BranchList{}, this);
+        m_controller = new ManCallPortConfController(host().signedInState().branches(), this);
         connect(m_controller, &ManCallPortConfController::changed, this,
                 &ManCallPortConfSceneState::redraw);
     }

@@ -2,6 +2,7 @@
 
 #include "app/app_style.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/home/self_update.h"
 
 #include <QCheckBox>
@@ -250,7 +251,7 @@ void HomeSceneState::redraw()
     if (shown && !std::exchange(m_signInBoxWasShown, true))
         m_idField->setFocus(Qt::OtherFocusReason);
     m_signInBoxWasShown = shown;
-    m_suggestionButton->setEnabled(DataHome::isSignedIn);
+    m_suggestionButton->setEnabled(host().signedInState().isSignedIn);
     const int verLocal = m_controller->verLocal();
     const int verServer = m_controller->verServer();
     m_versionLine->setText(versionLineText(verLocal, verServer));

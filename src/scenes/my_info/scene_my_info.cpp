@@ -120,7 +120,7 @@ QWidget *MyInfoSceneState::buildBody()
 
 FormPanel *MyInfoSceneState::buildInfoPanel(QWidget *parent)
 {
-    const MyInfoShown me = MyInfoController::shown();
+    const MyInfoShown me = m_controller.shown();
     MyInfoPanel info(parent);
     m_loginId = new QLineEdit(me.loginId);
     m_loginId->setReadOnly(true);

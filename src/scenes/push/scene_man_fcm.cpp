@@ -3,7 +3,7 @@
 #include "app/kit/branch_picker_widget.h"
 #include "app/kit/form_panel.h"
 #include "app/kit/fields/limited_text_edit.h"
-#include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
 #include <QFrame>
@@ -36,8 +36,7 @@ void ManFcmSceneState::onInitState()
         if (target)
             target->setFocus(Qt::OtherFocusReason);
     });
-    const auto &staff = DataHome::signedInStaff.value();
-    m_controller.start(staff ? staff->branch : BranchList{});
+    m_controller.start(host().signedInState().branches());
 }
 
 QWidget *ManFcmSceneState::buildBody()

@@ -1,6 +1,7 @@
 #include "scenes/receipt/widget_receipt.h"
 
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -96,7 +97,7 @@ ReceiptView::ReceiptView(ScreenHost &host, PaymentResult payment, int idcustomer
     connect(send, &QPushButton::clicked, m_controller, &ReceiptController::sendEmailSelected);
     connect(m_email, &QLineEdit::textChanged, m_controller, &ReceiptController::setEmailText);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
-        if (DataHome::isSignedIn)
+        if (m_host->signedInState().isSignedIn)
             m_controller->sendEmailSelected();
     });
     connect(m_controller, &ReceiptController::changed, this, &ReceiptView::redraw);
@@ -157,7 +158,7 @@ void ReceiptView::redraw()
         if (m_values[i])
             m_values[i]->setText(rows[i].value);
     for (QPushButton *button : m_buttons)
-        button->setEnabled(DataHome::isSignedIn);
+        button->setEnabled(m_host->signedInState().isSignedIn);
 }
 
 Expected<QByteArray> ReceiptView::capture()
