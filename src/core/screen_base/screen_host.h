@@ -19,8 +19,9 @@ class SignedIn;
 
 // Everything a screen's controller gets from its screen: the server commands, the notice,
 // the alert, the yes/no question, the wait overlay, named timers, the clock, the signed-in
-// state and the staff member's rights. Each screen owns one (MySceneState::host()); ChildHost is the
-// host of a part of one (an editor tab, a payment view, a dialog). Tests use RecordingHost.
+// state and the staff member's rights. Each screen owns one (MySceneState::host()); ChildHost
+// is the host of a part of one (an editor tab, a payment view, a dialog). Tests use
+// RecordingHost.
 //
 // Every callback handed to a host names its receiver (see Callback) or is bound to the
 // host's life(): it does nothing once that is gone, and the wait overlay a request took is
@@ -46,7 +47,8 @@ class SignedIn;
 //                m_host.askYesNo(QStringLiteral("정말로 삭제하시겠습니까?"), [this] { ... });
 //            }
 //        };
-//      its rows in a KeyedTableModel (src/core), its branch choice in a BranchPicker.
+//      its rows in a KeyedTableModel, its branch choice in a BranchPicker (src/core/kit); a
+//      management list derives the kit's RegisterController instead of writing its own.
 //   3. src/scenes/staff/scene_man_staff.{h,cpp}: ManStaffScene + ManStaffSceneState (derives
 //      MySceneState): buildBody() makes the widget and the controller with host();
 //      onInitState starts the first load through host().timers(); goTo(SceneId, arguments)

@@ -14,7 +14,7 @@ namespace tavlin {
 struct Staff;
 
 // Who is signed in: the member, the branch tree made from the member's branches, and the
-// fee data fetched for those branches. A controller reads it through its host's signedIn();
+// fee data fetched for those branches. A controller reads it through its host's signedInState();
 // the process keeps one (DataHome::signedIn()), which the sign-in sequence fills, and a
 // test may hand its host one of its own. Every assignment announces itself through
 // DataHome::events() like the other shared values.
