@@ -94,6 +94,52 @@ TEST(SignedInState, TheFeeCacheKeepsOneEntryPerBranchAndResetForgetsTheSession)
     EXPECT_EQ(state.feeCalcData(11), nullptr);
 }
 
+BranchInfoPtr node(int id, int grade, bool autoExport = false, bool funEn = false)
+{
+    BranchInfoPtr b = testing::branch(id, "", "", grade);
+    b->useAutoExport = autoExport;
+    b->setFunEn = funEn;
+    return b;
+}
+
+TEST(SignedInState, WhatTheMenuReadsTheOwnBranchRightsAndTree)
+{
+    SignedIn state;
+    EXPECT_FALSE(state.rights().has_value());
+    EXPECT_FALSE(state.ownBranchSwitches().has_value());
+
+    auto staff = std::make_shared<Staff>();
+    staff->idbranch = 12;
+    staff->manCall = true;
+    staff->manConf = true;
+    staff->branch = {node(11, 2, true, true), node(12, 1, false, true), node(12, 1, true, false)};
+    state.staff = staff;
+    // The first record with the own id counts.
+    const auto own = state.ownBranchSwitches();
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->useAutoExport);
+    EXPECT_TRUE(own->setFunEn);
+    const auto rights = state.rights();
+    ASSERT_TRUE(rights.has_value());
+    EXPECT_TRUE(rights->manCall && rights->manConf);
+    EXPECT_FALSE(rights->manStaff || rights->manStat);
+
+    staff->idbranch = 99; // not in the list: every entry
+    EXPECT_FALSE(state.ownBranchSwitches().has_value());
+
+    EXPECT_FALSE(state.callableBranchExists()); // no tree
+    state.rootBranch = node(1, 1);
+    EXPECT_TRUE(state.callableBranchExists()); // grade 1 passes without counting
+    auto group = node(2, 3);
+    state.rootBranch = group;
+    EXPECT_FALSE(state.callableBranchExists());
+    auto middle = node(5, 2);
+    group->childs = {middle};
+    EXPECT_FALSE(state.callableBranchExists());
+    middle->childs = {node(6, 1)};
+    EXPECT_TRUE(state.callableBranchExists());
+}
+
 // Nobody is signed in to the process; the host hands its controllers a member of its own.
 // What a controller shows or sends for the member must come from its host.
 class HostSignedInTest : public ::testing::Test
@@ -128,6 +174,21 @@ TEST_F(HostSignedInTest, ControllersTakeTheMemberAndItsBranchesFromTheirHost)
     EXPECT_EQ(&part.signedInState(), &mine);
 
     EXPECT_FALSE(DataHome::signedInStaff);
+}
+
+TEST_F(HostSignedInTest, APartsCommandsActForItsHostsMember)
+{
+    QObject owner;
+    ChildHost part(host, &owner);
+    part.commands().removeDriver(40, {});
+    ASSERT_EQ(host.server.count("DRVREM"), 1);
+    EXPECT_EQ(host.server.last("DRVREM").body,
+              QStringLiteral(R"({"data":{"idstaff":7,"iddriver":40}})"));
+
+    // The host's member without rights: the part's commands are refused as its host's are.
+    host.signedIn = std::nullopt;
+    part.commands().removeDriver(41, {});
+    EXPECT_EQ(host.server.count("DRVREM"), 1);
 }
 
 TEST_F(HostSignedInTest, TheDriverListAsksForTheHostMembersBranches)

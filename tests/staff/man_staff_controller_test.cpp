@@ -379,7 +379,7 @@ TEST_F(ManStaffControllerTest, OwnChangeReplacesTheSignedInRecordAndDroppingTheS
         f.rights.manCall = false;
     });
     EXPECT_EQ(recordChanges, 2);
-    const StaffRights now = signedInRights();
+    const StaffRights now = DataHome::signedIn().rights().value_or(StaffRights{});
     EXPECT_FALSE(now.manStaff);
     EXPECT_FALSE(now.manCall);
     EXPECT_TRUE(now.manConf);

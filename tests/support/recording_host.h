@@ -101,7 +101,7 @@ public:
     HostTimers &timers() override { return m_timers ? *m_timers : virtualTimers; }
     QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
     std::optional<StaffRights> rights() const override { return signedIn; }
-    SignedIn &signedInState() override { return *m_signedInState; }
+    SignedIn &signedInState() const override { return *m_signedInState; }
     // Controllers read state instead of the process's signed-in state.
     void useSignedInState(SignedIn &state) { m_signedInState = &state; }
     QObject *life() override { return m_life.get(); }

@@ -24,7 +24,7 @@ namespace tavlin::testing {
 //     controller.load();
 //     EXPECT_EQ(host.server.last("STAFFLIST").body, R"({"data":{"idbranch":3}})");
 //     host.server.answer("STAFFLIST", R"({"result":0,"data":[]})");
-class RecordingServer final : public ServerCommands, public SenderRights
+class RecordingServer final : public ServerCommands
 {
 public:
     struct Sent
@@ -124,9 +124,15 @@ protected:
                         std::move(callback), {}});
     }
     // The host's member, as a screen acts for its own.
+    const SignedIn &sender() const override
+    {
+        if (m_host)
+            return m_host->signedInState();
+        return ServerCommands::sender();
+    }
     std::optional<StaffRights> senderRights() const override
     {
-        return m_host ? m_host->rights() : signedInMemberRights();
+        return m_host ? m_host->rights() : ServerCommands::senderRights();
     }
 
 private:

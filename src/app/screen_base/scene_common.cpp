@@ -4,6 +4,7 @@
 #include "app/menu_bar.h"
 #include "app/screen_registry.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/signed_in.h"
 #include "core/screen_base/slot_guard.h"
 
 #include <QApplication>
@@ -333,13 +334,15 @@ void MySceneState::refreshMenu()
 
 QList<MenuItem> MySceneState::getMainMenuItems() const
 {
-    return menuItemsFor(signedInOwnBranchSwitches());
+    return menuItemsFor(m_host.signedInState().ownBranchSwitches());
 }
 
 void MySceneState::onMenuSelected(const MenuItem &item)
 {
-    const MenuChoice choice = decideMenuChoice(item.sceneId, DataHome::hasPendingCardPayment(),
-                                               signedInRights(), signedInCallableBranchExists());
+    const SignedIn &member = m_host.signedInState();
+    const MenuChoice choice =
+        decideMenuChoice(item.sceneId, DataHome::hasPendingCardPayment(),
+                         member.rights().value_or(StaffRights{}), member.callableBranchExists());
     switch (choice.action) {
     case MenuChoice::Action::alert:
         m_host.alert(choice.alertText);

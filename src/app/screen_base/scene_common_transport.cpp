@@ -44,6 +44,11 @@ void SceneCommands::requestToServer(bool showProgress, const QString &command,
         finishing(m_host, showProgress, "requestToServer", m_host.whileAlive(std::move(callback))));
 }
 
+const SignedIn &SceneCommands::sender() const
+{
+    return m_host.signedInState();
+}
+
 void SceneCommands::answerNotSent(ReplyCallback callback)
 {
     // Never from inside the caller's own call: it may not expect a re-entrant answer.

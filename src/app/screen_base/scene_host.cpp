@@ -96,10 +96,10 @@ QDateTime SceneHost::now() const
 
 std::optional<StaffRights> SceneHost::rights() const
 {
-    return signedInMemberRights();
+    return signedInState().rights();
 }
 
-SignedIn &SceneHost::signedInState()
+SignedIn &SceneHost::signedInState() const
 {
     return DataHome::signedIn();
 }

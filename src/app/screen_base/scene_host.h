@@ -41,6 +41,10 @@ public:
     void getAddressByPosition(bool showProgress, AddressType type, double latitude,
                               double longitude, Callback<Address> done);
 
+protected:
+    // The screen acts for its host's member.
+    const SignedIn &sender() const override;
+
 private:
     SceneHost &m_host;
 };
@@ -70,7 +74,7 @@ public:
     QDateTime now() const override;
     std::optional<StaffRights> rights() const override;
     // The process's one: a screen works for whoever is signed in to the window.
-    SignedIn &signedInState() override;
+    SignedIn &signedInState() const override;
     QObject *life() override { return m_life.get(); }
     MySceneState &owner() { return m_screen; }
 

@@ -1,6 +1,5 @@
 #include "core/net/command_rights.h"
 
-#include "core/home/data_home.h"
 
 #include <algorithm>
 #include <array>
@@ -146,13 +145,6 @@ bool mayCommand(const CommandNeed &need, const std::optional<StaffRights> &right
         return rights && holds(*rights, need.right);
     }
     return false;
-}
-
-std::optional<StaffRights> signedInMemberRights()
-{
-    if (!DataHome::signedInStaff)
-        return std::nullopt;
-    return signedInRights();
 }
 
 } // namespace tavlin

@@ -30,17 +30,4 @@ const CommandNeed *commandNeed(std::string_view command);
 // Whether a member with these rights (nothing: nobody signed in) may send it.
 bool mayCommand(const CommandNeed &need, const std::optional<StaffRights> &rights);
 
-// The rights of DataHome's signed-in member; nothing when nobody is signed in. Every screen
-// and every part of one acts for that member.
-std::optional<StaffRights> signedInMemberRights();
-
-// A command sender that acts for a member of its own instead (a test's recording server
-// acts for its host's member). ServerCommands checks its commands against these rights.
-class SenderRights
-{
-public:
-    virtual ~SenderRights() = default;
-    virtual std::optional<StaffRights> senderRights() const = 0;
-};
-
 } // namespace tavlin

@@ -6,6 +6,7 @@
 #include "core/net/command_rights.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/named_timers.h"
+#include "core/screen_base/signed_in.h"
 #include "records/settings/app_service_conf.h"
 #include "records/call/dr_call.h"
 #include "records/settings/fee_conf.h"
@@ -85,9 +86,7 @@ void ServerCommands::send(bool showProgress, const char *command, Body &body,
         notSent(command, "no right is declared for it", std::move(callback));
         return;
     }
-    const auto *answering = dynamic_cast<const SenderRights *>(this);
-    const std::optional<StaffRights> rights =
-        answering ? answering->senderRights() : signedInMemberRights();
+    const std::optional<StaffRights> rights = senderRights();
     if (!mayCommand(*need, rights)) {
         if (!rights) {
             notSent(command, "nobody is signed in", std::move(callback));
@@ -148,10 +147,20 @@ void ServerCommands::sendCall(const char *command, const DrCall &drcall, ReplyCa
     send(true, command, body, std::move(callback));
 }
 
+const SignedIn &ServerCommands::sender() const
+{
+    return DataHome::signedIn();
+}
+
+std::optional<StaffRights> ServerCommands::senderRights() const
+{
+    return sender().rights();
+}
+
 void ServerCommands::sendAsMember(bool showProgress, const char *command, ReplyCallback callback,
                                   const std::function<void(Body &, const Member &)> &fill)
 {
-    const auto &staff = DataHome::signedInStaff;
+    const auto &staff = sender().staff;
     if (!staff) {
         notSent(command, "nobody is signed in", std::move(callback));
         return;

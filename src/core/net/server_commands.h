@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -11,6 +12,8 @@
 
 namespace tavlin {
 
+class SignedIn;
+struct StaffRights;
 struct DrCall;
 struct PaymentResult;
 struct Notice;
@@ -157,6 +160,11 @@ protected:
     // Answers "no reply" for a command that was not sent: later, never from inside the
     // caller's own call, and only while the callback's receiver exists.
     virtual void answerNotSent(ReplyCallback callback);
+    // Whom the commands act for: "as member" commands carry its member, and every command is
+    // checked against senderRights(), by default that member's rights. The process's
+    // signed-in state unless a sender acts for a host of its own.
+    virtual const SignedIn &sender() const;
+    virtual std::optional<StaffRights> senderRights() const;
     // Hands a request on to another sender (a child host sends through its parent's).
     static void forwardRequest(ServerCommands &to, bool showProgress, const QString &command,
                                const json::JsonOut &body, ReplyCallback callback)

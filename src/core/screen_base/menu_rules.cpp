@@ -5,8 +5,6 @@
 #include <QStringList>
 
 #include "core/home/data_home.h"
-#include "records/people/branch.h"
-#include "records/people/staff.h"
 
 namespace tavlin {
 
@@ -103,31 +101,6 @@ MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPe
     if (rule.needsCallableBranch && !callableBranchExists)
         return alert(QStringLiteral("관리가능한 지사가 없습니다"));
     return {MenuChoice::Action::navigate, {}};
-}
-
-std::optional<BranchSwitches> signedInOwnBranchSwitches()
-{
-    const Staff *staff = DataHome::signedInStaff.get();
-    if (!staff)
-        return std::nullopt;
-    const BranchInfoPtr own = staff->findBranch(staff->idbranch);
-    if (!own)
-        return std::nullopt;
-    return BranchSwitches{own->useAutoExport, own->setFunEn};
-}
-
-StaffRights signedInRights()
-{
-    const Staff *staff = DataHome::signedInStaff.get();
-    if (!staff)
-        return {};
-    return {staff->manStaff, staff->manStat, staff->manCall, staff->manConf};
-}
-
-bool signedInCallableBranchExists()
-{
-    const BranchInfo *root = DataHome::rootBranch.get();
-    return root && (root->grade == 1 || root->getCallableBranchCount() >= 1);
 }
 
 } // namespace tavlin

@@ -75,9 +75,4 @@ bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &o
 MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
                             const StaffRights &rights, bool callableBranchExists);
 
-// The same inputs read from the signed-in staff member and the branch tree in DataHome.
-std::optional<BranchSwitches> signedInOwnBranchSwitches();
-StaffRights signedInRights();
-bool signedInCallableBranchExists();
-
 } // namespace tavlin

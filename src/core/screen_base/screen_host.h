@@ -77,7 +77,7 @@ public:
     // The signed-in staff member's rights; nothing when nobody is signed in.
     virtual std::optional<StaffRights> rights() const = 0;
     // Who is signed in: the member, the branch tree and the fee cache.
-    virtual SignedIn &signedInState() = 0;
+    virtual SignedIn &signedInState() const = 0;
     // The object whose end ends the callbacks that name no receiver; null once ended.
     virtual QObject *life() = 0;
     // The host of the whole screen this host is part of (itself for a screen): what must
@@ -127,7 +127,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return m_parent.now(); }
     std::optional<StaffRights> rights() const override { return m_parent.rights(); }
-    SignedIn &signedInState() override { return m_parent.signedInState(); }
+    SignedIn &signedInState() const override { return m_parent.signedInState(); }
     QObject *life() override { return m_life.get(); }
     ScreenHost &screen() override { return m_parent.screen(); }
 
@@ -148,6 +148,9 @@ private:
     protected:
         void requestToServer(bool showProgress, const QString &command, const json::JsonOut &body,
                              ReplyCallback callback) override;
+        // The part acts for its parent's member.
+        const SignedIn &sender() const override { return m_child.signedInState(); }
+        std::optional<StaffRights> senderRights() const override { return m_child.rights(); }
 
     private:
         ChildHost &m_child;

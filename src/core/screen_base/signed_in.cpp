@@ -48,6 +48,29 @@ QString SignedIn::callableBranchIds() const
     return ids.join(u',');
 }
 
+std::optional<StaffRights> SignedIn::rights() const
+{
+    if (!staff)
+        return std::nullopt;
+    return StaffRights{staff->manStaff, staff->manStat, staff->manCall, staff->manConf};
+}
+
+std::optional<BranchSwitches> SignedIn::ownBranchSwitches() const
+{
+    if (!staff)
+        return std::nullopt;
+    const BranchInfoPtr own = staff->findBranch(staff->idbranch);
+    if (!own)
+        return std::nullopt;
+    return BranchSwitches{own->useAutoExport, own->setFunEn};
+}
+
+bool SignedIn::callableBranchExists() const
+{
+    const BranchInfo *root = rootBranch.get();
+    return root && (root->grade == 1 || root->getCallableBranchCount() >= 1);
+}
+
 void SignedIn::reset()
 {
     staff.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/home/data_home.h"
+#include "core/screen_base/menu_rules.h"
 #include "records/people/branch.h"
 #include "records/call/fee_calc_data.h"
 
@@ -8,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tavlin {
 
@@ -47,6 +49,14 @@ public:
     // list commands take).
     BranchList callableBranches() const;
     QString callableBranchIds() const;
+
+    // What the menu and the command gate read: the member's rights (nothing when nobody is
+    // signed in), the own branch's switches (nothing when nobody is signed in or the own
+    // branch is not among the member's), and whether the tree holds a branch to take calls
+    // for (a grade-1 root always does).
+    std::optional<StaffRights> rights() const;
+    std::optional<BranchSwitches> ownBranchSwitches() const;
+    bool callableBranchExists() const;
 
     // Back to nobody signed in, with an empty fee cache.
     void reset();

@@ -163,7 +163,7 @@ public:
     {
         return m_screen ? m_screen->host().rights() : std::nullopt;
     }
-    SignedIn &signedInState() override { return m_signedIn; }
+    SignedIn &signedInState() const override { return m_signedIn; }
     QObject *life() override { return this; }
 
 private:
