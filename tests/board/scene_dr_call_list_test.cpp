@@ -13,7 +13,7 @@
 #include "core/board/dr_call_tabs.h"
 #include "core/handover/man_call_port_conf_controller.h"
 #include "core/screen_base/route_observer.h"
-#include "demo_store.h"
+#include "demo/demo_store.h"
 #include "records/people/staff.h"
 #include "scenes/board/dr_call_list_detail.h"
 #include "scenes/handover/dr_call_list_handover.h"

@@ -1,4 +1,4 @@
-#include "demo_store.h"
+#include "demo/demo_store.h"
 #include "net/standin_fixture.h"
 
 #include "core/net/server_transport.h"

@@ -2,7 +2,7 @@
 
 #include "core/home/app_config.h"
 #include "net/standin_fixture.h"
-#include "standin_address_search.h"
+#include "standin/standin_address_search.h"
 #include "scenes/editor/address_search.h"
 
 namespace tavlin {

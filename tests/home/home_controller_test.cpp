@@ -6,7 +6,7 @@
 #include "records/people/staff.h"
 #include "home/home_fixture.h"
 #include "recording_host.h"
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
-#include "demo_store.h"
+#include "demo/demo_store.h"
 #include "memory_secret_store.h"
 #include "net/standin_fixture.h"
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "core/home/installer_platform.h"
 #include "core/home/self_update.h"
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <QDir>
 #include <QFile>

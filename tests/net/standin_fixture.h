@@ -4,7 +4,7 @@
 #include "core/net/server_transport.h"
 #include "records/json_rules.h"
 #include "qt_test_helpers.h"
-#include "standin_server.h"
+#include "standin/standin_server.h"
 
 #include <QSslCertificate>
 #include <QTemporaryDir>

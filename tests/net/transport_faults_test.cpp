@@ -1,6 +1,6 @@
 #include "core/net/server_transport.h"
 
-#include "misbehaving_server.h"
+#include "standin/misbehaving_server.h"
 #include "qt_test_helpers.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "core/net/server_transport.h"
 
-#include "connect_proxy.h"
-#include "misbehaving_server.h"
+#include "standin/connect_proxy.h"
+#include "standin/misbehaving_server.h"
 #include "qt_test_helpers.h"
 
 #include <QNetworkProxyFactory>

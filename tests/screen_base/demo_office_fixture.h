@@ -3,7 +3,7 @@
 #include "screen_base/probe_scene.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
-#include "demo_store.h"
+#include "demo/demo_store.h"
 #include "records/people/staff.h"
 #include "recording_server.h"
 #include "net/standin_fixture.h"

@@ -1,7 +1,7 @@
 // The demo office's notices and the demo member's reports to the operator: notices of the
 // head office and of two branches, pop-up ones among them, and reports with and without
 // the operator's answer, a long one and one of several lines among them.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include <array>
 

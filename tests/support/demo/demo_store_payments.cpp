@@ -1,7 +1,7 @@
 // Card, app and customer-direct payments, receipts and their e-mail, text messages.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include "records/payment/qvr_res_card.h"
 

@@ -1,8 +1,8 @@
 // Hand-over and take-in logs and the automatic hand-over queue.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include "core/screen_base/wall_clock.h"
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 namespace tavlin::standin {
 

@@ -1,8 +1,8 @@
 // Receipts: the upload of a receipt image, the e-mails the server sends with its link, and
 // the demo payments a receipt can be shown for (a card payment and an app payment).
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 namespace tavlin::standin {
 

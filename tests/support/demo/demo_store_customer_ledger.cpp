@@ -1,7 +1,7 @@
 // More regulars of 강남점, and every customer's mileage ledger: a welcome line, a line per
 // finished call, a referral, a use and the desk's own correction, ending on the balance each
 // customer was given.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include <array>
 

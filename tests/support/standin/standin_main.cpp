@@ -3,9 +3,9 @@
 // shell lines that point the app at it; it appears (complete) once the server is listening.
 // --newer-version makes the demo's update server name a newer build than this one, so the
 // app offers its signed demo installer.
-#include "demo_store.h"
-#include "standin_server.h"
-#include "standin_tls.h"
+#include "demo/demo_store.h"
+#include "standin/standin_server.h"
+#include "standin/standin_tls.h"
 
 #include <openssl/rand.h>
 

@@ -1,9 +1,9 @@
 // Sign-in, the call list, one call, registration and change, state changes, driver
 // assignment, cancel and refund, the fee data and the drivers of several branches.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include "core/screen_base/wall_clock.h"
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 namespace tavlin::standin {
 

@@ -1,7 +1,7 @@
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
-#include "standin_address_search.h"
+#include "demo/demo_reply.h"
+#include "standin/standin_address_search.h"
 
 #include "records/call/fee_calc_data.h"
 #include "records/people/staff.h"

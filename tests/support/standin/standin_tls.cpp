@@ -1,4 +1,4 @@
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -1,6 +1,6 @@
-#include "connect_proxy.h"
+#include "standin/connect_proxy.h"
 
-#include "loopback_listener.h"
+#include "standin/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin_server.h"
+#include "standin/standin_server.h"
 
 namespace tavlin::standin {
 

@@ -1,7 +1,7 @@
 // Notices, suggestions to the operator and push messages to a branch's customers.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include <algorithm>
 

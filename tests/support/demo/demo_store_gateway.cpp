@@ -4,9 +4,9 @@
 // Test cards for trying it by hand (any expiry, any other number is approved):
 //   ... 0002  refused ("한도초과")
 //   ... 0003  approved, but the answer never comes (the app's time-out: outcome unknown)
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include "records/payment/qvr_res_card.h"
 

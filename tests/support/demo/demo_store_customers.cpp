@@ -1,7 +1,7 @@
 // Customer lookup and editing, call history, push messages, mileage and the private memo.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include "records/call/call2.h"
 

@@ -1,6 +1,6 @@
 // Branch settings that differ between the demo branches, so taking over another branch's
 // settings on the branch settings screen shows a change.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 namespace tavlin::standin {
 

@@ -1,4 +1,4 @@
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 #include "core/screen_base/wall_clock.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The demo office's starting data: a head office over two regions and four branches,
 // staff, drivers, customers with mileage, and calls in every state over yesterday and today.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include "core/screen_base/wall_clock.h"
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "misbehaving_server.h"
+#include "standin/misbehaving_server.h"
 
-#include "loopback_listener.h"
+#include "standin/loopback_listener.h"
 
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 // The staff register's further members: people with different rights in the head office,
 // a region and the branches, so the staff screen has cards of every kind to show.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "standin_server.h"
+#include "standin/standin_server.h"
 
-#include "standin_tls.h"
+#include "standin/standin_tls.h"
 
 #include <httplib.h>
 

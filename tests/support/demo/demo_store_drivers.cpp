@@ -1,6 +1,6 @@
 // The driver register's further drivers: enough rows per branch for the driver table to
 // scroll, with every insurer of the desk and a few drivers whose papers are not in yet.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "standin_address_search.h"
+#include "standin/standin_address_search.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Per-branch settings: customer app, messages, payment methods, fees, mileage, functions.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 namespace tavlin::standin {
 

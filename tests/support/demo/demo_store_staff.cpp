@@ -1,7 +1,7 @@
 // The driver and staff registers and the signed-in member's own information.
-#include "demo_store.h"
+#include "demo/demo_store.h"
 
-#include "demo_reply.h"
+#include "demo/demo_reply.h"
 
 #include <algorithm>
 
