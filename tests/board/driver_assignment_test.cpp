@@ -145,8 +145,9 @@ TEST_F(DriverAssignmentTest, SearchTable)
         std::sort(want.begin(), want.end());
         EXPECT_EQ(ids, want) << c.text;
         EXPECT_EQ(assignment.isMenuOpen(), !c.ids.empty()) << c.text;
-        if (c.ids.empty())
+        if (c.ids.empty()) {
             EXPECT_EQ(assignment.selectText(), QStringLiteral("선택할 기사없음")) << c.text;
+        }
     }
 }
 

@@ -146,8 +146,9 @@ TEST_F(CustomerMileageControllerTest, AmountsParseTheSameForEveryButton)
             }
             EXPECT_TRUE(h.server.sent.empty()) << what;
             ASSERT_EQ(h.alerts.size(), 1) << what;
-            if (!b.zeroAlert.isEmpty())
+            if (!b.zeroAlert.isEmpty()) {
                 EXPECT_EQ(h.alerts[0], b.zeroAlert) << what;
+            }
             h.closeAlert();
             EXPECT_EQ(focus, std::vector<MileageField>{b.field}) << what;
         }

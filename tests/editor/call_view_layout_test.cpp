@@ -190,8 +190,9 @@ TEST(CallViewKeysTest, DigitFieldsTakeTheirOwnSeparatorAndKeepPastedDigits)
     for (const Kept &k : table) {
         const auto kept = digitTextKept(QString::fromUtf8(k.text), QChar(k.separator));
         ASSERT_EQ(kept.has_value(), k.kept.has_value()) << k.text;
-        if (kept)
+        if (kept) {
             EXPECT_EQ(*kept, QString::fromUtf8(*k.kept)) << k.text;
+        }
     }
     int cursor = 13; // after a pasted "010 1234 5678"
     EXPECT_EQ(digitTextKept(QStringLiteral("010 1234 5678"), u'-', &cursor), QStringLiteral("01012345678"));

@@ -353,8 +353,9 @@ TEST_F(CallViewPanelTest, PaidPanelLocksItsRowsButKeepsMemoRemarksAndSave)
     ASSERT_TRUE(memo);
     EXPECT_TRUE(memo->isEnabledTo(m_window));
     for (QPushButton *b : m_view->findChildren<QPushButton *>()) {
-        if (b->text() == QStringLiteral("결제취소") || b->text() == QStringLiteral("대리운전 접수"))
+        if (b->text() == QStringLiteral("결제취소") || b->text() == QStringLiteral("대리운전 접수")) {
             EXPECT_TRUE(b->isEnabledTo(m_window) && b->isVisibleTo(m_window)) << b->text().toStdString();
+        }
     }
     shoot("call_view_paid.png");
 }

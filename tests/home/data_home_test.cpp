@@ -308,8 +308,9 @@ TEST(DataHomeSignIn, TitleNamesTheOwnBranchAndATreeIsKeptOnlyForBranches)
         ASSERT_TRUE(DataHome::signedInStaff) << c.what;
         EXPECT_EQ(DataHome::signedInStaff->idstaff, 5) << c.what;
         EXPECT_EQ(DataHome::rootBranch->idbranch, c.rootId ? c.rootId : 7) << c.what;
-        if (c.rootId)
+        if (c.rootId) {
             EXPECT_EQ(DataHome::rootBranch->childs.size(), 1u) << c.what;
+        }
     }
     DataHome::reset();
 }

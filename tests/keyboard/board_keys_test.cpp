@@ -178,8 +178,9 @@ TEST_F(BoardKeysTest, TabEntersTheListThenTheSelectedCallsDetailThenLeaves)
 
         std::set<QWidget *> reached(walked.begin(), walked.end());
         for (const auto &[action, button] : detail->actionButtons())
-            if (button->isVisibleTo(detail))
+            if (button->isVisibleTo(detail)) {
                 EXPECT_TRUE(reached.count(button)) << button->text().toStdString() << " is not reached by Tab";
+            }
         for (const char *name : {"driverSearch", "driverPick", "drCallListBaechaButton"})
             EXPECT_TRUE(reached.count(detail->findChild<QWidget *>(QLatin1String(name)))) << name;
 

@@ -327,8 +327,9 @@ DrCall MoneyHarness::paidCall(bool done)
 {
     auto call = paidSavedCall();
     EXPECT_TRUE(call && call->payment && call->payment->idpaymentresult != 0);
-    if (done)
+    if (done) {
         EXPECT_GE(ask([&](auto cb) { m_screen->host().commands().doneDrCall(call->iddrcall, cb); }).value("result", -1), 0);
+    }
     m_server.clearRequests();
     return call.value_or(DrCall());
 }

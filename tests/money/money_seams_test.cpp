@@ -225,8 +225,9 @@ TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSe
         cleanUp();
         const auto paid = unappliedPayment();
         ASSERT_TRUE(paid);
-        if (c.cancelledBefore)
+        if (c.cancelledBefore) {
             ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+        }
         testing::RecordingHost host;
         overScreen(host);
         // The gateway request is kept back, so the screen can be tried while it is in flight.

@@ -106,8 +106,9 @@ TEST(ScreenRegistry, EveryRowResolvesToItselfAndItsIdLeadsBack)
         EXPECT_EQ(&tavlin::resolveRoute(name, allFour()), &row) << name.toStdString();
         EXPECT_TRUE(tavlin::hasRequiredArguments(row, allFour())) << name.toStdString();
         EXPECT_EQ(tavlin::hasRequiredArguments(row, {}), !row.withArguments()) << name.toStdString();
-        if (row.sceneId != SceneId::none)
+        if (row.sceneId != SceneId::none) {
             EXPECT_EQ(tavlin::routeNameFor(row.sceneId), name);
+        }
         EXPECT_TRUE(row.screenClass.endsWith(QLatin1String("Scene"))) << name.toStdString();
     }
     // Each menu entry is one row's, and the rows without a label have no entry.

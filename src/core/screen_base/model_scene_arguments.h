@@ -36,10 +36,10 @@ QString sceneIdText(SceneId id);
 // Arguments of a route opened with data. Every field is absent until set.
 struct SceneArguments
 {
-    std::optional<int> idbranch;
-    std::optional<int> idcustomer;
-    std::optional<QString> telno;
-    std::optional<int> idpaymentresult;
+    std::optional<int> idbranch{};
+    std::optional<int> idcustomer{};
+    std::optional<QString> telno{};
+    std::optional<int> idpaymentresult{};
 };
 
 } // namespace tavlin
