@@ -175,31 +175,33 @@ void DrCallViewController::lookUpSavedCall()
         return;
     m_requestPending = true;
     // A refusal tells no more than silence: the operator may look again.
-    const auto unanswered = [this](const char *handler) {
-        return ReplyRoad{.receiver = this,
-                         .onRefused =
-                             [this, handler](const CommandReply &reply) {
-                                 logResult(handler, reply);
-                                 onSavedCallLookedUp(std::nullopt, false);
-                             },
-                         .onNoReply =
-                             [this, handler] {
-                                 logNoReply(handler);
-                                 onSavedCallLookedUp(std::nullopt, false);
-                             }};
+    const auto lookUp = [this](const char *handler,
+                               void (DrCallViewController::*onData)(const CommandReply &)) {
+        return whileOpen(replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this, onData](const CommandReply &reply) { (this->*onData)(reply); },
+            .onRefused =
+                [this, handler](const CommandReply &reply) {
+                    logResult(handler, reply);
+                    onSavedCallLookedUp(std::nullopt, false);
+                },
+            .onNoReply =
+                [this, handler] {
+                    logNoReply(handler);
+                    onSavedCallLookedUp(std::nullopt, false);
+                }}));
     };
     if (m_sentCall->iddrcall > 0) {
-        ReplyRoad road = unanswered("onSavedCallReceived");
-        road.onData = [this](const CommandReply &reply) { onSavedCallReceived(reply); };
-        m_host.commands().getDrCallInfo(m_sentCall->iddrcall, whileOpen(replyTo(std::move(road))));
+        m_host.commands().getDrCallInfo(
+            m_sentCall->iddrcall,
+            lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
-        ReplyRoad road = unanswered("onSavedCallListReceived");
-        road.onData = [this](const CommandReply &reply) { onSavedCallListReceived(reply); };
         // Every state of the branch's day.
         const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
-        m_host.commands().getCallList(QString::number(m_sentCall->idbranch), day, day,
-                                      QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
-                                      whileOpen(replyTo(std::move(road))));
+        m_host.commands().getCallList(
+            QString::number(m_sentCall->idbranch), day, day,
+            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+            lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }
 
