@@ -877,5 +877,146 @@ TEST_F(CallViewSaveTest, APayTypeChangeIsRefusedWhileAPaymentIsHeld)
     EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
 }
 
+// A save that carries no payment ends on a refusal or on silence: the alert, nothing looked
+// up or cancelled, and the save may be sent again.
+TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
+{
+    DrCall cashCall = savedCall(22000, 0, 0);
+    cashCall.payment = paid(22000, 22000, 0);
+    const struct
+    {
+        const char *name;
+        bool change;
+        std::optional<json::JsonOut> reply;
+        const char *awaited;
+    } cases[] = {
+        {"registration refused", false, refused("등록할 수 없는 지점입니다."), "등록할 수 없는 지점입니다."},
+        {"registration unanswered", false, std::nullopt, "통신상태로 접수에 실패했습니다."},
+        {"change unanswered", true, std::nullopt, "통신상태로 수정 접수에 실패했습니다."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_awaited.clear();
+        const QString command = c.change ? QStringLiteral("DRCALLMOD") : QStringLiteral("DRCALLREG");
+        auto ctl = c.change ? openSaved(cashCall) : newCall();
+        auto save = [&] { c.change ? ctl->onModifySelect() : ctl->onRegisterSelect(1); };
+        save();
+        ASSERT_EQ(m_server.count(command), 1);
+        m_server.answer(command, replyBytes(c.reply));
+        EXPECT_FALSE(ctl->requestPending()) << "the save buttons work again";
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::none);
+        EXPECT_EQ(closeAlert(), QString::fromUtf8(c.awaited));
+        for (const char *lookUp : {"DRCALLGET", "CALLLISTGET"})
+            EXPECT_EQ(m_server.count(QLatin1String(lookUp)), 0) << lookUp;
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
+        EXPECT_TRUE(m_registered.empty() && m_modified.empty());
+        save();
+        EXPECT_EQ(m_server.count(command), 2);
+    }
+}
+
+// The operator confirms a cancellation the gateway never answered; the server's record of it
+// fails in its own words and stays held until it is stored.
+TEST_F(CallViewSaveTest, TheRecordOfAConfirmedCancellation)
+{
+    const QString named = QStringLiteral("\n승인번호: 30001234");
+    const struct
+    {
+        const char *name;
+        std::optional<json::JsonOut> reply;
+        const char *alert; // nullptr: recorded
+    } cases[] = {
+        {"recorded", json::JsonOut{{"result", kPaidId}}, nullptr},
+        {"refused", refused("x"), "취소결제 결과를 서버에 저장할 수 없습니다."},
+        {"unanswered", std::nullopt, "취소결제 결과를 서버로 전송할 수 없습니다."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_alerts.clear();
+        m_notices.clear();
+        m_questions.clear();
+        auto ctl = paidCall();
+        ctl->cardCancelPaymentClicked();
+        answerQuestion(true);
+        m_timers.advance(0);
+        m_server.answerGateway(kCardCancel, QvrResult{QvrResult::kNoAnswer, QvrResult::cancelUnknownText(), true});
+        ASSERT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::cancelUnknown);
+        ctl->resolveHeldPayment();
+        ASSERT_FALSE(m_questions.empty());
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("결제사에서 이 결제가 취소된 것을 확인하셨습니까?")));
+        answerQuestion(true);
+        EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kPaidId);
+        m_server.answer(QStringLiteral("QVRPAYMCNCL"), replyBytes(c.reply));
+        EXPECT_FALSE(ctl->requestPending());
+        if (c.alert) {
+            EXPECT_EQ(m_alerts.value(m_alerts.size() - 1), QString::fromUtf8(c.alert) + named);
+            EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::recordUnmarked);
+            EXPECT_TRUE(holds(*ctl));
+            EXPECT_TRUE(m_notices.isEmpty());
+            // The way out: stored again.
+            ctl->resolveHeldPayment();
+            ASSERT_FALSE(m_questions.empty());
+            EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("다시 저장하시겠습니까?")));
+            answerQuestion(true);
+            m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+        }
+        EXPECT_EQ(m_server.count(kCardCancel), 1) << "the gateway is not asked again";
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::none);
+        EXPECT_FALSE(holds(*ctl));
+        EXPECT_FALSE(ctl->isPaid());
+        EXPECT_EQ(m_notices, QStringList{QStringLiteral("결제를 취소하였습니다")});
+    }
+}
+
+// A save without a reply whose look-up tells nothing either: the payment stays held and the
+// operator is asked to look again.
+TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
+{
+    const struct
+    {
+        const char *name;
+        bool change;
+        std::optional<json::JsonOut> reply;
+    } cases[] = {
+        {"new call, refused", false, refused("x")},
+        {"new call, unanswered", false, std::nullopt},
+        {"new call, no list", false, ok(json::JsonOut::object())},
+        {"change, refused", true, refused("x")},
+        {"change, unanswered", true, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        DataHome::pendingCardPayments.reset();
+        const QString command = c.change ? QStringLiteral("DRCALLMOD") : QStringLiteral("DRCALLREG");
+        const QString lookUp = c.change ? QStringLiteral("DRCALLGET") : QStringLiteral("CALLLISTGET");
+        auto ctl = c.change ? openSaved(savedCall(22000, 22000, 2200)) : paidCall();
+        if (c.change) {
+            ctl->onPayTypeSelect(cashIndex);
+            ctl->onModifySelect();
+        } else {
+            ctl->onRegisterSelect(1);
+        }
+        m_server.answer(command, std::nullopt);
+        closeAlert();
+        ASSERT_EQ(m_server.count(lookUp), 1);
+        m_server.answer(lookUp, replyBytes(c.reply));
+        EXPECT_FALSE(ctl->requestPending());
+        EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
+        EXPECT_TRUE(holds(*ctl));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?")));
+        answerQuestion(true);
+        EXPECT_EQ(m_server.count(lookUp), 2);
+        EXPECT_EQ(m_server.count(command), 1);
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
+        EXPECT_TRUE(m_registered.empty() && m_modified.empty());
+    }
+}
+
 } // namespace
 } // namespace tavlin::call_editor

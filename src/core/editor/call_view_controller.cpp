@@ -19,6 +19,8 @@ namespace {
 
 const QString kStartTimer = QStringLiteral("start");
 const QString kPolicyAlertTimer = QStringLiteral("policyAlert");
+const QString kNoFeeDataText =
+    QStringLiteral("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다.");
 
 QString importLookupTimer(int place)
 {
@@ -104,20 +106,24 @@ bool DrCallViewController::isStartPending() const
     return m_timers.isActive(kStartTimer);
 }
 
-ReplyCallback DrCallViewController::replyTo(void (DrCallViewController::*handler)(const CommandReply &))
+ReplyCallback DrCallViewController::whileOpen(ReplyCallback reply)
 {
-    return reading({this, [this, handler](const CommandReply &reply) {
-                        if (!m_disposed)
-                            (this->*handler)(reply);
-                    }});
+    return {this, [this, reply = std::move(reply)](ReplyBytes bytes) {
+                if (!m_disposed)
+                    reply(std::move(bytes));
+            }};
 }
 
-ReplyCallback DrCallViewController::reading(Callback<const CommandReply &> take)
+void DrCallViewController::logResult(const char *handler, const CommandReply &reply)
 {
-    return tavlin::replyTo(
-        ReplyRoad{.receiver = this, .onData = take, .onRefused = take, .onNoReply = [take] {
-                      take(CommandReply());
-                  }});
+    qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result:")
+                       << reply.result();
+}
+
+void DrCallViewController::logNoReply(const char *handler)
+{
+    qDebug().noquote() << QString::fromLatin1(handler) +
+                              QStringLiteral(": 통신 상태가 원할하지 않습니다");
 }
 
 void DrCallViewController::ask(const QString &question, std::function<void(bool yes)> answer)
@@ -193,30 +199,34 @@ void DrCallViewController::onBranchChanged(bool first)
         setFeeCalcData(data);
         return;
     }
-    m_host.commands().getFeeCalcData(!first, idbranch, replyTo(&DrCallViewController::onGetFeeCalcDataReceived));
+    // Without the branch's policy the default one stays.
+    m_host.commands().getFeeCalcData(
+        !first, idbranch,
+        whileOpen(replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this](const CommandReply &reply) { onGetFeeCalcDataReceived(reply); },
+            .onRefused =
+                [this](const CommandReply &reply) {
+                    logResult("onGetFeeCalcDataReceived", reply);
+                    m_host.alert(reply.message());
+                },
+            .onNoReply =
+                [this] {
+                    logNoReply("onGetFeeCalcDataReceived");
+                    m_host.alert(kNoFeeDataText);
+                }})));
 }
 
 void DrCallViewController::onGetFeeCalcDataReceived(const CommandReply &reply)
 {
-    if (reply.isRefused()) {
-        qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
-        m_host.alert(reply.message());
+    auto data = FeeCalcData::fromJson(reply.data());
+    if (!data.ok()) {
+        qWarning().noquote() << "onGetFeeCalcDataReceived:" << QString::fromStdString(data.error());
+        logNoReply("onGetFeeCalcDataReceived");
+        m_host.alert(kNoFeeDataText);
         return;
     }
-    std::optional<FeeCalcData> data;
-    if (reply.hasData()) {
-        auto read = FeeCalcData::fromJson(reply.data());
-        if (read.ok())
-            data = std::move(read).value();
-        else
-            qWarning().noquote() << "onGetFeeCalcDataReceived:" << QString::fromStdString(read.error());
-    }
-    if (!data) {
-        qDebug("onGetFeeCalcDataReceived: 통신 상태가 원할하지 않습니다");
-        m_host.alert(QStringLiteral("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다."));
-        return;
-    }
-    qDebug().noquote() << "onGetFeeCalcDataReceived, result:" << reply.result();
+    logResult("onGetFeeCalcDataReceived", reply);
     m_host.signedInState().putFeeCalcData(data->idbranch, *data);
     setFeeCalcData(*data);
 }

@@ -91,7 +91,6 @@ public:
     void branchFilter(const QString &text, bool enter);
     BranchList filterBranch(const QString &text);
     void onBranchChanged(bool first);
-    void onGetFeeCalcDataReceived(const CommandReply &reply);
     void setFeeCalcData(const FeeCalcData &data);
     void initByCall(const DrCall &call);
     void initByImportData(const ImportCall &data);
@@ -125,16 +124,11 @@ public:
     // CUSTGET for the selected branch and `phone`; its reply is dropped when the branch or
     // the phone field has changed meanwhile, or a later lookup was sent.
     void requestCustomerInfo(const QString &phone);
-    void onGetCustomerInfoReceived(const CommandReply &reply);
     void onCallByPhoneSelected();
-    void onGetCallByPhoneCustomerListReceived(const CommandReply &reply);
     void onCallCustomerSelected(const CallCustomer &caller);
     void onCallHistoryListSelected();
-    void onGetCallHistoryListReceived(const CommandReply &reply);
     void onReuseCallSelected(const CallItem &item);
-    void onDrCallInfoReceived(const CommandReply &reply);
     void updateCustomerPrivateMemoSelected();
-    void onUpdateCustomerPrivateMemoReceived(const CommandReply &reply);
     // The memo field's selection; -1 when the field never had one.
     void copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd);
 
@@ -210,11 +204,7 @@ public:
     // 8 "대기" or 7 "문의", or the change of a saved call. Each checks the fare and the card
     // payment, sends once, and hands the call back through callRegistered / callModified.
     void onRegisterSelect(int state);
-    void onDrCallRegisterReceived(const CommandReply &reply);
     void onModifySelect();
-    void onModifyDrCallReceived(const CommandReply &reply);
-    // The saved call's card payment, fetched when a change no longer matches it.
-    void onGetPaymentResultReceived(const CommandReply &reply);
     // Cancels paymentResult when it is a completed payment of payment company 1.
     void checkCancelPayment();
     // A save, or a cancellation, is in flight, or the call was saved already: no save,
@@ -269,11 +259,19 @@ private:
         field = value;
         emit changed();
     }
-    // A reply callback that reaches `handler` only while this editor lives.
-    ReplyCallback replyTo(void (DrCallViewController::*handler)(const CommandReply &));
-    // Every kind of answer (no reply, refused, data) to `take`, read once: the editor's
-    // handlers carry texts of their own for each.
-    ReplyCallback reading(Callback<const CommandReply &> take);
+    // A reply that ends with this editor: once it is disposed nothing of the reply runs,
+    // not even its road's alert.
+    ReplyCallback whileOpen(ReplyCallback reply);
+    // "<handler>, result: <n>" of a reply that came; the no-reply line of one that did not.
+    static void logResult(const char *handler, const CommandReply &reply);
+    static void logNoReply(const char *handler);
+    // The data of each reply; its refusal and its silence take their own branches where the
+    // command is sent.
+    void onGetFeeCalcDataReceived(const CommandReply &reply);
+    void onGetCustomerInfoReceived(const CommandReply &reply);
+    void onGetCallByPhoneCustomerListReceived(const CommandReply &reply);
+    void onGetCallHistoryListReceived(const CommandReply &reply);
+    void onDrCallInfoReceived(const CommandReply &reply);
     void updateBranchText();
     // The first listed branch with that id (or, for id 0, whose phone is `did`), unless it
     // is selected already.
@@ -358,9 +356,6 @@ private:
     // The latest customer lookup; an earlier one's reply is dropped.
     quint64 m_customerLookupSeq = 0;
 
-    // "<handler>, result: <n>", or the no-reply line.
-    static void printResult(const char *handler, const CommandReply &reply);
-
     // Saving.
     bool fareCheck();
     // The card check on the payment to send; `proceed` runs when it may be sent.
@@ -372,10 +367,18 @@ private:
     void putEditedInto(DrCall &call, const Payment &p) const;
     // Keywords from their fields, via points as far as they follow each other.
     void putPlacesInto(DrCall &call) const;
-    // A DRCALLREG or DRCALLMOD reply: its result on success; on failure the alert, then the
-    // payment taken here is cancelled.
-    std::optional<std::int64_t> takeSaveReply(const char *handler, const CommandReply &reply,
-                                              const QString &noReplyText);
+    // The road of a DRCALLREG or DRCALLMOD reply: `saved` gets the stored call's result; a
+    // refusal, or no reply while no money moves with the save, alerts, then the payment taken
+    // here is cancelled; no reply while money moves holds the payment until the call is
+    // looked up.
+    ReplyCallback saveReplyTo(const char *handler, const QString &noReplyText,
+                              std::function<void(std::int64_t result)> saved);
+    ReplyCallback registrationReply();
+    ReplyCallback modificationReply();
+    // The saved call's card payment, fetched when a change no longer matches it; unread, it
+    // may still stand and stays held until the operator settles it.
+    ReplyCallback oldPaymentReply();
+    void onGetPaymentResultReceived(const CommandReply &reply);
     void handBackModified();
     // `fn` runs only while this editor lives and has not ended.
     std::function<void()> guarded(std::function<void()> fn);

@@ -8,12 +8,15 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/screen_base/named_timers.h"
+#include "core/screen_base/reply_road.h"
 
 namespace tavlin::call_editor {
 
 namespace {
 
 const QString kCustomerLookupTimer = QStringLiteral("customerLookup");
+const QString kNoAppCallerText =
+    QStringLiteral("최근 1분 내에 고객앱을 통한 전화를 한 고객은 없습니다.");
 
 // Phone numbers are compared as their digits.
 QString digitsOf(const QString &phone)
@@ -42,25 +45,41 @@ void DrCallViewController::requestCustomerInfo(const QString &phone)
     const quint64 seq = ++m_customerLookupSeq;
     const int idbranch = m_selectedBranch->idbranch;
     const QString digits = digitsOf(phone);
-    m_host.commands().getCustomerInfo(idbranch, digits, reading({this, [this, seq, idbranch, digits](const CommandReply &reply) {
-                                 if (m_disposed)
-                                     return;
-                                 if (seq != m_customerLookupSeq || !m_selectedBranch
-                                     || m_selectedBranch->idbranch != idbranch || phoneDigits() != digits) {
-                                     qDebug("onGetCustomerInfoReceived: dropped, the phone or branch changed");
-                                     return;
-                                 }
-                                 onGetCustomerInfoReceived(reply);
-                             }}));
+    const auto current = [this, seq, idbranch, digits] {
+        if (seq == m_customerLookupSeq && m_selectedBranch &&
+            m_selectedBranch->idbranch == idbranch && phoneDigits() == digits)
+            return true;
+        qDebug("onGetCustomerInfoReceived: dropped, the phone or branch changed");
+        return false;
+    };
+    // Without a customer the mileage stays unavailable; the operator is told nothing.
+    m_host.commands().getCustomerInfo(
+        idbranch, digits,
+        whileOpen(replyTo(ReplyRoad{.receiver = this,
+                                    .onData =
+                                        [this, current](const CommandReply &reply) {
+                                            if (current())
+                                                onGetCustomerInfoReceived(reply);
+                                        },
+                                    .onRefused =
+                                        [this, current](const CommandReply &reply) {
+                                            if (!current())
+                                                return;
+                                            logResult("onGetCustomerInfoReceived", reply);
+                                            emit changed();
+                                        },
+                                    .onNoReply =
+                                        [this, current] {
+                                            if (!current())
+                                                return;
+                                            logNoReply("onGetCustomerInfoReceived");
+                                            emit changed();
+                                        }})));
 }
 
 void DrCallViewController::onGetCustomerInfoReceived(const CommandReply &reply)
 {
-    printResult("onGetCustomerInfoReceived", reply);
-    if (!reply.hasData()) {
-        emit changed();
-        return;
-    }
+    logResult("onGetCustomerInfoReceived", reply);
     auto customer = Customer::fromJson(reply.data(), m_decode);
     if (!customer.ok()) {
         qWarning().noquote() << "onGetCustomerInfoReceived:" << QString::fromStdString(customer.error());
@@ -87,17 +106,25 @@ void DrCallViewController::onCallByPhoneSelected()
     }
     if (!m_selectedBranch)
         return;
-    m_host.commands().getCallByPhoneCustomerList(m_selectedBranch->idbranch,
-                                        replyTo(&DrCallViewController::onGetCallByPhoneCustomerListReceived));
+    // A refusal reads as no caller.
+    m_host.commands().getCallByPhoneCustomerList(
+        m_selectedBranch->idbranch,
+        whileOpen(replyTo(ReplyRoad{
+            .host = &m_host,
+            .noReplyText = kNoReplyLaterText,
+            .onData =
+                [this](const CommandReply &reply) { onGetCallByPhoneCustomerListReceived(reply); },
+            .onRefused =
+                [this](const CommandReply &reply) {
+                    logResult("onGetCallByPhoneCustomerListReceived", reply);
+                    m_host.alert(kNoAppCallerText);
+                },
+            .onNoReply = [] { logNoReply("onGetCallByPhoneCustomerListReceived"); }})));
 }
 
 void DrCallViewController::onGetCallByPhoneCustomerListReceived(const CommandReply &reply)
 {
-    printResult("onGetCallByPhoneCustomerListReceived", reply);
-    if (reply.isNoReply()) {
-        m_host.notice(kNoReplyLaterText);
-        return;
-    }
+    logResult("onGetCallByPhoneCustomerListReceived", reply);
     std::vector<CallCustomer> callers;
     if (const auto rows = reply.data().get_array(); !rows.error()) {
         for (json::Element row : rows.value_unsafe()) {
@@ -110,7 +137,7 @@ void DrCallViewController::onGetCallByPhoneCustomerListReceived(const CommandRep
         }
     }
     if (callers.empty()) {
-        m_host.alert(QStringLiteral("최근 1분 내에 고객앱을 통한 전화를 한 고객은 없습니다."));
+        m_host.alert(kNoAppCallerText);
         return;
     }
     m_callCustomers = std::move(callers);
@@ -134,8 +161,22 @@ void DrCallViewController::onCallHistoryListSelected()
     if (!m_customer)
         return;
     if (m_callHistory.empty()) {
-        m_host.commands().getCallHistoryList(m_customer->idcustomer,
-                                    replyTo(&DrCallViewController::onGetCallHistoryListReceived));
+        m_host.commands().getCallHistoryList(
+            m_customer->idcustomer,
+            whileOpen(replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this](const CommandReply &reply) { onGetCallHistoryListReceived(reply); },
+                .onRefused =
+                    [this](const CommandReply &reply) {
+                        logResult("onGetCallHistoryListReceived", reply);
+                        m_host.alert(reply.message());
+                    },
+                .onNoReply =
+                    [this] {
+                        logNoReply("onGetCallHistoryListReceived");
+                        m_host.alert(kNoReplyText);
+                    }})));
         return;
     }
     m_callHistoryVisible = true;
@@ -144,15 +185,7 @@ void DrCallViewController::onCallHistoryListSelected()
 
 void DrCallViewController::onGetCallHistoryListReceived(const CommandReply &reply)
 {
-    printResult("onGetCallHistoryListReceived", reply);
-    if (reply.isNoReply()) {
-        m_host.alert(kNoReplyText);
-        return;
-    }
-    if (reply.isRefused()) {
-        m_host.alert(reply.message());
-        return;
-    }
+    logResult("onGetCallHistoryListReceived", reply);
     std::vector<CallItem> rows;
     if (const auto list = reply.data().get_array(); !list.error()) {
         for (json::Element row : list.value_unsafe()) {
@@ -173,21 +206,23 @@ void DrCallViewController::onGetCallHistoryListReceived(const CommandReply &repl
 
 void DrCallViewController::onReuseCallSelected(const CallItem &item)
 {
-    m_host.commands().getDrCallInfo(item.call.iddrcall, replyTo(&DrCallViewController::onDrCallInfoReceived));
+    m_host.commands().getDrCallInfo(
+        item.call.iddrcall,
+        whileOpen(replyTo(ReplyRoad{
+            .host = &m_host,
+            .alerts = ReplyAlerts{"onDrCallInfoReceived",
+                                  QStringLiteral("통신상태로 지난 콜정보를 가져오지 못하였습니다."),
+                                  [](const QString &message) {
+                                      return QStringLiteral("콜정보를 가져오지 못하였습니다.(") +
+                                             message + u')';
+                                  }},
+            .onData = [this](const CommandReply &reply) { onDrCallInfoReceived(reply); }})));
 }
 
 void DrCallViewController::onDrCallInfoReceived(const CommandReply &reply)
 {
     // The reply holds the customer's phones: only its result is printed.
-    printResult("onDrCallInfoReceived", reply);
-    if (reply.isNoReply()) {
-        m_host.alert(QStringLiteral("통신상태로 지난 콜정보를 가져오지 못하였습니다."));
-        return;
-    }
-    if (reply.isRefused()) {
-        m_host.alert(QStringLiteral("콜정보를 가져오지 못하였습니다.(") + reply.message() + QLatin1Char(')'));
-        return;
-    }
+    logResult("onDrCallInfoReceived", reply);
     auto read = DrCall::fromJson(reply.data(), m_decode);
     if (!read.ok()) {
         qWarning().noquote() << "onDrCallInfoReceived:" << QString::fromStdString(read.error());
@@ -220,23 +255,20 @@ void DrCallViewController::updateCustomerPrivateMemoSelected()
         m_host.alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
         return;
     }
-    m_host.commands().updateCustomerPrivateMemo(m_customer->idcustomer, encrypted,
-                                       replyTo(&DrCallViewController::onUpdateCustomerPrivateMemoReceived));
-}
-
-void DrCallViewController::onUpdateCustomerPrivateMemoReceived(const CommandReply &reply)
-{
-    printResult("onUpdateCustomerPrivateMemoReceived", reply);
-    if (reply.isNoReply()) {
-        m_host.alert(QStringLiteral("통신문제로 저장할 수 없습니다."));
-        return;
-    }
-    if (reply.isRefused()) {
-        qDebug().noquote() << "onUpdateCustomerPrivateMemoReceived:" << reply.message();
-        m_host.alert(QStringLiteral("저장할 수 없습니다.(") + reply.message() + QLatin1Char(')'));
-        return;
-    }
-    m_host.notice(QStringLiteral("저장하였습니다."));
+    m_host.commands().updateCustomerPrivateMemo(
+        m_customer->idcustomer, encrypted,
+        whileOpen(replyTo(
+            ReplyRoad{.host = &m_host,
+                      .alerts = ReplyAlerts{"onUpdateCustomerPrivateMemoReceived",
+                                            QStringLiteral("통신문제로 저장할 수 없습니다."),
+                                            [](const QString &message) {
+                                                return QStringLiteral("저장할 수 없습니다.(") +
+                                                       message + u')';
+                                            }},
+                      .onData = [this](const CommandReply &reply) {
+                          logResult("onUpdateCustomerPrivateMemoReceived", reply);
+                          m_host.notice(QStringLiteral("저장하였습니다."));
+                      }})));
 }
 
 void DrCallViewController::copyCustomerPrivateMemoSelected(int selectionStart, int selectionEnd)

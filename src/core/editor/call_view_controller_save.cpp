@@ -12,6 +12,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
@@ -29,15 +30,11 @@ std::string trimmedText(const QString &text)
     return text.trimmed().toStdString();
 }
 
-} // namespace
+const QString kOldPaymentStands = QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n");
+const QString kOldPaymentUnread =
+    QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
 
-void DrCallViewController::printResult(const char *handler, const CommandReply &reply)
-{
-    if (reply.isNoReply())
-        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(": 통신 상태가 원할하지 않습니다");
-    else
-        qDebug().noquote() << QString::fromLatin1(handler) + QStringLiteral(", result:") << reply.result();
-}
+} // namespace
 
 std::function<void()> DrCallViewController::guarded(std::function<void()> fn)
 {
@@ -172,41 +169,64 @@ void DrCallViewController::sendRegistration(int state)
 
     m_requestPending = true;
     m_sentCall = call;
-    m_host.commands().registerDrCall(call, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+    m_host.commands().registerDrCall(call, registrationReply());
 }
 
-std::optional<std::int64_t> DrCallViewController::takeSaveReply(const char *handler, const CommandReply &reply,
-                                                                 const QString &noReplyText)
+ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QString &noReplyText,
+                                                std::function<void(std::int64_t result)> saved)
 {
-    m_requestPending = false;
-    printResult(handler, reply);
-    if (reply.isNoReply() && saveMovesMoney()) {
-        // The server may have stored the call with the payment: cancelling now could leave a
-        // saved call on a refunded payment. It stays held until the call is looked up.
-        holdUnresolved(Unresolved::saveUnknown,
-                       noReplyText + QStringLiteral("\n결제는 취소하지 않고 접수 여부를 확인합니다."));
-        return std::nullopt;
-    }
-    if (!reply.hasData()) {
-        // The call is not saved: the payment taken here is cancelled once the alert closes.
-        m_host.alert(reply.isRefused() ? reply.message() : noReplyText,
-                          guarded([this] { checkCancelPayment(); }));
-        return std::nullopt;
-    }
-    m_saved = true;
-    // The payment taken here now belongs to the saved call.
-    DataHome::releaseCardPayment(m_holder);
-    return reply.result();
+    // The call is not saved: the payment taken here is cancelled once the alert closes.
+    const auto notSaved = [this](const QString &text) {
+        m_host.alert(text, guarded([this] { checkCancelPayment(); }));
+    };
+    return whileOpen(replyTo(ReplyRoad{
+        .receiver = this,
+        .onData =
+            [this, handler, saved = std::move(saved)](const CommandReply &reply) {
+                m_requestPending = false;
+                logResult(handler, reply);
+                m_saved = true;
+                // The payment taken here now belongs to the saved call.
+                DataHome::releaseCardPayment(m_holder);
+                saved(reply.result());
+            },
+        .onRefused =
+            [this, handler, notSaved](const CommandReply &reply) {
+                m_requestPending = false;
+                logResult(handler, reply);
+                notSaved(reply.message());
+            },
+        .onNoReply =
+            [this, handler, noReplyText, notSaved] {
+                m_requestPending = false;
+                logNoReply(handler);
+                if (!saveMovesMoney()) {
+                    notSaved(noReplyText);
+                    return;
+                }
+                // The server may have stored the call with the payment: cancelling now could
+                // leave a saved call on a refunded payment. It stays held until the call is
+                // looked up.
+                holdUnresolved(
+                    Unresolved::saveUnknown,
+                    noReplyText + QStringLiteral("\n결제는 취소하지 않고 접수 여부를 확인합니다."));
+            }}));
 }
 
-void DrCallViewController::onDrCallRegisterReceived(const CommandReply &reply)
+ReplyCallback DrCallViewController::registrationReply()
 {
-    const auto iddrcall = takeSaveReply("onDrCallRegister", reply,
-                                        QStringLiteral("통신상태로 접수에 실패했습니다."));
-    if (!iddrcall)
-        return;
-    m_sentCall->iddrcall = int(*iddrcall);
-    emit callRegistered(m_tabId, *m_sentCall);
+    return saveReplyTo("onDrCallRegister", QStringLiteral("통신상태로 접수에 실패했습니다."),
+                       [this](std::int64_t iddrcall) {
+                           m_sentCall->iddrcall = int(iddrcall);
+                           emit callRegistered(m_tabId, *m_sentCall);
+                       });
+}
+
+ReplyCallback DrCallViewController::modificationReply()
+{
+    return saveReplyTo("onModifyDrCallReceived",
+                       QStringLiteral("통신상태로 수정 접수에 실패했습니다."),
+                       [this](std::int64_t) { afterModified(); });
 }
 
 void DrCallViewController::onModifySelect()
@@ -243,15 +263,7 @@ void DrCallViewController::sendModification(const Payment &p)
 
     m_requestPending = true;
     m_sentCall = call;
-    m_host.commands().modifyDrCall(call, replyTo(&DrCallViewController::onModifyDrCallReceived));
-}
-
-void DrCallViewController::onModifyDrCallReceived(const CommandReply &reply)
-{
-    if (!takeSaveReply("onModifyDrCallReceived", reply,
-                       QStringLiteral("통신상태로 수정 접수에 실패했습니다.")))
-        return;
-    afterModified();
+    m_host.commands().modifyDrCall(call, modificationReply());
 }
 
 void DrCallViewController::afterModified()
@@ -271,32 +283,38 @@ void DrCallViewController::afterModified()
     // From here paymentResult is the old payment, once it is read.
     m_paymentResult.reset();
     m_oldPaymentId = oldId;
-    m_host.commands().getPaymentResult(oldId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+    m_host.commands().getPaymentResult(oldId, oldPaymentReply());
+}
+
+ReplyCallback DrCallViewController::oldPaymentReply()
+{
+    // The old payment may still stand: it stays held until the operator settles it.
+    return whileOpen(replyTo(ReplyRoad{
+        .receiver = this,
+        .onData = [this](const CommandReply &reply) { onGetPaymentResultReceived(reply); },
+        .onRefused =
+            [this](const CommandReply &reply) {
+                logResult("onGetPaymentResultReceived", reply);
+                holdUnresolved(Unresolved::oldPayment, kOldPaymentStands + reply.message());
+            },
+        .onNoReply =
+            [this] {
+                logNoReply("onGetPaymentResultReceived");
+                holdUnresolved(Unresolved::oldPayment, kOldPaymentStands + kOldPaymentUnread);
+            }}));
 }
 
 void DrCallViewController::onGetPaymentResultReceived(const CommandReply &reply)
 {
-    const QString cannot = QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n");
-    printResult("onGetPaymentResultReceived", reply);
-    std::optional<PaymentResult> old;
-    if (reply.hasData()) {
-        auto read = PaymentResult::fromJson(reply.data());
-        if (read.ok())
-            old = std::move(read).value();
-        else
-            qWarning().noquote() << "onGetPaymentResultReceived:" << QString::fromStdString(read.error());
-    }
-    // The old payment may still stand: it stays held until the operator settles it.
-    if (reply.isRefused()) {
-        holdUnresolved(Unresolved::oldPayment, cannot + reply.message());
+    logResult("onGetPaymentResultReceived", reply);
+    auto read = PaymentResult::fromJson(reply.data());
+    if (!read.ok()) {
+        qWarning().noquote() << "onGetPaymentResultReceived:"
+                             << QString::fromStdString(read.error());
+        holdUnresolved(Unresolved::oldPayment, kOldPaymentStands + kOldPaymentUnread);
         return;
     }
-    if (!old) {
-        holdUnresolved(Unresolved::oldPayment,
-                       cannot + QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다."));
-        return;
-    }
-    m_paymentResult = std::move(old);
+    m_paymentResult = std::move(read).value();
     if (m_paymentResult->state == 1 && m_paymentResult->idpaymcomp == 1) {
         cancelQvrPayment();
         return;

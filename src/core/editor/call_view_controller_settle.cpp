@@ -10,6 +10,7 @@
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
+#include "core/screen_base/reply_road.h"
 
 namespace tavlin::call_editor {
 
@@ -130,7 +131,7 @@ void DrCallViewController::retryHeldCancel()
         return;
     }
     // The saved call's old payment was never read: read it, then cancel it.
-    m_host.commands().getPaymentResult(m_oldPaymentId, replyTo(&DrCallViewController::onGetPaymentResultReceived));
+    m_host.commands().getPaymentResult(m_oldPaymentId, oldPaymentReply());
 }
 
 void DrCallViewController::markCancelled()
@@ -143,19 +144,29 @@ void DrCallViewController::markCancelled()
     }
     m_requestPending = true;
     m_host.commands().registerQvrCardCancelPayment(
-        id, reading({this, [this, id, savedOne](const CommandReply &reply) {
-                 m_requestPending = false;
-                 printResult("registerQvrCardCancelPayment", reply);
-                 if (m_disposed)
-                     return;
-                 if (!reply.hasData()) {
-                     holdUnresolved(Unresolved::recordUnmarked,
-                                    reply.isRefused() ? QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")
-                                                      : QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
-                     return;
-                 }
-                 afterCancelSettled(id, savedOne);
-             }}));
+        id,
+        whileOpen(replyTo(ReplyRoad{
+            .receiver = this,
+            .onData =
+                [this, id, savedOne](const CommandReply &reply) {
+                    m_requestPending = false;
+                    logResult("registerQvrCardCancelPayment", reply);
+                    afterCancelSettled(id, savedOne);
+                },
+            .onRefused =
+                [this](const CommandReply &reply) {
+                    m_requestPending = false;
+                    logResult("registerQvrCardCancelPayment", reply);
+                    holdUnresolved(Unresolved::recordUnmarked,
+                                   QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다."));
+                },
+            .onNoReply =
+                [this] {
+                    m_requestPending = false;
+                    logNoReply("registerQvrCardCancelPayment");
+                    holdUnresolved(Unresolved::recordUnmarked,
+                                   QStringLiteral("취소결제 결과를 서버로 전송할 수 없습니다."));
+                }})));
 }
 
 void DrCallViewController::lookUpSavedCall()
@@ -163,24 +174,40 @@ void DrCallViewController::lookUpSavedCall()
     if (!m_sentCall || m_requestPending)
         return;
     m_requestPending = true;
+    // A refusal tells no more than silence: the operator may look again.
+    const auto lookUp = [this](const char *handler,
+                               void (DrCallViewController::*onData)(const CommandReply &)) {
+        return whileOpen(replyTo(ReplyRoad{
+            .receiver = this,
+            .onData = [this, onData](const CommandReply &reply) { (this->*onData)(reply); },
+            .onRefused =
+                [this, handler](const CommandReply &reply) {
+                    logResult(handler, reply);
+                    onSavedCallLookedUp(std::nullopt, false);
+                },
+            .onNoReply =
+                [this, handler] {
+                    logNoReply(handler);
+                    onSavedCallLookedUp(std::nullopt, false);
+                }}));
+    };
     if (m_sentCall->iddrcall > 0) {
-        m_host.commands().getDrCallInfo(m_sentCall->iddrcall, replyTo(&DrCallViewController::onSavedCallReceived));
+        m_host.commands().getDrCallInfo(
+            m_sentCall->iddrcall,
+            lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
         // Every state of the branch's day.
         const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
-        m_host.commands().getCallList(QString::number(m_sentCall->idbranch), day, day,
-                                      QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
-                                      replyTo(&DrCallViewController::onSavedCallListReceived));
+        m_host.commands().getCallList(
+            QString::number(m_sentCall->idbranch), day, day,
+            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+            lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }
 
 void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
 {
-    printResult("onSavedCallReceived", reply);
-    if (!reply.hasData()) {
-        onSavedCallLookedUp(std::nullopt, false);
-        return;
-    }
+    logResult("onSavedCallReceived", reply);
     json::ObjectReader call(reply.data(), "DRCALLGET");
     const auto payment = call.object("payment");
     const int held = m_sentCall->payment->idpaymentresult;
@@ -190,11 +217,7 @@ void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
 
 void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
 {
-    printResult("onSavedCallListReceived", reply);
-    if (!reply.hasData()) {
-        onSavedCallLookedUp(std::nullopt, false);
-        return;
-    }
+    logResult("onSavedCallListReceived", reply);
     json::ObjectReader data(reply.data(), "CALLLISTGET");
     const auto rows = data.array("list");
     if (!rows) {
@@ -265,9 +288,9 @@ void DrCallViewController::resendSave()
         return;
     m_requestPending = true;
     if (m_sentCall->iddrcall > 0)
-        m_host.commands().modifyDrCall(*m_sentCall, replyTo(&DrCallViewController::onModifyDrCallReceived));
+        m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
     else
-        m_host.commands().registerDrCall(*m_sentCall, replyTo(&DrCallViewController::onDrCallRegisterReceived));
+        m_host.commands().registerDrCall(*m_sentCall, registrationReply());
 }
 
 } // namespace tavlin::call_editor
