@@ -74,6 +74,7 @@ TEST_F(ManStaffSceneTest, ChangeFillsTheEditPanelAndTappingAnotherCardClosesIt)
     EXPECT_FALSE(edit->grantButton(StaffRightSlot::staff)->isChecked());
     EXPECT_EQ(m_staff->focusWidget(), edit->field(StaffField::name));
     EXPECT_TRUE(selected(1));
+    EXPECT_EQ(m_staff->list()->currentIndex().row(), 1) << "Tab walks the chosen card's buttons";
 
     ASSERT_TRUE(testing::clickRow(m_staff->list(), 2));
     EXPECT_FALSE(edit->isVisible());
@@ -87,6 +88,8 @@ TEST_F(ManStaffSceneTest, ChangeFillsTheEditPanelAndTappingAnotherCardClosesIt)
     question->declineButton()->click();
     question->deleteLater();
     EXPECT_EQ(m_staff->list()->model()->rowCount(), 3);
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(0));
 }
 
 // The cards stand side by side and wrap; each is wide enough for its buttons and every tag,

@@ -62,6 +62,7 @@ CardDelegate::CardDelegate(QListView *view, Look look, const QStringList &button
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The controller's choice is the one drawn (the card's border).
     view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     enableDragScrolling(view);
     setUpListKeys(view);
 
