@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QListView>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace tavlin {
 namespace {
@@ -84,6 +86,14 @@ TEST_F(SuggestionSceneTest, AnAnsweredCardHasNoChangeAndOpensOnItsAnswer)
     ASSERT_GE(open, 0);
     EXPECT_FALSE(shown(open).answered);
     EXPECT_EQ(buttonsOf(open), (QList<int>{SuggestionCards::change, SuggestionCards::remove}));
+
+    // A title cut with "…" shows whole as the tool tip.
+    QWidget *viewport = m_screen->list()->viewport();
+    const QPoint onTitle = m_screen->cards()->cardRect(card(454)).topLeft() + QPoint(300, 20);
+    QHelpEvent tip(QEvent::ToolTip, onTitle, viewport->mapToGlobal(onTitle));
+    QApplication::sendEvent(viewport, &tip);
+    EXPECT_EQ(QToolTip::text(), shown(card(454)).title);
+    EXPECT_FALSE(QToolTip::text().isEmpty());
 }
 
 // The open card's text wraps across the list's width: a narrower window makes it taller, and

@@ -1,6 +1,5 @@
 #include "scenes/staff/man_staff_parts.h"
 
-#include "app/app_style.h"
 #include "app/kit/fields/phone_field.h"
 
 #include <QButtonGroup>

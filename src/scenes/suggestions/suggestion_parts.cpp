@@ -5,11 +5,13 @@
 #include "core/suggestions/suggestion_controller.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QModelIndex>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -166,6 +168,16 @@ QSize SuggestionCards::contentSize(const QModelIndex &row, int width) const
     if (card.open)
         height += body(nullptr, QRect(0, 0, width, 0), card);
     return {width, height};
+}
+
+bool SuggestionCards::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    const QString title = textOf(index).title;
+    if (event->type() != QEvent::ToolTip || title.isEmpty())
+        return CardDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), title, view);
+    return true;
 }
 
 void SuggestionCards::paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const

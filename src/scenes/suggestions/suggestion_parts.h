@@ -72,6 +72,9 @@ protected:
     void paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const override;
     QSize contentSize(const QModelIndex &row, int width) const override;
     QRect buttonStrip(const QRect &inside, const QModelIndex &row) const override;
+    // A cut title shows whole as the card's tool tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     int headerHeight(const QModelIndex &row) const;
