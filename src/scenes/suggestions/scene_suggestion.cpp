@@ -58,6 +58,8 @@ QWidget *SuggestionSceneState::buildBody()
     m_list->setObjectName(QStringLiteral("suggestionCards"));
     m_list->setModel(&m_controller.model());
     m_cards = new SuggestionCards(m_list);
+    // A press anywhere on a card opens it.
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_list, 1);
     // Enter opens a card, as a press on it does: its first button may be "삭제" (an answered
     // report has no "변경").
