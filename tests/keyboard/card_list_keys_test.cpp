@@ -1,17 +1,18 @@
 // The card lists (staff members, suggestions) take the keys of every list: Tab enters the list
 // and leaves it, the arrows choose a card, Space keeps it, Enter is the card's first action, and
-// only the chosen card's buttons come after the list in the Tab order.
+// only the chosen card's drawn buttons come after the list in the Tab order.
 #include "app/screen_base/alert_dialog.h"
 #include "app/keyboard_habits.h"
+#include "app/kit/row_buttons.h"
+#include "core/kit/list_roles.h"
 #include "qt_key_helpers.h"
 #include "scenes/staff/scene_man_staff.h"
 #include "scenes/suggestions/scene_suggestion.h"
 #include "screens_fixture.h"
 
-#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace tavlin {
@@ -29,27 +30,17 @@ protected:
 struct CardScreen
 {
     const char *route;
-    const char *list;   // the cards' scroll area
+    const char *list;   // the cards' list view
     const char *before; // the widget before the list in the Tab order
-    std::function<QList<QWidget *>(MySceneState *)> cards;
     // Enter on the chosen card did its first action.
-    std::function<bool(MySceneState *, QWidget *card)> entered;
+    std::function<bool(MySceneState *, QListView *list, int row)> entered;
 };
 
-template <class State, class Card> QList<QWidget *> cardsOf(MySceneState *screen)
-{
-    QList<QWidget *> cards;
-    for (const QPointer<Card> &card : static_cast<State *>(screen)->cards())
-        if (card)
-            cards << card;
-    return cards;
-}
-
-int chosen(const QList<QWidget *> &cards)
+int chosen(const QListView *list)
 {
     int at = -1;
-    for (int row = 0; row < cards.size(); ++row)
-        if (cards[row]->property("selected").toBool()) {
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data(SelectedRowRole).toBool()) {
             if (at >= 0)
                 return -2; // two chosen
             at = row;
@@ -57,9 +48,10 @@ int chosen(const QList<QWidget *> &cards)
     return at;
 }
 
-QColor borderOf(QWidget *card)
+QColor borderOf(QListView *list, int row)
 {
-    return card->grab().toImage().pixelColor(1, card->height() / 2);
+    const QRect card = list->visualRect(list->model()->index(row, 0));
+    return list->viewport()->grab(card).toImage().pixelColor(1, card.height() / 2);
 }
 
 TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
@@ -74,26 +66,30 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
         ASSERT_GE(reply.value("result", -1), 0) << reply.dump();
     }
     const CardScreen screens[] = {
-        {"/ManStaff", "manStaffCards", "manStaffAddButton", cardsOf<ManStaffSceneState, StaffCard>,
-         [](MySceneState *screen, QWidget *card) {
+        {"/ManStaff", "manStaffCards", "manStaffAddButton",
+         [](MySceneState *screen, QListView *list, int row) {
              // "변경": the edit panel, filled from the card's member.
              auto *staff = static_cast<ManStaffSceneState *>(screen);
              return staff->editPanel()->isVisible() &&
-                    static_cast<StaffCard *>(card)->title()->text().contains(
+                    list->model()->index(row, 0).data().toString().contains(
                         staff->editPanel()->field(StaffField::loginId)->text());
          }},
-        {"/Suggestion", "suggestionCards", "suggestionAddButton", cardsOf<SuggestionSceneState, SuggestionCard>,
-         [](MySceneState *, QWidget *card) { return static_cast<SuggestionCard *>(card)->isOpen(); }},
+        {"/Suggestion", "suggestionCards", "suggestionAddButton",
+         [](MySceneState *screen, QListView *list, int row) {
+             return static_cast<SuggestionSceneState *>(screen)->cards()->textOf(list->model()->index(row, 0)).open;
+         }},
     };
     for (const CardScreen &s : screens) {
         SCOPED_TRACE(s.route);
         MySceneState *screen = m_appNav.pushNamed(QString::fromLatin1(s.route));
-        ASSERT_TRUE(waitFor([&] { return s.cards(screen).size() >= 3; }));
-        auto *list = screen->findChild<QScrollArea *>(QString::fromLatin1(s.list));
+        auto *list = screen->findChild<QListView *>(QString::fromLatin1(s.list));
         auto *before = screen->findChild<QWidget *>(QString::fromLatin1(s.before));
         ASSERT_TRUE(list && before);
-        const QList<QWidget *> cards = s.cards(screen);
-        const int last = int(cards.size()) - 1;
+        ASSERT_TRUE(waitFor([&] { return list->model()->rowCount() >= 3; }));
+        const int rows = list->model()->rowCount();
+        const int last = rows - 1;
+        RowButtons *buttons = RowButtons::of(list);
+        ASSERT_TRUE(buttons);
 
         QApplication::setActiveWindow(&m_appNav);
         ASSERT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
@@ -121,24 +117,23 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
             SCOPED_TRACE(step.name);
             pressKey(list, step.key);
             if (step.row < 0)
-                EXPECT_GT(chosen(cards), 0);
+                EXPECT_GT(chosen(list), 0);
             else
-                EXPECT_EQ(chosen(cards), step.row);
+                EXPECT_EQ(chosen(list), step.row);
             EXPECT_EQ(focus(), list);
         }
         testing::settle(50);
-        EXPECT_NE(borderOf(cards[0]), borderOf(cards[1])) << "the chosen card is marked";
+        EXPECT_NE(borderOf(list, 0), borderOf(list, 1)) << "the chosen card is marked";
 
         // After the list: the chosen card's buttons, then out of the list; no other card's.
         pressKey(list, Qt::Key_Down);
-        ASSERT_EQ(chosen(cards), 1);
+        ASSERT_EQ(chosen(list), 1);
         pressKey(list, Qt::Key_Tab);
         QStringList reached;
-        while (focus() && list->isAncestorOf(focus()) && reached.size() < 5) {
-            auto *button = qobject_cast<QPushButton *>(focus());
-            ASSERT_TRUE(button && cards[1]->isAncestorOf(button));
-            reached << button->text();
-            pressKey(button, Qt::Key_Tab);
+        while (focus() == list && buttons->keyed() >= 0 && reached.size() < 5) {
+            EXPECT_EQ(list->currentIndex().row(), 1) << "the chosen card's buttons";
+            reached << buttons->labels().value(buttons->keyed());
+            pressKey(list, Qt::Key_Tab);
         }
         EXPECT_EQ(reached.value(reached.size() - 1), QStringLiteral("삭제"));
         EXPECT_FALSE(reached.isEmpty());
@@ -147,12 +142,13 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
         for (qsizetype i = 0; i < reached.size(); ++i)
             pressKey(focus(), Qt::Key_Backtab);
         EXPECT_EQ(focus(), list) << "Shift+Tab comes back the same way";
+        EXPECT_EQ(buttons->keyed(), -1);
 
-        // Enter on the focused "삭제" asks; "아니오" keeps the card and the keyboard in the list.
+        // Enter on the walked-to "삭제" asks; "아니오" keeps the card and the keyboard in the list.
         for (qsizetype i = 0; i < reached.size(); ++i)
-            pressKey(focus(), Qt::Key_Tab);
-        ASSERT_EQ(qobject_cast<QPushButton *>(focus())->text(), QStringLiteral("삭제"));
-        pressKey(focus(), Qt::Key_Return);
+            pressKey(list, Qt::Key_Tab);
+        ASSERT_EQ(buttons->labels().value(buttons->keyed()), QStringLiteral("삭제"));
+        pressKey(list, Qt::Key_Return);
         AlertDialog *question = nullptr;
         ASSERT_TRUE(waitFor([&] {
             for (AlertDialog *d : m_appNav.findChildren<AlertDialog *>())
@@ -164,23 +160,24 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
         pressKey(question->declineButton(), Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return !asked; }));
         QApplication::setActiveWindow(&m_appNav);
-        EXPECT_TRUE(waitFor([&] { return focus() && list->isAncestorOf(focus()); }, 5000));
-        EXPECT_EQ(s.cards(screen).size(), cards.size());
+        EXPECT_TRUE(waitFor([&] { return focus() == list; }, 5000));
+        EXPECT_EQ(list->model()->rowCount(), rows);
 
         // Enter on the list is the card's first action.
         list->setFocus(Qt::TabFocusReason);
         pressKey(list, Qt::Key_Down);
-        ASSERT_EQ(chosen(cards), 2);
+        ASSERT_EQ(chosen(list), 2);
         pressKey(list, Qt::Key_Return);
-        EXPECT_TRUE(waitFor([&] { return s.entered(screen, cards[2]); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return s.entered(screen, list, 2); }, 5000));
 
         // "네" on the chosen card's "삭제": the list loads again and the keyboard stays in it.
         QApplication::setActiveWindow(&m_appNav);
         list->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 3 && focus() && focus()->property("text") != QStringLiteral("삭제"); ++i)
-            pressKey(focus(), Qt::Key_Tab);
-        ASSERT_EQ(focus()->property("text").toString(), QStringLiteral("삭제"));
-        pressKey(focus(), Qt::Key_Return);
+        for (int i = 0; i < 3 && buttons->labels().value(buttons->keyed()) != QStringLiteral("삭제"); ++i)
+            pressKey(list, Qt::Key_Tab);
+        ASSERT_EQ(focus(), list);
+        ASSERT_EQ(buttons->labels().value(buttons->keyed()), QStringLiteral("삭제"));
+        pressKey(list, Qt::Key_Return);
         question = nullptr;
         ASSERT_TRUE(waitFor([&] {
             for (AlertDialog *d : m_appNav.findChildren<AlertDialog *>())
@@ -192,7 +189,7 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
         question->confirmButton()->click();
         ASSERT_TRUE(waitFor([&] { return !asked; }));
         QApplication::setActiveWindow(&m_appNav);
-        ASSERT_TRUE(waitFor([&] { return s.cards(screen).size() == cards.size() - 1; }));
+        ASSERT_TRUE(waitFor([&] { return list->model()->rowCount() == rows - 1; }));
         EXPECT_TRUE(waitFor([&] { return focus() == list; }, 5000))
             << (focus() ? focus()->objectName().toStdString() : std::string("nothing"));
     }

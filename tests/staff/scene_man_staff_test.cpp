@@ -4,6 +4,8 @@
 #include "app/screen_base/alert_dialog.h"
 #include "screen_base/demo_office_fixture.h"
 #include "dialog_helpers.h"
+#include "row_button_clicks.h"
+#include "core/kit/list_roles.h"
 #include "scenes/staff/man_staff_parts.h"
 #include "scenes/staff/scene_man_staff.h"
 
@@ -11,9 +13,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -35,16 +36,11 @@ protected:
         m_staffNav.resize(1024, 480);
         m_staffNav.show();
         m_staff = static_cast<ManStaffSceneState *>(m_staffNav.pushNamed(QStringLiteral("/ManStaff")));
-        ASSERT_TRUE(testing::waitFor([&] { return m_staff->cards().size() == 3; }));
+        ASSERT_TRUE(testing::waitFor([&] { return m_staff->list()->model()->rowCount() == 3; }));
     }
 
-    StaffCard *card(int at) const { return m_staff->cards().value(at); }
-    static void press(QWidget *w)
-    {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
-                         Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(w, &down);
-    }
+    QModelIndex card(int row) const { return m_staff->list()->model()->index(row, 0); }
+    bool selected(int row) const { return card(row).data(SelectedRowRole).toBool(); }
     static void enter(QWidget *w)
     {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, {});
@@ -60,14 +56,14 @@ TEST_F(ManStaffSceneTest, OpensOnTheFirstBranchWithTheFocusInTheBranchSearch)
 {
     EXPECT_EQ(m_staff->focusWidget(), m_staff->picker()->search());
     EXPECT_EQ(m_staff->picker()->field()->text(), QStringLiteral("타블린 본사 (021-588-0000) ▼"));
-    EXPECT_EQ(card(0)->title()->text(), QStringLiteral("데모관리자 ( demo )"));
+    EXPECT_EQ(card(0).data().toString(), QStringLiteral("데모관리자 ( demo )"));
     EXPECT_FALSE(m_staff->addPanel()->isVisible());
     EXPECT_FALSE(m_staff->editPanel()->isVisible());
 }
 
 TEST_F(ManStaffSceneTest, ChangeFillsTheEditPanelAndTappingAnotherCardClosesIt)
 {
-    card(1)->changeButton()->click();
+    ASSERT_TRUE(testing::clickRowButton(m_staff->list(), 1, StaffCards::change));
     StaffPanel *edit = m_staff->editPanel();
     ASSERT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->field(StaffField::loginId)->text(), QStringLiteral("hqcall1"));
@@ -77,12 +73,45 @@ TEST_F(ManStaffSceneTest, ChangeFillsTheEditPanelAndTappingAnotherCardClosesIt)
     EXPECT_TRUE(edit->grantButton(StaffRightSlot::call)->isChecked());
     EXPECT_FALSE(edit->grantButton(StaffRightSlot::staff)->isChecked());
     EXPECT_EQ(m_staff->focusWidget(), edit->field(StaffField::name));
-    EXPECT_TRUE(card(1)->property("selected").toBool());
+    EXPECT_TRUE(selected(1));
+    EXPECT_EQ(m_staff->list()->currentIndex().row(), 1) << "Tab walks the chosen card's buttons";
 
-    press(card(2));
+    ASSERT_TRUE(testing::clickRow(m_staff->list(), 2));
     EXPECT_FALSE(edit->isVisible());
-    EXPECT_TRUE(card(2)->property("selected").toBool());
-    EXPECT_FALSE(card(1)->property("selected").toBool());
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(1));
+
+    // "삭제" is the button's alone: the card it sits on is not chosen by the click.
+    ASSERT_TRUE(testing::clickRowButton(m_staff->list(), 0, StaffCards::remove));
+    AlertDialog *question = testing::waitForQuestion(m_staffNav);
+    ASSERT_TRUE(question);
+    question->declineButton()->click();
+    question->deleteLater();
+    EXPECT_EQ(m_staff->list()->model()->rowCount(), 3);
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(0));
+}
+
+// The cards stand side by side and wrap; each is wide enough for its buttons and every tag,
+// and its buttons lie inside it.
+TEST_F(ManStaffSceneTest, CardsWrapAndHoldTheirButtons)
+{
+    testing::settle(50);
+    QListView *list = m_staff->list();
+    const QRect first = m_staff->cards()->cardRect(0);
+    const QRect second = m_staff->cards()->cardRect(1);
+    EXPECT_EQ(first.top(), second.top()) << "side by side";
+    EXPECT_GT(second.left(), first.right());
+    EXPECT_EQ(first.size(), second.size());
+    RowButtons *buttons = RowButtons::of(list);
+    ASSERT_TRUE(buttons);
+    for (int row = 0; row < 3; ++row)
+        for (int which : {StaffCards::change, StaffCards::remove})
+            EXPECT_TRUE(m_staff->cards()->cardRect(row).contains(buttons->buttonRect(row, which))) << row;
+
+    // Narrower than two cards: one under the other.
+    m_staffNav.resize(first.width() + 60, 480);
+    EXPECT_TRUE(testing::waitFor([&] { return m_staff->cards()->cardRect(1).top() > m_staff->cards()->cardRect(0).bottom(); }));
 }
 
 TEST_F(ManStaffSceneTest, EnterWalksTheAddPanelInItsOrder)
@@ -103,8 +132,8 @@ TEST_F(ManStaffSceneTest, EnterWalksTheAddPanelInItsOrder)
 
 TEST_F(ManStaffSceneTest, DroppingOnesOwnStaffRightLeavesTheScreenForHome)
 {
-    ASSERT_EQ(card(0)->title()->text(), QStringLiteral("데모관리자 ( demo )"));
-    card(0)->changeButton()->click();
+    ASSERT_EQ(card(0).data().toString(), QStringLiteral("데모관리자 ( demo )"));
+    ASSERT_TRUE(testing::clickRowButton(m_staff->list(), 0, StaffCards::change));
     StaffPanel *edit = m_staff->editPanel();
     StaffForm form = edit->form();
     ASSERT_TRUE(form.rights.manStaff);

@@ -40,6 +40,7 @@
 #include "map/google_map_windows.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -415,7 +416,7 @@ QString fcmMessageTyped(MySceneState *s)
 QString staffAddPanel(MySceneState *s)
 {
     auto *staff = static_cast<ManStaffSceneState *>(s);
-    if (!waitFor([&] { return !staff->cards().empty(); }))
+    if (!waitFor([&] { return staff->list()->model()->rowCount() > 0; }))
         return QStringLiteral("the staff list did not load");
     staff->addButton()->click();
     StaffPanel *add = staff->addPanel();
@@ -429,10 +430,10 @@ QString staffAddPanel(MySceneState *s)
 QString staffEditPanel(MySceneState *s)
 {
     auto *staff = static_cast<ManStaffSceneState *>(s);
-    if (!waitFor([&] { return staff->cards().size() > 1; }))
+    if (!waitFor([&] { return staff->list()->model()->rowCount() > 1; }))
         return QStringLiteral("fewer than two staff cards");
-    staff->cards()[1]->changeButton()->click();
-    return {};
+    testing::settle(100);
+    return clickRowButton(staff->list(), 1, StaffCards::change) ? QString() : QStringLiteral("the second card has no \"변경\"");
 }
 
 // The driver table of 강남점, the branch with the most drivers, with its cells drawn; then
@@ -526,7 +527,7 @@ std::function<QString(MySceneState *)> suggestionState(bool edit, bool add)
 {
     return [edit, add](MySceneState *s) -> QString {
         auto *screen = static_cast<SuggestionSceneState *>(s);
-        if (!waitFor([&] { return screen->cards().size() > 1; }))
+        if (!waitFor([&] { return screen->list()->model()->rowCount() > 1; }))
             return QStringLiteral("the suggestion list did not load");
         const auto &rows = screen->controller().model().rows();
         const auto answered = std::find_if(rows.begin(), rows.end(), [](const Suggestion &r) { return isAnswered(r); });
@@ -544,23 +545,25 @@ std::function<QString(MySceneState *)> suggestionState(bool edit, bool add)
     };
 }
 
-// A card list reached by keyboard: the list holds the focus and Down chose its second card.
+// A card list reached by keyboard: the list holds the focus, Down chose its second card and
+// Tab walked to that card's first drawn button.
 std::function<QString(MySceneState *)> cardsByKeyboard(const char *listName)
 {
     return [listName](MySceneState *s) -> QString {
-        auto *list = s->findChild<QScrollArea *>(QString::fromLatin1(listName));
-        if (!list || !waitFor([&] { return list->widget()->findChildren<QFrame *>().size() > 1; }))
+        auto *list = s->findChild<QListView *>(QString::fromLatin1(listName));
+        if (!list || !waitFor([&] { return list->model()->rowCount() > 1; }))
             return QStringLiteral("the cards did not load");
         testing::settle(200);
         // Focus moves reach the list only in the active window.
         list->window()->activateWindow();
         QApplication::setActiveWindow(list->window());
         list->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 2; ++i) {
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QApplication::sendEvent(list, &down);
+        for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(list, &press);
         }
-        return {};
+        return RowButtons::of(list) && RowButtons::of(list)->keyed() >= 0 ? QString()
+                                                                          : QStringLiteral("Tab did not walk the card's buttons");
     };
 }
 

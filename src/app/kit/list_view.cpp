@@ -3,16 +3,13 @@
 #include "app/colors.h"
 #include "app/kit/row_buttons.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLayout>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScroller>
 #include <QTableView>
 
@@ -29,52 +26,44 @@ QColor colorOf(const QVariant &value)
     return value.value<QColor>();
 }
 
-// The keys of a list, whatever draws its rows (setUpListView, setUpCardList): holder is the
-// widget that takes the focus for the whole list.
+// The keys of a list, whatever draws its rows (a table's cells, a list's cards).
 const char *const kListKeysName = "listKeys";
 
-class ListKeys : public QObject
+class RowKeys final : public QObject
 {
 public:
-    explicit ListKeys(QWidget *holder) : QObject(holder), m_holder(holder)
+    explicit RowKeys(QAbstractItemView *view) : QObject(view), m_view(view)
     {
         setObjectName(QLatin1String(kListKeysName));
-        holder->setFocusPolicy(Qt::StrongFocus);
-        holder->installEventFilter(this);
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->setTabKeyNavigation(false);
+        view->installEventFilter(this);
+        if (view->selectionModel())
+            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this] {
+                        keyButton(-1);
+                        orderPanel();
+                    });
     }
+
+    static RowKeys *of(QWidget *view)
+    {
+        return static_cast<RowKeys *>(
+            view->findChild<QObject *>(QLatin1String(kListKeysName), Qt::FindDirectChildrenOnly));
+    }
+
+    void setPanel(QWidget *panel)
+    {
+        m_panel = panel;
+        orderPanel();
+    }
+
+    void setEnterClicks() { m_enterClicks = true; }
 
 protected:
-    virtual int rows() const = 0;
-    // The row the keys start from, or -1.
-    virtual int current() const = 0;
-    // Rows a Page Up or Down moves.
-    virtual int pageRows() const = 0;
-    // Makes row current and shown; a row not chosen yet gets the click a mouse would give it.
-    virtual void choose(int row) = 0;
-    // The row's own buttons in order, shown ones only.
-    virtual QList<QAbstractButton *> buttonsOf(int row) const = 0;
-    // Enter: the row's first button, or choosing the row when it has none.
-    virtual void activate(int row)
-    {
-        if (QAbstractButton *first = buttonsOf(row).value(0))
-            first->click();
-        else
-            choose(row);
-    }
-    // Buttons the list draws in the row itself (RowButtons) instead of widgets: how many the
-    // row has, the one the keys point at (-1: the list itself), and pointing at one.
-    virtual int drawnButtons(int /*row*/) const { return 0; }
-    virtual int keyedButton() const { return -1; }
-    virtual void keyButton(int /*which*/) {}
-    virtual void pressDrawn(int /*row*/, int /*which*/) {}
-    // Whether row is the chosen one, not merely the one the keys start from.
-    virtual bool isChosen(int row) const { return row >= 0; }
-    // Keys a list may take besides these (the cards' Left and Right); the row moved to, or -1.
-    virtual int moveFor(int /*key*/, int /*current*/) const { return -1; }
-
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_holder)
+        if (watched != m_view)
             return false;
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             // Back from what follows the list: its last drawn button. A dialog's coming and going
@@ -85,14 +74,14 @@ protected:
             else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 keyButton(-1);
             if (event->type() == QEvent::FocusIn)
-                offerButtons(current());
+                orderPanel();
             return false;
         }
         if (event->type() != QEvent::KeyPress)
             return false;
-        // A key the row's panel or buttons left unused comes up to the list: it is theirs.
-        if (const QWidget *focus = m_holder->window()->focusWidget();
-            focus && focus != m_holder && m_holder->isAncestorOf(focus))
+        // A key the row's panel left unused comes up to the list: it is the panel's.
+        if (const QWidget *focus = m_view->window()->focusWidget();
+            focus && focus != m_view && m_view->isAncestorOf(focus))
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         const int at = current();
@@ -102,14 +91,26 @@ protected:
             return false;
         const int count = rows();
         int to = -1;
+        // Cards run in a line that wraps: left and right walk them as up and down do.
+        const bool cards = qobject_cast<QListView *>(m_view) != nullptr;
         switch (key->key()) {
         case Qt::Key_Tab:
-            // The buttons made since (a reload) must be in the Tab order before it moves.
-            offerButtons(at);
+            // A panel made since (a reload) must be in the Tab order before it moves.
+            orderPanel();
             return false;
         // The first arrow chooses the row the list merely points at (a view's current row on entry).
         case Qt::Key_Down: to = !isChosen(at) ? std::max(at, 0) : at + 1; break;
         case Qt::Key_Up: to = !isChosen(at) ? std::max(at, 0) : at - 1; break;
+        case Qt::Key_Right:
+            if (!cards)
+                return false;
+            to = at < 0 ? 0 : at + 1;
+            break;
+        case Qt::Key_Left:
+            if (!cards)
+                return false;
+            to = at < 0 ? 0 : at - 1;
+            break;
         case Qt::Key_PageDown: to = at + pageRows(); break;
         case Qt::Key_PageUp: to = at - pageRows(); break;
         case Qt::Key_Home: to = 0; break;
@@ -128,14 +129,82 @@ protected:
                 activate(at);
             return true;
         default:
-            to = moveFor(key->key(), at);
-            if (to < 0)
-                return false;
-            break;
+            return false;
         }
         if (count > 0)
             choose(std::clamp(to, 0, count - 1));
         return true;
+    }
+
+private:
+    int rows() const { return m_view->model() ? m_view->model()->rowCount() : 0; }
+    // The row the keys start from, or -1.
+    int current() const { return m_view->currentIndex().row(); }
+    // Whether row is the chosen one, not merely the one the keys start from.
+    bool isChosen(int row) const
+    {
+        if (row < 0)
+            return false;
+        return firstCell(row).data(SelectedRowRole).toBool() || m_view->selectionModel()->isRowSelected(row);
+    }
+    // Rows a Page Up or Down moves.
+    int pageRows() const
+    {
+        return std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
+    }
+
+    // Makes row current and shown; a row not chosen yet gets the click a mouse would give it.
+    void choose(int row)
+    {
+        const QModelIndex at = firstCell(row);
+        if (!at.isValid())
+            return;
+        QItemSelectionModel *selection = m_view->selectionModel();
+        selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        m_view->scrollTo(at);
+        if (isChosen(row))
+            return;
+        if (m_view->selectionMode() != QAbstractItemView::NoSelection)
+            selection->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit m_view->clicked(at);
+    }
+
+    // Enter: the row's first button, or choosing the row when it has none (or the list's
+    // Enter is a click).
+    void activate(int row)
+    {
+        if (m_enterClicks) {
+            m_view->selectionModel()->setCurrentIndex(firstCell(row), QItemSelectionModel::NoUpdate);
+            emit m_view->clicked(firstCell(row));
+        } else if (drawnButtons(row) > 0) {
+            pressDrawn(row, 0);
+        } else {
+            choose(row);
+        }
+    }
+
+    // The row's drawn buttons (RowButtons), counted in the order the row shows them: how many
+    // it has, the one the keys point at (-1: the list itself), pointing at one, pressing one.
+    QList<int> shownOf(int row) const
+    {
+        const RowButtons *buttons = RowButtons::of(m_view);
+        return buttons && row >= 0 && row < rows() ? buttons->shownOf(row) : QList<int>();
+    }
+    int drawnButtons(int row) const { return int(shownOf(row).size()); }
+    int keyedButton() const
+    {
+        const RowButtons *buttons = RowButtons::of(m_view);
+        return buttons ? int(shownOf(current()).indexOf(buttons->keyed())) : -1;
+    }
+    void keyButton(int which)
+    {
+        if (RowButtons *buttons = RowButtons::of(m_view))
+            buttons->setKeyed(shownOf(current()).value(which, -1));
+    }
+    void pressDrawn(int row, int which)
+    {
+        if (RowButtons *buttons = RowButtons::of(m_view))
+            buttons->press(row, shownOf(row).value(which, -1));
     }
 
     // Tab and Backtab walk the row's drawn buttons, right after the list, before leaving it.
@@ -163,124 +232,17 @@ protected:
         return false;
     }
 
-    // Only the current row's buttons take the focus, right after the list in the Tab order.
-    void offerButtons(int row)
+    // The panel's own stops come right after the list in the Tab order.
+    void orderPanel()
     {
-        for (const QPointer<QAbstractButton> &b : std::as_const(m_offered))
-            if (b && !b->hasFocus())
-                b->setFocusPolicy(Qt::NoFocus);
-        m_offered.clear();
-        QWidget *before = m_holder;
-        // The panel's own stops keep their focus policy; they are only put in order.
+        QWidget *before = m_view;
         if (m_panel)
             for (QWidget *w : m_panel->findChildren<QWidget *>())
                 if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
                     QWidget::setTabOrder(before, w);
                     before = w;
                 }
-        for (QAbstractButton *b : buttonsOf(row)) {
-            b->setFocusPolicy(Qt::TabFocus);
-            QWidget::setTabOrder(before, b);
-            before = b;
-            m_offered << b;
-        }
     }
-
-    QWidget *m_holder;
-
-public:
-    static ListKeys *of(QWidget *holder)
-    {
-        return static_cast<ListKeys *>(
-            holder->findChild<QObject *>(QLatin1String(kListKeysName), Qt::FindDirectChildrenOnly));
-    }
-
-    void setPanel(QWidget *panel)
-    {
-        m_panel = panel;
-        offerButtons(current());
-    }
-
-private:
-    QList<QPointer<QAbstractButton>> m_offered;
-    QPointer<QWidget> m_panel;
-};
-
-class RowKeys final : public ListKeys
-{
-public:
-    explicit RowKeys(QAbstractItemView *view) : ListKeys(view), m_view(view)
-    {
-        view->setTabKeyNavigation(false);
-        if (view->selectionModel())
-            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                    [this](const QModelIndex &now) {
-                        keyButton(-1);
-                        offerButtons(now.row());
-                    });
-    }
-
-protected:
-    int rows() const override { return m_view->model() ? m_view->model()->rowCount() : 0; }
-    int current() const override { return m_view->currentIndex().row(); }
-    bool isChosen(int row) const override
-    {
-        if (row < 0)
-            return false;
-        return firstCell(row).data(SelectedRowRole).toBool() || m_view->selectionModel()->isRowSelected(row);
-    }
-    int pageRows() const override
-    {
-        return std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
-    }
-
-    void choose(int row) override
-    {
-        const QModelIndex at = firstCell(row);
-        if (!at.isValid())
-            return;
-        QItemSelectionModel *selection = m_view->selectionModel();
-        selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-        m_view->scrollTo(at);
-        if (isChosen(row))
-            return;
-        if (m_view->selectionMode() != QAbstractItemView::NoSelection)
-            selection->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        emit m_view->clicked(at);
-    }
-
-    // A table's row buttons are drawn (RowButtons), never widgets.
-    QList<QAbstractButton *> buttonsOf(int) const override { return {}; }
-    void activate(int row) override
-    {
-        if (drawnButtons(row) > 0)
-            pressDrawn(row, 0);
-        else
-            ListKeys::activate(row);
-    }
-    int drawnButtons(int row) const override
-    {
-        const RowButtons *buttons = drawn();
-        return buttons && row >= 0 && row < rows() ? buttons->count() : 0;
-    }
-    int keyedButton() const override
-    {
-        const RowButtons *buttons = drawn();
-        return buttons ? buttons->keyed() : -1;
-    }
-    void keyButton(int which) override
-    {
-        if (RowButtons *buttons = drawn())
-            buttons->setKeyed(which);
-    }
-    void pressDrawn(int row, int which) override
-    {
-        if (RowButtons *buttons = drawn())
-            buttons->press(row, which);
-    }
-
-private:
-    RowButtons *drawn() const { return RowButtons::of(qobject_cast<QTableView *>(m_view)); }
 
     QModelIndex firstCell(int row) const
     {
@@ -293,106 +255,8 @@ private:
     }
 
     QAbstractItemView *m_view;
-};
-
-class CardKeys final : public ListKeys
-{
-public:
-    CardKeys(QScrollArea *area, QAbstractItemModel &model, CardRoad road)
-        : ListKeys(area), m_area(area), m_model(model), m_road(std::move(road))
-    {
-        // After the screen's own rebuild: the new cards' buttons wait for their offer.
-        connect(&model, &QAbstractItemModel::modelReset, this, [this] { adopt(); });
-        connect(&model, &QAbstractItemModel::rowsMoved, this, [this] { adopt(); });
-        connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { adopt(); });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { adopt(); });
-        connect(&model, &QAbstractItemModel::dataChanged, this, [this] { offerButtons(current()); });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            // A dialog's focus, or a card going away with it, leaves the list its claim.
-            if (!now || now->window() != m_area->window() || (holds(old) && !old->isVisible()))
-                return;
-            m_keyboardInList = holds(now);
-        });
-        adopt();
-    }
-
-protected:
-    int rows() const override { return m_model.rowCount(); }
-    int current() const override
-    {
-        for (int row = 0; row < m_model.rowCount(); ++row)
-            if (m_model.index(row, 0).data(SelectedRowRole).toBool())
-                return row;
-        return -1;
-    }
-    int pageRows() const override
-    {
-        const QWidget *card = m_road.card(std::max(0, current()));
-        return std::max(1, m_area->viewport()->height() / std::max(1, card ? card->height() : 1));
-    }
-    int moveFor(int key, int at) const override
-    {
-        // Cards wrap in rows: left and right walk them as up and down do.
-        if (key == Qt::Key_Right)
-            return at < 0 ? 0 : at + 1;
-        if (key == Qt::Key_Left)
-            return at < 0 ? 0 : at - 1;
-        return -1;
-    }
-
-    void choose(int row) override
-    {
-        if (row != current())
-            m_road.choose(row);
-        // Once the card has its new size.
-        QMetaObject::invokeMethod(
-            this,
-            [this, row] {
-                if (QWidget *card = m_road.card(row))
-                    m_area->ensureWidgetVisible(card, 0, 0);
-            },
-            Qt::QueuedConnection);
-    }
-
-    void activate(int row) override
-    {
-        if (m_road.activate)
-            m_road.activate(row);
-        else
-            ListKeys::activate(row);
-    }
-
-    QList<QAbstractButton *> buttonsOf(int row) const override
-    {
-        QList<QAbstractButton *> buttons;
-        if (QWidget *card = row >= 0 && row < rows() ? m_road.card(row) : nullptr)
-            for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
-                if (!b->isHidden())
-                    buttons << b;
-        return buttons;
-    }
-
-private:
-    bool holds(const QWidget *w) const { return w && (w == m_area || m_area->isAncestorOf(w)); }
-
-    void adopt()
-    {
-        for (int row = 0; row < rows(); ++row)
-            if (QWidget *card = m_road.card(row))
-                for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
-                    b->setFocusPolicy(Qt::NoFocus);
-        offerButtons(current());
-        // The keyboard was in a card that went (or its window is with a dialog, the wait): it
-        // comes back to the list.
-        const QWidget *held = m_area->window()->focusWidget();
-        if (m_keyboardInList && m_area->isVisible() && !(holds(held) && held->isVisible()))
-            m_area->setFocus(Qt::OtherFocusReason);
-    }
-
-    QScrollArea *m_area;
-    QAbstractItemModel &m_model;
-    CardRoad m_road;
-    bool m_keyboardInList = false;
+    QPointer<QWidget> m_panel;
+    bool m_enterClicks = false;
 };
 
 } // namespace
@@ -476,31 +340,20 @@ void setUpListView(QAbstractItemView *view)
 
 void setUpListKeys(QAbstractItemView *view)
 {
-    if (!ListKeys::of(view))
+    if (!RowKeys::of(view))
         new RowKeys(view);
 }
 
 void setRowPanel(QAbstractItemView *view, QWidget *panel)
 {
-    if (ListKeys *keys = ListKeys::of(view))
+    if (RowKeys *keys = RowKeys::of(view))
         keys->setPanel(panel);
 }
 
-void setUpCardList(QScrollArea *area, QAbstractItemModel &model, CardRoad road)
+void setEnterClicks(QAbstractItemView *view)
 {
-    new CardKeys(area, model, std::move(road));
-}
-
-void dropCards(QList<QPointer<QWidget>> &cards, QLayout *layout)
-{
-    for (const QPointer<QWidget> &card : std::as_const(cards)) {
-        if (card) {
-            layout->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
-    }
-    cards.clear();
+    if (RowKeys *keys = RowKeys::of(view))
+        keys->setEnterClicks();
 }
 
 void followRows(QAbstractItemModel &model, QObject *receiver, std::function<void()> rebuild,

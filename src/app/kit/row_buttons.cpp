@@ -6,19 +6,58 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace tavlin {
 
 namespace {
 
-constexpr int kMargin = 4;
+// Around the buttons in a table's cell; a card keeps its own margins.
+constexpr int kCellMargin = 4;
 constexpr int kSpacing = 4;
+
+// The table column of the buttons: the row's own look (its colour), then the buttons.
+class ButtonsColumn final : public QStyledItemDelegate
+{
+public:
+    ButtonsColumn(QTableView *view, RowButtons *buttons) : QStyledItemDelegate(buttons), m_view(view), m_buttons(buttons)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (QAbstractItemDelegate *rows = m_view->itemDelegate())
+            rows->paint(painter, option, index);
+        m_buttons->paint(painter, index, option.rect);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize buttons = m_buttons->size(index);
+        if (buttons.isEmpty())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return buttons + QSize(2 * kCellMargin, 2);
+    }
+
+private:
+    QTableView *m_view;
+    RowButtons *m_buttons;
+};
 
 } // namespace
 
 RowButtons::RowButtons(QTableView *view, int column, const QStringList &labels, Look look)
-    : QStyledItemDelegate(view), m_view(view), m_column(column), m_labels(labels), m_align(look.align),
+    : RowButtons(view, labels, look, [](const QModelIndex &, const QRect &cell) {
+          return cell.adjusted(kCellMargin, 0, -kCellMargin, 0);
+      })
+{
+    m_column = column;
+    view->setItemDelegateForColumn(column, new ButtonsColumn(view, this));
+}
+
+RowButtons::RowButtons(QAbstractItemView *view, const QStringList &labels, Look look, Place place)
+    : QObject(view), m_view(view), m_column(0), m_labels(labels), m_align(look.align), m_place(std::move(place)),
       m_face(new QPushButton(view))
 {
     m_face->setObjectName(look.name);
@@ -26,20 +65,30 @@ RowButtons::RowButtons(QTableView *view, int column, const QStringList &labels, 
     m_face->hide();
     // The style sheet may give the buttons another font or padding: measured again then.
     m_face->installEventFilter(this);
-    view->setItemDelegateForColumn(column, this);
     view->viewport()->installEventFilter(this);
 }
 
-RowButtons *RowButtons::of(const QTableView *view)
+RowButtons *RowButtons::of(const QAbstractItemView *view)
 {
-    const QAbstractItemModel *model = view ? view->model() : nullptr;
-    for (int column = 0; model && column < model->columnCount(); ++column)
-        if (auto *buttons = qobject_cast<RowButtons *>(view->itemDelegateForColumn(column)))
-            return buttons;
-    return nullptr;
+    return view ? view->findChild<RowButtons *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QList<QRect> RowButtons::layout(const QRect &cell) const
+QModelIndex RowButtons::indexOf(int row) const
+{
+    return m_view->model()->index(row, m_column);
+}
+
+QList<int> RowButtons::shownOf(int row) const
+{
+    QList<int> shown;
+    const QModelIndex index = indexOf(row);
+    for (int which = 0; index.isValid() && which < count(); ++which)
+        if (!m_shown || m_shown(index, which))
+            shown << which;
+    return shown;
+}
+
+QSize RowButtons::size(const QModelIndex &row) const
 {
     if (m_sizes.isEmpty()) {
         m_face->ensurePolished();
@@ -48,16 +97,29 @@ QList<QRect> RowButtons::layout(const QRect &cell) const
             m_sizes << m_face->sizeHint();
         }
     }
-    int width = 2 * kMargin + kSpacing * std::max(0, count() - 1);
-    for (const QSize &size : m_sizes)
-        width += size.width();
-    int x = cell.left() + kMargin;
+    QSize room;
+    for (const int which : shownOf(row.row())) {
+        if (!room.isEmpty())
+            room.rwidth() += kSpacing;
+        room = {room.width() + m_sizes[which].width(), std::max(room.height(), m_sizes[which].height())};
+    }
+    return room;
+}
+
+QList<QRect> RowButtons::layout(const QModelIndex &row, const QRect &rect) const
+{
+    QList<QRect> rects(count());
+    const QRect strip = m_place(row, rect);
+    const QSize room = size(row);
+    int x = strip.left();
     if (m_align & Qt::AlignHCenter)
-        x = cell.left() + std::max(kMargin, (cell.width() - width) / 2 + kMargin);
-    QList<QRect> rects;
-    for (const QSize &size : m_sizes) {
-        const int height = std::min(size.height(), cell.height() - 2);
-        rects << QRect(x, cell.center().y() - height / 2, size.width(), height);
+        x += std::max(0, (strip.width() - room.width()) / 2);
+    else if (m_align & Qt::AlignRight)
+        x = std::max(strip.left(), strip.right() + 1 - room.width());
+    for (const int which : shownOf(row.row())) {
+        const QSize size = m_sizes[which];
+        const int height = std::min(size.height(), strip.height() - 2);
+        rects[which] = QRect(x, strip.center().y() - height / 2, size.width(), height);
         x += size.width() + kSpacing;
     }
     return rects;
@@ -65,26 +127,26 @@ QList<QRect> RowButtons::layout(const QRect &cell) const
 
 QRect RowButtons::buttonRect(int row, int which) const
 {
-    const QModelIndex cell = m_view->model()->index(row, m_column);
-    return layout(m_view->visualRect(cell)).value(which);
+    const QModelIndex index = indexOf(row);
+    return index.isValid() ? layout(index, m_view->visualRect(index)).value(which) : QRect();
 }
 
 std::pair<int, int> RowButtons::buttonAt(const QPoint &at) const
 {
-    const QModelIndex cell = m_view->indexAt(at);
-    if (!cell.isValid() || cell.column() != m_column)
+    const QModelIndex index = m_view->indexAt(at);
+    if (!index.isValid() || index.column() != m_column)
         return {-1, -1};
-    const QList<QRect> rects = layout(m_view->visualRect(cell));
+    const QList<QRect> rects = layout(index, m_view->visualRect(index));
     for (int which = 0; which < rects.size(); ++which)
         if (rects[which].contains(at))
-            return {cell.row(), which};
-    return {cell.row(), -1};
+            return {index.row(), which};
+    return {index.row(), -1};
 }
 
 void RowButtons::redrawRow(int row)
 {
     if (row >= 0)
-        m_view->viewport()->update(m_view->visualRect(m_view->model()->index(row, m_column)));
+        m_view->viewport()->update(m_view->visualRect(indexOf(row)));
 }
 
 void RowButtons::setKeyed(int which)
@@ -97,25 +159,22 @@ void RowButtons::setKeyed(int which)
 
 void RowButtons::press(int row, int which)
 {
-    if (row >= 0 && row < m_view->model()->rowCount() && which >= 0 && which < count())
+    if (shownOf(row).contains(which))
         emit pressed(which, row);
 }
 
-void RowButtons::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RowButtons::paint(QPainter *painter, const QModelIndex &row, const QRect &rect) const
 {
-    // The row's own look (its colour) under the buttons.
-    if (QAbstractItemDelegate *rows = m_view->itemDelegate())
-        rows->paint(painter, option, index);
-    const QList<QRect> rects = layout(option.rect);
-    const bool keyedRow = m_view->hasFocus() && index.row() == m_view->currentIndex().row();
+    const QList<QRect> rects = layout(row, rect);
+    const bool keyedRow = m_view->hasFocus() && row.row() == m_view->currentIndex().row();
     painter->save();
     painter->setFont(m_face->font());
-    for (int which = 0; which < rects.size(); ++which) {
+    for (const int which : shownOf(row.row())) {
         QStyleOptionButton button;
         button.initFrom(m_face);
         button.state |= QStyle::State_Enabled | QStyle::State_Raised;
         button.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
-        if (m_down == std::pair(index.row(), which))
+        if (m_down == std::pair(row.row(), which))
             button.state = (button.state | QStyle::State_Sunken) & ~QStyle::State_Raised;
         button.rect = rects[which];
         button.text = m_labels[which];
@@ -129,17 +188,6 @@ void RowButtons::paint(QPainter *painter, const QStyleOptionViewItem &option, co
         }
     }
     painter->restore();
-}
-
-QSize RowButtons::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const QList<QRect> rects = layout(QRect(0, 0, 0, 1000));
-    if (rects.isEmpty())
-        return QStyledItemDelegate::sizeHint(option, index);
-    int height = 0;
-    for (const QRect &r : rects)
-        height = std::max(height, r.height());
-    return {rects.last().right() + 1 + kMargin, height + 2};
 }
 
 bool RowButtons::eventFilter(QObject *watched, QEvent *event)

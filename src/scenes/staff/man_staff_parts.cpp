@@ -1,14 +1,13 @@
 #include "scenes/staff/man_staff_parts.h"
 
-#include "app/app_style.h"
 #include "app/kit/fields/phone_field.h"
-#include "core/kit/list_roles.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +19,8 @@ namespace tavlin {
 namespace {
 
 constexpr int kLinesPerRow = 3;
+// Between a card's lines and its tags.
+constexpr int kSpacing = 6;
 
 } // namespace
 
@@ -161,54 +162,62 @@ void StaffPanel::focusField(StaffField which)
         line->setFocus(Qt::OtherFocusReason);
 }
 
-StaffCard::StaffCard(QWidget *parent)
-    : QFrame(parent), m_title(new QLabel(this)), m_tel(new QLabel(this)),
-      m_change(new QPushButton(QStringLiteral("변경"), this)),
-      m_remove(new QPushButton(QStringLiteral("삭제"), this))
+StaffCards::StaffCards(QListView *view)
+    : CardDelegate(view, {QStringLiteral("manStaffCard"), true, {QStringLiteral("manStaffCardButton")}},
+                   {QStringLiteral("변경"), QStringLiteral("삭제")})
 {
-    setObjectName(QStringLiteral("manStaffCard"));
-    m_title->setObjectName(QStringLiteral("manStaffCardTitle"));
-    m_tel->setObjectName(QStringLiteral("manStaffCardTel"));
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(m_title);
-    column->addWidget(m_tel);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_change, m_remove}) {
-        button->setObjectName(QStringLiteral("manStaffCardButton"));
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    auto *tags = new QHBoxLayout;
+}
+
+QWidget *StaffCards::tag(StaffRightSlot slot) const
+{
+    return face(QStringLiteral("manStaffTag"), {{QStringLiteral("right"), int(slot)}}, rightCardTag(slot));
+}
+
+int StaffCards::lineHeight(const QString &name) const
+{
+    return QFontMetrics(face(name)->font()).height();
+}
+
+QSize StaffCards::contentSize(const QModelIndex &row, int) const
+{
+    // Every card is as wide as the most its tags and buttons may take; a long name elides.
+    int tags = 0;
+    int tagHeight = 0;
     for (int s = 0; s < int(StaffRightSlot::count); ++s) {
-        auto *tag = new QLabel(rightCardTag(StaffRightSlot(s)), this);
-        tag->setObjectName(QStringLiteral("manStaffTag"));
-        tag->setProperty("right", s);
-        tags->addWidget(tag);
-        m_tags[size_t(s)] = tag;
+        const QSize size = tag(StaffRightSlot(s))->sizeHint();
+        tags += size.width() + (s > 0 ? kSpacing : 0);
+        tagHeight = std::max(tagHeight, size.height());
     }
-    tags->addStretch(1);
-    column->addLayout(tags);
-    connect(m_change, &QPushButton::clicked, this, [this] { emit actionRequested(Action::change, m_idstaff); });
-    connect(m_remove, &QPushButton::clicked, this, [this] { emit actionRequested(Action::remove, m_idstaff); });
+    const QSize buttons = this->buttons()->size(row);
+    return {std::max(tags, buttons.width()), lineHeight(QStringLiteral("manStaffCardTitle"))
+                                                 + lineHeight(QStringLiteral("manStaffCardTel")) + buttons.height()
+                                                 + tagHeight + 3 * kSpacing};
 }
 
-void StaffCard::showRow(const QModelIndex &row)
+QRect StaffCards::buttonStrip(const QRect &inside, const QModelIndex &row) const
 {
-    m_idstaff = row.data(ManStaffModel::IdRole).toInt();
-    m_title->setText(row.data().toString());
-    m_tel->setText(row.data(ManStaffModel::TelRole).toString());
-    const auto held = row.data(ManStaffModel::RightSlotsRole).value<QList<int>>();
-    for (int s = 0; s < int(StaffRightSlot::count); ++s)
-        m_tags[size_t(s)]->setVisible(held.contains(s));
-    setStyleProperty(this, "selected", row.data(SelectedRowRole).toBool());
+    const int top = inside.top() + lineHeight(QStringLiteral("manStaffCardTitle"))
+                    + lineHeight(QStringLiteral("manStaffCardTel")) + 2 * kSpacing;
+    return {inside.left(), top, inside.width(), buttons()->size(row).height()};
 }
 
-void StaffCard::mousePressEvent(QMouseEvent *event)
+void StaffCards::paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const
 {
-    QFrame::mousePressEvent(event);
-    emit actionRequested(Action::select, m_idstaff);
+    QRect line(inside.left(), inside.top(), inside.width(), lineHeight(QStringLiteral("manStaffCardTitle")));
+    drawText(painter, line, face(QStringLiteral("manStaffCardTitle")), row.data().toString());
+    line = QRect(line.left(), line.bottom() + 1 + kSpacing, line.width(), lineHeight(QStringLiteral("manStaffCardTel")));
+    drawText(painter, line, face(QStringLiteral("manStaffCardTel")), row.data(ManStaffModel::TelRole).toString());
+
+    const QRect strip = buttonStrip(inside, row);
+    int x = inside.left();
+    const int top = strip.bottom() + 1 + kSpacing;
+    for (const int held : row.data(ManStaffModel::RightSlotsRole).value<QList<int>>()) {
+        const QWidget *face = tag(StaffRightSlot(held));
+        const QRect at(QPoint(x, top), face->sizeHint());
+        drawFace(painter, at, face);
+        drawText(painter, at, face, rightCardTag(StaffRightSlot(held)), Qt::AlignCenter);
+        x = at.right() + 1 + kSpacing;
+    }
 }
 
 } // namespace tavlin

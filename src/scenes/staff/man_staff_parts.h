@@ -1,16 +1,15 @@
 #pragma once
 
+#include "app/kit/card_delegate.h"
 #include "app/kit/form_panel.h"
 #include "core/staff/man_staff_form.h"
 #include "core/staff/man_staff_model.h"
-
-#include <QFrame>
 
 #include <array>
 
 class QLabel;
 class QLineEdit;
-class QModelIndex;
+class QListView;
 class QPushButton;
 class QRadioButton;
 
@@ -56,36 +55,25 @@ private:
     QPushButton *m_cancel;
 };
 
-// One member's card: name and login, phone, "변경" and "삭제", and a tag per right held.
-// A press anywhere else on the card selects it.
-class StaffCard final : public QFrame
+// The members' cards: name and login, phone, "변경" and "삭제", and a tag per right held.
+// Every card is as wide as its four tags; a long name elides.
+class StaffCards final : public CardDelegate
 {
     Q_OBJECT
 
 public:
-    enum class Action { select, change, remove };
+    enum Button { change, remove };
 
-    explicit StaffCard(QWidget *parent = nullptr);
-
-    int idstaff() const { return m_idstaff; }
-    void showRow(const QModelIndex &row);
-    QLabel *title() const { return m_title; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *removeButton() const { return m_remove; }
-
-signals:
-    void actionRequested(tavlin::StaffCard::Action action, int idstaff);
+    explicit StaffCards(QListView *view);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
+    void paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const override;
+    QSize contentSize(const QModelIndex &row, int width) const override;
+    QRect buttonStrip(const QRect &inside, const QModelIndex &row) const override;
 
 private:
-    int m_idstaff = 0;
-    QLabel *m_title;
-    QLabel *m_tel;
-    QPushButton *m_change;
-    QPushButton *m_remove;
-    std::array<QLabel *, size_t(StaffRightSlot::count)> m_tags{};
+    QWidget *tag(StaffRightSlot slot) const;
+    int lineHeight(const QString &name) const;
 };
 
 } // namespace tavlin

@@ -1,14 +1,12 @@
 #include "scenes/staff/scene_man_staff.h"
 
 #include "app/kit/branch_picker_widget.h"
-#include "app/kit/flow_layout.h"
-#include "app/kit/list_view.h"
 #include "app/kit/register_panels.h"
 #include "scenes/staff/man_staff_parts.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -32,7 +30,6 @@ ManStaffSceneState::ManStaffSceneState()
     // Queued: the page goes away after the reply that asked for it has finished.
     connect(&m_controller, &ManStaffController::leaveRequested, this,
             [this] { replaceAll(SceneId::home); }, Qt::QueuedConnection);
-    followRows(m_controller.model(), this, [this] { rebuildCards(); }, [this](int row) { redrawCard(row); });
 }
 
 void ManStaffSceneState::onInitState()
@@ -63,28 +60,25 @@ QWidget *ManStaffSceneState::buildBody()
     column->addWidget(m_addPanel);
     column->addWidget(m_editPanel);
 
-    auto *scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("manStaffCards"));
-    scroll->setWidgetResizable(true);
-    m_cardArea = new QWidget;
-    m_cardArea->setObjectName(QStringLiteral("manStaffCardArea"));
-    m_cardFlow = new FlowLayout(m_cardArea, 12, 12);
-    scroll->setWidget(m_cardArea);
-    column->addWidget(scroll, 1);
-    // The cards' keys: Enter is a card's "변경".
-    setUpCardList(scroll, m_controller.model(),
-                  {[this](int row) -> QWidget * { return m_cards.value(row); },
-                   [this](int row) {
-                       if (StaffCard *card = m_cards.value(row))
-                           m_controller.onStaffSelected(card->idstaff());
-                   },
-                   {}});
+    m_list = new QListView(body);
+    m_list->setObjectName(QStringLiteral("manStaffCards"));
+    m_list->setModel(&m_controller.model());
+    // Enter is a card's "변경".
+    m_cards = new StaffCards(m_list);
+    column->addWidget(m_list, 1);
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex &at) { m_controller.onStaffSelected(idAt(at.row())); });
+    connect(m_cards->buttons(), &RowButtons::pressed, this, [this](int which, int row) {
+        if (which == StaffCards::change)
+            m_controller.onStaffUpdateSelected(idAt(row));
+        else
+            m_controller.onStaffRemoveSelect(idAt(row));
+    });
 
     wireRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel,
                        {this, [this] { m_controller.onAddStaffSelect(m_addPanel->form()); }},
                        {this, [this] { m_controller.onUpdateStaffSelect(m_editPanel->form()); }});
 
-    rebuildCards();
     redraw();
     return body;
 }
@@ -96,31 +90,9 @@ void ManStaffSceneState::redraw()
     showRegisterPanels(m_controller, m_addButton, m_addPanel, m_editPanel);
 }
 
-void ManStaffSceneState::rebuildCards()
+int ManStaffSceneState::idAt(int row)
 {
-    if (!m_cardArea)
-        return;
-    dropCards(m_cards, m_cardFlow);
-    const ManStaffModel &model = m_controller.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        auto *card = new StaffCard(m_cardArea);
-        connect(card, &StaffCard::actionRequested, this, [this](StaffCard::Action action, int idstaff) {
-            switch (action) {
-            case StaffCard::Action::select: return m_controller.onStaffSelected(idstaff);
-            case StaffCard::Action::change: return m_controller.onStaffUpdateSelected(idstaff);
-            case StaffCard::Action::remove: return m_controller.onStaffRemoveSelect(idstaff);
-            }
-        });
-        m_cardFlow->addWidget(card);
-        m_cards << card;
-        redrawCard(row);
-    }
-}
-
-void ManStaffSceneState::redrawCard(int row)
-{
-    if (row >= 0 && row < m_cards.size() && m_cards[row])
-        m_cards[row]->showRow(m_controller.model().index(row, 0));
+    return m_controller.model().index(row, 0).data(ManStaffModel::IdRole).toInt();
 }
 
 } // namespace tavlin

@@ -5,15 +5,13 @@
 #include "core/staff/man_staff_controller.h"
 #include "scenes/staff/man_staff_parts.h"
 
-#include <QList>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 
 namespace tavlin {
 
-class FlowLayout;
-
-// "/ManStaff": the staff members of one branch as cards, with an add panel and an edit
+// "/ManStaff": the staff members of one branch as cards (StaffCards), with an add panel and an edit
 // panel above them.
 class ManStaffScene final : public MyScene
 {
@@ -36,7 +34,8 @@ public:
     ManStaffController &controller() { return m_controller; }
     StaffPanel *addPanel() const { return m_addPanel; }
     StaffPanel *editPanel() const { return m_editPanel; }
-    const QList<QPointer<StaffCard>> &cards() const { return m_cards; }
+    QListView *list() const { return m_list; }
+    StaffCards *cards() const { return m_cards; }
     BranchPickerWidget *picker() const { return m_picker; }
     QPushButton *addButton() const { return m_addButton; }
 
@@ -47,17 +46,15 @@ protected:
 
 private:
     void redraw();
-    void rebuildCards();
-    void redrawCard(int row);
+    int idAt(int row);
 
     ManStaffController m_controller{host()};
     QPointer<BranchPickerWidget> m_picker;
     QPointer<QPushButton> m_addButton;
     QPointer<StaffPanel> m_addPanel;
     QPointer<StaffPanel> m_editPanel;
-    QPointer<QWidget> m_cardArea;
-    FlowLayout *m_cardFlow = nullptr;
-    QList<QPointer<StaffCard>> m_cards;
+    QPointer<QListView> m_list;
+    StaffCards *m_cards = nullptr;
 };
 
 } // namespace tavlin

@@ -4,7 +4,6 @@
 #include "app/kit/list_view.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -22,7 +21,6 @@ SuggestionSceneState::SuggestionSceneState()
     connect(&m_controller, &SuggestionController::focusRequested, this, [this](bool onAddPanel) {
         (onAddPanel ? m_addPanel : m_editPanel)->field()->setFocus(Qt::OtherFocusReason);
     });
-    followRows(m_controller.model(), this, [this] { rebuildCards(); }, [this](int row) { redrawCard(row); });
 }
 
 void SuggestionSceneState::onInitState()
@@ -56,23 +54,24 @@ QWidget *SuggestionSceneState::buildBody()
     column->addWidget(m_addPanel);
     column->addWidget(m_editPanel);
 
-    auto *scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("suggestionCards"));
-    scroll->setWidgetResizable(true);
-    m_cardArea = new QWidget;
-    m_cardArea->setObjectName(QStringLiteral("suggestionCardArea"));
-    m_cardColumn = new QVBoxLayout(m_cardArea);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(m_cardArea);
-    column->addWidget(scroll, 1);
-    // The cards' keys. Enter opens a card, as a press on it does: its first button may be
-    // "삭제" (an answered suggestion has no "변경").
-    const auto choose = [this](int row) {
-        if (SuggestionCard *card = m_cards.value(row))
-            m_controller.onSuggestionSelected(card->idsuggestion());
-    };
-    setUpCardList(scroll, m_controller.model(),
-                  {[this](int row) -> QWidget * { return m_cards.value(row); }, choose, choose});
+    m_list = new QListView(body);
+    m_list->setObjectName(QStringLiteral("suggestionCards"));
+    m_list->setModel(&m_controller.model());
+    m_cards = new SuggestionCards(m_list);
+    // A press anywhere on a card opens it.
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_list, 1);
+    // Enter opens a card, as a press on it does: its first button may be "삭제" (an answered
+    // report has no "변경").
+    setEnterClicks(m_list);
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex &at) { m_controller.onSuggestionSelected(idAt(at.row())); });
+    connect(m_cards->buttons(), &RowButtons::pressed, this, [this](int which, int row) {
+        if (which == SuggestionCards::change)
+            m_controller.onSuggestionUpdateSelected(idAt(row));
+        else
+            m_controller.onSuggestionRemoveSelect(idAt(row));
+    });
 
     connect(m_addButton, &QPushButton::clicked, &m_controller, &SuggestionController::openAddPanel);
     m_addPanel->onConfirm({this, [this] { m_controller.onAddSuggestionSelect(m_addPanel->text()); }});
@@ -80,7 +79,6 @@ QWidget *SuggestionSceneState::buildBody()
     m_editPanel->onConfirm({this, [this] { m_controller.onUpdateSuggestionSelect(m_editPanel->text()); }});
     m_editPanel->onCancel({this, [this] { m_controller.closeEditPanel(); }});
 
-    rebuildCards();
     redraw();
     return body;
 }
@@ -93,37 +91,12 @@ void SuggestionSceneState::redraw()
     m_addPanel->setVisible(m_controller.addPanelOpen());
     m_editPanel->setVisible(m_controller.editPanelOpen());
     // Every card shows only its header line while the edit panel is open.
-    for (int row = 0; row < m_cards.size(); ++row)
-        redrawCard(row);
+    m_cards->setOpens(!m_controller.editPanelOpen());
 }
 
-void SuggestionSceneState::rebuildCards()
+int SuggestionSceneState::idAt(int row)
 {
-    if (!m_cardArea)
-        return;
-    dropCards(m_cards, m_cardColumn);
-    const SuggestionModel &model = m_controller.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        auto *card = new SuggestionCard(m_cardArea);
-        connect(card, &SuggestionCard::actionRequested, this,
-                [this](SuggestionCard::Action action, int idsuggestion) {
-                    switch (action) {
-                    case SuggestionCard::Action::select: return m_controller.onSuggestionSelected(idsuggestion);
-                    case SuggestionCard::Action::change: return m_controller.onSuggestionUpdateSelected(idsuggestion);
-                    case SuggestionCard::Action::remove: return m_controller.onSuggestionRemoveSelect(idsuggestion);
-                    }
-                });
-        // Above the stretch that keeps the cards at the top.
-        m_cardColumn->insertWidget(row, card);
-        m_cards << card;
-        redrawCard(row);
-    }
-}
-
-void SuggestionSceneState::redrawCard(int row)
-{
-    if (row >= 0 && row < m_cards.size() && m_cards[row])
-        m_cards[row]->showRow(m_controller.model().index(row, 0), m_controller.editPanelOpen());
+    return m_controller.model().index(row, 0).data(SuggestionModel::IdRole).toInt();
 }
 
 } // namespace tavlin

@@ -4,16 +4,14 @@
 #include "core/suggestions/suggestion_controller.h"
 #include "scenes/suggestions/suggestion_parts.h"
 
-#include <QList>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-
-class QVBoxLayout;
 
 namespace tavlin {
 
 // "/Suggestion": the signed-in member's reports of errors, inconveniences and proposals
-// to the operator as cards, with an add panel and an edit panel above them.
+// to the operator as cards (SuggestionCards), with an add panel and an edit panel above them.
 class SuggestionScene final : public MyScene
 {
 public:
@@ -34,7 +32,8 @@ public:
     SuggestionController &controller() { return m_controller; }
     SuggestionPanel *addPanel() const { return m_addPanel; }
     SuggestionPanel *editPanel() const { return m_editPanel; }
-    const QList<QPointer<SuggestionCard>> &cards() const { return m_cards; }
+    QListView *list() const { return m_list; }
+    SuggestionCards *cards() const { return m_cards; }
     QPushButton *addButton() const { return m_addButton; }
 
 protected:
@@ -44,16 +43,14 @@ protected:
 
 private:
     void redraw();
-    void rebuildCards();
-    void redrawCard(int row);
+    int idAt(int row);
 
     SuggestionController m_controller{host()};
     QPointer<QPushButton> m_addButton;
     QPointer<SuggestionPanel> m_addPanel;
     QPointer<SuggestionPanel> m_editPanel;
-    QPointer<QWidget> m_cardArea;
-    QVBoxLayout *m_cardColumn = nullptr;
-    QList<QPointer<SuggestionCard>> m_cards;
+    QPointer<QListView> m_list;
+    SuggestionCards *m_cards = nullptr;
 };
 
 } // namespace tavlin

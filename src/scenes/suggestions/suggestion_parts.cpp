@@ -1,15 +1,17 @@
 #include "scenes/suggestions/suggestion_parts.h"
 
-#include "app/app_style.h"
-#include "app/kit/elided_label.h"
 #include "app/kit/fields/limited_text_edit.h"
 #include "core/kit/list_roles.h"
 #include "core/suggestions/suggestion_controller.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QListView>
 #include <QModelIndex>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tavlin {
@@ -24,12 +26,8 @@ QFrame *thinRule(const QString &name, QWidget *parent)
     return rule;
 }
 
-QLabel *label(const QString &name, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
-}
+// Between a card's parts.
+constexpr int kSpacing = 6;
 
 } // namespace
 
@@ -80,79 +78,128 @@ void SuggestionPanel::fill(const QString &text)
     m_field->setPlainText(text);
 }
 
-SuggestionCard::SuggestionCard(QWidget *parent)
-    : QFrame(parent), m_number(label(QStringLiteral("suggestionCardNumber"), this)),
-      m_regdate(label(QStringLiteral("suggestionCardDate"), this)), m_title(new ElidedLabel(this)),
-      m_change(new QPushButton(QStringLiteral("변경"), this)),
-      m_remove(new QPushButton(QStringLiteral("삭제"), this)), m_body(new QWidget(this)),
-      m_content(label(QStringLiteral("suggestionCardContent"), m_body)), m_answerBlock(new QWidget(m_body)),
-      m_answerDate(label(QStringLiteral("suggestionCardAnswerDate"), m_answerBlock)),
-      m_answer(label(QStringLiteral("suggestionCardAnswer"), m_answerBlock))
+SuggestionCardText SuggestionCardText::of(const QModelIndex &row, bool opens)
 {
-    setObjectName(QStringLiteral("suggestionCard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setCursor(Qt::PointingHandCursor);
-    m_title->setObjectName(QStringLiteral("suggestionCardTitle"));
-
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    header->addWidget(m_number);
-    header->addWidget(m_regdate);
-    header->addWidget(m_title, 1);
-    // Keeps the buttons at the right end while the title is hidden.
-    header->addStretch();
-    for (QPushButton *button : {m_change, m_remove}) {
-        button->setObjectName(QStringLiteral("suggestionCardButton"));
-        button->setAutoDefault(false);
-        button->setCursor(Qt::ArrowCursor);
-        header->addWidget(button);
-    }
-    column->addLayout(header);
-
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(thinRule(QStringLiteral("suggestionCardRule"), m_body));
-    m_content->setWordWrap(true);
-    m_content->setTextFormat(Qt::PlainText);
-    body->addWidget(m_content);
-    auto *answer = new QVBoxLayout(m_answerBlock);
-    answer->setContentsMargins(0, 0, 0, 0);
-    answer->addWidget(thinRule(QStringLiteral("suggestionCardRule"), m_answerBlock));
-    m_answer->setWordWrap(true);
-    m_answer->setTextFormat(Qt::PlainText);
-    answer->addWidget(m_answerDate);
-    answer->addWidget(m_answer);
-    body->addWidget(m_answerBlock);
-    column->addWidget(m_body);
-
-    connect(m_change, &QPushButton::clicked, this, [this] { emit actionRequested(Action::change, m_id); });
-    connect(m_remove, &QPushButton::clicked, this, [this] { emit actionRequested(Action::remove, m_id); });
-}
-
-void SuggestionCard::showRow(const QModelIndex &row, bool editPanelOpen)
-{
-    m_id = row.data(SuggestionModel::IdRole).toInt();
+    SuggestionCardText card;
     const bool selected = row.data(SelectedRowRole).toBool();
-    m_open = selected && !editPanelOpen;
-    const bool answered = row.data(SuggestionModel::AnsweredRole).toBool();
-    m_number->setText(row.data(SuggestionModel::NumberRole).toString());
-    m_regdate->setText(row.data(SuggestionModel::RegdateRole).toString());
-    m_title->setFullText(row.data(SuggestionModel::TitleRole).toString());
-    m_title->setVisible(!selected);
-    m_change->setVisible(!answered);
-    m_content->setText(row.data(SuggestionModel::ContentRole).toString());
-    m_answerDate->setText(QStringLiteral("검토일 ") + row.data(SuggestionModel::AnswerDateRole).toString());
-    m_answer->setText(row.data(SuggestionModel::AnswerRole).toString());
-    m_answerBlock->setVisible(answered);
-    m_body->setVisible(m_open);
-    setStyleProperty(this, "answered", answered);
-    setStyleProperty(this, "selected", selected);
+    card.number = row.data(SuggestionModel::NumberRole).toString();
+    card.date = row.data(SuggestionModel::RegdateRole).toString();
+    if (!selected)
+        card.title = row.data(SuggestionModel::TitleRole).toString();
+    card.answered = row.data(SuggestionModel::AnsweredRole).toBool();
+    card.open = selected && opens;
+    if (card.open) {
+        card.content = row.data(SuggestionModel::ContentRole).toString();
+        if (card.answered) {
+            card.answerDate = QStringLiteral("검토일 ") + row.data(SuggestionModel::AnswerDateRole).toString();
+            card.answer = row.data(SuggestionModel::AnswerRole).toString();
+        }
+    }
+    return card;
 }
 
-void SuggestionCard::mousePressEvent(QMouseEvent *event)
+SuggestionCards::SuggestionCards(QListView *view)
+    : CardDelegate(view, {QStringLiteral("suggestionCard"), false, {QStringLiteral("suggestionCardButton"), Qt::AlignRight}},
+                   {QStringLiteral("변경"), QStringLiteral("삭제")})
 {
-    QFrame::mousePressEvent(event);
-    emit actionRequested(Action::select, m_id);
+    // An answered report keeps only "삭제".
+    buttons()->setShown([](const QModelIndex &row, int which) {
+        return which != change || !row.data(SuggestionModel::AnsweredRole).toBool();
+    });
+}
+
+void SuggestionCards::setOpens(bool opens)
+{
+    if (m_opens == opens)
+        return;
+    m_opens = opens;
+    relayout();
+}
+
+QVariantMap SuggestionCards::lookOf(const QModelIndex &row) const
+{
+    return {{QStringLiteral("answered"), row.data(SuggestionModel::AnsweredRole).toBool()}};
+}
+
+int SuggestionCards::headerHeight(const QModelIndex &row) const
+{
+    return std::max(QFontMetrics(face(QStringLiteral("suggestionCardTitle"))->font()).height(),
+                    buttons()->size(row).height());
+}
+
+QRect SuggestionCards::buttonStrip(const QRect &inside, const QModelIndex &row) const
+{
+    return {inside.left(), inside.top(), inside.width(), headerHeight(row)};
+}
+
+int SuggestionCards::body(QPainter *painter, const QRect &inside, const SuggestionCardText &card) const
+{
+    int y = inside.top() + kSpacing;
+    const auto rule = [&] {
+        if (painter) {
+            painter->save();
+            painter->setPen(face(QStringLiteral("suggestionCardRule"))->palette().color(QPalette::WindowText));
+            painter->drawLine(inside.left(), y, inside.right(), y);
+            painter->restore();
+        }
+        y += 1 + kSpacing;
+    };
+    const auto text = [&](const QString &name, const QString &value) {
+        const QWidget *look = face(name);
+        const int height = wrappedHeight(look, value, inside.width());
+        if (painter)
+            drawText(painter, QRect(inside.left(), y, inside.width(), height), look, value, Qt::TextWordWrap);
+        y += height + kSpacing;
+    };
+    rule();
+    text(QStringLiteral("suggestionCardContent"), card.content);
+    if (card.answered) {
+        rule();
+        text(QStringLiteral("suggestionCardAnswerDate"), card.answerDate);
+        text(QStringLiteral("suggestionCardAnswer"), card.answer);
+    }
+    return y - kSpacing - inside.top();
+}
+
+QSize SuggestionCards::contentSize(const QModelIndex &row, int width) const
+{
+    const SuggestionCardText card = textOf(row);
+    int height = headerHeight(row);
+    if (card.open)
+        height += body(nullptr, QRect(0, 0, width, 0), card);
+    return {width, height};
+}
+
+bool SuggestionCards::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    const QString title = textOf(index).title;
+    if (event->type() != QEvent::ToolTip || title.isEmpty())
+        return CardDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), title, view);
+    return true;
+}
+
+void SuggestionCards::paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const
+{
+    const SuggestionCardText card = textOf(row);
+    const QRect header = buttonStrip(inside, row);
+    const QWidget *number = face(QStringLiteral("suggestionCardNumber"));
+    const QWidget *date = face(QStringLiteral("suggestionCardDate"));
+    QRect at = header;
+    for (const auto &[look, value] : {std::pair(number, card.number), std::pair(date, card.date)}) {
+        // A pixel more than the text's advance: its fractions must not elide it.
+        at.setWidth(QFontMetrics(look->font()).horizontalAdvance(value) + 1);
+        drawText(painter, at, look, value);
+        at.moveLeft(at.right() + 1 + kSpacing);
+    }
+    // The title elides before the buttons at the right end.
+    const int buttonsLeft = header.right() + 1 - buttons()->size(row).width() - kSpacing;
+    at.setRight(buttonsLeft - 1);
+    if (!card.title.isEmpty() && at.width() > 0)
+        drawText(painter, at, face(QStringLiteral("suggestionCardTitle")), card.title);
+    if (card.open)
+        body(painter, QRect(inside.left(), header.bottom() + 1, inside.width(), 0), card);
 }
 
 } // namespace tavlin

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "app/kit/card_delegate.h"
 #include "app/kit/form_panel.h"
 
-#include <QFrame>
-
-class QLabel;
+class QListView;
 class QModelIndex;
 class QPushButton;
 
 namespace tavlin {
 
-class ElidedLabel;
 class LimitedTextEdit;
 
 // The add panel ("오류/불편/제안 등록", 3000 characters) or the edit panel ("오류/불편/제안
@@ -37,48 +35,53 @@ private:
     QPushButton *m_cancel;
 };
 
-// One report: the header line (number, date, title unless selected, "변경" while
-// unanswered, "삭제") and, while selected and no edit panel is open, the whole text and the
-// operator's answer with its date. A press anywhere else on the card selects it.
-class SuggestionCard final : public QFrame
+// What a report's card shows: the header line (number, date, title unless selected, "변경"
+// while unanswered, "삭제") and, while selected and no edit panel is open, the whole text
+// and the operator's answer with its date.
+struct SuggestionCardText
+{
+    QString number;
+    QString date;
+    QString title;      // empty while selected
+    bool open = false;
+    QString content;    // the whole text, while open
+    bool answered = false;
+    QString answerDate; // "검토일 ..."
+    QString answer;
+
+    static SuggestionCardText of(const QModelIndex &row, bool opens);
+};
+
+// The reports' cards, one under the other across the list; an open card is as high as its
+// wrapped text.
+class SuggestionCards final : public CardDelegate
 {
     Q_OBJECT
 
 public:
-    enum class Action { select, change, remove };
+    enum Button { change, remove };
 
-    explicit SuggestionCard(QWidget *parent = nullptr);
+    explicit SuggestionCards(QListView *view);
 
-    int idsuggestion() const { return m_id; }
-    void showRow(const QModelIndex &row, bool editPanelOpen);
-    bool isOpen() const { return m_open; }
-    ElidedLabel *title() const { return m_title; }
-    QLabel *content() const { return m_content; }
-    QLabel *answerDate() const { return m_answerDate; }
-    QLabel *answer() const { return m_answer; }
-    QWidget *answerBlock() const { return m_answerBlock; }
-    QPushButton *changeButton() const { return m_change; }
-    QPushButton *removeButton() const { return m_remove; }
-
-signals:
-    void actionRequested(tavlin::SuggestionCard::Action action, int idsuggestion);
+    // The chosen card opens only while no edit panel is open.
+    void setOpens(bool opens);
+    SuggestionCardText textOf(const QModelIndex &row) const { return SuggestionCardText::of(row, m_opens); }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
+    QVariantMap lookOf(const QModelIndex &row) const override;
+    void paintContent(QPainter *painter, const QRect &inside, const QModelIndex &row) const override;
+    QSize contentSize(const QModelIndex &row, int width) const override;
+    QRect buttonStrip(const QRect &inside, const QModelIndex &row) const override;
+    // A cut title shows whole as the card's tool tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
-    int m_id = 0;
-    bool m_open = false;
-    QLabel *m_number;
-    QLabel *m_regdate;
-    ElidedLabel *m_title;
-    QPushButton *m_change;
-    QPushButton *m_remove;
-    QWidget *m_body;
-    QLabel *m_content;
-    QWidget *m_answerBlock;
-    QLabel *m_answerDate;
-    QLabel *m_answer;
+    int headerHeight(const QModelIndex &row) const;
+    // The opened card's parts under the header: paints them when painter is set; the height.
+    int body(QPainter *painter, const QRect &inside, const SuggestionCardText &card) const;
+
+    bool m_opens = true;
 };
 
 } // namespace tavlin
