@@ -108,7 +108,8 @@ TEST_F(CardListKeysTest, CardListsTakeTheKeysOfEveryList)
             int key;
             int row; // -1: past the first card
         } steps[] = {
-            {"Down", Qt::Key_Down, 0},   {"Down", Qt::Key_Down, 1},     {"Right", Qt::Key_Right, 2},
+            // The first arrow, whichever, chooses the card the list points at.
+            {"Right first", Qt::Key_Right, 0}, {"Down", Qt::Key_Down, 1}, {"Right", Qt::Key_Right, 2},
             {"Left", Qt::Key_Left, 1},   {"End", Qt::Key_End, last},    {"Down at the end", Qt::Key_Down, last},
             {"Home", Qt::Key_Home, 0},   {"Up at the top", Qt::Key_Up, 0}, {"Page Down", Qt::Key_PageDown, -1},
             {"Page Up", Qt::Key_PageUp, 0}, {"Space", Qt::Key_Space, 0}, {"Space again", Qt::Key_Space, 0},
