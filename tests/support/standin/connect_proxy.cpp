@@ -1,7 +1,5 @@
 #include "standin/connect_proxy.h"
 
-#include "standin/loopback_listener.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -101,29 +99,15 @@ std::vector<std::string> ConnectProxy::targets() const
 bool ConnectProxy::start()
 {
     std::signal(SIGPIPE, SIG_IGN);
-    m_listenFd = testing::listenOnLoopback(m_port, m_error);
-    if (m_listenFd < 0)
-        return false;
-    m_thread = std::thread([this] { serve(); });
-    return true;
+    return m_listener.start(m_error, [this](int fd) {
+        handle(fd);
+        close(fd);
+    });
 }
 
 void ConnectProxy::stop()
 {
-    m_stopping = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listenFd >= 0)
-        close(m_listenFd);
-    m_listenFd = -1;
-}
-
-void ConnectProxy::serve()
-{
-    testing::acceptUntilStopped(m_listenFd, m_stopping, [this](int fd) {
-        handle(fd);
-        close(fd);
-    });
+    m_listener.stop();
 }
 
 void ConnectProxy::handle(int fd)
@@ -152,7 +136,7 @@ void ConnectProxy::handle(int fd)
         return;
     }
     if (sendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n"))
-        relay(fd, upstream, m_stopping);
+        relay(fd, upstream, m_listener.stopping());
     close(upstream);
 }
 

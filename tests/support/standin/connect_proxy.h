@@ -1,9 +1,10 @@
 #pragma once
 
+#include "standin/loopback_listener.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlin::standin {
@@ -26,20 +27,16 @@ public:
     bool start();
     void stop();
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     const std::string &error() const { return m_error; }
     // The target of every CONNECT received, as "host:port".
     std::vector<std::string> targets() const;
 
 private:
-    void serve();
     void handle(int fd);
 
-    int m_listenFd = -1;
-    int m_port = 0;
     std::string m_error;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping{false};
+    testing::LoopbackListener m_listener;
     std::atomic<bool> m_ask{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_targets;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace tavlin::testing {
 
@@ -49,5 +50,46 @@ void acceptUntilStopped(int listenFd, const std::atomic<bool> &stopping, Handle 
             handle(fd);
     }
 }
+
+// A listening socket on 127.0.0.1 served by a thread of its own, one connection at a time,
+// until stop(). Its owner stops it before the members its handler uses go.
+class LoopbackListener
+{
+public:
+    LoopbackListener() = default;
+    LoopbackListener(const LoopbackListener &) = delete;
+    LoopbackListener &operator=(const LoopbackListener &) = delete;
+    ~LoopbackListener() { stop(); }
+
+    // Listens and hands each connection to `handle` on the thread; false, with `error` said,
+    // when it cannot listen.
+    template <class Handle> bool start(std::string &error, Handle handle)
+    {
+        m_fd = listenOnLoopback(m_port, error);
+        if (m_fd < 0)
+            return false;
+        m_thread = std::thread([this, handle] { acceptUntilStopped(m_fd, m_stopping, handle); });
+        return true;
+    }
+    void stop()
+    {
+        m_stopping = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+    int port() const { return m_port; }
+    // True from stop() on: a handler that waits or streams ends early.
+    const std::atomic<bool> &stopping() const { return m_stopping; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+};
 
 } // namespace tavlin::testing

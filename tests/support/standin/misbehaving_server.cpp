@@ -1,7 +1,5 @@
 #include "standin/misbehaving_server.h"
 
-#include "standin/loopback_listener.h"
-
 #include "standin/standin_tls.h"
 
 #include <arpa/inet.h>
@@ -153,30 +151,16 @@ bool MisbehavingServer::start()
         return false;
     }
     m_misnamedCert = files.misnamedCert.string();
-    m_listenFd = testing::listenOnLoopback(m_port, m_error);
-    if (m_listenFd < 0)
-        return false;
-    m_thread = std::thread([this] { serve(); });
-    return true;
-}
-
-void MisbehavingServer::stop()
-{
-    m_stopping = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listenFd >= 0)
-        close(m_listenFd);
-    m_listenFd = -1;
-}
-
-void MisbehavingServer::serve()
-{
-    testing::acceptUntilStopped(m_listenFd, m_stopping, [this](int fd) {
+    return m_listener.start(m_error, [this](int fd) {
         setTimeouts(fd);
         handle(fd);
         ++m_connectionsDone;
     });
+}
+
+void MisbehavingServer::stop()
+{
+    m_listener.stop();
 }
 
 void MisbehavingServer::handle(int fd)
@@ -184,7 +168,7 @@ void MisbehavingServer::handle(int fd)
     if (m_fault == Fault::stallHandshake) {
         // Holds the connection (until stopped or the limit) without reading the hello.
         const auto deadline = std::chrono::steady_clock::now() + kConnectionLimit;
-        while (!m_stopping && std::chrono::steady_clock::now() < deadline)
+        while (!m_listener.stopping() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         close(fd);
         return;
@@ -241,13 +225,13 @@ void MisbehavingServer::handle(int fd)
         break;
     case Fault::silentAfterHeaders:
         if (writeAll(ssl, headers200(lengthHeader(long(body.size())))))
-            waitForClientToLeave(fd, ssl, m_stopping);
+            waitForClientToLeave(fd, ssl, m_listener.stopping());
         break;
     case Fault::trickle: {
         if (!writeAll(ssl, headers200(lengthHeader(long(body.size())))))
             break;
         for (const char c : body) {
-            if (m_stopping || !writeAll(ssl, &c, 1))
+            if (m_listener.stopping() || !writeAll(ssl, &c, 1))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(m_trickleMs.load()));
         }
@@ -264,7 +248,7 @@ void MisbehavingServer::handle(int fd)
         const std::string block(64 * 1024, 'x');
         char sizeLine[32];
         std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", block.size());
-        while (!m_stopping && m_bytesWritten < total) {
+        while (!m_listener.stopping() && m_bytesWritten < total) {
             const bool ok = chunked ? writeAll(ssl, sizeLine + block + "\r\n") : writeAll(ssl, block);
             if (!ok)
                 break;
@@ -291,7 +275,7 @@ void MisbehavingServer::handle(int fd)
             for (int i = 0; i < 1024; ++i)
                 block += line;
         }
-        while (!m_stopping && m_bytesWritten < total) {
+        while (!m_listener.stopping() && m_bytesWritten < total) {
             if (!writeAll(ssl, block))
                 break;
             m_bytesWritten += long(block.size());

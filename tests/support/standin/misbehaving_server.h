@@ -1,10 +1,11 @@
 #pragma once
 
+#include "standin/loopback_listener.h"
+
 #include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlin::standin {
@@ -57,7 +58,7 @@ public:
     bool start();
     void stop();
 
-    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_listener.port()); }
     const std::string &error() const { return m_error; }
     std::vector<Received> received() const;
     // Body (or header) bytes the last oversize answer got onto the wire before the client
@@ -67,16 +68,12 @@ public:
     int connectionsDone() const { return m_connectionsDone; }
 
 private:
-    void serve();
     void handle(int fd);
 
     std::filesystem::path m_stateDir;
     void *m_ctx = nullptr; // SSL_CTX
-    int m_listenFd = -1;
-    int m_port = 0;
     std::string m_error;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping{false};
+    testing::LoopbackListener m_listener;
     std::atomic<Fault> m_fault{Fault::answer};
     std::atomic<bool> m_misnamed{false};
     std::string m_misnamedCert;
