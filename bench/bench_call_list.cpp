@@ -155,7 +155,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::optional<StaffRights> rights() const override { return std::nullopt; }
-    SignedIn &signedInState() override { return m_signedIn; }
+    SignedIn &signedInState() const override { return m_signedIn; }
     QObject *life() override { return &m_life; }
     void requestToQvrServer(const QString &, const json::JsonOut &, Callback<QvrResult>) override {}
 
@@ -164,7 +164,7 @@ protected:
 
 private:
     testing::VirtualHostTimers m_timers;
-    SignedIn m_signedIn; // nobody
+    mutable SignedIn m_signedIn; // nobody
     QObject m_life;
 };
 
