@@ -113,8 +113,9 @@ TEST_F(CmanerXE4Test, FinalActionFollowsRegType)
         std::u16string msg;
         ASSERT_EQ(writeTo(d, copy, msg, c.regType), 0);
         EXPECT_EQ(sim.registered().size(), c.action.empty() ? 0u : 1u);
-        if (!c.action.empty())
+        if (!c.action.empty()) {
             EXPECT_EQ(sim.registered().front().action, c.action);
+        }
         EXPECT_EQ(sim.closedWithoutRegistering(), c.closed);
         EXPECT_EQ(sim.orderWindows().size(), c.openAfter);
     }

@@ -148,8 +148,9 @@ TEST_F(Icon2013Test, FinalActionFollowsRegType)
         ASSERT_EQ(port.WriteOrder(d.loadOleAccess(), kGetScript, kSetScript, copy, 1, message, c.regType), 0);
         d.sleep(500);
         EXPECT_EQ(sim.registered().size(), c.action.empty() ? 0u : 1u);
-        if (!c.action.empty())
+        if (!c.action.empty()) {
             EXPECT_EQ(sim.registered().front().action, c.action);
+        }
         EXPECT_EQ(sim.closedWithoutRegistering(), c.closed);
         EXPECT_EQ(sim.orderWindows().size(), c.openAfter);
     }
@@ -547,8 +548,9 @@ TEST_F(Icon2013Test, ReadDidFormatsAndSecondPhone)
         EXPECT_EQ(msg, c.message);
         EXPECT_EQ(fieldText(request->order.didLabel), c.label);
         EXPECT_EQ(fieldText(request->order.did), c.number);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(fieldText(request->order.secondPhone), c.secondRead);
+        }
     }
 }
 

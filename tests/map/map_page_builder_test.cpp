@@ -92,7 +92,7 @@ TEST(MapPageBuilderTest, AViewLoadsTheRemoteMapUnlessOfflineIsAskedFor)
 
 TEST(MapPageBuilderTest, TemplateWithoutItsPartsIsAnError)
 {
-    for (const QString broken : {QStringLiteral("<html><body><div id=\"map-data\"></div></body></html>"),
+    for (const QString &broken : {QStringLiteral("<html><body><div id=\"map-data\"></div></body></html>"),
                                  QStringLiteral("<html><head></head><body></body></html>"),
                                  QStringLiteral("<html><head></head><body><div id=\"map-data\"></div>")}) {
         MapPageAssets assets = testAssets();

@@ -39,8 +39,9 @@ TEST(CommandReply, EveryReplyTakesOneOfThreeRoads)
         EXPECT_EQ(reply.kind(), c.kind) << c.name;
         EXPECT_EQ(reply.result(), c.result) << c.name;
         EXPECT_EQ(reply.message(), QString::fromUtf8(c.message)) << c.name;
-        if (c.kind == Kind::noReply)
+        if (c.kind == Kind::noReply) {
             EXPECT_FALSE(reply.error().empty()) << c.name;
+        }
     }
 }
 

@@ -90,9 +90,9 @@ struct CallFilter final
     bool onlyMine = false;
     int signedInIdstaff = 0;
     bool onlyCardPay = false;
-    QString orderNo; // trimmed texts; empty = no filter
-    QString telno;
-    QString start;
+    QString orderNo{}; // trimmed texts; empty = no filter
+    QString telno{};
+    QString start{};
 };
 
 using StateCounts = std::array<int, 11>;

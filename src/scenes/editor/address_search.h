@@ -24,7 +24,7 @@ struct AddressItem final
     Address address;
     bool mapOpen = false;
     bool hereVisible = false;
-    std::optional<LatLng> herePosition; // the point chosen on the hit's map
+    std::optional<LatLng> herePosition{}; // the point chosen on the hit's map
 };
 
 // A place taken from the search into one of the call's five places.

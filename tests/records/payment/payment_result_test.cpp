@@ -45,8 +45,9 @@ TEST(PaymentResult, AppPayIsASwitchWrittenAsInteger)
         const auto r = readJson(resultJson(value, ""), PaymentResult::fromJson);
         const std::string got = !r.ok() ? "FAIL" : (r->appPay ? "true" : "false");
         EXPECT_EQ(got, expected) << value;
-        if (r.ok())
+        if (r.ok()) {
             EXPECT_EQ(r->toJson()["appPay"], r->appPay ? 1 : 0);
+        }
     }
 }
 
