@@ -101,7 +101,6 @@ protected:
         // The first arrow chooses the row the list merely points at (a view's current row on entry).
         case Qt::Key_Down: to = !isChosen(at) ? std::max(at, 0) : at + 1; break;
         case Qt::Key_Up: to = !isChosen(at) ? std::max(at, 0) : at - 1; break;
-        // Cards wrap in rows: left and right walk them as up and down do.
         case Qt::Key_Right:
             if (!cards)
                 return false;
