@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "bridge_client/ferrol_link.h"
+#include "core/home/user_folders.h"
 #include "map/google_map_windows.h"
 #include "screens.h"
 
@@ -7,8 +8,10 @@
 
 int main(int argc, char *argv[])
 {
+    tavlin::UserFolders::nameApplication();
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
+    tavlin::UserFolders::takeOverUnnamedFolders();
     tavlin::applyAppTheme(app);
     tavlin::installScreens();
     tavlin::MyApp window;

@@ -1,10 +1,11 @@
 #include "core/home/app_config.h"
 
+#include "core/home/user_folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace tavlin {
 
@@ -46,8 +47,7 @@ QString AppConfig::defaultIniPath()
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavlin.ini"));
     if (QFileInfo::exists(besideProgram))
         return besideProgram;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("tavlin.ini"));
+    return QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.ini"));
 }
 
 AppConfig AppConfig::load()

@@ -1,6 +1,7 @@
 #include "core/payment/payment_journal.h"
 
 #include "common/public.h"
+#include "core/home/user_folders.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace tavlin {
@@ -278,8 +278,7 @@ QString HeldPayments::takeAlert()
 void HeldPayments::open(const QString &serverRoot, int idstaff)
 {
     auto &h = holds();
-    const QString where =
-        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : folder;
+    const QString where = folder.isEmpty() ? UserFolders::data() : folder;
     h.journal.emplace(PaymentJournal::fileFor(where, serverRoot, idstaff));
     h.broken = false;
     h.lastWriteOk = true;
