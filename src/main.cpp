@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "bridge_client/ferrol_link.h"
+#include "core/home/data_home.h"
 #include "core/home/user_folders.h"
 #include "map/google_map_windows.h"
 #include "screens.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::UserFolders::takeOverUnnamedFolders();
+    tavlin::DataHome::config(); // read (and named on the console) before anything needs it
     tavlin::applyAppTheme(app);
     tavlin::installScreens();
     tavlin::MyApp window;

@@ -5,7 +5,9 @@
 #include "core/payment/payment_journal.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,9 +21,8 @@
 namespace tavlin {
 namespace {
 
-// The Linux column of README's table of a user's files, read as a user reads it: "~/.config"
-// and "~/.local/share" are the XDG folders the test program runs with.
-QString documentedPath(const QString &file)
+// The Linux column of README's table of a user's files, as written there ("~/.config/...").
+QString readmePath(const QString &file)
 {
     QFile readme(QStringLiteral(TAVLIN_SOURCE_DIR "/README.md"));
     if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -29,17 +30,23 @@ QString documentedPath(const QString &file)
     const QRegularExpression row(QStringLiteral("^\\| %1 \\| `([^`]+)`").arg(QRegularExpression::escape(file)));
     for (const QString &line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
         const auto match = row.match(line);
-        if (!match.hasMatch())
-            continue;
-        QString path = match.captured(1);
-        for (const auto &[shorthand, variable] : {std::pair{"~/.config/", "XDG_CONFIG_HOME"},
-                                                  std::pair{"~/.local/share/", "XDG_DATA_HOME"}}) {
-            if (path.startsWith(QLatin1String(shorthand)))
-                path.replace(0, qsizetype(std::strlen(shorthand)), qEnvironmentVariable(variable) + u'/');
-        }
-        return path;
+        if (match.hasMatch())
+            return match.captured(1);
     }
     return {};
+}
+
+// The same path read as a user reads it: "~/.config" and "~/.local/share" are the XDG
+// folders the test program runs with.
+QString documentedPath(const QString &file)
+{
+    QString path = readmePath(file);
+    for (const auto &[shorthand, variable] :
+         {std::pair{"~/.config/", "XDG_CONFIG_HOME"}, std::pair{"~/.local/share/", "XDG_DATA_HOME"}}) {
+        if (path.startsWith(QLatin1String(shorthand)))
+            path.replace(0, qsizetype(std::strlen(shorthand)), qEnvironmentVariable(variable) + u'/');
+    }
+    return path;
 }
 
 QString writeFile(const QString &path, const QByteArray &text)
@@ -72,6 +79,50 @@ TEST_F(DocumentedUserFiles, TheConfigurationFileIsReadFromTheDocumentedPath)
     EXPECT_EQ(AppConfig::load(AppConfig::defaultIniPath(), QProcessEnvironment()).serverRoot.toStdString(),
               "readme.example/tavlin")
         << "read " << AppConfig::defaultIniPath().toStdString();
+}
+
+// The app itself, started as a new user starts it: a home folder holding only the
+// configuration file README names, no XDG or TAVLIN_ variables. It says which file
+// configured it and the server that file names.
+TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
+{
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(QStringLiteral(TAVLIN_APP_PATH)).dir().filePath(QStringLiteral("tavlin.ini"))))
+        << "a tavlin.ini beside the built app is read first";
+    QTemporaryDir home;
+    const QString raw = readmePath(QStringLiteral("configuration file"));
+    ASSERT_TRUE(raw.startsWith(QLatin1String("~/"))) << raw.toStdString();
+    const QString ini = home.path() + raw.mid(1);
+    ASSERT_FALSE(writeFile(ini, "[server]\nroot=readme-check.invalid/tavlin\n").isEmpty());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("TAVLIN_")))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(TAVLIN_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray said;
+    const auto lineSaid = [&said] {
+        const qsizetype at = said.indexOf("configuration:");
+        return at >= 0 && said.indexOf('\n', at) >= 0;
+    };
+    QDeadlineTimer deadline(30000);
+    while (!lineSaid() && app.state() == QProcess::Running && !deadline.hasExpired()) {
+        app.waitForReadyRead(200);
+        said += app.readAll();
+    }
+    app.kill();
+    app.waitForFinished(10000);
+    said += app.readAll();
+
+    const QString line = QString::fromLocal8Bit(said).section(QStringLiteral("configuration:"), 1).section(u'\n', 0, 0);
+    EXPECT_EQ(line.trimmed().toStdString(), (ini + QStringLiteral(" (read), server readme-check.invalid/tavlin")).toStdString())
+        << "the app said:\n" << said.toStdString();
 }
 
 // Where a remembered sign-in has always been: it must not vanish when the folders get a name.

@@ -3,6 +3,7 @@
 #include "core/home/user_folders.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -53,8 +54,14 @@ QString AppConfig::defaultIniPath()
 AppConfig AppConfig::load()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString path = env.value(QStringLiteral("TAVLIN_CONFIG"));
-    return load(path.isEmpty() ? defaultIniPath() : path, env);
+    QString path = env.value(QStringLiteral("TAVLIN_CONFIG"));
+    if (path.isEmpty())
+        path = defaultIniPath();
+    AppConfig c = load(path, env);
+    // Which file configured this run, for a user whose settings seem ignored.
+    qInfo().noquote() << "configuration:" << QDir::toNativeSeparators(path)
+                      << (QFileInfo::exists(path) ? "(read), server" : "(no such file), server") << c.serverRoot;
+    return c;
 }
 
 AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env)
