@@ -5,9 +5,10 @@
 // win32_bridge_cases startup
 // win32_bridge_cases logi_d2 --golden <the simulated desktop's golden Logi D2 write log>  (required)
 // win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
+// and, from wine_errors.sh: --wine-errors <the file that holds Wine's own complaints>
 //
-// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed
-// or none ran.
+// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case and exits 1 when
+// any failed or none ran.
 
 #include "golden_format.h"
 #include "ports/call_port_text.h"
@@ -83,12 +84,16 @@ public:
     }
     ~Checks()
     {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_begin);
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f s", static_cast<double>(ms.count()) / 1000);
         if (m_failed.empty()) {
-            std::printf("ok %s\n", m_name.c_str());
+            std::printf("ok %s (%s)\n", m_name.c_str(), took);
         } else {
             ++g_failures;
             for (const std::string &f : m_failed)
                 std::printf("FAIL %s: %s\n", m_name.c_str(), f.c_str());
+            std::printf("   (%s)\n", took);
         }
         std::fflush(stdout);
     }
@@ -116,7 +121,58 @@ public:
 private:
     std::string m_name;
     std::vector<std::string> m_failed;
+    std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
 };
+
+// Wine's own complaints ("wine client error:<thread>: partial write <bytes>" when it ends a
+// thread whose request reached the wineserver only in part): Wine writes them to the Unix
+// standard error, which every program of the group inherits and wine_errors.sh keeps in a
+// file. Without the file (a run by hand) nothing is known of them.
+class WineErrors {
+public:
+    void setPath(std::wstring path) { m_path = std::move(path); }
+    // The lines written since the last look.
+    std::vector<std::string> fresh()
+    {
+        std::vector<std::string> lines;
+        FILE *in = m_path.empty() ? nullptr : _wfopen(m_path.c_str(), L"rb");
+        if (!in)
+            return lines;
+        if (_fseeki64(in, m_seen, SEEK_SET) == 0) {
+            std::string text;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                text.append(buffer, n);
+            // A line still being written is taken at the next look.
+            const std::size_t end = text.rfind('\n');
+            if (end != std::string::npos) {
+                m_seen += static_cast<long long>(end + 1);
+                std::istringstream whole(text.substr(0, end));
+                for (std::string line; std::getline(whole, line);)
+                    lines.push_back(line);
+            }
+        }
+        std::fclose(in);
+        return lines;
+    }
+
+private:
+    std::wstring m_path;
+    long long m_seen = 0;
+};
+WineErrors g_wineErrors;
+
+// Prints Wine's complaints since the last look; true when one was a partial write.
+bool showWineErrors()
+{
+    bool partialWrite = false;
+    for (const std::string &line : g_wineErrors.fresh()) {
+        std::printf("   wine: %s\n", line.c_str());
+        partialWrite = partialWrite || line.find("partial write") != std::string::npos;
+    }
+    std::fflush(stdout);
+    return partialWrite;
+}
 
 // A named mapping of one request record, as the bridge library creates it.
 class RequestBlock {
@@ -455,8 +511,6 @@ public:
         if (const HWND main = topLevel(m_kind.mainClass))
             PostMessageW(main, WM_CLOSE, 0, 0);
         ended = waitAnswering({m_process.hProcess}, 10000) == 0;
-        if (!ended)
-            std::printf("   the fake %s did not end when asked\n", m_kind.name);
         return readLines(m_logPath);
     }
 
@@ -579,30 +633,35 @@ void expectLineAnswers(Checks &c, const std::vector<std::string> &log)
     }
 }
 
-// A fake that does not end when asked has lost a thread to Wine itself: under load a
-// request to the wineserver can be written only in part ("wine client error: partial
-// write"), and Wine then ends the thread that sent it. The bridge meets a window that no
-// longer answers and the fake's log stops short, so that run shows nothing of the bridge:
-// it is run once more, its first outcome printed.
+// Under load Wine now and then writes a request to the wineserver only in part ("wine
+// client error: … partial write …") and ends the thread that sent it; the run then shows
+// nothing of the bridge. Only then is the case run once more, its first outcome printed.
 FakeRun runAgainstFake(Checks &c, const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
                        const std::vector<std::wstring> &options)
 {
     FakeRun result;
+    showWineErrors(); // anything left from before belongs to no run
     for (int attempt = 1;; ++attempt) {
-        FakeProgram fake(kind, options);
-        takeForeground();
-        std::memcpy(&block.request(), &request, sizeof request);
-        result.run = runBridge(block.name());
         bool ended = false;
-        result.log = fake.finish(ended);
-        if (ended || attempt == 2) {
+        {
+            FakeProgram fake(kind, options);
+            takeForeground();
+            std::memcpy(&block.request(), &request, sizeof request);
+            result.run = runBridge(block.name());
+            result.log = fake.finish(ended);
+        }
+        const bool cutByWine = showWineErrors();
+        if (!cutByWine || attempt == 2) {
+            c.expect(ended, std::string("the fake ") + kind.name + " did not end when asked");
             expectLineAnswers(c, result.log);
             return result;
         }
         const CallPortRequest &r = block.request();
-        std::printf("   first try: job state %d, result code %d, message \"%s\"; trying once more\n",
+        std::printf("   first try, cut short by Wine: job state %d, result code %d, message \"%s\", the fake %s; "
+                    "trying once more\n",
                     static_cast<int>(r.jobState), static_cast<int>(r.resultCode),
-                    utf8(fieldText(r.resultMessage)).c_str());
+                    utf8(fieldText(r.resultMessage)).c_str(), ended ? "ended" : "did not end when asked");
+        std::fflush(stdout);
     }
 }
 
@@ -1169,9 +1228,12 @@ int wmain(int argc, wchar_t **argv)
 {
     const std::wstring group = argc > 1 ? argv[1] : L"";
     std::wstring golden;
-    for (int i = 2; i + 1 < argc; ++i)
+    for (int i = 2; i + 1 < argc; ++i) {
         if (std::wstring(argv[i]) == L"--golden")
             golden = argv[i + 1];
+        else if (std::wstring(argv[i]) == L"--wine-errors")
+            g_wineErrors.setPath(argv[i + 1]);
+    }
     if (group == L"startup")
         startupCases();
     else if (group == L"logi_d2")
