@@ -3,10 +3,10 @@
 #include "app/kit/branch_picker_widget.h"
 #include "app/colors.h"
 #include "app/kit/fields/number_field.h"
+#include "app/kit/radio_group.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -165,16 +165,16 @@ void ManBranchConfSceneState::addRow(QGridLayout *grid, const QString &label, QW
     grid->setColumnStretch(2, 1);
 }
 
-QButtonGroup *ManBranchConfSceneState::choiceGroup(QWidget *parent,
-                                                   const std::vector<std::pair<QString, int>> &choices,
-                                                   std::function<void(int)> chosen)
+RadioGroup *ManBranchConfSceneState::choiceGroup(QWidget *parent,
+                                                 const std::vector<std::pair<QString, int>> &choices,
+                                                 std::function<void(int)> chosen)
 {
-    auto *group = new QButtonGroup(parent);
+    auto *group = new RadioGroup(parent);
     auto *line = new QHBoxLayout(parent);
     line->setContentsMargins(0, 0, 0, 0);
     for (const auto &[text, id] : choices) {
         auto *radio = new QRadioButton(text, parent);
-        group->addButton(radio, id);
+        group->add(radio, id);
         line->addWidget(radio);
     }
     line->addStretch(1);
@@ -315,8 +315,8 @@ void ManBranchConfSceneState::redraw()
 
     m_function.frame->setVisible(m_controller->functionLimitsShown());
     redrawSection(m_function, m_controller->functionConfShown());
-    checkChoice(m_allowAutoExport, m_controller->allowAutoExport() ? 1 : 0);
-    checkChoice(m_allowSetFun, m_controller->allowSetFun() ? 1 : 0);
+    m_allowAutoExport->showChecked(m_controller->allowAutoExport() ? 1 : 0);
+    m_allowSetFun->showChecked(m_controller->allowSetFun() ? 1 : 0);
     redrawSection(m_message, m_controller->isExpanded(ConfKind::message));
     redrawSection(m_mileage.section, m_controller->isExpanded(ConfKind::mileage));
     for (int i = 0; i < kCallTypeCount; ++i) {
