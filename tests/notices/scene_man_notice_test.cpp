@@ -162,6 +162,37 @@ TEST_F(ManNoticeSceneTest, ThePopupChoiceIsEnteredOnTheCheckedChoiceAndTheArrows
     EXPECT_EQ(edit->form().showPopup, !stored) << "the arrow chose the other";
 }
 
+// After a notice is registered on top, the list points at it: the first Down chooses it and
+// Enter opens it, not the notice that was first before.
+TEST_F(ManNoticeSceneTest, AfterANewNoticeOnTopDownChoosesItAndEnterOpensIt)
+{
+    activate();
+    QTableView *table = m_notice->table();
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(table->currentIndex().row(), 0) << "the list points at its first notice";
+    const QString first = title(0);
+
+    m_notice->addButton()->click();
+    NoticePanel *add = m_notice->addPanel();
+    add->title()->setText(QStringLiteral("설 연휴 운행"));
+    add->content()->setPlainText(QStringLiteral("연휴에는 24시간 접수합니다."));
+    add->confirmButton()->click();
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
+    question->confirmButton()->click();
+    question->deleteLater();
+    ASSERT_TRUE(testing::waitFor([&] { return title(0) == QStringLiteral("설 연휴 운행"); }));
+    ASSERT_EQ(title(1), first);
+
+    table->setFocus(Qt::TabFocusReason);
+    testing::pressKey(table, Qt::Key_Down);
+    EXPECT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool()) << "Down chose the new notice";
+    EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+    testing::pressKey(table, Qt::Key_Return);
+    ASSERT_TRUE(m_notice->editPanel()->isVisible());
+    EXPECT_EQ(m_notice->editPanel()->title()->text().toStdString(), "설 연휴 운행");
+}
+
 // Filling the edit panel with a stored notice longer than the limits keeps it whole.
 TEST(NoticePanel, AStoredNoticePastTheLimitsFillsWhole)
 {
