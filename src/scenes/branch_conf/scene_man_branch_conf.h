@@ -88,8 +88,9 @@ private:
         std::array<QPointer<RadioGroup>, kCallTypeCount> method, methodRef;
     };
 
-    Section addSection(QVBoxLayout *column, const QString &title, QWidget *panel,
-                       std::function<void()> toggle);
+    // buildPanel makes the panel in the section's frame, after its title row.
+    Section addSection(QVBoxLayout *column, const QString &title,
+                       const std::function<QWidget *(QWidget *frame)> &buildPanel, std::function<void()> toggle);
     QWidget *buildTargetRow(QWidget *parent);
     QWidget *buildFunctionPanel(QWidget *parent);
     QWidget *buildMessagePanel(QWidget *parent);
