@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "board/board_test_rows.h"
 #include "call_view_test_fixture.h"
 #include "core/payment/payment_cancel.h"
 #include "core/screen_base/screen_host.h"
@@ -38,6 +39,26 @@ PaymentResult approval(int id = kPaidId, int amount = 16500, int vat = 1500)
 json::JsonOut paymentResultJson(PaymentResult r)
 {
     return ok(r.toJson());
+}
+
+// The board's list row of the call `sent` became as order `iddrcall`, taken at `regdate`.
+json::JsonOut listRow(const DrCall &sent, int iddrcall, const char *regdate)
+{
+    json::JsonOut r = board_test::row(iddrcall, sent.state, sent.idstaff);
+    r["idbranch"] = sent.idbranch;
+    r["telno"] = sent.cid;
+    r["call_type"] = sent.callType;
+    r["regdate"] = regdate;
+    r["idpaymentresult"] = sent.payment ? sent.payment->idpaymentresult : 0;
+    return r;
+}
+
+json::JsonOut callList(std::vector<json::JsonOut> rows)
+{
+    json::JsonOut list = json::JsonOut::array();
+    for (auto &r : rows)
+        list.push_back(std::move(r));
+    return ok(json::JsonOut{{"list", std::move(list)}});
 }
 
 QvrResult gatewayAnswer(const char *resCd, const char *message = "")
@@ -395,17 +416,22 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
 }
 
 // Without a reply the call may be stored with the payment: it is looked up, not cancelled.
+// Sent at 23:59 and looked up after midnight, it is looked for on the day it was sent too.
 TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
 {
+    m_host.clock = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 30));
     auto ctl = paidCall();
     ctl->onRegisterSelect(1);
+    m_timers.advance(60000);
     m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
     EXPECT_TRUE(holds(*ctl));
     EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
     EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
-    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
-    json::JsonOut row{{"iddrcall", 905}, {"idpaymentresult", kPaidId}};
-    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array({row})}}));
+    ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    const json::JsonOut window = m_server.data(QStringLiteral("CALLLISTGET"));
+    EXPECT_EQ(window.value("dateBegin", std::string()), "2026-12-14") << window.dump();
+    EXPECT_EQ(window.value("dateEnd", std::string()), "2026-12-15") << window.dump();
+    m_server.answer(QStringLiteral("CALLLISTGET"), callList({listRow(*ctl->sentCall(), 905, "2026-12-14 23:59:31")}));
     EXPECT_EQ(m_server.count(kCardCancel), 0);
     ASSERT_EQ(m_registered.size(), 1u);
     EXPECT_EQ(m_registered[0].second.iddrcall, 905);

@@ -4,6 +4,7 @@
 
 #include "core/home/data_home.h"
 #include "core/screen_base/menu_rules.h"
+#include "core/screen_base/wall_clock.h"
 
 namespace tavlin::money {
 namespace {
@@ -105,6 +106,37 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
         expectReconciled();
         ctl->dispose();
     }
+}
+
+// Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored
+// the day before is found, and the payment goes on no second call.
+TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)
+{
+    const QDateTime before = wallNow();
+    const struct Restore
+    {
+        QDateTime at;
+        ~Restore() { setWallClock(at); }
+    } restore{before};
+    const auto moveTo = [this](const QDateTime &at) {
+        setWallClock(at);
+        m_operator->clock = wallNow();
+    };
+    moveTo(QDateTime(before.date(), QTime(23, 59, 0)));
+    auto ctl = paidNewCall();
+    const auto callsBefore = m_demo.ledger().calls.size();
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLREG", {Fault::lose});
+    ctl->onRegisterSelect(1);
+    ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
+    moveTo(QDateTime(before.date().addDays(1), QTime(0, 1, 0)));
+    settle();
+    EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
+    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+    EXPECT_EQ(m_demo.ledger().calls.size(), callsBefore + 1);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+    ctl->dispose();
 }
 
 TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)

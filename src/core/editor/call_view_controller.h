@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -419,6 +420,9 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
+    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply searches
+    // from then.
+    QDateTime m_sentAt;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

@@ -169,6 +169,7 @@ void DrCallViewController::sendRegistration(int state)
 
     m_requestPending = true;
     m_sentCall = call;
+    m_sentAt = m_host.now();
     m_host.commands().registerDrCall(call, registrationReply());
 }
 

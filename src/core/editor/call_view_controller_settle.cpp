@@ -4,9 +4,9 @@
 
 #include "core/screen_base/screen_host.h"
 
-#include <QDate>
 #include <QDebug>
 
+#include "core/board/dr_call_list_filters.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
@@ -196,10 +196,11 @@ void DrCallViewController::lookUpSavedCall()
             m_sentCall->iddrcall,
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
-        // Every state of the branch's day.
-        const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
+        // Every state of the branch, over the board's window from the sending to now: a call
+        // sent at 23:59 and looked up after midnight is still found.
+        const DateRange window = spanningDateRange(m_sentAt, m_host.now());
         m_host.commands().getCallList(
-            QString::number(m_sentCall->idbranch), day, day,
+            QString::number(m_sentCall->idbranch), dateFieldText(window.begin), dateFieldText(window.end),
             QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
             lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
@@ -287,6 +288,7 @@ void DrCallViewController::resendSave()
     if (!m_sentCall || requestPending())
         return;
     m_requestPending = true;
+    m_sentAt = m_host.now();
     if (m_sentCall->iddrcall > 0)
         m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
     else
