@@ -139,6 +139,54 @@ TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)
     ctl->dispose();
 }
 
+// An unpaid call's registration whose reply is lost: looked up on the board's list, never
+// sent twice on a guess, however often 접수 is pressed. Stored, the editor takes the call
+// found; not stored, it is sent again on the operator's word; while the look-up goes
+// unanswered, 접수 looks again.
+TEST_F(MoneyMendsTest, ALostRegistrationReplyOfAnUnpaidCallIsLookedUpNotSentTwice)
+{
+    const struct
+    {
+        const char *name;
+        Fault fault;
+        bool stored;
+        bool lookUpLost;
+    } cases[] = {
+        {"stored, reply lost", Fault::lose, true, false},
+        {"stored, 504", Fault::status504, true, false},
+        {"not stored", Fault::status502, false, false},
+        {"stored, look-up lost", Fault::lose, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        m_operator->clock = wallNow();
+        const auto callsBefore = m_demo.ledger().calls.size();
+        auto ctl = regularsCall();
+        m_server.clearRequests();
+        m_server.planFaults("DRCALLREG", {c.fault});
+        if (c.lookUpLost)
+            m_server.planFaults("CALLLISTGET", {Fault::lose});
+        m_yes = !c.lookUpLost; // "접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?" 아니오
+        ctl->onRegisterSelect(1); // not stored: "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
+        ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
+        ctl->onRegisterSelect(1); // the operator presses 접수 again before reading it
+        settle();
+        if (c.lookUpLost) {
+            EXPECT_TRUE(m_handedBack.empty());
+            EXPECT_TRUE(shown(QStringLiteral("접수 여부를 확인할 수 없습니다."))) << shownText();
+            m_yes = true;
+            ctl->onRegisterSelect(1);
+            settle();
+        }
+        EXPECT_EQ(sent("CALLLISTGET"), c.lookUpLost ? 2 : 1);
+        EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2) << shownText();
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        EXPECT_EQ(m_demo.ledger().calls.size(), callsBefore + 1) << "one call on the board";
+        ctl->dispose();
+    }
+}
+
 TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
 {
     for (const auto &c : kLostSaveReplies) {
