@@ -30,6 +30,11 @@ bool DrCallViewController::isPaid() const
 
 void DrCallViewController::cardPaymentClicked()
 {
+    // A payment taken now would not go with a call that turns out stored.
+    if (!m_disposed && m_registrationUnknown) {
+        m_host.alert(QStringLiteral("접수 여부를 아직 확인하지 못했습니다.\n접수 버튼을 누르면 다시 확인합니다."));
+        return;
+    }
     if (m_disposed || requestPending())
         return;
     // One money chain per call: another screen's run on this call settles first.

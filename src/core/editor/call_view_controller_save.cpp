@@ -46,7 +46,7 @@ std::function<void()> DrCallViewController::guarded(std::function<void()> fn)
 
 bool DrCallViewController::requestPending() const
 {
-    return m_requestPending || m_saved || m_cancel->busy();
+    return m_requestPending || m_saved || m_cancel->busy() || m_registrationUnknown;
 }
 
 bool DrCallViewController::fareCheck()
@@ -136,6 +136,11 @@ bool DrCallViewController::refusesSaveWhileUnresolved()
 
 void DrCallViewController::onRegisterSelect(int state)
 {
+    // The last registration may be on the board already: it is looked up, never sent twice.
+    if (!m_disposed && m_registrationUnknown) {
+        lookUpSavedCall();
+        return;
+    }
     if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
         || refusesSaveWhileUnresolved() || !fareCheck())
         return;
@@ -169,6 +174,7 @@ void DrCallViewController::sendRegistration(int state)
 
     m_requestPending = true;
     m_sentCall = call;
+    m_sentAt = m_host.now();
     m_host.commands().registerDrCall(call, registrationReply());
 }
 
@@ -201,6 +207,15 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
                 m_requestPending = false;
                 logNoReply(handler);
                 if (!saveMovesMoney()) {
+                    if (m_sentCall->iddrcall == 0) {
+                        // A new call may be stored all the same: sent again, it could send
+                        // two drivers.
+                        m_registrationUnknown = true;
+                        emit changed();
+                        m_host.alert(noReplyText + QStringLiteral("\n접수 여부를 확인합니다."),
+                                     guarded([this] { lookUpSavedCall(); }));
+                        return;
+                    }
                     notSaved(noReplyText);
                     return;
                 }
@@ -218,6 +233,7 @@ ReplyCallback DrCallViewController::registrationReply()
     return saveReplyTo("onDrCallRegister", QStringLiteral("통신상태로 접수에 실패했습니다."),
                        [this](std::int64_t iddrcall) {
                            m_sentCall->iddrcall = int(iddrcall);
+                           m_host.signedInState().registeredCalls.insert(m_sentCall->iddrcall);
                            emit callRegistered(m_tabId, *m_sentCall);
                        });
 }
