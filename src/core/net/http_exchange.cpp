@@ -130,7 +130,10 @@ QByteArray HttpExchange::requestBytes(const HttpRequest &request)
         host += ':' + QByteArray::number(port);
 
     QByteArray out = request.verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    out += "User-Agent: " + kUserAgent + "\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
+    // No "Connection: close": asked to close, a server may end its reply by closing instead of
+    // framing it, and such a body is only whole after a close_notify that not every TLS
+    // backend reports (Windows' does not). The socket is closed after the reply all the same.
+    out += "User-Agent: " + kUserAgent + "\r\nAccept-Encoding: identity\r\n";
     for (const auto &[name, value] : request.headers) {
         if (name.isEmpty() || name.contains(':') || holdsLineBreak(name) || holdsLineBreak(value))
             return {};
