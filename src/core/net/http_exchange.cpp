@@ -175,6 +175,10 @@ void HttpExchange::start(std::function<void(const HttpReply &)> done)
         connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::closed);
         connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::socketError);
         connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
+        connect(m_socket, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
+            if (m_encrypted && type == QSsl::AlertType::CloseNotify)
+                m_closeNotify = true;
+        });
         m_socket->connectToHostEncrypted(m_request.url.host(), quint16(m_request.url.port(443)));
     }, Qt::QueuedConnection);
 }
@@ -241,10 +245,11 @@ void HttpExchange::socketError()
         return;
     const QAbstractSocket::SocketError e = m_socket->error();
     if (e == QAbstractSocket::RemoteHostClosedError) {
-        // Qt reports the server's close_notify and a bare TCP close with the same error,
-        // told apart only by its (translated) text. Should that text change, every body
-        // that runs to the close is refused, never a cut one taken.
-        m_closeNotify = m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
+        // The close_notify comes as an alert where the backend reports alerts; else only the
+        // (translated) text tells it from a bare TCP close, which has the same error. Where
+        // neither shows it, every body that runs to the close is refused, never a cut one taken.
+        m_closeNotify = m_closeNotify
+            || (m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed"));
         closed();
         return;
     }
