@@ -24,7 +24,7 @@ TEST(HttpExchangeTest, TheRequestNamesItsHostAndLengthAndDoesNotAskToClose)
         {{"GET", QUrl(QStringLiteral("https://example.com/")), {{"X-A", QByteArray("b\0c", 3)}}, {}}, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HttpExchange::requestBytes(c.request), c.bytes) << c.request.url.toString().toStdString();
+        EXPECT_EQ(HttpExchange::requestBytes(c.request).toStdString(), c.bytes.toStdString()) << c.request.url.toString().toStdString();
 }
 
 TEST(HttpExchangeTest, AlternativeNamesAloneDecideTheHostWhenACertificateHasThem)
