@@ -4,11 +4,16 @@
 #include "screens.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QSslSocket>
 
 int main(int argc, char *argv[])
 {
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
+    // The backend decides how a server's close_notify shows, and so which replies are taken.
+    const QString tlsBackend = QSslSocket::activeBackend();
+    qInfo().noquote() << "TLS backend:" << (tlsBackend.isEmpty() ? QStringLiteral("none") : tlsBackend);
     tavlin::applyAppTheme(app);
     tavlin::installScreens();
     tavlin::MyApp window;

@@ -75,6 +75,9 @@ bool StandinServer::start(int port)
         return false;
     }
     m_server->set_keep_alive_timeout(1);
+    // As web servers do on a connection kept open: a reply written in parts must not wait
+    // for the client's delayed acknowledgement of the first part.
+    m_server->set_tcp_nodelay(true);
     const auto serve = [this](const httplib::Request &in, httplib::Response &out) {
         Request r;
         r.method = in.method;
