@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace tavlin {
@@ -80,6 +82,11 @@ protected:
 private:
     void follow(QWidget *now)
     {
+        // Every text box of the desk is one field of its form: Tab goes on, never types.
+        if (auto *text = qobject_cast<QPlainTextEdit *>(now))
+            text->setTabChangesFocus(true);
+        else if (auto *rich = qobject_cast<QTextEdit *>(now))
+            rich->setTabChangesFocus(true);
         for (const QPointer<QWidget> &w : std::as_const(m_watched))
             if (w)
                 w->removeEventFilter(this);

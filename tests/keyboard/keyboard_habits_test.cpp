@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -85,6 +86,44 @@ TEST_F(KeyboardHabitsTest, EnterPressesAFocusedPushOrToolButtonAsSpaceDoes)
     check->setFocus();
     pressKey(check, Qt::Key_Return);
     EXPECT_FALSE(check->isChecked());
+}
+
+// A memo is one field of its form, however a screen made it: Tab and Shift+Tab leave it and
+// type nothing; Enter still starts a new line.
+TEST_F(KeyboardHabitsTest, TabAndShiftTabLeaveEveryTextBox)
+{
+    auto *before = add(new QLineEdit);
+    auto *plain = add(new QPlainTextEdit);
+    auto *rich = add(new QTextEdit);
+    auto *after = add(new QLineEdit);
+    showActive();
+    const auto text = [](QWidget *box) {
+        if (auto *p = qobject_cast<QPlainTextEdit *>(box))
+            return p->toPlainText();
+        return static_cast<QTextEdit *>(box)->toPlainText();
+    };
+    const struct
+    {
+        QWidget *box;
+        QWidget *next;
+        QWidget *previous;
+    } boxes[] = {{plain, rich, before}, {rich, after, plain}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box->metaObject()->className());
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(b.box, &tab);
+        EXPECT_EQ(QApplication::focusWidget(), b.next);
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(b.box, &backtab);
+        EXPECT_EQ(QApplication::focusWidget(), b.previous);
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(b.box, &enter);
+        EXPECT_EQ(QApplication::focusWidget(), b.box);
+        EXPECT_EQ(text(b.box).toStdString(), "\n");
+    }
 }
 
 // The question's focused "아니오" still answers no on Enter; "네" needs its own focus.
