@@ -11,6 +11,7 @@ namespace tavlin {
 //   leaves Enter to its form.
 // - Tab and Shift+Tab leave a multi-line text box as they leave any field (a memo is one
 //   field of its form); Enter still starts a new line there.
+// - What takes the keyboard is scrolled into sight whole in the scroll areas around it.
 // - The focused input or button wears one ring, drawn over it by FocusRing: the screens'
 //   own borders cannot hide it. Its look is #focusRing in styles/focusRing.qss.
 // Installing twice does nothing more.

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,12 +199,16 @@ TEST_F(KeyboardHabitsTest, TheFocusWearsOneRingOverTheScreensOwnBorders)
         EXPECT_EQ(QColor(image.pixel(at.center().x(), at.top() - 1)), accentButtonTextColor);
     }
 
-    // Scrolled out of sight, the ring goes; scrolled in, it comes back cut by the view.
-    deep->setFocus(Qt::TabFocusReason);
+    // Given the keyboard out of sight (by the screen, not by Tab), the field comes into sight
+    // whole with its ring; scrolled away, the ring goes; scrolled in, it comes back cut by the view.
+    deep->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(focusRingOf(&m_window)->isVisible());
+    const QRect viewport(scroll->viewport()->mapTo(&m_window, QPoint(0, 0)), scroll->viewport()->size());
+    EXPECT_TRUE(viewport.contains(QRect(deep->mapTo(&m_window, QPoint(0, 0)), deep->size())));
+    scroll->verticalScrollBar()->setValue(0);
     EXPECT_FALSE(focusRingOf(&m_window)->isVisible());
     scroll->ensureWidgetVisible(deep);
     ASSERT_TRUE(testing::waitFor([&] { return focusRingOf(&m_window)->isVisible(); }));
-    const QRect viewport(scroll->viewport()->mapTo(&m_window, QPoint(0, 0)), scroll->viewport()->size());
     EXPECT_TRUE(viewport.contains(focusRingOf(&m_window)->geometry()));
 
     // Nothing focused, no ring.
