@@ -97,6 +97,16 @@ protected:
         activate();
         return id;
     }
+    // The selected call's row with its whole detail in the list's sight; a detail taller
+    // than the list shows from its row's line at the top.
+    bool rowAndDetailInSight() const
+    {
+        const int row = selectedRow();
+        const int top = table->rowViewportPosition(row);
+        const int height = table->rowHeight(row);
+        const int seen = table->viewport()->height();
+        return height > seen ? top == 0 : top >= 0 && top + height <= seen;
+    }
     // A 접수 call without a driver: the detail with the most in it.
     int selectByKeys() { return selectByKeys([](const DrCallItem &c) { return c.state == 1 && c.iddriver == 0; }); }
     // Tab from the list until `target` has the keyboard.
@@ -136,10 +146,13 @@ TEST_F(BoardKeysTest, TheKeysMoveTheSelectedCallAndSpaceOrEnterNeverLetItGo)
         }
         EXPECT_EQ(table->currentIndex().row(), selectedRow());
         EXPECT_EQ(focus(), table);
-        if (step.key == Qt::Key_Home) {
-            // The call comes with its detail, as a click would bring it.
-            ASSERT_TRUE(waitFor([&] { return shownDetail(idAt(0)); }));
-        }
+        // The call comes with its detail, as a click would bring it, and the list shows both.
+        ASSERT_TRUE(waitFor([&] { return shownDetail(idAt(selectedRow())); }));
+        testing::settle(20);
+        EXPECT_TRUE(rowAndDetailInSight()) << "row " << selectedRow() << " at "
+                                           << table->rowViewportPosition(selectedRow()) << " of "
+                                           << table->rowHeight(selectedRow()) << " in "
+                                           << table->viewport()->height();
     }
     EXPECT_TRUE(shownDetail(idAt(0))) << "Space and Enter keep the selected call open";
 
