@@ -271,7 +271,6 @@ QWidget *ManBranchConfSceneState::buildMessagePanel(QWidget *parent)
         auto *field = new QPlainTextEdit(panel);
         field->setObjectName(QStringLiteral("manBranchConfMessage"));
         field->setPlaceholderText(hint);
-        field->setTabChangesFocus(true);
         const int line = field->fontMetrics().lineSpacing();
         field->setMinimumHeight(3 * line + 12);
         field->setMaximumHeight(5 * line + 12);

@@ -64,7 +64,6 @@ QPlainTextEdit *multiLine(const QString &hint, QWidget *parent)
 {
     auto *edit = new QPlainTextEdit(parent);
     edit->setPlaceholderText(hint);
-    edit->setTabChangesFocus(true);
     // Two to three lines.
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(line * 2 + 14);
