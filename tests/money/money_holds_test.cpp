@@ -10,6 +10,17 @@ using testing::waitFor;
 
 class MoneyHoldsTest : public MoneyScreensHarness
 {
+protected:
+    // The journal's folder is a plain file from the next start on.
+    void journalCannotBeWritten()
+    {
+        QFile plain(QDir(HeldPayments::folder).filePath(QStringLiteral("plain")));
+        QDir().mkpath(HeldPayments::folder);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
+        restart();
+    }
 };
 
 TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
@@ -305,12 +316,7 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
 
 TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
 {
-    QFile plain(QDir(HeldPayments::folder).filePath(QStringLiteral("plain")));
-    QDir().mkpath(HeldPayments::folder);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
-    restart();
+    journalCannotBeWritten();
     auto editor = regularsCall();
     editor->onPayTypeSelect(2);
     m_server.clearRequests();

@@ -207,6 +207,11 @@ void MoneyHarness::settle()
     int quiet = 0;
     const bool done = waitFor(
         [&] {
+            // An app that has crashed puts nothing more before the operator.
+            if (!m_prompts.empty() && m_server.crashed()) {
+                m_prompts.clear();
+                return false;
+            }
             if (!m_prompts.empty()) {
                 Prompt p = m_prompts.front();
                 m_prompts.erase(m_prompts.begin());
@@ -671,6 +676,7 @@ void MoneyHarness::cleanUp()
 {
     m_unappliedMayStand = false;
     m_server.clearFaults();
+    m_server.reopen();
     m_server.releaseHeld();
     m_prompts.clear();
     m_shown.clear();

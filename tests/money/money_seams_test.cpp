@@ -57,24 +57,6 @@ protected:
                 return true;
         return false;
     }
-    static DrCallItem rowOf(const DrCall &call)
-    {
-        DrCallItem row;
-        row.iddrcall = call.iddrcall;
-        row.idbranch = call.idbranch;
-        row.state = call.state;
-        row.callType = call.callType;
-        row.idcustomer = call.idcustomer;
-        row.telno = call.cid;
-        if (call.payment) {
-            row.idpayment = call.payment->idpayment;
-            row.idpaymentresult = call.payment->idpaymentresult;
-            row.idpaymweb = call.payment->idpaymweb;
-            row.card = int(call.payment->card);
-        }
-        row.drCall = std::make_shared<DrCall>(call);
-        return row;
-    }
     // A saved call of the regular customer paid by card through a texted link: the
     // customer has not paid yet, the call keeps the open web payment's id.
     std::optional<DrCall> callWithOpenLink()
