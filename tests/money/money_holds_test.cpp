@@ -186,20 +186,53 @@ TEST_F(MoneyHoldsTest, ACancelConfirmedAtTheGatewayByHandIsWrittenToTheServerBef
     }
 }
 
-TEST_F(MoneyHoldsTest, ARefusalThatKnowsNoSuchTransactionOffersToReleaseTheHold)
+// Only "0000" cancels: the demo gateway's own codes for a transaction it does not know or
+// has cancelled before are refusals like any other, and the hold keeps its ways out.
+TEST_F(MoneyHoldsTest, AnyAnswerButOkToACancelIsARefusalWithTheHoldsWaysOut)
 {
-    const DrCall call = paidCall(true);
-    const int paid = call.payment->idpaymentresult;
-    ASSERT_TRUE(m_demo.forgetAtGateway(authnoOf(paid)));
-    m_board->refund(call.iddrcall, paid, {});
-    yes(boardHost());
-    ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
-    settleRequests();
-    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("원거래 없음"))) << boardHost().lastQuestion().toStdString();
-    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("거래가 없습니다")));
-    yes(boardHost());
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1);
+    const struct
+    {
+        const char *name;
+        bool cancelledBefore; // else unknown to the gateway
+        const char *message;
+    } cases[] = {
+        {"cancelled before", true, "이미 취소된 거래"},
+        {"no such transaction", false, "원거래 없음"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrCall call = paidCall(true);
+        const int paid = call.payment->idpaymentresult;
+        if (c.cancelledBefore)
+            ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+        else
+            ASSERT_TRUE(m_demo.forgetAtGateway(authnoOf(paid)));
+        m_board->refund(call.iddrcall, paid, {});
+        yes(boardHost());
+        ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
+        settleRequests();
+        const QString refusal = QStringLiteral("결제를 취소할 수 없습니다.[%1]").arg(QString::fromUtf8(c.message));
+        EXPECT_TRUE(boardHost().lastQuestion().contains(refusal)) << boardHost().lastQuestion().toStdString();
+        EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도")));
+        EXPECT_EQ(sent("QVRPAYMCNCL"), 0) << "nothing is recorded on the gateway's word but \"0000\"";
+        EXPECT_EQ(record(paid)->result.state, 1);
+        ASSERT_TRUE(DataHome::hasPendingCardPayment());
+
+        m_server.clearRequests();
+        yes(boardHost()); // retried: refused again, still held
+        EXPECT_EQ(sent("/card_cancel.php"), 1);
+        EXPECT_TRUE(DataHome::hasPendingCardPayment());
+        no(boardHost()); // no retry: the by-hand way out
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소된 것을 직접 확인하셨습니까")))
+            << boardHost().lastQuestion().toStdString();
+        yes(boardHost()); // the owed record is written, then the hold goes
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+        settleRequests();
+        EXPECT_EQ(record(paid)->result.state, 0);
+        EXPECT_EQ(sent("QVRPAYMCNCL"), 1);
+        EXPECT_FALSE(journal().value(QStringLiteral("byHand")).toArray().isEmpty());
+        expectReconciled();
+    }
 }
 
 TEST_F(MoneyHoldsTest, TheSeededCallsOfTheDemoOfficeAreKnownToItsGateway)

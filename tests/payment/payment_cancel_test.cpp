@@ -117,6 +117,12 @@ TEST_F(PaymentCancelTest, OnlyAnExactConfirmationCancelsAtTheServer)
     } cases[] = {
         {false, answered(R"({"resCd":"0000","message":"취소"})"), true, Outcome::cancelled, QStringLiteral("결제를 취소하였습니다.")},
         {false, answered(R"({"resCd":"0000 ","message":"한도"})"), false, Outcome::refused, refusedText},
+        // The codes a gateway may give a transaction it cancelled before, or does not know,
+        // are refusals: nothing the gateway did not confirm is recorded on the server.
+        {false, answered(R"({"resCd":"8002","message":"이미 취소된 거래"})"), false, Outcome::refused,
+         QStringLiteral("결제를 취소할 수 없습니다.[이미 취소된 거래]")},
+        {true, answered(R"({"resCd":"8001","message":"원거래 없음","amount":0})"), false, Outcome::refused,
+         QStringLiteral("결제를 취소할 수 없습니다.[원거래 없음]")},
         {false, answered(R"({"resCd":"000","message":"한도"})"), false, Outcome::refused, refusedText},
         {false, answered(R"({"message":"한도"})"), false, Outcome::refused, refusedText},
         {false, {-1, QStringLiteral("잘못된 요청")}, false, Outcome::refused, QStringLiteral("잘못된 요청")},

@@ -50,10 +50,11 @@ void recordLateCancel(quint64 holder, const PaymentResult &payment, const Paymen
     const QString what = QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approvalOf(payment)).arg(payment.idpaymentresult);
     switch (result.outcome) {
     case Outcome::cancelled:
-    case Outcome::refused: // the payment stands, listed as "취소필요"
         qInfo().noquote() << "late answer to a cancel whose screen ended:" << what << "-" << result.message;
         DataHome::releaseCardPayment(holder);
         return;
+    // A refusal may come from a gateway that had cancelled it before: the operator says.
+    case Outcome::refused:
     case Outcome::unknown:
     case Outcome::cancelledNotStored: {
         qWarning().noquote() << "late answer to a cancel whose screen ended, still held:" << what << "-"
@@ -62,7 +63,7 @@ void recordLateCancel(quint64 holder, const PaymentResult &payment, const Paymen
         const auto it = held.find(holder);
         if (it == held.end())
             return;
-        describeHold(holder, result.outcome == Outcome::unknown ? held_step::gatewayCancel : held_step::record);
+        describeHold(holder, result.outcome == Outcome::cancelledNotStored ? held_step::record : held_step::gatewayCancel);
         DataHome::holdCardPayment(holder, DataHome::PendingCardPayment(it->second));
         HeldPayments::orphan(holder);
         return;
@@ -307,16 +308,19 @@ void CustomerPaymentController::onCancelled(const PaymentResult &payment, const 
     switch (result.outcome) {
     case Outcome::cancelled:
         releaseCancelling();
-        if (result.alreadyCancelled)
-            m_host.alert(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)")
-                             .arg(result.message, approvalOf(payment))
-                             .arg(payment.idpaymentresult));
         load();
         return;
     case Outcome::refused:
-        // The payment stands as it was; the list still marks it "취소필요".
-        releaseCancelling();
-        m_host.alert(result.message);
+        // The payment most likely stands (the list still marks it "취소필요"), unless the
+        // gateway had cancelled it before: the operator says which, at once.
+        m_held = Held::gatewayUnknown;
+        m_heldPayment = payment;
+        describeHold(m_holder, held_step::gatewayCancel);
+        DataHome::holdCardPayment(m_holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
+        emit changed();
+        askWhatTheGatewayShows(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)\n")
+                                   .arg(result.message, approvalOf(payment))
+                                   .arg(payment.idpaymentresult));
         return;
     case Outcome::unknown:
         hold(Held::gatewayUnknown, payment, result.message);
@@ -356,9 +360,13 @@ void CustomerPaymentController::resolve()
         markRecordCancelled();
         return;
     }
-    const QString authno = heldApproval();
+    askWhatTheGatewayShows(QString());
+}
+
+void CustomerPaymentController::askWhatTheGatewayShows(const QString &head)
+{
     m_host.askYesNo(
-        QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?").arg(authno),
+        head + QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?").arg(heldApproval()),
         {this, [this] {
              if (m_held != Held::gatewayUnknown)
                  return;

@@ -188,8 +188,6 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
         holdUnresolved(Unresolved::recordUnmarked, (savedOne ? kSavedPrefix : QString()) + result.message);
         return;
     }
-    if (result.alreadyCancelled)
-        m_host.alert(result.message + QStringLiteral("\n승인번호: ") + QString::fromStdString(cancelled.authno));
     afterCancelSettled(cancelled.idpaymentresult, savedOne);
 }
 

@@ -390,18 +390,11 @@ private:
                  using Outcome = PaymentCancel::Outcome;
                  switch (r.outcome) {
                  case Outcome::cancelled:
-                     if (r.alreadyCancelled)
-                         m_host.alert(QStringLiteral("%1\n%2").arg(r.message, nameOf(p)));
                      onDone();
                      return;
                  case Outcome::refused:
                      if (refusalEnds) {
-                         m_host.alert(r.message);
-                         finish();
-                         return;
-                     }
-                     if (r.noSuchTransaction()) {
-                         offerNoSuchTransaction(p, r.message);
+                         offerAfterRefusedCallCancel(p, r.message);
                          return;
                      }
                      wait([this, p, markRecord, onDone, why = r.message] {
@@ -435,6 +428,25 @@ private:
                  }
              }},
             markRecord);
+    }
+
+    // The gateway refused the cancel of a 취소: nothing moved, unless it had cancelled the
+    // payment before. A retry, the operator's word that it shows the payment cancelled (the
+    // call is then cancelled with it), or the call left as it is.
+    void offerAfterRefusedCallCancel(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            m_host.askYesNo(
+                QStringLiteral("%1\n%2의 결제가 취소되지 않아 호출을 취소하지 않았습니다.\n결제 취소를 %3")
+                    .arg(why, nameOf(p), kRetryText),
+                {this, [this, p] { gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); }); }},
+                {this, [this] {
+                     m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제가 이미 취소된 것을 직접 확인하셨습니까?\n"
+                                                    "'네'를 누르면 호출을 결제와 함께 취소합니다.")
+                                         .arg(heldName()),
+                                     {this, [this] { cancelConfirmedByHand(); }}, {this, [this] { finish(); }});
+                 }});
+        });
     }
 
     // QVRPAYMCNCL: the server's record of a payment cancelled at the gateway.
@@ -769,20 +781,6 @@ private:
                 where = QStringLiteral("호출 %1은(는) 환불되었습니다").arg(m_iddrcall);
             ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(nameOf(p), where),
                 [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
-        });
-    }
-
-    // The gateway has no such transaction: nothing stands there, the hold may go.
-    void offerNoSuchTransaction(const PaymentResult &p, const QString &why)
-    {
-        wait([this, p, why] {
-            m_host.askYesNo(QStringLiteral("%1\n결제사에 %2의 거래가 없습니다. 취소할 결제가 없으므로 처리를 마치시겠습니까?")
-                                .arg(why, nameOf(p)),
-                            {this, [this] { settleByHand(QStringLiteral("결제사에 원거래 없음")); }},
-                            {this, [this, p] {
-                                 ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
-                                     [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
-                             }});
         });
     }
 

@@ -15,10 +15,6 @@ namespace tavlin {
 
 inline const QString kCardCancelPath = QStringLiteral("/card_cancel.php");
 inline const QString kAppCancelPath = QStringLiteral("/app_cancel.php");
-// The gateway's answer to a cancellation of a transaction it has cancelled already: the
-// payment is refunded, so the chain goes on as after "0000".
-inline constexpr const char *kAlreadyCancelledCode = "8002";
-inline const QString kAlreadyCancelledText = QStringLiteral("이미 결제사에서 취소된 결제입니다.");
 
 // The bodies of the two gateway cancellations, keys in the gateway's order.
 json::JsonOut cardCancelBody(const PaymentResult &payment);
@@ -54,11 +50,6 @@ public:
     {
         Outcome outcome = Outcome::refused;
         QString message; // for the operator's alert
-        // The gateway had cancelled it before (another desk, an answer lost earlier).
-        bool alreadyCancelled = false;
-        QString resCd;   // the gateway's own code, when its answer was read
-        // The gateway knows no such transaction: there is nothing there to cancel.
-        bool noSuchTransaction() const { return resCd == QLatin1String("8001"); }
     };
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
@@ -74,11 +65,9 @@ private:
     void finish(Outcome outcome, const QString &message);
 
     PaymentCancelLink m_link;
-    bool m_already = false;
     Callback<Result> m_done;
     bool m_busy = false;
     bool m_markRecord = true;
-    QString m_resCd;
 };
 
 } // namespace tavlin

@@ -433,8 +433,12 @@ void QvrPaymentViewState::askCancelConfirmed()
     m_host->askYesNo(QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?")
                                   .arg(QString::fromStdString(m_pendingResult->authno)),
                               {this, [this] {
-                                  if (m_stage == Stage::cancelFailed)
-                                      onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+                                  if (m_stage != Stage::cancelFailed)
+                                      return;
+                                  // A record the server keeps of it is marked, as after "0000".
+                                  if (m_pendingResult->idpaymentresult != 0)
+                                      m_recordUnknown = true;
+                                  onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
                               }});
 }
 
@@ -452,6 +456,10 @@ void QvrPaymentViewState::onGatewayCancelled(const QString &message)
 void QvrPaymentViewState::lookUpRecord()
 {
     setStage(Stage::cancelling);
+    if (m_pendingResult->idpaymentresult != 0) {
+        markRecord(m_pendingResult->idpaymentresult);
+        return;
+    }
     if (m_args.idcustomer == 0) {
         leaveRecordUnknown(QStringLiteral("고객 정보가 없어 서버의 결제기록을 찾을 수 없습니다."));
         return;
@@ -494,9 +502,15 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
         onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
         return;
     }
+    markRecord(found);
+}
+
+void QvrPaymentViewState::markRecord(int idpaymentresult)
+{
+    m_pendingResult->idpaymentresult = idpaymentresult;
     const auto notMarked = [this] { leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")); };
     m_host->commands().registerQvrCardCancelPayment(
-        found,
+        idpaymentresult,
         replyTo(ReplyRoad{.receiver = this,
                           .onData =
                               [this](const CommandReply &) {

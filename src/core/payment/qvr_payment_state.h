@@ -158,6 +158,8 @@ private:
     void onPaymentHistoryReceived(const CommandReply &reply);
     void leaveRecordUnknown(const QString &why);
     void holdPending();
+    // QVRPAYMCNCL of a payment refunded at the gateway.
+    void markRecord(int idpaymentresult);
     // A confirmed app payment of the web payment, registered like a card payment; false
     // (nothing started) while another payment is under way.
     bool registerAppPayment(const PaymentResult &payment, const QString &noteAfter);
