@@ -37,9 +37,15 @@ ServerCommands &detachedCommands()
 // The hold of a payment tied to no call, and the step it waits on.
 void describeHold(quint64 holder, const QString &step)
 {
-    HeldDetail detail;
-    detail.step = step;
-    HeldPayments::describe(holder, detail);
+    HeldPayments::describe(holder, HeldDetail::of(0, 0, step));
+}
+
+// Holds the payment at `step`; false when the journal could not take it.
+bool holdIn(quint64 holder, const PaymentResult &payment, const QString &step)
+{
+    describeHold(holder, step);
+    DataHome::holdCardPayment(holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
+    return HeldPayments::lastWriteOk();
 }
 
 // The answer to a cancel whose screen has ended: recorded as the screen would have, or
@@ -280,17 +286,19 @@ void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)
     // the cancel goes on and its answer is recorded, or the payment stays held and named.
     m_held = Held::cancelling;
     m_heldPayment = fresh;
-    describeHold(m_holder, held_step::gatewayCancel);
-    DataHome::holdCardPayment(m_holder, {fresh.idpaymentresult, approvalOf(fresh), {}, int(fresh.amount)});
-    m_cancel->cancel(fresh, {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel,
-                                        holder = m_holder, fresh](PaymentCancel::Result result) {
-                                 if (self) {
-                                     self->onCancelled(fresh, result);
-                                     return;
-                                 }
-                                 recordLateCancel(holder, fresh, result);
-                                 cancel->deleteLater();
-                             }});
+    holdIn(m_holder, fresh, held_step::gatewayCancel);
+    m_cancel->cancel(
+        fresh,
+        {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel, holder = m_holder,
+                    fresh](PaymentCancel::Result result) {
+             if (self) {
+                 self->onCancelled(fresh, result);
+                 return;
+             }
+             recordLateCancel(holder, fresh, result);
+             cancel->deleteLater();
+         }},
+        true, [holder = m_holder, fresh] { return holdIn(holder, fresh, held_step::record); });
 }
 
 void CustomerPaymentController::releaseCancelling()
@@ -315,8 +323,7 @@ void CustomerPaymentController::onCancelled(const PaymentResult &payment, const 
         // gateway had cancelled it before: the operator says which, at once.
         m_held = Held::gatewayUnknown;
         m_heldPayment = payment;
-        describeHold(m_holder, held_step::gatewayCancel);
-        DataHome::holdCardPayment(m_holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
+        holdIn(m_holder, payment, held_step::gatewayCancel);
         emit changed();
         askWhatTheGatewayShows(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)\n")
                                    .arg(result.message, approvalOf(payment))
@@ -335,11 +342,10 @@ void CustomerPaymentController::hold(Held kind, const PaymentResult &payment, co
 {
     m_held = kind;
     m_heldPayment = payment;
-    describeHold(m_holder, kind == Held::gatewayUnknown ? held_step::gatewayCancel : held_step::record);
-    DataHome::holdCardPayment(m_holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
-    const QString what = kind == Held::gatewayUnknown
-        ? QStringLiteral("결제사에서 취소 여부를 확인한 뒤 결제 취소를 다시 눌러 주세요.")
-        : QStringLiteral("결제는 취소되었으나 서버 기록이 남아 있습니다. 결제 취소를 다시 눌러 서버 기록을 정리해 주세요.");
+    holdIn(m_holder, payment, kind == Held::recordUnmarked ? held_step::record : held_step::gatewayCancel);
+    const QString what = kind == Held::recordUnmarked
+        ? QStringLiteral("결제는 취소되었으나 서버 기록이 남아 있습니다. 결제 취소를 다시 눌러 서버 기록을 정리해 주세요.")
+        : QStringLiteral("결제사에서 취소 여부를 확인한 뒤 결제 취소를 다시 눌러 주세요.");
     m_host.alert(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)\n%4")
                      .arg(why, approvalOf(payment))
                      .arg(payment.idpaymentresult)

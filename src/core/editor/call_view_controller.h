@@ -393,6 +393,10 @@ private:
     QString stepOf(Unresolved what) const;
     // Before a hold: its call, call payment and step, for the payment journal.
     void describeHold(const QString &step) const;
+    // Holds p under this editor at `step`; false when the journal could not take it.
+    bool holdForCancel(const PaymentResult &p, const QString &step);
+    // Lets this editor's hold go when it holds that payment.
+    void releaseHold(int idpaymentresult);
     QString heldPaymentName() const;
     // The operator says the gateway shows the payment cancelled: the server record is
     // marked, then the payment is let go.

@@ -69,6 +69,13 @@ void DrCallViewController::describeHold(const QString &step) const
     HeldPayments::describe(m_holder, detail);
 }
 
+void DrCallViewController::releaseHold(int idpaymentresult)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == idpaymentresult)
+        DataHome::releaseCardPayment(m_holder);
+}
+
 void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
 {
     m_unresolved = what;

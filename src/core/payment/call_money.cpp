@@ -21,8 +21,6 @@ const QString kCallCancelledText = QStringLiteral("취소하였습니다");
 const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
 const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
 const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
-const QString kJournalFailedText = QStringLiteral(
-    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
 constexpr int kCancelledCall = 0;
 constexpr int kRefundedCall = 5;
 
@@ -427,7 +425,7 @@ private:
                      return;
                  }
              }},
-            markRecord);
+            markRecord, [this, p] { return hold(p, step::record); });
     }
 
     // The gateway refused the cancel of a 취소: nothing moved, unless it had cancelled the

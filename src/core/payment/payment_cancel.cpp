@@ -1,5 +1,6 @@
 #include "core/payment/payment_cancel.h"
 
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "records/payment/qvr_res_card.h"
 
@@ -73,12 +74,14 @@ PaymentCancel::PaymentCancel(PaymentCancelLink link, QObject *parent)
 {
 }
 
-bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord)
+bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord,
+                           RecordStep recordStep)
 {
     if (m_busy)
         return false;
     m_busy = true;
     m_markRecord = markRecord;
+    m_recordStep = std::move(recordStep);
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
                    payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
@@ -114,6 +117,10 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         finish(Outcome::cancelled, kCancelledText);
         return;
     }
+    if (m_recordStep && !m_recordStep()) {
+        finish(Outcome::cancelledNotStored, kJournalFailedText);
+        return;
+    }
     m_link.registerCanceled(
         payment.idpaymentresult,
         replyTo(ReplyRoad{
@@ -134,6 +141,7 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
 void PaymentCancel::finish(Outcome outcome, const QString &message)
 {
     m_busy = false;
+    m_recordStep = {};
     const Callback<Result> done = std::move(m_done);
     m_done = {};
     done(Result{outcome, message});

@@ -51,13 +51,18 @@ public:
         Outcome outcome = Outcome::refused;
         QString message; // for the operator's alert
     };
+    // Runs once the gateway answered "0000" and before QVRPAYMCNCL is sent: the host journals
+    // that only the server's record is left, so a restart never asks the gateway again.
+    // False (the journal could not take it) stops before the write: cancelledNotStored.
+    using RecordStep = std::function<bool()>;
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
 
     // False (and nothing sent) while another cancellation is in flight. markRecord false:
     // the gateway only, for a caller whose next request carries the cancel to the server
     // itself (a call cancelled with its payment id).
-    bool cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord = true);
+    bool cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord = true,
+                RecordStep recordStep = {});
     bool busy() const { return m_busy; }
 
 private:
@@ -66,6 +71,7 @@ private:
 
     PaymentCancelLink m_link;
     Callback<Result> m_done;
+    RecordStep m_recordStep;
     bool m_busy = false;
     bool m_markRecord = true;
 };

@@ -11,6 +11,9 @@
 
 namespace tavlin {
 
+inline const QString kJournalFailedText = QStringLiteral(
+    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
+
 // The steps a held payment waits on, as the journal names them; a restart resumes by them.
 namespace held_step {
 inline const QString refund = QStringLiteral("refund");               // DRCALLREFUND sent
@@ -30,6 +33,15 @@ struct HeldDetail
     QString step;      // what it waits on ("" a plain hold)
     bool orphan = false; // no screen works on it (its screen ended, or a restart)
     QDateTime since;   // when it was first held
+
+    static HeldDetail of(int iddrcall, int idpayment, const QString &step = {})
+    {
+        HeldDetail d;
+        d.iddrcall = iddrcall;
+        d.idpayment = idpayment;
+        d.step = step;
+        return d;
+    }
 };
 
 struct JournalEntry

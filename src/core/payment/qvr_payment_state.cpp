@@ -243,12 +243,13 @@ void QvrPaymentViewState::onCardPaymentPressed()
         const bool ownInFlight = holder == m_holder
                                  && (m_stage == Stage::authorising || m_stage == Stage::registering
                                      || m_stage == Stage::cancelling);
-        if (held.idpaymentresult != 0 || ownInFlight)
+        QvrPaymentViewState *owner = holding(holder);
+        // A registered payment another screen holds is that screen's to settle.
+        if ((held.idpaymentresult != 0 && !owner) || ownInFlight)
             continue;
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
-        QvrPaymentViewState *owner = holding(holder);
         if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
                        && owner->m_stage != Stage::recordUnknown)) {
             m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
@@ -396,8 +397,17 @@ void QvrPaymentViewState::cancelPayment()
 {
     if (!m_pendingResult)
         return;
+    holdPending(held_step::gatewayCancel);
+    if (!HeldPayments::lastWriteOk()) {
+        setStage(Stage::cancelFailed);
+        m_host->alert(QStringLiteral("%1\n승인번호: %2").arg(kJournalFailedText, QString::fromStdString(m_pendingResult->authno)));
+        return;
+    }
     setStage(Stage::cancelling);
-    m_cancel.cancel(*m_pendingResult, {this, [this](PaymentCancel::Result r) { onCancelled(r); }});
+    m_cancel.cancel(*m_pendingResult, {this, [this](PaymentCancel::Result r) { onCancelled(r); }}, true, [this] {
+        holdPending(held_step::record);
+        return HeldPayments::lastWriteOk();
+    });
 }
 
 void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
@@ -508,6 +518,11 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
 void QvrPaymentViewState::markRecord(int idpaymentresult)
 {
     m_pendingResult->idpaymentresult = idpaymentresult;
+    holdPending(held_step::record);
+    if (!HeldPayments::lastWriteOk()) {
+        leaveRecordUnknown(kJournalFailedText);
+        return;
+    }
     const auto notMarked = [this] { leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")); };
     m_host->commands().registerQvrCardCancelPayment(
         idpaymentresult,
@@ -631,9 +646,11 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
                 [this] { m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다.")); }}));
 }
 
-void QvrPaymentViewState::holdPending()
+void QvrPaymentViewState::holdPending(const QString &step)
 {
-    DataHome::holdCardPayment(m_holder, {0, m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
+    HeldPayments::describe(m_holder, HeldDetail::of(0, m_args.idpayment, step));
+    DataHome::holdCardPayment(m_holder, {m_pendingResult ? m_pendingResult->idpaymentresult : 0,
+                                         m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
                                          m_attempt ? m_attempt->orderNo : m_unknownOrderNo, amount()});
 }
 
