@@ -362,5 +362,23 @@ TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
     editor->dispose();
 }
 
+TEST_F(MoneyHoldsTest, TheCustomerPaymentScreenSendsNoCancelTheJournalDoesNotKnowOf)
+{
+    const auto paid = unappliedPayment();
+    ASSERT_TRUE(paid);
+    journalCannotBeWritten();
+    CustomerPaymentController &screen = openCustomerScreen(paid->idpaymentresult);
+    m_server.clearRequests();
+    screen.cancelPaymentSelected();
+    yes(customerHost());
+    EXPECT_EQ(m_customerGatewayCalls, 0);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_TRUE(customerHost().lastAlert().contains(QStringLiteral("결제 기록 파일에 쓸 수 없어")))
+        << customerHost().lastAlert().toStdString();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "nothing moved: nothing held";
+    EXPECT_TRUE(screen.mayLeave());
+    EXPECT_EQ(approvalCancelled(paid->authno), false);
+}
+
 } // namespace
 } // namespace tavlin::money

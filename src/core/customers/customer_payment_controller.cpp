@@ -286,7 +286,12 @@ void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)
     // the cancel goes on and its answer is recorded, or the payment stays held and named.
     m_held = Held::cancelling;
     m_heldPayment = fresh;
-    holdIn(m_holder, fresh, held_step::gatewayCancel);
+    // No cancel is sent that the journal does not know of.
+    if (!holdIn(m_holder, fresh, held_step::gatewayCancel)) {
+        releaseCancelling();
+        m_host.alert(kJournalFailedText);
+        return;
+    }
     m_cancel->cancel(
         fresh,
         {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel, holder = m_holder,
