@@ -2,6 +2,11 @@
 
 #include "money_screens_harness.h"
 
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
+#include "core/customers/customer_call_controller.h"
+#include "core/editor/call_view_controller.h"
+
 namespace tavlin::money {
 namespace {
 
@@ -231,6 +236,93 @@ TEST_F(MoneyHoldsTest, AnyAnswerButOkToACancelIsARefusalWithTheHoldsWaysOut)
         EXPECT_EQ(record(paid)->result.state, 0);
         EXPECT_EQ(sent("QVRPAYMCNCL"), 1);
         EXPECT_FALSE(journal().value(QStringLiteral("byHand")).toArray().isEmpty());
+        expectReconciled();
+    }
+}
+
+// A charge journaled on any road names its call and the call's payment record from the
+// moment it is held: after a restart it is shown by its call, whose payment is looked up.
+TEST_F(MoneyHoldsTest, EveryRoadsChargeIsJournaledWithItsCallAndLookedUpByItAfterARestart)
+{
+    enum class Road { board, history, editor };
+    for (const Road road : {Road::board, Road::history, Road::editor}) {
+        SCOPED_TRACE(int(road));
+        cleanUp();
+        QFile::remove(journalPath());
+        restart();
+        auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment);
+        const int earlier = saved->payment->idpaymentresult;
+        std::unique_ptr<call_editor::DrCallViewController> editor;
+        DrCallListController list(*m_operator, DataHome::fieldDecoder());
+        DrCallListMoney board(*m_operator, gatewayOf(), list);
+        std::unique_ptr<CustomerCallController> history;
+        QvrPaymentArgs args;
+        switch (road) {
+        case Road::board:
+            board.onPaymentSelected(rowOf(*saved));
+            settle();
+            ASSERT_TRUE(board.paymentOverlay());
+            args = *board.paymentOverlay();
+            break;
+        case Road::history: {
+            // The fare grew after the payment: the card part is owed again.
+            DrCall grown = *saved;
+            grown.payment->fee += 5000;
+            grown.payment->card += 5000;
+            ASSERT_GE(ask([&](auto cb) { m_screen->host().commands().modifyDrCall(grown, cb); }).value("result", -1), 0);
+            history = std::make_unique<CustomerCallController>(*m_operator, saved->idbranch, saved->idcustomer, QString());
+            history->onLoadCallListSelected();
+            ASSERT_TRUE(runUntil([&] { return history->model().rowOf(saved->iddrcall) >= 0; }));
+            history->onCallSelected(saved->iddrcall, true);
+            history->onPaymentSelected();
+            ASSERT_TRUE(runUntil([&] { return history->paymentViewOpen(); }));
+            args = history->paymentViewArgs();
+            break;
+        }
+        case Road::editor:
+            editor = openEditor(*saved);
+            ASSERT_TRUE(runUntil([&] { return editor->customer().has_value(); }));
+            editor->setAmountText(call_editor::feeIndex, QString::number(saved->payment->fee + 5000));
+            editor->onAmountFocusLost(call_editor::feeIndex);
+            editor->cardPaymentClicked();
+            ASSERT_TRUE(editor->paymentOverlayVisible()) << m_shown.join(u'|').toStdString();
+            args = editor->paymentViewArgs();
+            break;
+        }
+        QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
+        view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-0003 09/29")); // the answer never comes
+        view->onCardPaymentPressed();
+        settle();
+        ASSERT_EQ(view->stage(), QvrPaymentViewState::Stage::outcomeUnknown) << m_shown.join(u'|').toStdString();
+        const QJsonArray open = journal().value(QStringLiteral("open")).toArray();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0].toObject().value(QStringLiteral("iddrcall")).toInt(), saved->iddrcall);
+        EXPECT_EQ(open[0].toObject().value(QStringLiteral("idpayment")).toInt(), saved->payment->idpayment);
+        if (editor)
+            editor->dispose();
+        editor.reset();
+        history.reset();
+
+        restart();
+        ASSERT_EQ(m_board->heldApprovals().size(), 1);
+        EXPECT_TRUE(m_board->heldApprovals()[0].contains(QStringLiteral("호출 %1").arg(saved->iddrcall)))
+            << m_board->heldApprovals()[0].toStdString();
+        m_board->resolve();
+        ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+        EXPECT_TRUE(boardHost().lastQuestion().contains(
+            QStringLiteral("호출 %1에는 결제번호 %2의 결제가 적용되어 있습니다.").arg(saved->iddrcall).arg(earlier)))
+            << boardHost().lastQuestion().toStdString();
+        ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back())); // the operator looks it up there
+        yes(boardHost());
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        if (road == Road::history) {
+            // The call goes back to the fare its payment paid.
+            DrCall back = *savedCall(saved->iddrcall);
+            back.payment->fee -= 5000;
+            back.payment->card -= 5000;
+            ask([&](auto cb) { m_screen->host().commands().modifyDrCall(back, cb); });
+        }
         expectReconciled();
     }
 }

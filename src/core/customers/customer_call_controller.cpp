@@ -253,6 +253,7 @@ QvrPaymentArgs CustomerCallController::paymentViewArgs() const
         return args;
     args.amount = m_paying->amount;
     args.idbranch = m_idbranch;
+    args.iddrcall = m_paying->iddrcall;
     args.idcustomer = m_idcustomer;
     args.idpayment = m_paying->idpayment;
     args.idpaymweb = m_paying->idpaymweb;

@@ -72,6 +72,7 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
     QvrPaymentArgs args;
     args.amount = int(m_payment.card);
     args.idbranch = m_selectedBranch ? m_selectedBranch->idbranch : 0;
+    args.iddrcall = std::max(m_drCall.iddrcall, 0);
     if (m_customer) {
         args.idcustomer = m_customer->idcustomer;
         args.phone = QString::fromStdString(m_customer->telno);

@@ -62,11 +62,7 @@ QString DrCallViewController::stepOf(Unresolved what) const
 // The journal keeps the hold with its call, so a restart looks it up by that call.
 void DrCallViewController::describeHold(const QString &step) const
 {
-    HeldDetail detail;
-    detail.iddrcall = std::max(m_drCall.iddrcall, 0);
-    detail.idpayment = m_payment.idpayment;
-    detail.step = step;
-    HeldPayments::describe(m_holder, detail);
+    HeldPayments::describe(m_holder, HeldDetail::of(std::max(m_drCall.iddrcall, 0), m_payment.idpayment, step));
 }
 
 void DrCallViewController::releaseHold(int idpaymentresult)

@@ -255,20 +255,45 @@ public:
         DataHome::holdCardPayment(m_holder, held);
         emit m_owner.heldChanged();
         if (held.idpaymentresult == 0) {
-            // Approved or not, the server never heard of it: only the gateway's site knows.
-            wait([this] {
-                m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n"
-                                               "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
-                                               "확인을 마치셨습니까?")
-                                    .arg(HeldPayments::nameOf(m_holder)),
-                                {this, [this] { settleByHand(); }});
-            });
+            if (m_iddrcall == 0) {
+                askUnregistered(QString());
+                return;
+            }
+            // What its call holds now tells the operator whether the call still waits on it.
+            m_owner.m_lookup(m_iddrcall, {this, [this](std::optional<CallMoneyState> now) {
+                                              askUnregistered(callMoneyLine(now));
+                                          }});
             return;
         }
         lookUpHeld(held.idpaymentresult, detail.step);
     }
 
 private:
+    // Approved or not, the server never heard of it: only the gateway's site knows.
+    void askUnregistered(const QString &callLine)
+    {
+        wait([this, callLine] {
+            m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n%2"
+                                           "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
+                                           "확인을 마치셨습니까?")
+                                .arg(HeldPayments::nameOf(m_holder), callLine.isEmpty() ? QString() : callLine + u'\n'),
+                            {this, [this] { settleByHand(); }});
+        });
+    }
+
+    QString callMoneyLine(const std::optional<CallMoneyState> &now) const
+    {
+        if (!now)
+            return QStringLiteral("호출 %1을(를) 조회하지 못했습니다.").arg(m_iddrcall);
+        if (now->state == kCancelledCall)
+            return QStringLiteral("호출 %1은(는) 취소되었습니다.").arg(m_iddrcall);
+        if (now->state == kRefundedCall)
+            return QStringLiteral("호출 %1은(는) 환불되었습니다.").arg(m_iddrcall);
+        if (now->idpaymentresult == 0)
+            return QStringLiteral("호출 %1에는 카드 결제가 적용되어 있지 않습니다.").arg(m_iddrcall);
+        return QStringLiteral("호출 %1에는 결제번호 %2의 결제가 적용되어 있습니다.").arg(m_iddrcall).arg(now->idpaymentresult);
+    }
+
     void afterRefund(int idpaymentresult)
     {
         m_changed(m_iddrcall);

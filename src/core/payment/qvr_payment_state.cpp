@@ -57,7 +57,7 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
     links.today = m_services.today;
     m_web = new WebPayment(*m_host,
                            {m_args.idbranch, m_args.idcustomer, m_args.idpayment, m_args.phone, m_args.conf,
-                            m_args.amount, m_vat, m_idsmsconf},
+                            m_args.amount, m_vat, m_idsmsconf, m_args.iddrcall},
                            m_args.idpaymweb, std::move(links), this);
     connect(m_web, &WebPayment::changed, this, &QvrPaymentViewState::changed);
     liveStates().append(this);
@@ -648,7 +648,8 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
 
 void QvrPaymentViewState::holdPending(const QString &step)
 {
-    HeldPayments::describe(m_holder, HeldDetail::of(0, m_args.idpayment, step));
+    // Named with its call from the start, so a restart shows it by its call and looks it up.
+    HeldPayments::describe(m_holder, HeldDetail::of(m_args.iddrcall, m_args.idpayment, step));
     DataHome::holdCardPayment(m_holder, {m_pendingResult ? m_pendingResult->idpaymentresult : 0,
                                          m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
                                          m_attempt ? m_attempt->orderNo : m_unknownOrderNo, amount()});
