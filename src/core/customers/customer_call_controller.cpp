@@ -126,7 +126,7 @@ void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<Cal
                                       const Call2 &c = row.call;
                                       if (c.iddrcall == iddrcall)
                                           now = CallMoneyState{c.state, c.idpaymentresult, c.paidCard > 0 ? 1 : 0,
-                                                               int(c.paidCard), int(c.paidVat)};
+                                                               int(c.paidCard), int(c.paidVat), int(c.card)};
                                   }
                                   onGetCallHistoryListReceived(std::move(rows).value());
                                   done(now);

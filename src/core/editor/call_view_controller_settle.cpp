@@ -52,7 +52,9 @@ QString DrCallViewController::stepOf(Unresolved what) const
     case Unresolved::oldPayment:
         return held_step::settle;
     case Unresolved::saveUnknown:
-        return held_step::payCard;
+        // The change may have taken the saved call's payment off it: that one is held.
+        return droppedPaymentId() != 0 && unresolvedPaymentId() == droppedPaymentId() ? held_step::settle
+                                                                                        : held_step::payCard;
     case Unresolved::none:
         break;
     }
@@ -62,7 +64,11 @@ QString DrCallViewController::stepOf(Unresolved what) const
 // The journal keeps the hold with its call, so a restart looks it up by that call.
 void DrCallViewController::describeHold(const QString &step) const
 {
-    HeldPayments::describe(m_holder, HeldDetail::of(std::max(m_drCall.iddrcall, 0), m_payment.idpayment, step));
+    HeldDetail detail = HeldDetail::of(std::max(m_drCall.iddrcall, 0), m_payment.idpayment, step);
+    // A payment taken here that a change puts in place of the saved call's one names both.
+    if (const int dropped = droppedPaymentId(); step == held_step::payCard && dropped != unresolvedPaymentId())
+        detail.replaces = dropped;
+    HeldPayments::describe(m_holder, detail);
 }
 
 void DrCallViewController::releaseHold(int idpaymentresult)
@@ -254,7 +260,7 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     m_unresolved = Unresolved::none;
     if (iddrcall) {
         m_saved = true;
-        DataHome::releaseCardPayment(m_holder);
+        afterSaveStored();
         if (m_sentCall->iddrcall > 0) {
             afterModified();
             return;

@@ -110,6 +110,7 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
                                           now.paymentState = call->payment->state;
                                           now.paidCard = int(call->payment->paidCard);
                                           now.paidVat = int(call->payment->paidVat);
+                                          now.card = int(call->payment->card);
                                       }
                                       done(now);
                                   },
@@ -243,6 +244,9 @@ public:
     {
         m_iddrcall = detail.iddrcall;
         m_charge.idpayment = detail.idpayment;
+        m_charge.earlierIdpaymentresult = detail.replaces;
+        if (detail.step == step::payCard && m_iddrcall != 0)
+            m_replaced = detail.replaces;
         m_refunding = detail.step == step::refund;
         m_step = detail.step;
         PaymentResult p = onlyId(held.idpaymentresult);
@@ -663,6 +667,12 @@ private:
                                 paid.idpaymentresult});
                 return;
             }
+            // Charged for a change of the call that never reached it: applied now, it would
+            // not pay the call's card share as it stands.
+            if (paid.amount - paid.vat != now->card) {
+                offerCancelOfUnapplied(paid, std::nullopt);
+                return;
+            }
             wait([this, paid] {
                 m_host.askYesNo(
                     QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
@@ -681,13 +691,68 @@ private:
     void paymentApplied(const PaidCallValues &values)
     {
         m_applied(values);
-        release();
+        m_replaced = 0; // settled right here
         const int earlier = m_charge.earlierIdpaymentresult;
         if (earlier == 0 || earlier == m_charge.paid.idpaymentresult) {
             finish();
             return;
         }
+        settleReplaced(earlier);
+    }
+
+    // The call holds the new charge; the payment it replaced is no call's any more. It takes
+    // the charge's place in the journal in one write, before anything is asked of it.
+    void settleReplaced(int earlier)
+    {
+        if (!hold(onlyId(earlier), step::settle)) {
+            journalFailed([this, earlier] { settleReplaced(earlier); });
+            return;
+        }
         settle(earlier, [this] { finish(); });
+    }
+
+    // The restarted charge is settled; the payment it was to replace takes its place in the
+    // journal (in the same write as a by-hand note of the charge).
+    void takeUpReplaced(int earlier)
+    {
+        if (!m_byHand.isEmpty()) {
+            const JournalEntry next{{earlier, {}, {}, 0},
+                                    HeldDetail::of(m_iddrcall, m_charge.idpayment, step::settle)};
+            if (!HeldPayments::settleByHand(m_holder, m_byHand, next)) {
+                m_replaced = earlier;
+                journalFailed([this] { finish(); });
+                return;
+            }
+            m_byHand.clear();
+        }
+        settleReplacedUnlessHeld(earlier);
+    }
+
+    // A restart found the charge settled one way or the other; what it was to replace is
+    // settled too, unless the call still holds it (the charge never reached the call).
+    void settleReplacedUnlessHeld(int earlier)
+    {
+        if (!hold(onlyId(earlier), step::settle)) {
+            journalFailed([this, earlier] { settleReplacedUnlessHeld(earlier); });
+            return;
+        }
+        m_owner.m_lookup(m_iddrcall, {this, [this, earlier](std::optional<CallMoneyState> now) {
+            if (!now) {
+                wait([this, earlier] {
+                    ask(QStringLiteral("호출 %1을(를) 조회하지 못했습니다. 결제번호: %2\n다시 조회하시겠습니까?")
+                            .arg(m_iddrcall)
+                            .arg(earlier),
+                        [this, earlier] { settleReplacedUnlessHeld(earlier); });
+                });
+                return;
+            }
+            const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
+            if (live && now->idpaymentresult == earlier) {
+                finish();
+                return;
+            }
+            settle(earlier, [this] { finish(); });
+        }});
     }
 
     // What a restart (or an ended screen) left: the payment read afresh, then by its step.
@@ -814,10 +879,10 @@ private:
     {
         m_heldPayment = p;
         m_held = true;
-        HeldDetail detail;
-        detail.iddrcall = m_iddrcall;
-        detail.idpayment = m_charge.idpayment;
-        detail.step = stepName;
+        HeldDetail detail = HeldDetail::of(m_iddrcall, m_charge.idpayment, stepName);
+        // Until the call holds the charge, the payment it replaces goes in the same entry.
+        if (stepName == step::payCard && m_charge.earlierIdpaymentresult != p.idpaymentresult)
+            detail.replaces = m_charge.earlierIdpaymentresult;
         m_step = stepName;
         HeldPayments::describe(m_holder, detail);
         DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
@@ -874,6 +939,11 @@ private:
 
     void settleByHand(const QString &what = QStringLiteral("결제사에서 직접 확인"))
     {
+        if (m_replaced != 0) {
+            m_byHand = what;
+            finish();
+            return;
+        }
         if (!HeldPayments::settleByHand(m_holder, what)) {
             m_host.alert(kJournalFailedText);
             return;
@@ -921,6 +991,11 @@ private:
 
     void finish()
     {
+        // A restarted charge is settled; the payment it was to replace comes next.
+        if (const int earlier = std::exchange(m_replaced, 0); earlier != 0) {
+            takeUpReplaced(earlier);
+            return;
+        }
         release();
         m_owner.ended(this);
     }
@@ -938,6 +1013,7 @@ private:
     std::optional<PaymentResult> m_heldPayment;
     std::function<void()> m_waiting;
     QString m_step;   // what the hold waits on
+    int m_replaced = 0; // a restarted charge's replaced payment, settled once the charge is
     QString m_byHand; // set once the operator confirmed the gateway's side by hand
 };
 

@@ -31,6 +31,9 @@ struct HeldDetail
     int iddrcall = 0;  // the call it belongs to, when known
     int idpayment = 0; // that call's payment record
     QString step;      // what it waits on ("" a plain hold)
+    // The payment the call held before this one, journaled beside it before the write that
+    // drops it from the call, so a crash between that write and its cancel cannot lose it.
+    int replaces = 0;
     bool orphan = false; // no screen works on it (its screen ended, or a restart)
     QDateTime since;   // when it was first held
 
@@ -102,9 +105,10 @@ public:
     static bool lastWriteOk();
     // Its screen ended with the payment held: any money screen now offers its ways out.
     static void orphan(quint64 holder);
-    // The operator says what the gateway shows: logged, written to the journal, released.
-    // False (still held) when the journal cannot be written.
-    static bool settleByHand(quint64 holder, const QString &what);
+    // The operator says what the gateway shows: logged, written to the journal, released;
+    // or, given `next`, the holder holds that in the same write. False (still held as it
+    // was) when the journal cannot be written.
+    static bool settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next = {});
     // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known.
     static QString nameOf(quint64 holder);
     // What opening the journal left to tell the operator, once; then "".
