@@ -472,5 +472,62 @@ TEST_F(MoneyHoldsTest, TheCustomerPaymentScreenSendsNoCancelTheJournalDoesNotKno
     EXPECT_EQ(approvalCancelled(paid->authno), false);
 }
 
+// A charge for a call whose save went unanswered, brought back by a restart with no call to
+// look up: the branches' unused payments list only recent days, so a charge missing there is
+// let go only once a call that carries it is found.
+TEST_F(MoneyHoldsTest, ARecoveredChargeMissingFromTheUnusedPaymentsIsLetGoOnlyOnceACallCarryingItIsFound)
+{
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "a call carries it" : "no call carries it");
+        cleanUp();
+        QFile::remove(journalPath());
+        restart();
+        std::optional<PaymentResult> charge;
+        if (applied) {
+            const DrCall call = paidCall(false);
+            charge = PaymentResult();
+            charge->idpaymentresult = call.payment->idpaymentresult;
+            charge->authno = authnoOf(call.payment->idpaymentresult);
+        } else {
+            charge = unappliedPayment();
+            ASSERT_TRUE(charge);
+            // The server's list has let it go: it covers recent days only.
+            m_server.onCommand("UNUSEPAYMLISTGET", [](const standin::Request &) {
+                return standin::Reply::json(R"({"result":0,"message":"","data":[]})");
+            });
+        }
+        const quint64 holder = DataHome::newPaymentHolder();
+        HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+        DataHome::holdCardPayment(holder, {charge->idpaymentresult, QString::fromStdString(charge->authno), {}, 22000});
+        ASSERT_TRUE(HeldPayments::lastWriteOk());
+
+        restart();
+        m_server.clearRequests();
+        m_board->resolve();
+        settleRequests();
+        if (applied) {
+            ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+            EXPECT_TRUE(boardHost().notices.join(u'|').contains(QStringLiteral("적용되어 있습니다")))
+                << boardHost().notices.join(u'|').toStdString();
+            EXPECT_EQ(sent("CALLLISTGET"), 1);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+            settleRequests();
+            EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "still held";
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("적용된 호출을 찾지 못했습니다")))
+                << boardHost().lastQuestion().toStdString();
+            no(boardHost()); // its ways out: the look-up again, or what the gateway shows
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("직접 확인하셨습니까")))
+                << boardHost().lastQuestion().toStdString();
+            no(boardHost());
+            EXPECT_TRUE(DataHome::hasPendingCardPayment());
+            EXPECT_EQ(sent("/card_cancel.php"), 0);
+            EXPECT_EQ(record(charge->idpaymentresult)->result.state, 1);
+            m_unappliedMayStand = true;
+        }
+        expectReconciled();
+    }
+}
+
 } // namespace
 } // namespace tavlin::money

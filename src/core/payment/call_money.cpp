@@ -10,6 +10,7 @@
 #include "records/call/dr_call.h"
 #include "records/people/staff.h"
 
+#include <QDate>
 #include <QDebug>
 
 namespace tavlin {
@@ -247,6 +248,7 @@ public:
         m_charge.earlierIdpaymentresult = detail.replaces;
         if (detail.step == step::payCard && m_iddrcall != 0)
             m_replaced = detail.replaces;
+        m_since = detail.since;
         m_refunding = detail.step == step::refund;
         m_step = detail.step;
         PaymentResult p = onlyId(held.idpaymentresult);
@@ -852,11 +854,53 @@ private:
                                 offerCancelOfUnapplied(p, std::nullopt);
                                 return;
                             }
-                        done(
-                            QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
+                        findCallCarrying(p);
                     },
                 .onRefused = [unknown](const CommandReply &) { unknown(); },
                 .onNoReply = unknown}));
+    }
+
+    // Not among the unused, whose list covers recent days only: let go only once a call that
+    // carries it is found among the calls since it was charged.
+    void findCallCarrying(const PaymentResult &p)
+    {
+        const auto notFound = [this, p](const QString &why) {
+            wait([this, p, why] {
+                ask(QStringLiteral("%1의 결제가 최근 미사용 결제 목록에 없으나 %2\n다시 조회하시겠습니까?")
+                        .arg(nameOf(p), why),
+                    [this, p] { findAmongUnused(p); });
+            });
+        };
+        const auto unread = [notFound] { notFound(QStringLiteral("이 결제가 적용된 호출을 조회하지 못했습니다.")); };
+        const QDate today = m_host.now().date();
+        const QDate since = m_since.isValid() ? m_since.date() : today;
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        m_host.commands().getCallList(
+            m_host.signedInState().callableBranchIds(), std::min(since, today).toString(format),
+            std::max(since, today).toString(format),
+            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this, p, notFound, unread](const CommandReply &reply) {
+                        json::ObjectReader data(reply.data(), "CALLLISTGET");
+                        const auto rows = data.array("list");
+                        if (!rows) {
+                            unread();
+                            return;
+                        }
+                        for (json::Element row : *rows) {
+                            json::ObjectReader r(row);
+                            const int iddrcall = r.integer("iddrcall");
+                            if (r.integer("idpaymentresult") == p.idpaymentresult && r.ok()) {
+                                done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(iddrcall));
+                                return;
+                            }
+                        }
+                        notFound(QStringLiteral("이 결제가 적용된 호출을 찾지 못했습니다."));
+                    },
+                .onRefused = [unread](const CommandReply &) { unread(); },
+                .onNoReply = unread}));
     }
 
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
@@ -1014,6 +1058,7 @@ private:
     std::function<void()> m_waiting;
     QString m_step;   // what the hold waits on
     int m_replaced = 0; // a restarted charge's replaced payment, settled once the charge is
+    QDateTime m_since;  // when a restarted hold was first taken
     QString m_byHand; // set once the operator confirmed the gateway's side by hand
 };
 
