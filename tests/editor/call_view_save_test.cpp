@@ -874,7 +874,9 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ctl->onModifySelect();
         EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], kPaidId);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
-        EXPECT_FALSE(holds(*ctl)) << "the new payment is saved with the call";
+        // The new payment is the call's now; the one the change dropped is held until cancelled.
+        ASSERT_TRUE(holds(*ctl));
+        EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
         PaymentResult old = approval(kOldId, 24200, 2200);
         old.authno = "10009999";
         m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(old));
@@ -890,6 +892,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kOldId);
         ASSERT_EQ(m_modified.size(), 1u);
         EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
+        EXPECT_FALSE(holds(*ctl)) << "settled once cancelled";
     }
 }
 

@@ -324,6 +324,32 @@ TEST_F(MoneyMendsTest, AnAuthorisationInFlightHoldsThePaymentAndALateApprovalIsC
     expectReconciled();
 }
 
+// The panel ends while its payment is at the gateway; the payment is registered, no call can
+// take it, and its cancel is refused. The operator cancels it on the gateway's site and says
+// so: the server's record of it is marked, as after "0000".
+TEST_F(MoneyMendsTest, AViewsCancelConfirmedByHandMarksTheRecordOfTheRegisteredPayment)
+{
+    auto ctl = regularsCall();
+    ctl->onPayTypeSelect(2);
+    ctl->cardPaymentClicked();
+    QPointer<QvrPaymentViewState> view = openPaymentView(ctl->paymentViewArgs(), {});
+    m_demo.setGatewayFaults({.refuseCancel = true});
+    view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-4444 09/29"));
+    view->onCardPaymentPressed();
+    m_panels.clear();
+    ASSERT_TRUE(runUntil([&] { return view && view->stage() == Stage::cancelFailed; })) << shownText();
+    ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+    m_demo.setGatewayFaults({});
+    m_server.clearRequests();
+    settle(); // no retry: the operator saw it cancelled there
+    EXPECT_TRUE(shown(QStringLiteral("취소된 것을 확인하셨습니까"))) << shownText();
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_EQ(sent("QVRPAYMCNCL"), 1) << shownText();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+    ctl->dispose();
+}
+
 TEST_F(MoneyMendsTest, AMemoOnlyChangeKeepsTheCustomersCardPayment)
 {
     const auto saved = savedCall(515);

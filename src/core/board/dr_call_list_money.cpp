@@ -158,6 +158,7 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     QvrPaymentArgs args;
     args.amount = int(pay ? pay->card : row.card);
     args.idbranch = row.idbranch;
+    args.iddrcall = row.iddrcall;
     args.idcustomer = row.idcustomer;
     args.idpayment = run.idpayment;
     args.idpaymweb = row.idpaymweb;

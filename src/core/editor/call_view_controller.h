@@ -397,6 +397,18 @@ private:
     QString stepOf(Unresolved what) const;
     // Before a hold: its call, call payment and step, for the payment journal.
     void describeHold(const QString &step) const;
+    // Holds p under this editor at `step`; false when the journal could not take it.
+    bool holdForCancel(const PaymentResult &p, const QString &step);
+    // Lets this editor's hold go when it holds that payment.
+    void releaseHold(int idpaymentresult);
+    // The saved call's payment that the change last sent takes off it; 0 for none.
+    int droppedPaymentId() const;
+    // Before that change is sent: the dropped payment goes into the journal; false when it
+    // could not.
+    bool journalDroppedPayment();
+    // The server stored the save: the payment taken here is the call's; one it dropped stays
+    // held for its cancel.
+    void afterSaveStored();
     QString heldPaymentName() const;
     // The operator says the gateway shows the payment cancelled: the server record is
     // marked, then the payment is let go.

@@ -57,7 +57,9 @@ QString DrCallViewController::stepOf(Unresolved what) const
     case Unresolved::oldPayment:
         return held_step::settle;
     case Unresolved::saveUnknown:
-        return held_step::payCard;
+        // The change may have taken the saved call's payment off it: that one is held.
+        return droppedPaymentId() != 0 && unresolvedPaymentId() == droppedPaymentId() ? held_step::settle
+                                                                                        : held_step::payCard;
     case Unresolved::none:
         break;
     }
@@ -67,11 +69,18 @@ QString DrCallViewController::stepOf(Unresolved what) const
 // The journal keeps the hold with its call, so a restart looks it up by that call.
 void DrCallViewController::describeHold(const QString &step) const
 {
-    HeldDetail detail;
-    detail.iddrcall = std::max(m_drCall.iddrcall, 0);
-    detail.idpayment = m_payment.idpayment;
-    detail.step = step;
+    HeldDetail detail = HeldDetail::of(std::max(m_drCall.iddrcall, 0), m_payment.idpayment, step);
+    // A payment taken here that a change puts in place of the saved call's one names both.
+    if (const int dropped = droppedPaymentId(); step == held_step::payCard && dropped != unresolvedPaymentId())
+        detail.replaces = dropped;
     HeldPayments::describe(m_holder, detail);
+}
+
+void DrCallViewController::releaseHold(int idpaymentresult)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == idpaymentresult)
+        DataHome::releaseCardPayment(m_holder);
 }
 
 void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
@@ -264,7 +273,7 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     const bool registrationWasUnknown = std::exchange(m_registrationUnknown, false);
     if (iddrcall) {
         m_saved = true;
-        DataHome::releaseCardPayment(m_holder);
+        afterSaveStored();
         if (m_sentCall->iddrcall > 0) {
             afterModified();
             return;

@@ -32,6 +32,7 @@ QJsonObject entryJson(const JournalEntry &e)
         {QStringLiteral("iddrcall"), e.detail.iddrcall},
         {QStringLiteral("idpayment"), e.detail.idpayment},
         {QStringLiteral("idpaymentresult"), e.payment.idpaymentresult},
+        {QStringLiteral("replaces"), e.detail.replaces},
         {QStringLiteral("authno"), e.payment.authno},
         {QStringLiteral("since"), e.detail.since.toString(Qt::ISODate)},
     };
@@ -62,6 +63,9 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
         || !integer("idpayment", e.detail.idpayment) || !integer("idpaymentresult", e.payment.idpaymentresult)
         || !text("step", e.detail.step) || !text("orderNo", e.payment.orderNo) || !text("authno", e.payment.authno)
         || !text("since", since))
+        return std::nullopt;
+    // Written only by newer builds: an older file reads without it.
+    if (o.contains(QLatin1String("replaces")) && !integer("replaces", e.detail.replaces))
         return std::nullopt;
     e.detail.since = QDateTime::fromString(since, Qt::ISODate);
     return e;
@@ -246,7 +250,7 @@ void HeldPayments::orphan(quint64 holder)
     DataHome::pendingCardPayments = std::map(held);
 }
 
-bool HeldPayments::settleByHand(quint64 holder, const QString &what)
+bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next)
 {
     auto held = DataHome::pendingCardPayments.value();
     const auto it = held.find(holder);
@@ -254,12 +258,24 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what)
         return true;
     const JournalEntry settled{it->second, detail(holder)};
     held.erase(it);
+    std::optional<JournalEntry> following = next;
+    if (following)
+        following->detail.since = QDateTime::currentDateTime(); // a new hold, from now
+    std::vector<JournalEntry> open = entriesOf(held);
+    if (following)
+        open.push_back(*following);
     auto &h = holds();
-    if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, entriesOf(held))))
+    if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, open)))
         return false;
     qInfo().noquote() << "held payment settled by hand:" << nameOfEntry(settled) << "-" << what;
-    // Written already: the release below writes the same again.
-    DataHome::releaseCardPayment(holder);
+    // Written already: the change below writes the same again.
+    if (following) {
+        h.details.erase(holder);
+        describe(holder, following->detail);
+        DataHome::holdCardPayment(holder, following->payment);
+    } else {
+        DataHome::releaseCardPayment(holder);
+    }
     return true;
 }
 

@@ -170,6 +170,28 @@ void StandinServer::clearFaults()
     m_faults.clear();
 }
 
+void StandinServer::crashAt(const std::string &key, bool acted, std::function<void()> atCrash)
+{
+    std::lock_guard lock(m_mutex);
+    m_crashKey = key;
+    m_crashActed = acted;
+    m_atCrash = std::move(atCrash);
+}
+
+bool StandinServer::crashed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_crashed;
+}
+
+void StandinServer::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    m_crashed = false;
+    m_crashKey.clear();
+    m_atCrash = {};
+}
+
 Fault StandinServer::takeFault(const std::string &key)
 {
     std::lock_guard lock(m_mutex);
@@ -233,6 +255,24 @@ Reply StandinServer::dispatch(const Request &request)
         key = request.path;
         if (key.rfind("/api/", 0) == 0)
             key = key.substr(4);
+    }
+    std::function<void()> atCrash;
+    bool acted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_crashed && !m_crashKey.empty() && key == m_crashKey) {
+            m_crashed = true;
+            m_crashKey.clear();
+            atCrash = std::exchange(m_atCrash, {});
+            acted = m_crashActed;
+        } else if (m_crashed) {
+            return Reply::make(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
+        }
+    }
+    if (atCrash) {
+        atCrash();
+        if (!acted)
+            return Reply::make(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
     }
     switch (takeFault(key)) {
     case Fault::none:
