@@ -1,5 +1,6 @@
 #include "payment/qvr_payment_fixture.h"
 
+#include "core/payment/payment_journal.h"
 #include "editor/call_view_test_support.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,24 @@ TEST_F(QvrPaymentStateTest, LostAnswerAfterApprovalIsAnUnknownOutcomeThatBlocksU
     m_demo.setGatewayFaults({});
     pay(*state);
     EXPECT_EQ(m_results.size(), 1u);
+}
+
+// Its screen ends (the operator chose another menu entry): the order is left to the board's
+// "미처리 결제", as after a restart.
+TEST_F(QvrPaymentStateTest, AnUnknownOutcomeIsAnOrphanOnceItsScreenEnds)
+{
+    m_demo.setGatewayFaults({.loseAuthAnswer = true});
+    QvrPaymentViewState *state = open();
+    pay(*state);
+    ASSERT_EQ(state->stage(), Stage::outcomeUnknown);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const quint64 holder = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan) << "its panel works on it";
+    delete state;
+    ASSERT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "the card may be charged: still held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(holder).orderNo, QStringLiteral("ORDER-1"));
+    m_server.releaseHeld();
 }
 
 TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)

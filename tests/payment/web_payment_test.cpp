@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/payment/web_payment.h"
 #include "records/call/dr_call.h"
 #include "recording_host.h"
@@ -55,6 +56,8 @@ protected:
         WebPayment::Links links;
         links.installment = [this] { return installment; };
         links.registerAppPayment = [this](const PaymentResult &p, const QString &note) {
+            if (!registrationFree)
+                return false;
             registered.push_back({p, note});
             return true;
         };
@@ -91,6 +94,7 @@ protected:
     }
 
     RecordingHost host;
+    bool registrationFree = true; // false: another payment runs in the panel
     QString installment = QStringLiteral("03");
     std::vector<Registered> registered;
     std::vector<HandedBack> handedBack;
@@ -280,6 +284,22 @@ TEST_F(WebPaymentTest, APaymentAppStartedIsLookedUpOnce100MsLaterAndRegisteredWi
     host.server.answer("APPPAYMRES", kAppAnswer);
     EXPECT_EQ(registered.size(), 1u);
     EXPECT_EQ(host.lastAlert(), "이미 처리된 앱결제입니다.(승인번호 30001234)");
+}
+
+// The customer paid while another payment ran in the panel: held under its approval, and
+// left to the board's "미처리 결제" once its screen ends.
+TEST_F(WebPaymentTest, AnAppPaymentLeftUnregisteredIsAnOrphanOnceItsScreenEnds)
+{
+    registrationFree = false;
+    auto web = appQueried();
+    host.server.answer("APPPAYMRES", kAppAnswer);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const quint64 holder = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.authno, QStringLiteral("40005678"));
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan) << "its panel works on it";
+    web.reset();
+    EXPECT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "the customer's money stays held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
 }
 
 TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)

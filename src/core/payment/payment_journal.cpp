@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <set>
+
 namespace tavlin {
 
 namespace {
@@ -190,6 +192,21 @@ Holds &holds()
     return h;
 }
 
+// The holders that are live call editors.
+std::set<quint64> &editors()
+{
+    static std::set<quint64> e;
+    return e;
+}
+
+QString journalFile(const QString &serverRoot, int idstaff)
+{
+    const QString where = HeldPayments::folder.isEmpty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                              : HeldPayments::folder;
+    return PaymentJournal::fileFor(where, serverRoot, idstaff);
+}
+
 std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCardPayment> &held)
 {
     std::vector<JournalEntry> open;
@@ -275,12 +292,44 @@ QString HeldPayments::takeAlert()
     return std::exchange(holds().alert, QString());
 }
 
+void HeldPayments::editorWorksOn(quint64 holder)
+{
+    editors().insert(holder);
+}
+
+void HeldPayments::workerEnded(quint64 holder)
+{
+    editors().erase(holder);
+    orphan(holder);
+}
+
+bool HeldPayments::byEditor(quint64 holder)
+{
+    return editors().count(holder) != 0;
+}
+
+bool HeldPayments::heldByEditor()
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (byEditor(holder))
+            return true;
+    return false;
+}
+
+bool HeldPayments::writeAll()
+{
+    auto &h = holds();
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (h.broken || !h.journal)
+        return held.empty();
+    h.lastWriteOk = h.journal->write(entriesOf(held));
+    return h.lastWriteOk;
+}
+
 void HeldPayments::open(const QString &serverRoot, int idstaff)
 {
     auto &h = holds();
-    const QString where =
-        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : folder;
-    h.journal.emplace(PaymentJournal::fileFor(where, serverRoot, idstaff));
+    h.journal.emplace(journalFile(serverRoot, idstaff));
     h.broken = false;
     h.lastWriteOk = true;
     PaymentJournal::Loaded loaded = h.journal->load();
@@ -334,6 +383,8 @@ void HeldPayments::close()
     h.lastWriteOk = true;
     h.alert.clear();
     h.details.clear();
+    // Back to before any sign-in (tests): no editor is open yet.
+    editors().clear();
 }
 
 } // namespace tavlin

@@ -61,6 +61,8 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
                            m_args.idpaymweb, std::move(links), this);
     connect(m_web, &WebPayment::changed, this, &QvrPaymentViewState::changed);
     liveStates().append(this);
+    if (m_args.forCallEditor)
+        HeldPayments::editorWorksOn(m_holder);
 }
 
 QvrPaymentViewState::~QvrPaymentViewState()
@@ -68,6 +70,8 @@ QvrPaymentViewState::~QvrPaymentViewState()
     liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
     clearClipboardIfOurs();
+    // What it still holds is left to the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
 }
 
 void QvrPaymentViewState::start()

@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "records/call/dr_call.h"
 
@@ -126,7 +127,11 @@ WebPayment::WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, 
 {
 }
 
-WebPayment::~WebPayment() = default;
+WebPayment::~WebPayment()
+{
+    // A customer's payment not registered yet stays held for the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
+}
 
 QString WebPayment::leaveButtonText() const
 {
