@@ -11,10 +11,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <memory>
 #include <set>
 
 namespace tavlin {
@@ -180,10 +182,12 @@ namespace {
 struct Holds
 {
     std::optional<PaymentJournal> journal;
-    bool broken = false; // unreadable and not moved aside: never written over
+    bool broken = false; // unreadable and not moved aside, or not ours: never written over
     bool lastWriteOk = true;
     QString alert;
     std::map<quint64, HeldDetail> details;
+    std::unique_ptr<QLockFile> lock;
+    QString lockedJournal; // the journal the lock is for
 };
 
 Holds &holds()
@@ -326,12 +330,62 @@ bool HeldPayments::writeAll()
     return h.lastWriteOk;
 }
 
+HeldPayments::Claim HeldPayments::claim(const QString &serverRoot, int idstaff)
+{
+    auto &h = holds();
+    const QString path = journalFile(serverRoot, idstaff);
+    if (h.lock && h.lockedJournal == path)
+        return Claim::taken;
+    h.lock.reset();
+    h.lockedJournal.clear();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        return Claim::failed;
+    }
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Held for the whole run: a lock is stale only when its process has ended, never for
+    // its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        h.lock = std::move(lock);
+        h.lockedJournal = path;
+        return Claim::taken;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        lock->getLockInfo(&pid, &host, &app);
+        qWarning().noquote() << "payment journal" << path << "is open in" << app << "process" << pid << "on" << host;
+        return Claim::openElsewhere;
+    }
+    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    return Claim::failed;
+}
+
+QString HeldPayments::openElsewhereText()
+{
+    return QStringLiteral("이 직원의 타블린이 이 PC에서 이미 열려 있습니다.\n열려 있는 타블린 창에서 계속하세요.");
+}
+
 void HeldPayments::open(const QString &serverRoot, int idstaff)
 {
     auto &h = holds();
+    const Claim claimed = claim(serverRoot, idstaff);
     h.journal.emplace(journalFile(serverRoot, idstaff));
     h.broken = false;
     h.lastWriteOk = true;
+    if (claimed != Claim::taken) {
+        // Another process keeps this journal, or none can: its holds are not ours to take,
+        // and no money moves here.
+        h.broken = true;
+        h.alert = claimed == Claim::openElsewhere
+                      ? openElsewhereText() + QStringLiteral("\n이 창에서는 카드 결제를 할 수 없습니다.")
+                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n%1\n"
+                                       "파일을 확인하기 전에는 카드 결제를 할 수 없습니다.")
+                            .arg(QDir::toNativeSeparators(h.journal->path()));
+        return;
+    }
     PaymentJournal::Loaded loaded = h.journal->load();
     QStringList alert;
     if (!loaded.ok) {
@@ -383,6 +437,8 @@ void HeldPayments::close()
     h.lastWriteOk = true;
     h.alert.clear();
     h.details.clear();
+    h.lock.reset();
+    h.lockedJournal.clear();
     // Back to before any sign-in (tests): no editor is open yet.
     editors().clear();
 }

@@ -112,8 +112,15 @@ public:
     // Writes every hold again; false when they are not all safely in the journal.
     static bool writeAll();
 
-    // DataHome's side: sign-in opens the member's journal (its open entries come back as
-    // orphan holds), each change of the holds is written, reset closes it.
+    // One process per journal: a lock file beside it, held from sign-in to the end of the
+    // process. A lock left by a process that has ended is taken over.
+    enum class Claim { taken, openElsewhere, failed };
+    static Claim claim(const QString &serverRoot, int idstaff);
+    // What a second window of the same member says.
+    static QString openElsewhereText();
+
+    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries
+    // come back as orphan holds), each change of the holds is written, reset closes it.
     static void open(const QString &serverRoot, int idstaff);
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();
