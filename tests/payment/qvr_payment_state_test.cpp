@@ -258,6 +258,18 @@ TEST_F(QvrPaymentStateTest, AnUnknownOutcomeIsAnOrphanOnceItsScreenEnds)
     EXPECT_TRUE(HeldPayments::detail(holder).orphan);
     EXPECT_EQ(DataHome::pendingCardPayments.value().at(holder).orderNo, QStringLiteral("ORDER-1"));
     m_server.releaseHeld();
+
+    // A new payment waits for it, and is told where it is settled.
+    m_demo.setGatewayFaults({});
+    QvrPaymentViewState *next = open();
+    enterCard(*next, kCard);
+    m_host->alerts.clear();
+    next->onCardPaymentPressed();
+    EXPECT_EQ(next->stage(), Stage::idle);
+    ASSERT_EQ(m_host->alerts.size(), 1);
+    EXPECT_TRUE(m_host->alerts[0].contains(QStringLiteral("주문번호 ORDER-1"))
+                && m_host->alerts[0].contains(QStringLiteral("'미처리 결제'")))
+        << m_host->alerts[0].toStdString();
 }
 
 TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)

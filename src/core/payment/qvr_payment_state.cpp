@@ -253,6 +253,12 @@ void QvrPaymentViewState::onCardPaymentPressed()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
         QvrPaymentViewState *owner = holding(holder);
+        if (!owner && HeldPayments::detail(holder).orphan) {
+            // Its screen ended, or a restart brought it back: the board settles it.
+            m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 정리하세요.")
+                              .arg(what, HeldPayments::nameOf(holder)));
+            return;
+        }
         if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
                        && owner->m_stage != Stage::recordUnknown)) {
             m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
