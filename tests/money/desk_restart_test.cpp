@@ -6,13 +6,18 @@
 #include "app/menu_bar.h"
 #include "app/my_app.h"
 #include "app/screen_base/alert_dialog.h"
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/payment_journal.h"
+#include "core/payment/qvr_payment_state.h"
 #include "desk_child.h"
 #include "dialog_helpers.h"
 #include "home/home_fixture.h"
+#include "scenes/board/dr_call_list_payments.h"
 #include "scenes/board/scene_dr_call_list.h"
+#include "scenes/payment/widget_payment_qvr.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -114,6 +119,18 @@ protected:
                 return c;
         return nullptr;
     }
+    // The board's 결제 on the first row with card still to pay, once the list shows one.
+    void payOnTheBoard()
+    {
+        DrCallItemPtr unpaid;
+        ASSERT_TRUE(waitFor([&] {
+            for (const DrCallItemPtr &row : board()->controller().filteredCallItems())
+                if (row->isPayableCall() && row->unpaidCard > 0)
+                    unpaid = row;
+            return unpaid != nullptr;
+        }));
+        board()->payments().money().onPaymentSelected(*unpaid);
+    }
     std::optional<bool> approvalCancelled(const QString &orderNo)
     {
         for (const auto &a : m_demo.ledger().approvals)
@@ -200,6 +217,49 @@ TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettle
 
     // Nothing held: the window closes without a question.
     EXPECT_TRUE(m_app->close());
+}
+
+// The board's own payment panel left with an unknown outcome holds the order; leaving the
+// board for another screen, or closing the window, leaves it to the next board's chip.
+TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEnds)
+{
+    m_config.gatewayAuthTimeoutMs = 1500;
+    DataHome::setConfig(m_config);
+    startAndSignIn();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && !board()->controller().filteredCallItems().empty(); }));
+    payOnTheBoard();
+    ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }));
+    QvrPaymentViewState *panel = board()->payments().paymentView()->state();
+    ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0; })) << "the gateway is open for payments";
+    panel->editCardBox(CardBox::cardNo1, QStringLiteral("4000-1234-1234-0003 12/30"));
+    panel->onCardPaymentPressed();
+    AlertDialog *unknown = openDialog();
+    ASSERT_TRUE(waitFor([&] { return textOf(unknown = openDialog()).contains(QStringLiteral("주문번호")); }))
+        << textOf(unknown).toStdString();
+    unknown->confirmButton()->click();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const QString orderNo = DataHome::pendingCardPayments.value().begin()->second.orderNo;
+    EXPECT_FALSE(HeldPayments::heldByEditor()) << "the board's panel is no call editor";
+    m_server.releaseHeld();
+
+    chooseFromMenu(QStringLiteral("홈"));
+    ASSERT_TRUE(waitFor([&] { return board() == nullptr; })) << textOf(openDialog()).toStdString();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && heldChip(orderNo) != nullptr; }));
+
+    // Open again on the panel, the window still asks first and closes.
+    payOnTheBoard();
+    ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }))
+        << textOf(openDialog()).toStdString();
+    EXPECT_FALSE(m_app->close());
+    AlertDialog *leave = testing::waitForQuestion(*m_app);
+    ASSERT_NE(leave, nullptr);
+    EXPECT_TRUE(textOf(leave).contains(orderNo)) << textOf(leave).toStdString();
+    leave->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_app->isVisible(); }));
+    m_app.reset();
+    EXPECT_EQ(journal().value(QStringLiteral("open")).toArray().size(), 1) << "it comes back at the next sign-in";
 }
 
 } // namespace
