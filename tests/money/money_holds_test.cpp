@@ -106,6 +106,9 @@ TEST_F(MoneyHoldsTest, AnAuthorisationLeftUnknownByACrashIsNamedByItsOrderAndSet
     EXPECT_TRUE(boardHost().lastQuestion().contains(QString::fromStdString(m_orderNos.back())));
     no(boardHost());
     EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "a no keeps it held";
+    ASSERT_EQ(m_board->heldApprovals().size(), 1);
+    EXPECT_TRUE(m_board->heldApprovals()[0].contains(QString::fromStdString(m_orderNos.back())))
+        << "the chip still names it by its order: " << m_board->heldApprovals()[0].toStdString();
     m_board->resolve();
     yes(boardHost());
     EXPECT_FALSE(DataHome::hasPendingCardPayment());

@@ -288,6 +288,22 @@ TEST_F(WebPaymentTest, APaymentAppStartedIsLookedUpOnce100MsLaterAndRegisteredWi
     EXPECT_EQ(host.lastAlert(), "이미 처리된 앱결제입니다.(승인번호 30001234)");
 }
 
+// The customer paid while another payment ran in the panel: held under its approval, and
+// left to the board's "미처리 결제" once its screen ends.
+TEST_F(WebPaymentTest, AnAppPaymentLeftUnregisteredIsAnOrphanOnceItsScreenEnds)
+{
+    registrationStarts = false;
+    auto web = appQueried();
+    host.server.answer("APPPAYMRES", kAppAnswer);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const quint64 holder = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.authno, QStringLiteral("40005678"));
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan) << "its panel works on it";
+    web.reset();
+    EXPECT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "the customer's money stays held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
+}
+
 TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)
 {
     const struct

@@ -87,6 +87,7 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
     if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
         args.conf = *conf;
     args.memo = m_privateNoteText.trimmed();
+    args.forCallEditor = true;
     return args;
 }
 

@@ -149,6 +149,9 @@ public:
     {
         if (!m_heldPayment)
             return {};
+        // Unknown to the server (only its order number is): named as the journal names it.
+        if (m_heldPayment->idpaymentresult == 0)
+            return HeldPayments::nameOf(m_holder);
         QString name = nameOf(*m_heldPayment);
         if (m_iddrcall != 0)
             name = QStringLiteral("호출 %1%2 %3").arg(m_iddrcall).arg(m_refunding ? QStringLiteral(" 환불 미완료") : QString(), name);

@@ -114,8 +114,29 @@ public:
     // What opening the journal left to tell the operator, once; then "".
     static QString takeAlert();
 
-    // DataHome's side: sign-in opens the member's journal (its open entries come back as
-    // orphan holds), each change of the holds is written, reset closes it.
+    // Who works on a hold. A call editor's (its payment panel's included) keeps the window,
+    // the menu, the board's tabs and its customer roads where they are: the call it pays
+    // lives only in that editor. Any other screen's hold becomes an orphan when its screen
+    // ends, and the journal's come back as orphans; an orphan keeps the operator nowhere,
+    // the board offers its ways out.
+    static void editorWorksOn(quint64 holder);
+    // The editor, or any other worker, ends: what it still holds becomes an orphan.
+    static void workerEnded(quint64 holder);
+    static bool byEditor(quint64 holder);
+    // A call editor of this run holds a payment.
+    static bool heldByEditor();
+    // Writes every hold again; false when they are not all safely in the journal.
+    static bool writeAll();
+
+    // One process per journal: a lock file beside it, held from sign-in to the end of the
+    // process. A lock left by a process that has ended is taken over.
+    enum class Claim { taken, openElsewhere, failed };
+    static Claim claim(const QString &serverRoot, int idstaff);
+    // What a second window of the same member says.
+    static QString openElsewhereText();
+
+    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries
+    // come back as orphan holds), each change of the holds is written, reset closes it.
     static void open(const QString &serverRoot, int idstaff);
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();

@@ -23,6 +23,8 @@ struct QvrPaymentArgs
     QString phone;
     // The customer's private memo as the host knows it; none: the view loads it.
     std::optional<QString> memo;
+    // The panel of a call editor: what it holds is the editor's.
+    bool forCallEditor = false;
 };
 
 // The view's answer: the registered payment (none when nothing was paid), the memo as the

@@ -61,6 +61,8 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
                            m_args.idpaymweb, std::move(links), this);
     connect(m_web, &WebPayment::changed, this, &QvrPaymentViewState::changed);
     liveStates().append(this);
+    if (m_args.forCallEditor)
+        HeldPayments::editorWorksOn(m_holder);
 }
 
 QvrPaymentViewState::~QvrPaymentViewState()
@@ -68,6 +70,8 @@ QvrPaymentViewState::~QvrPaymentViewState()
     liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
     clearClipboardIfOurs();
+    // What it still holds is left to the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
 }
 
 void QvrPaymentViewState::start()
@@ -250,6 +254,12 @@ void QvrPaymentViewState::onCardPaymentPressed()
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
+        if (!owner && HeldPayments::detail(holder).orphan) {
+            // Its screen ended, or a restart brought it back: the board settles it.
+            m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 정리하세요.")
+                              .arg(what, HeldPayments::nameOf(holder)));
+            return;
+        }
         if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
                        && owner->m_stage != Stage::recordUnknown)) {
             m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));

@@ -127,7 +127,11 @@ WebPayment::WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, 
 {
 }
 
-WebPayment::~WebPayment() = default;
+WebPayment::~WebPayment()
+{
+    // A customer's payment not registered yet stays held for the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
+}
 
 QString WebPayment::leaveButtonText() const
 {
