@@ -6,6 +6,8 @@
 #include "screens.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QSslSocket>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +16,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     tavlin::UserFolders::takeOverUnnamedFolders();
     tavlin::DataHome::config(); // read (and named on the console) before anything needs it
+    // The backend decides how a server's close_notify shows, and so which replies are taken.
+    const QString tlsBackend = QSslSocket::activeBackend();
+    qInfo().noquote() << "TLS backend:" << (tlsBackend.isEmpty() ? QStringLiteral("none") : tlsBackend);
     tavlin::applyAppTheme(app);
     tavlin::installScreens();
     tavlin::MyApp window;

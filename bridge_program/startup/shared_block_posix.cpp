@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace tavlin::bridge {
@@ -34,12 +35,16 @@ struct GuardedCopy
     const char *from = nullptr;
     const char *to = nullptr;
 };
-thread_local GuardedCopy *t_copy = nullptr;
+// Read by the signal handler on the same thread: an atomic with signal fences around the copy,
+// because as a plain pointer the compiler sees nothing read it during the memcpy and drops
+// the store that marks the copy as ours.
+thread_local std::atomic<GuardedCopy *> t_copy{nullptr};
+static_assert(std::atomic<GuardedCopy *>::is_always_lock_free);
 struct sigaction g_previousBus {};
 
 void onBusError(int signal, siginfo_t *info, void *context)
 {
-    GuardedCopy *copy = t_copy;
+    GuardedCopy *copy = t_copy.load(std::memory_order_relaxed);
     const auto *at = static_cast<const char *>(info->si_addr);
     if (copy && at >= copy->from && at < copy->to)
         siglongjmp(copy->back, 1);
@@ -74,12 +79,14 @@ bool copyGuarded(void *to, const void *from, std::size_t n, const char *mapping,
     copy.from = mapping;
     copy.to = mapping + mapped;
     if (sigsetjmp(copy.back, 1) != 0) {
-        t_copy = nullptr;
+        t_copy.store(nullptr, std::memory_order_relaxed);
         return false;
     }
-    t_copy = &copy;
+    t_copy.store(&copy, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(to, from, n);
-    t_copy = nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copy.store(nullptr, std::memory_order_relaxed);
     return true;
 }
 } // namespace

@@ -75,7 +75,14 @@ void AppNavigator::endPage(const Page &page)
 bool AppNavigator::mayCloseWindow()
 {
     MySceneState *guard = m_closeGuard && m_closeGuard->isAlive() ? m_closeGuard.data() : top();
-    return guard ? guard->windowCloseGuard() : true;
+    return guard ? guard->windowCloseGuard(m_heldPaymentsLeft) : true;
+}
+
+void AppNavigator::closeWindowLeavingHeldPayments()
+{
+    m_heldPaymentsLeft = true;
+    window()->close();
+    m_heldPaymentsLeft = false;
 }
 
 } // namespace tavlin

@@ -49,6 +49,9 @@ public:
     // The screen whose guard answers the window's close request (the last one started).
     void setCloseGuard(MySceneState *owner) { m_closeGuard = owner; }
     bool mayCloseWindow();
+    // The operator said the window may close with payments held: it closes, once, if the
+    // guard's other checks still let it.
+    void closeWindowLeavingHeldPayments();
 
 private:
     struct Page
@@ -63,6 +66,7 @@ private:
     RouteObserver &m_observer;
     QList<Page> m_pages;
     QPointer<MySceneState> m_closeGuard;
+    bool m_heldPaymentsLeft = false;
 };
 
 } // namespace tavlin

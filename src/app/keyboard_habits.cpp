@@ -4,9 +4,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace tavlin {
 
@@ -80,17 +85,45 @@ protected:
 private:
     void follow(QWidget *now)
     {
+        // Every text box of the desk is one field of its form: Tab goes on, never types.
+        if (auto *text = qobject_cast<QPlainTextEdit *>(now))
+            text->setTabChangesFocus(true);
+        else if (auto *rich = qobject_cast<QTextEdit *>(now))
+            rich->setTabChangesFocus(true);
         for (const QPointer<QWidget> &w : std::as_const(m_watched))
             if (w)
                 w->removeEventFilter(this);
         m_watched.clear();
         m_target = now;
+        bringIntoSight(now);
         // Scrolling and layouts move an ancestor, not the focused widget itself.
         for (QWidget *w = now; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             w->installEventFilter(this);
             m_watched << w;
         }
         place();
+    }
+
+    // What takes the keyboard comes into sight whole, ring and all, in every scrolling form
+    // around it: Tab alone brings a text box's caret line only, and a screen that moves the
+    // keyboard itself brings nothing. Not under a click: the widget would slip away from
+    // under the release.
+    static void bringIntoSight(QWidget *now)
+    {
+        if (!now || !now->isVisible() || QApplication::mouseButtons() != Qt::NoButton)
+            return;
+        constexpr int kRing = 2;
+        for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(now))
+                continue;
+            // A widget larger than the view shows from its top left.
+            const QSize seen = area->viewport()->size();
+            const QPoint at = now->mapTo(area->widget(), QPoint(0, 0));
+            const int width = std::min(now->width(), seen.width());
+            const int height = std::min(now->height(), seen.height());
+            area->ensureVisible(at.x() + width / 2, at.y() + height / 2, width / 2 + kRing, height / 2 + kRing);
+        }
     }
 
     // A dialog that closes hands the keyboard back to the window it came from. Desktops do it

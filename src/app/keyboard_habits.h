@@ -9,6 +9,9 @@ namespace tavlin {
 // - Enter presses a focused push or tool button as Space does (the habit of the desk's
 //   Windows users), so a question's focused "아니오" answers no; a check box or radio button
 //   leaves Enter to its form.
+// - Tab and Shift+Tab leave a multi-line text box as they leave any field (a memo is one
+//   field of its form); Enter still starts a new line there.
+// - What takes the keyboard is scrolled into sight whole in the scroll areas around it.
 // - The focused input or button wears one ring, drawn over it by FocusRing: the screens'
 //   own borders cannot hide it. Its look is #focusRing in styles/focusRing.qss.
 // Installing twice does nothing more.

@@ -3,6 +3,7 @@
 #include "board_test_rows.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
+#include "core/payment/payment_journal.h"
 #include "virtual_board.h"
 
 
@@ -139,13 +140,17 @@ TEST_F(DrCallListMoneyTest, AChipOpensTheCustomersPaymentsUnlessAnEditorHoldsAPa
     std::vector<UnusedCardPaymentItem> opened;
     QObject::connect(&money, &DrCallListMoney::customerPaymentRequested,
                      [&](const UnusedCardPaymentItem &item) { opened.push_back(item); });
-    DataHome::holdCardPayment(DataHome::newPaymentHolder(), {77, QStringLiteral("30012345"), {}, 22000});
+    const quint64 editor = DataHome::newPaymentHolder();
+    HeldPayments::editorWorksOn(editor);
+    DataHome::holdCardPayment(editor, {77, QStringLiteral("30012345"), {}, 22000});
     money.onUnusedCardPaymentItemSelected(money.unusedCardPayments()[0]);
     EXPECT_TRUE(services.host.lastAlert().startsWith(QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.")));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(ids(), (std::vector<int>{951, 952}));
 
-    DataHome::pendingCardPayments = std::map<quint64, DataHome::PendingCardPayment>();
+    // A payment no editor holds (one a restart brought back) does not stop the chip.
+    DataHome::releaseCardPayment(editor);
+    DataHome::holdCardPayment(DataHome::newPaymentHolder(), {78, QStringLiteral("30012346"), {}, 22000});
     money.onUnusedCardPaymentItemSelected(money.unusedCardPayments()[0]);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], money.unusedCardPayments()[0]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/board/dr_call_tabs.h"
 
 namespace tavlin {
@@ -64,12 +65,15 @@ TEST_F(DrCallTabsTest, EveryKindTakesTheNextIdAndItsTitle)
     EXPECT_TRUE(tabs.isOpen(501));
 }
 
-TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileACardPaymentIsPending)
+TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileAnEditorHoldsACardPayment)
 {
     const int fresh = tabs.onRegisterSelect();
     const int modify = tabs.addCallView(false, call(501));
     tabs.addCallView(false, call(501)); // a second tab of the same call replaces the entry
+    HeldPayments::editorWorksOn(2);
     DataHome::holdCardPayment(2, {12, {}, {}, 0});
+    // A payment no editor holds (one a restart brought back) keeps no tab open.
+    DataHome::holdCardPayment(3, {13, {}, {}, 0});
     EXPECT_FALSE(tabs.closeRequested(fresh));
     EXPECT_FALSE(tabs.closeRequested(modify));
     EXPECT_EQ(tabs.callTabs().size(), 3u);

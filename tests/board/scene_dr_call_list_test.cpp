@@ -617,18 +617,29 @@ TEST_F(DrCallListScreen, OpenedOnAShownWindowTheNewCallButtonHoldsTheFocus)
     EXPECT_TRUE(waitFor([&] { return m_window.focusWidget() == newCall; }));
 }
 
-// The selected row's detail is drawn under the row, and a row low in the list is scrolled
-// into view with it.
+// The selected row's detail is drawn under the row. Chosen anywhere in the list, the first
+// and the last call too, the row comes into sight with its whole detail (a detail taller
+// than the list from the row's line at the top).
 TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
 {
     auto *board = openBoard();
     ASSERT_TRUE(board);
-    m_window.resize(1024, 480);
     searchAllStates(board);
     const auto &rows = board->controller().filteredCallItems();
     ASSERT_GT(rows.size(), 8u) << "the demo office lists more rows than fit";
     auto *table = board->findChild<QTableView *>(QStringLiteral("drCallListTable"));
-    for (const DrCallItemPtr &row : {rows.front(), rows.back()}) {
+    const struct
+    {
+        QSize window;
+        DrCallItemPtr row;
+    } cases[] = {
+        {{1280, 760}, rows.back()},  {{1280, 760}, rows.front()}, {{1280, 760}, rows[rows.size() - 2]},
+        {{1024, 480}, rows.back()},  {{1024, 480}, rows.front()}, {{1024, 480}, rows[rows.size() / 2]},
+    };
+    for (const auto &[window, row] : cases) {
+        SCOPED_TRACE(std::to_string(window.height()) + " row " + std::to_string(board->model().rowOf(row->iddrcall)));
+        m_window.resize(window);
+        testing::settle(20);
         board->controller()._onDrCallItemSelected(row->iddrcall);
         QPointer<DrCallDetailView> detail;
         ASSERT_TRUE(waitFor([&] {
@@ -646,7 +657,20 @@ TEST_F(DrCallListScreen, TheSelectedRowsDetailLiesUnderItAndStaysInView)
         EXPECT_LE(top + 30, table->viewport()->height());
         EXPECT_EQ(table->rowHeight(r), 30 + detail->height());
         EXPECT_EQ(detail->width(), table->viewport()->width());
+        const int seen = table->viewport()->height();
+        if (table->rowHeight(r) > seen) {
+            EXPECT_EQ(top, 0) << "a detail taller than the list shows from its row";
+        } else {
+            EXPECT_LE(detail->geometry().bottom(), seen) << "the detail is in view to its end";
+        }
+        // Unselected again for the next case.
+        board->controller()._onDrCallItemSelected(row->iddrcall);
+        ASSERT_TRUE(waitFor([&] { return board->detailView() == nullptr; }));
     }
+    m_window.resize(1024, 480);
+    board->controller()._onDrCallItemSelected(rows.back()->iddrcall);
+    ASSERT_TRUE(waitFor([&] { return board->detailView() && board->detailView()->isVisible(); }));
+    testing::settle(50);
     shoot("board_detail_under_row.png");
     // Unselected, every row is one line again.
     board->controller()._onDrCallItemSelected(rows.back()->iddrcall);

@@ -297,7 +297,9 @@ TEST(SharedBlockTest, AccessBeyondACutDownBlockIsRefused)
 
 // The library cuts the block down at any instant of a write, also between the write's look
 // at the size and its copy: the block keeps the library's size, and a write that could not
-// land whole says so instead of growing the block back.
+// land whole says so instead of growing the block back. A cut inside the copy ends this
+// program by SIGBUS unless the guard's mark survives optimisation (the bridge library is
+// built optimised here as it ships).
 TEST(SharedBlockTest, ACutDuringAWriteNeverGrowsTheBlockBack)
 {
     std::mt19937 random(20261215);

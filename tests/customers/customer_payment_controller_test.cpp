@@ -257,15 +257,31 @@ TEST_F(CustomerPaymentControllerTest, CancelRefusesWhatChangedMeanwhileAndSaysWh
     }
 }
 
-TEST_F(CustomerPaymentControllerTest, GatewayRefusalLeavesThePaymentStandingAndUnheld)
+// Only "0000" cancels: a refusal may come from a gateway that had cancelled the payment
+// before, so the operator says at once what the gateway shows.
+TEST_F(CustomerPaymentControllerTest, AGatewayRefusalAsksWhatTheGatewayShows)
 {
-    auto &c = loaded(951, list({row(951, 1, 0)}));
-    confirmCancel(list({row(951, 1, 0)}), record(951, 1));
-    answerGateway(R"({"resCd":"7001","message":"취소 처리 불가"})");
-    EXPECT_EQ(host.lastAlert(), "결제를 취소할 수 없습니다.[취소 처리 불가]");
-    EXPECT_EQ(host.server.count("QVRPAYMCNCL"), 0);
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    EXPECT_TRUE(c.mayLeave());
+    for (const bool cancelledThere : {false, true}) {
+        SCOPED_TRACE(cancelledThere ? "cancelled there before" : "still standing");
+        auto &c = loaded(951, list({row(951, 1, 0)}));
+        confirmCancel(list({row(951, 1, 0)}), record(951, 1));
+        answerGateway(R"({"resCd":"8002","message":"이미 취소된 거래"})");
+        EXPECT_EQ(host.server.count("QVRPAYMCNCL"), 0) << "nothing recorded on a refusal";
+        EXPECT_EQ(host.lastQuestion(), "결제를 취소할 수 없습니다.[이미 취소된 거래]\n승인번호: 3001951 (관리번호 951)\n"
+                                       "결제사에서 승인번호 3001951의 결제가 취소된 것을 확인하셨습니까?");
+        EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "held until the operator answers";
+        if (cancelledThere) {
+            host.answerYes();
+            host.server.answer("QVRPAYMGET", record(951, 1).c_str());
+            host.server.answer("QVRPAYMCNCL", R"({"result":0})");
+            EXPECT_EQ(host.server.count("QVRPAYMCNCL"), 1) << "the record the chain owed";
+        } else {
+            host.answerNo();
+            EXPECT_EQ(host.server.count("QVRPAYMCNCL"), 0);
+        }
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        EXPECT_TRUE(c.mayLeave());
+    }
 }
 
 TEST_F(CustomerPaymentControllerTest, UnknownGatewayOutcomeIsHeldUntilTheOperatorSaysWhatTheGatewayShows)

@@ -226,6 +226,45 @@ TEST_F(CustomerCallSceneTest, KeyboardStartsInTheTableWhereEnterSpaceAndArrowsCh
     EXPECT_EQ(selected()->call.iddrcall, idAt(1));
 }
 
+// Tab from the list walks the chosen call's particulars as they read (the payment beside its
+// line, the driver line, the outside driver's fields), before anything else of the page,
+// and Shift+Tab walks them back to the list.
+TEST_F(CustomerCallSceneTest, TabWalksTheChosenCallsParticularsInTheirOrderAfterTheList)
+{
+    QApplication::setActiveWindow(&m_nav);
+    ASSERT_TRUE(testing::waitFor([&] { return m_nav.isActiveWindow(); }));
+    QTableView *table = m_page->table();
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(table->model()->index(m_page->controller().model().rowOf(kReceivedUnpaid), 0));
+    pressKey(table, Qt::Key_Return);
+    ASSERT_TRUE(selected() && selected()->call.iddrcall == kReceivedUnpaid);
+    ASSERT_TRUE(testing::waitFor([&] {
+        return m_page->externalRow()->isVisible() && m_page->driverRow()->isVisible() && shown(Action::pay);
+    }));
+
+    const QStringList expected{QStringLiteral("customerCallPay"),      QStringLiteral("driverSearch"),
+                               QStringLiteral("driverPick"),           QStringLiteral("drCallListBaechaButton"),
+                               QStringLiteral("customerCallExtName"),  QStringLiteral("customerCallExtPhone"),
+                               QStringLiteral("customerCallExtSave")};
+    const auto focus = [&] { return m_nav.focusWidget(); };
+    std::vector<QWidget *> walked;
+    QStringList names;
+    pressKey(table, Qt::Key_Tab);
+    while (focus() && m_page->detailPanel()->isAncestorOf(focus()) && walked.size() < 20) {
+        walked.push_back(focus());
+        names << focus()->objectName();
+        pressKey(focus(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
+        << "then " << (focus() ? focus()->metaObject()->className() : "nothing");
+    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+        pressKey(focus(), Qt::Key_Backtab);
+        EXPECT_EQ(focus(), *it);
+    }
+    pressKey(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), table);
+}
+
 // The receipt opened from the keyboard gives it back, when closed, to the list of calls.
 TEST_F(CustomerCallSceneTest, AClosedReceiptGivesTheKeyboardBackToTheList)
 {

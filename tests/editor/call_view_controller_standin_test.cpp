@@ -6,6 +6,7 @@
 #include "editor/call_view_test_support.h"
 #include "core/screen_base/named_timers.h"
 #include "core/payment/payment_cancel.h"
+#include "core/payment/payment_journal.h"
 
 namespace tavlin::call_editor {
 namespace {
@@ -188,6 +189,23 @@ TEST_F(CallViewStandinTest, ARefusedRegistrationCancelsTheCardPaymentTakenOnce)
     EXPECT_EQ(marked[0].body, "{\"data\":{\"idpaymentresult\":" + std::to_string(paid.idpaymentresult) + "}}");
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     EXPECT_TRUE(m_registered.empty());
+}
+
+// A payment taken in an editor is what the menu and the window wait for; once the editor is
+// gone, what it held is left to the board's "미처리 결제".
+TEST_F(CallViewStandinTest, ACardPaymentTakenInAnEditorIsTheEditorsUntilTheEditorEnds)
+{
+    auto ctl = regularsCall();
+    ctl->onPayTypeSelect(2);
+    ctl->onPaymentResult(registeredPayment(*ctl, "30006666"), std::nullopt, 0);
+    const quint64 holder = ctl->paymentHolder();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u);
+    EXPECT_TRUE(HeldPayments::heldByEditor());
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan);
+    ctl.reset();
+    EXPECT_FALSE(HeldPayments::heldByEditor());
+    ASSERT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "still held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
 }
 
 TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLongerMatches)

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "board/board_test_rows.h"
 #include "call_view_test_fixture.h"
 #include "core/payment/payment_cancel.h"
 #include "core/screen_base/screen_host.h"
@@ -38,6 +39,26 @@ PaymentResult approval(int id = kPaidId, int amount = 16500, int vat = 1500)
 json::JsonOut paymentResultJson(PaymentResult r)
 {
     return ok(r.toJson());
+}
+
+// The board's list row of the call `sent` became as order `iddrcall`, taken at `regdate`.
+json::JsonOut listRow(const DrCall &sent, int iddrcall, const char *regdate)
+{
+    json::JsonOut r = board_test::row(iddrcall, sent.state, sent.idstaff);
+    r["idbranch"] = sent.idbranch;
+    r["telno"] = sent.cid;
+    r["call_type"] = sent.callType;
+    r["regdate"] = regdate;
+    r["idpaymentresult"] = sent.payment ? sent.payment->idpaymentresult : 0;
+    return r;
+}
+
+json::JsonOut callList(std::vector<json::JsonOut> rows)
+{
+    json::JsonOut list = json::JsonOut::array();
+    for (auto &r : rows)
+        list.push_back(std::move(r));
+    return ok(json::JsonOut{{"list", std::move(list)}});
 }
 
 QvrResult gatewayAnswer(const char *resCd, const char *message = "")
@@ -140,6 +161,18 @@ protected:
     json::JsonOut sentBody(const QString &command)
     {
         return m_server.data(command)["drcall"];
+    }
+
+    // What an earlier case of a table left: requests, dialogs, notices and hand-backs.
+    void forgetRecorded()
+    {
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        m_notices.clear();
+        m_alerts.clear();
+        m_registered.clear();
+        m_modified.clear();
     }
 };
 
@@ -395,17 +428,22 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
 }
 
 // Without a reply the call may be stored with the payment: it is looked up, not cancelled.
+// Sent at 23:59 and looked up after midnight, it is looked for on the day it was sent too.
 TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
 {
+    m_host.clock = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 30));
     auto ctl = paidCall();
     ctl->onRegisterSelect(1);
+    m_timers.advance(60000);
     m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
     EXPECT_TRUE(holds(*ctl));
     EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
     EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
-    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
-    json::JsonOut row{{"iddrcall", 905}, {"idpaymentresult", kPaidId}};
-    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array({row})}}));
+    ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    const json::JsonOut window = m_server.data(QStringLiteral("CALLLISTGET"));
+    EXPECT_EQ(window.value("dateBegin", std::string()), "2026-12-14") << window.dump();
+    EXPECT_EQ(window.value("dateEnd", std::string()), "2026-12-15") << window.dump();
+    m_server.answer(QStringLiteral("CALLLISTGET"), callList({listRow(*ctl->sentCall(), 905, "2026-12-14 23:59:31")}));
     EXPECT_EQ(m_server.count(kCardCancel), 0);
     ASSERT_EQ(m_registered.size(), 1u);
     EXPECT_EQ(m_registered[0].second.iddrcall, 905);
@@ -560,12 +598,7 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_server.sent.clear();
-        m_modified.clear();
-        m_awaited.clear();
-        m_questions.clear();
-        m_notices.clear();
-        m_alerts.clear();
+        forgetRecorded();
         DataHome::pendingCardPayments.reset();
         auto ctl = openSaved(savedCall(22000, 22000, 2200));
         ctl->onPayTypeSelect(cashIndex);
@@ -841,7 +874,9 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ctl->onModifySelect();
         EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], kPaidId);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
-        EXPECT_FALSE(holds(*ctl)) << "the new payment is saved with the call";
+        // The new payment is the call's now; the one the change dropped is held until cancelled.
+        ASSERT_TRUE(holds(*ctl));
+        EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
         PaymentResult old = approval(kOldId, 24200, 2200);
         old.authno = "10009999";
         m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(old));
@@ -857,6 +892,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMCNCL"))["idpaymentresult"], kOldId);
         ASSERT_EQ(m_modified.size(), 1u);
         EXPECT_EQ(m_modified[0].second.payment->idpaymentresult, kPaidId);
+        EXPECT_FALSE(holds(*ctl)) << "settled once cancelled";
     }
 }
 
@@ -877,8 +913,8 @@ TEST_F(CallViewSaveTest, APayTypeChangeIsRefusedWhileAPaymentIsHeld)
     EXPECT_EQ(ctl->payment().idpaymentresult, kPaidId);
 }
 
-// A save that carries no payment ends on a refusal or on silence: the alert, nothing looked
-// up or cancelled, and the save may be sent again.
+// A save that carries no payment ends on a refusal, or a change on silence: the alert,
+// nothing looked up or cancelled, and the save may be sent again.
 TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
 {
     DrCall cashCall = savedCall(22000, 0, 0);
@@ -891,7 +927,6 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         const char *awaited;
     } cases[] = {
         {"registration refused", false, refused("등록할 수 없는 지점입니다."), "등록할 수 없는 지점입니다."},
-        {"registration unanswered", false, std::nullopt, "통신상태로 접수에 실패했습니다."},
         {"change unanswered", true, std::nullopt, "통신상태로 수정 접수에 실패했습니다."},
     };
     for (const auto &c : cases) {
@@ -913,6 +948,108 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         EXPECT_TRUE(m_registered.empty() && m_modified.empty());
         save();
         EXPECT_EQ(m_server.count(command), 2);
+    }
+}
+
+// A new call's registration without a reply may be stored all the same: 접수 again would put
+// a second call on the board. It is looked up on the board's list first, and sent again only
+// when the list says it is not there and the operator says so. Look-alikes are not it: the
+// customer's earlier call, another member's, and a second car this desk registered itself.
+TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwice)
+{
+    const QString unanswered = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
+    const struct
+    {
+        const char *name;
+        std::function<std::optional<json::JsonOut>(const DrCall &sent)> list; // none: no reply
+        int found;                                                           // 0: not there
+        QString question;
+    } cases[] = {
+        {"stored",
+         [](const DrCall &sent) -> std::optional<json::JsonOut> {
+             json::JsonOut otherMember = listRow(sent, 906, "2026-01-02 09:00:02");
+             otherMember["idstaff"] = 9;
+             return callList({listRow(sent, 880, "2026-01-02 08:55:00"), listRow(sent, 905, "2026-01-02 09:00:01"),
+                              otherMember, listRow(sent, 890, "2026-01-02 09:00:03")});
+         },
+         905, QString()},
+        {"not stored",
+         [](const DrCall &sent) -> std::optional<json::JsonOut> {
+             return callList({listRow(sent, 880, "2026-01-02 08:55:00"), listRow(sent, 890, "2026-01-02 09:00:03")});
+         },
+         0, QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")},
+        {"list unanswered", [](const DrCall &) -> std::optional<json::JsonOut> { return std::nullopt; }, 0,
+         unanswered},
+        {"list refused", [](const DrCall &) -> std::optional<json::JsonOut> { return refused("x"); }, 0, unanswered},
+        {"a row that does not read",
+         [](const DrCall &sent) -> std::optional<json::JsonOut> {
+             json::JsonOut broken = listRow(sent, 905, "2026-01-02 09:00:01");
+             broken.erase("idstaff");
+             return callList({broken});
+         },
+         0, unanswered},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRecorded();
+        m_host.signedInState().registeredCalls.clear();
+        // Another tab of this desk registers a second car for the same customer: order 890.
+        auto secondCar = newCall();
+        secondCar->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), json::JsonOut{{"result", 890}});
+        ASSERT_EQ(m_registered.size(), 1u);
+        m_registered.clear();
+        m_server.sent.clear();
+
+        auto ctl = newCall();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        EXPECT_TRUE(ctl->registrationUnknown());
+        EXPECT_TRUE(ctl->requestPending()) << "no payment starts on a call that may be stored";
+        EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "no money is held: the window may close";
+
+        // 접수 pressed again before the alert is closed looks the call up; it sends nothing.
+        ctl->onRegisterSelect(1);
+        EXPECT_EQ(closeAlert(), QStringLiteral("통신상태로 접수에 실패했습니다.\n접수 여부를 확인합니다."));
+        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+        const DrCall sent = *ctl->sentCall();
+        m_server.answer(QStringLiteral("CALLLISTGET"), replyBytes(c.list(sent)));
+        EXPECT_EQ(ctl->registrationUnknown(), c.question == unanswered);
+
+        if (c.found != 0) {
+            ASSERT_EQ(m_registered.size(), 1u);
+            EXPECT_EQ(m_registered[0].second.iddrcall, c.found) << "the editor's own call, not an earlier one";
+            EXPECT_EQ(m_notices, QStringList{QStringLiteral("접수되었습니다. 오더번호: 905")});
+            EXPECT_TRUE(m_questions.empty());
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+            continue;
+        }
+        EXPECT_TRUE(m_registered.empty());
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_EQ(m_questions.front().first, c.question) << "no payment is named";
+        if (c.question != unanswered) {
+            answerQuestion(true);
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2);
+            EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLREG"))), json::dump(*sent.toJson()))
+                << "the same call once more";
+            continue;
+        }
+        // The operator leaves it unknown: 접수 looks again, 카드결제 says why it waits.
+        answerQuestion(false);
+        EXPECT_TRUE(ctl->registrationUnknown());
+        m_server.sent.clear();
+        ctl->onRegisterSelect(8);
+        ctl->cardPaymentClicked();
+        EXPECT_EQ(m_alerts.value(m_alerts.size() - 1),
+                  QStringLiteral("접수 여부를 아직 확인하지 못했습니다.\n접수 버튼을 누르면 다시 확인합니다."));
+        EXPECT_FALSE(ctl->paymentOverlayVisible());
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
+        ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+        m_server.answer(QStringLiteral("CALLLISTGET"), replyBytes(callList({listRow(sent, 905, "2026-01-02 09:00:01")})));
+        ASSERT_EQ(m_registered.size(), 1u);
+        EXPECT_EQ(m_registered[0].second.iddrcall, 905);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
     }
 }
 

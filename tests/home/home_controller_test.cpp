@@ -1,9 +1,11 @@
 #include "core/home/home_controller.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/named_timers.h"
 #include "core/net/server_commands.h"
 #include "core/screen_base/wall_clock.h"
 #include "records/people/branch.h"
 #include "records/people/staff.h"
+#include "desk_child.h"
 #include "home/home_fixture.h"
 #include "recording_host.h"
 #include "standin/standin_tls.h"
@@ -442,6 +444,77 @@ TEST_F(HomeControllerTest, YesAfterTheButtonDownloadStartsThatFileWithoutDownloa
     EXPECT_EQ(m_launched, QStringList{home.setupFilePath()});
     EXPECT_EQ(requestsTo("/dn/tavlinsetup.exe"), 1);
     QDir(QFileInfo(home.setupFilePath()).absolutePath()).removeRecursively();
+}
+
+// Two processes of the same member on one server would each rewrite the same payment
+// journal from their own memory, and the later one would take the other's live holds for
+// its own. The first desk is a real child process holding a payment.
+TEST_F(HomeControllerTest, ASecondDeskOfTheSameMemberIsRefusedUntilTheFirstHasEnded)
+{
+    const struct
+    {
+        const char *how;
+        bool crash;
+    } ends[] = {{"its window closed", false}, {"killed", true}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.how);
+        DataHome::reset();
+        m_controller.reset();
+        m_alerts.clear();
+        HeldPayments::folder = m_dir.filePath(QString::fromLatin1(end.how));
+        const QString root = DataHome::serverRoot();
+        const QString orderNo = QStringLiteral("ORD-%1").arg(end.crash);
+        testing::DeskChild first(TAVLIN_DESK_CHILD,
+                                 {HeldPayments::folder, root, QStringLiteral("101"),
+                                  QString::fromStdString(m_server.caFile().string()),
+                                  QString::fromStdString(m_server.host()), QStringLiteral("4000123412340001"),
+                                  orderNo, QStringLiteral("22000"), QStringLiteral("503"), QStringLiteral("703")});
+        ASSERT_EQ(first.waitForLine(QStringLiteral("sent")), QStringLiteral("sent ") + orderNo) << first.lines().join(u'|').toStdString();
+        const QString journalPath = PaymentJournal::fileFor(HeldPayments::folder, root, 101);
+        const QString lockPath = journalPath + QStringLiteral(".lock");
+        // An old lock is no stale one while its process lives.
+        QFile lockFile(lockPath);
+        ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        lockFile.close();
+        QFile journalFile(journalPath);
+        ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+        const QByteArray journal = journalFile.readAll();
+        journalFile.close();
+        ASSERT_TRUE(journal.contains(orderNo.toUtf8()));
+
+        startAndPassGate();
+        ASSERT_TRUE(signInAndWait(QStringLiteral("demo"), QStringLiteral("tavlin-demo")));
+        EXPECT_EQ(m_alerts, QStringList{HeldPayments::openElsewhereText()});
+        EXPECT_FALSE(DataHome::isSignedIn);
+        EXPECT_FALSE(DataHome::signedInStaff);
+        EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "the first desk's payment is not taken for an orphan";
+        ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(journalFile.readAll(), journal) << "nothing written over the first desk's journal";
+        journalFile.close();
+
+        // Another member of the office signs in beside it.
+        m_alerts.clear();
+        ASSERT_TRUE(signInAndWait(QStringLiteral("gangnam1"), QStringLiteral("gangnam-1234")));
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'|').toStdString();
+        EXPECT_TRUE(DataHome::isSignedIn);
+        DataHome::reset();
+        m_controller.reset();
+
+        ASSERT_TRUE(end.crash ? first.kill() : first.endCleanly());
+        EXPECT_EQ(QFileInfo::exists(lockPath), end.crash) << "a crash leaves its lock behind";
+        m_alerts.clear();
+        startAndPassGate();
+        ASSERT_TRUE(signInAndWait(QStringLiteral("demo"), QStringLiteral("tavlin-demo")));
+        EXPECT_TRUE(DataHome::isSignedIn);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(orderNo)) << "its held payment comes back here: " << m_alerts[0].toStdString();
+        EXPECT_TRUE(DataHome::hasPendingCardPayment());
+        // Now this process has the journal: a third desk is refused.
+        testing::DeskChild third(TAVLIN_DESK_CHILD, {HeldPayments::folder, root, QStringLiteral("101")});
+        EXPECT_EQ(third.waitForLine(QStringLiteral("claim")), QStringLiteral("claim elsewhere"));
+        EXPECT_EQ(third.waitForExit(), 3);
+    }
 }
 
 } // namespace

@@ -11,11 +11,14 @@
 #include "scenes/board/dr_call_list_detail.h"
 #include "scenes/board/dr_call_list_payments.h"
 #include "scenes/board/scene_dr_call_list.h"
+#include "scenes/payment/widget_payment_qvr.h"
 #include "screens_fixture.h"
 #include "scenes/board/widget_driver_assignment.h"
 
+#include <QAbstractButton>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -94,6 +97,16 @@ protected:
         activate();
         return id;
     }
+    // The selected call's row with its whole detail in the list's sight; a detail taller
+    // than the list shows from its row's line at the top.
+    bool rowAndDetailInSight() const
+    {
+        const int row = selectedRow();
+        const int top = table->rowViewportPosition(row);
+        const int height = table->rowHeight(row);
+        const int seen = table->viewport()->height();
+        return height > seen ? top == 0 : top >= 0 && top + height <= seen;
+    }
     // A 접수 call without a driver: the detail with the most in it.
     int selectByKeys() { return selectByKeys([](const DrCallItem &c) { return c.state == 1 && c.iddriver == 0; }); }
     // Tab from the list until `target` has the keyboard.
@@ -133,10 +146,13 @@ TEST_F(BoardKeysTest, TheKeysMoveTheSelectedCallAndSpaceOrEnterNeverLetItGo)
         }
         EXPECT_EQ(table->currentIndex().row(), selectedRow());
         EXPECT_EQ(focus(), table);
-        if (step.key == Qt::Key_Home) {
-            // The call comes with its detail, as a click would bring it.
-            ASSERT_TRUE(waitFor([&] { return shownDetail(idAt(0)); }));
-        }
+        // The call comes with its detail, as a click would bring it, and the list shows both.
+        ASSERT_TRUE(waitFor([&] { return shownDetail(idAt(selectedRow())); }));
+        testing::settle(20);
+        EXPECT_TRUE(rowAndDetailInSight()) << "row " << selectedRow() << " at "
+                                           << table->rowViewportPosition(selectedRow()) << " of "
+                                           << table->rowHeight(selectedRow()) << " in "
+                                           << table->viewport()->height();
     }
     EXPECT_TRUE(shownDetail(idAt(0))) << "Space and Enter keep the selected call open";
 
@@ -275,6 +291,96 @@ TEST_F(BoardKeysTest, AfterADetailActionTheKeyboardIsBackOnTheListAtTheSameCall)
         EXPECT_EQ(table->currentIndex().row(), selectedRow());
         pressKey(table, Qt::Key_Tab);
         EXPECT_TRUE(shownDetail(id)->isAncestorOf(focus())) << "Tab reaches the detail again";
+    }
+}
+
+// The payment over the board by keyboard, at either window size: it opens on the first card
+// box; Tab goes round every stop in it (each a field or a button), the memo too, never to
+// the board beneath, each stop in sight with the ring on it, and Shift+Tab walks back; the
+// card typed with a Tab of habit after the boxes lands box by box and leaves the keyboard
+// on "결제하기".
+TEST_F(BoardKeysTest, ThePaymentViewGoesRoundByTabAndTakesTheCardAsTyped)
+{
+    const int id = selectByKeys([](const DrCallItem &c) { return c.isPayableCall() && c.unpaidCard > 0; });
+    QWidget *window = m_appNav.window();
+    // As a keyboard sends it: the tab character comes with Tab.
+    const auto press = [&](int key) {
+        const Qt::KeyboardModifiers mods = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : QStringLiteral("\t");
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(focus(), &down);
+    };
+    // The focused widget is in sight whole, no scrolling parent cutting it, and wears the ring.
+    const auto ringOnFocus = [&] {
+        QWidget *ring = focusRingOf(window);
+        QWidget *now = focus();
+        if (!ring || !ring->isVisible() || !now)
+            return false;
+        QRect seen(now->mapTo(window, QPoint(0, 0)), now->size());
+        for (QWidget *w = now->parentWidget(); w && w != window; w = w->parentWidget())
+            seen &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        return seen == QRect(now->mapTo(window, QPoint(0, 0)), now->size()) && ring->geometry().contains(seen);
+    };
+    for (const QSize size : {QSize(1280, 760), QSize(1024, 480)}) {
+        SCOPED_TRACE(size.height());
+        m_appNav.resize(size);
+        testing::settle(50);
+        ASSERT_TRUE(shownDetail(id));
+        QPushButton *pay = shownDetail(id)->button(DetailAction::pay);
+        ASSERT_TRUE(tabTo(pay));
+        press(Qt::Key_Return);
+        QvrPaymentView *view = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QvrPaymentView *v : board->findChildren<QvrPaymentView *>())
+                if (v->isVisible() && v->state()->companyState() == 1)
+                    view = v;
+            return view != nullptr;
+        }));
+        activate();
+        ASSERT_TRUE(waitFor([&] { return focus() && focus()->objectName() == QStringLiteral("cardNo1"); }));
+        QWidget *shade = view->parentWidget();
+        while (shade && shade->objectName() != QStringLiteral("overlayShade"))
+            shade = shade->parentWidget();
+        ASSERT_TRUE(shade);
+
+        std::vector<QWidget *> walked;
+        QWidget *start = focus();
+        do {
+            walked.push_back(focus());
+            ASSERT_TRUE(shade->isAncestorOf(focus()))
+                << focus()->metaObject()->className() << " " << focus()->objectName().toStdString()
+                << " is not in the payment";
+            EXPECT_TRUE(ringOnFocus()) << focus()->objectName().toStdString() << " is cut or shows no ring";
+            EXPECT_TRUE(qobject_cast<QAbstractButton *>(focus()) || qobject_cast<QLineEdit *>(focus()) ||
+                        qobject_cast<QPlainTextEdit *>(focus()))
+                << focus()->objectName().toStdString() << " is a stop with nothing to do";
+            press(Qt::Key_Tab);
+        } while (focus() != start && walked.size() < 60);
+        EXPECT_EQ(focus(), start) << "Tab goes round the payment";
+        auto *memo = view->findChild<QPlainTextEdit *>(QStringLiteral("qvrMemo"));
+        EXPECT_NE(std::find(walked.begin(), walked.end(), memo), walked.end()) << "Tab reaches the memo";
+        EXPECT_TRUE(memo->toPlainText().isEmpty()) << "and leaves it without typing";
+        for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+            press(Qt::Key_Backtab);
+            EXPECT_EQ(focus(), *it);
+            EXPECT_TRUE(ringOnFocus()) << focus()->objectName().toStdString() << " is cut or shows no ring";
+        }
+
+        for (const QChar c : QStringLiteral("4111222233334444\t12\t28")) {
+            if (c == u'\t')
+                press(Qt::Key_Tab);
+            else
+                testing::typeOnFocus(window, c);
+        }
+        const CardEntry &card = view->state()->cardEntry();
+        EXPECT_EQ(card.boxes[4].toStdString(), "12");
+        EXPECT_EQ(card.boxes[5].toStdString(), "28");
+        ASSERT_TRUE(focus());
+        EXPECT_EQ(focus()->objectName().toStdString(), "qvrPay");
+        EXPECT_TRUE(ringOnFocus());
+
+        board->payments().money().closePaymentOverlay();
+        ASSERT_TRUE(waitFor([&] { return focus() == table; }));
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -87,6 +89,44 @@ TEST_F(KeyboardHabitsTest, EnterPressesAFocusedPushOrToolButtonAsSpaceDoes)
     EXPECT_FALSE(check->isChecked());
 }
 
+// A memo is one field of its form, however a screen made it: Tab and Shift+Tab leave it and
+// type nothing; Enter still starts a new line.
+TEST_F(KeyboardHabitsTest, TabAndShiftTabLeaveEveryTextBox)
+{
+    auto *before = add(new QLineEdit);
+    auto *plain = add(new QPlainTextEdit);
+    auto *rich = add(new QTextEdit);
+    auto *after = add(new QLineEdit);
+    showActive();
+    const auto text = [](QWidget *box) {
+        if (auto *p = qobject_cast<QPlainTextEdit *>(box))
+            return p->toPlainText();
+        return static_cast<QTextEdit *>(box)->toPlainText();
+    };
+    const struct
+    {
+        QWidget *box;
+        QWidget *next;
+        QWidget *previous;
+    } boxes[] = {{plain, rich, before}, {rich, after, plain}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box->metaObject()->className());
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(b.box, &tab);
+        EXPECT_EQ(QApplication::focusWidget(), b.next);
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(b.box, &backtab);
+        EXPECT_EQ(QApplication::focusWidget(), b.previous);
+        b.box->setFocus(Qt::MouseFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(b.box, &enter);
+        EXPECT_EQ(QApplication::focusWidget(), b.box);
+        EXPECT_EQ(text(b.box).toStdString(), "\n");
+    }
+}
+
 // The question's focused "아니오" still answers no on Enter; "네" needs its own focus.
 TEST_F(KeyboardHabitsTest, AQuestionStillAnswersNoOnEnter)
 {
@@ -159,12 +199,16 @@ TEST_F(KeyboardHabitsTest, TheFocusWearsOneRingOverTheScreensOwnBorders)
         EXPECT_EQ(QColor(image.pixel(at.center().x(), at.top() - 1)), accentButtonTextColor);
     }
 
-    // Scrolled out of sight, the ring goes; scrolled in, it comes back cut by the view.
-    deep->setFocus(Qt::TabFocusReason);
+    // Given the keyboard out of sight (by the screen, not by Tab), the field comes into sight
+    // whole with its ring; scrolled away, the ring goes; scrolled in, it comes back cut by the view.
+    deep->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(focusRingOf(&m_window)->isVisible());
+    const QRect viewport(scroll->viewport()->mapTo(&m_window, QPoint(0, 0)), scroll->viewport()->size());
+    EXPECT_TRUE(viewport.contains(QRect(deep->mapTo(&m_window, QPoint(0, 0)), deep->size())));
+    scroll->verticalScrollBar()->setValue(0);
     EXPECT_FALSE(focusRingOf(&m_window)->isVisible());
     scroll->ensureWidgetVisible(deep);
     ASSERT_TRUE(testing::waitFor([&] { return focusRingOf(&m_window)->isVisible(); }));
-    const QRect viewport(scroll->viewport()->mapTo(&m_window, QPoint(0, 0)), scroll->viewport()->size());
     EXPECT_TRUE(viewport.contains(focusRingOf(&m_window)->geometry()));
 
     // Nothing focused, no ring.

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tavlin {
 namespace {
 
@@ -129,6 +131,50 @@ TEST_F(ListKeysTest, EnterPressesTheRowsFirstButtonOrChoosesARowWithoutButtons)
     pressKey(m_table, Qt::Key_Down);
     pressKey(m_table, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(m_pressed, std::make_pair(0, 4)) << "the first button of the row";
+}
+
+// When rows come, go or move, the keys go on from the row the operator sees: the chosen one,
+// or else the highest new row; never from a row that merely slid under the place the list
+// pointed at.
+TEST_F(ListKeysTest, AfterRowsChangeTheListPointsAtTheChosenOrTheNewRow)
+{
+    const auto newRow = [](const QString &text) {
+        return QList<QStandardItem *>{new QStandardItem(text), new QStandardItem};
+    };
+    const struct
+    {
+        const char *what;
+        int chosen;  // before the change, -1 for none
+        int pointed; // the row the list points at before the change
+        std::function<void(QStandardItemModel &)> change;
+        int downChooses;
+    } cases[] = {
+        {"a row on top, none chosen", -1, 0, [&](QStandardItemModel &m) { m.insertRow(0, newRow(QStringLiteral("새 공지"))); }, 0},
+        {"two new rows, none chosen", -1, 3,
+         [&](QStandardItemModel &m) {
+             m.insertRow(2, newRow(QStringLiteral("새 공지 1")));
+             m.insertRow(6, newRow(QStringLiteral("새 공지 2")));
+         },
+         2},
+        {"a row on top, another chosen", 5, 9, [&](QStandardItemModel &m) { m.insertRow(0, newRow(QStringLiteral("새 공지"))); }, 7},
+        {"a row above removed", 5, 2, [](QStandardItemModel &m) { m.removeRow(0); }, 5},
+        // "공지 9", "공지 8", ... "공지 5" fifth, ... "공지 29" ... "공지 2" eighteenth.
+        {"the rows sorted anew", 5, 2, [](QStandardItemModel &m) { m.sort(0, Qt::DescendingOrder); }, 5},
+    };
+    showActive();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_model.removeRows(0, m_model.rowCount());
+        for (int row = 0; row < 30; ++row)
+            m_model.appendRow(newRow(QStringLiteral("공지 %1").arg(row)));
+        if (c.chosen >= 0)
+            m_model.item(c.chosen, 0)->setData(true, SelectedRowRole);
+        m_table->setFocus(Qt::TabFocusReason);
+        m_table->setCurrentIndex(m_model.index(c.pointed, 0));
+        c.change(m_model);
+        pressKey(m_table, Qt::Key_Down);
+        EXPECT_EQ(chosen(), c.downChooses);
+    }
 }
 
 // Tab enters the list and leaves it, never walking cell by cell or every row's buttons:

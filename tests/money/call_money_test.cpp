@@ -227,12 +227,18 @@ TEST_F(CallMoneyTest, AGatewayThatRefusesOrDoesNotAnswerLeavesTheCallUncancelled
 {
     const DrCall call = paidCall(false);
     const int paid = call.payment->idpaymentresult;
-    // resCd other than "0000": the alert, and nothing moved.
+    // resCd other than "0000": nothing moved, unless the gateway had cancelled it before; the
+    // operator may retry, say the gateway shows it cancelled, or leave the call as it is.
     m_demo.setGatewayFaults({.refuseCancel = true});
     m_money->cancelCall(call.iddrcall, paid, {});
     yes();
-    ASSERT_TRUE(waitFor([&] { return !m_host.alerts.isEmpty(); }));
-    EXPECT_EQ(m_host.lastAlert(), "결제를 취소할 수 없습니다.[취소 처리 불가]");
+    ASSERT_TRUE(waitFor([&] { return m_host.questions.size() >= 2; }));
+    EXPECT_TRUE(m_host.lastQuestion().startsWith("결제를 취소할 수 없습니다.[취소 처리 불가]")) << m_host.lastQuestion().toStdString();
+    EXPECT_TRUE(m_host.lastQuestion().contains(QStringLiteral("다시 시도")));
+    EXPECT_EQ(sent(), (Keys{"QVRPAYMGET", "/card_cancel.php"}));
+    no(); // no retry
+    EXPECT_TRUE(m_host.lastQuestion().contains(QStringLiteral("이미 취소된 것을 직접 확인하셨습니까"))) << m_host.lastQuestion().toStdString();
+    no(); // not cancelled there: the call stays as it is
     EXPECT_EQ(sent(), (Keys{"QVRPAYMGET", "/card_cancel.php"}));
     EXPECT_FALSE(m_money->hasHeld());
     m_demo.setGatewayFaults({});

@@ -115,9 +115,10 @@ TEST_F(MoneyCrossingsTest, APaymentTheCustomerPaymentScreenIsCancellingIsNeverAp
     expectReconciled();
 }
 
-// The editor changes a card-paid call to cash; the old payment's cancel is left unknown and
-// the process ends. After the restart the hold comes back with its call: a money action on
-// the call settles it first, and it is cancelled once.
+// The editor changes a card-paid call to cash; the old payment's cancel is left unknown (the
+// gateway did cancel it) and the process ends. After the restart the hold comes back with its
+// call: a money action on the call settles it first. The gateway refuses a second cancel; the
+// operator sees it cancelled there and the record is marked.
 TEST_F(MoneyCrossingsTest, AnEditorsCardCancelCutByARestartComesBackWithItsCall)
 {
     const auto saved = paidSavedCall();
@@ -147,9 +148,17 @@ TEST_F(MoneyCrossingsTest, AnEditorsCardCancelCutByARestartComesBackWithItsCall)
     yes(boardHost());
     ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("취소하시겠습니까")); }));
     yes(boardHost());
+    ASSERT_TRUE(waitFor([&] { return boardHost().lastQuestion().contains(QStringLiteral("다시 시도")); }));
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("결제를 취소할 수 없습니다.[이미 취소된 거래]")))
+        << boardHost().lastQuestion().toStdString();
+    EXPECT_EQ(record(old)->result.state, 1) << "nothing recorded on a refusal";
+    no(boardHost());
+    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소된 것을 직접 확인하셨습니까")));
+    yes(boardHost());
     ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
     settleRequests();
     EXPECT_EQ(sent("DRCALLCANCEL"), 0) << "the call itself was not touched";
+    EXPECT_EQ(sent("/card_cancel.php"), 1);
     EXPECT_EQ(record(old)->result.state, 0);
     expectReconciled();
 }

@@ -10,6 +10,7 @@
 #include "core/screen_base/named_timers.h"
 #include "core/payment/qvr_payment_state.h"
 #include "core/screen_base/screen_host.h"
+#include "records/call/dr_call_item.h"
 #include "recording_host.h"
 
 #include <QPointer>
@@ -126,6 +127,25 @@ protected:
     void overScreen(testing::RecordingHost &host);
     // A call as the office keeps it (DRCALLGET).
     std::optional<DrCall> savedCall(int iddrcall);
+    // The board's row of a call, with the call loaded as a selected row has it.
+    static DrCallItem rowOf(const DrCall &call)
+    {
+        DrCallItem row;
+        row.iddrcall = call.iddrcall;
+        row.idbranch = call.idbranch;
+        row.state = call.state;
+        row.callType = call.callType;
+        row.idcustomer = call.idcustomer;
+        row.telno = call.cid;
+        if (call.payment) {
+            row.idpayment = call.payment->idpayment;
+            row.idpaymentresult = call.payment->idpaymentresult;
+            row.idpaymweb = call.payment->idpaymweb;
+            row.card = int(call.payment->card);
+        }
+        row.drCall = std::make_shared<DrCall>(call);
+        return row;
+    }
     // The server's record of a payment, from a fresh ledger; null when there is none.
     const standin::DemoStore::Ledger::Registered *record(int idpaymentresult);
     // Whether the gateway's approval of this approval number, or of this order number, is

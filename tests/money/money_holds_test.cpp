@@ -2,6 +2,11 @@
 
 #include "money_screens_harness.h"
 
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
+#include "core/customers/customer_call_controller.h"
+#include "core/editor/call_view_controller.h"
+
 namespace tavlin::money {
 namespace {
 
@@ -10,6 +15,17 @@ using testing::waitFor;
 
 class MoneyHoldsTest : public MoneyScreensHarness
 {
+protected:
+    // The journal's folder is a plain file from the next start on.
+    void journalCannotBeWritten()
+    {
+        QFile plain(QDir(HeldPayments::folder).filePath(QStringLiteral("plain")));
+        QDir().mkpath(HeldPayments::folder);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
+        restart();
+    }
 };
 
 TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
@@ -90,6 +106,9 @@ TEST_F(MoneyHoldsTest, AnAuthorisationLeftUnknownByACrashIsNamedByItsOrderAndSet
     EXPECT_TRUE(boardHost().lastQuestion().contains(QString::fromStdString(m_orderNos.back())));
     no(boardHost());
     EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "a no keeps it held";
+    ASSERT_EQ(m_board->heldApprovals().size(), 1);
+    EXPECT_TRUE(m_board->heldApprovals()[0].contains(QString::fromStdString(m_orderNos.back())))
+        << "the chip still names it by its order: " << m_board->heldApprovals()[0].toStdString();
     m_board->resolve();
     yes(boardHost());
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
@@ -175,20 +194,140 @@ TEST_F(MoneyHoldsTest, ACancelConfirmedAtTheGatewayByHandIsWrittenToTheServerBef
     }
 }
 
-TEST_F(MoneyHoldsTest, ARefusalThatKnowsNoSuchTransactionOffersToReleaseTheHold)
+// Only "0000" cancels: the demo gateway's own codes for a transaction it does not know or
+// has cancelled before are refusals like any other, and the hold keeps its ways out.
+TEST_F(MoneyHoldsTest, AnyAnswerButOkToACancelIsARefusalWithTheHoldsWaysOut)
 {
-    const DrCall call = paidCall(true);
-    const int paid = call.payment->idpaymentresult;
-    ASSERT_TRUE(m_demo.forgetAtGateway(authnoOf(paid)));
-    m_board->refund(call.iddrcall, paid, {});
-    yes(boardHost());
-    ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
-    settleRequests();
-    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("원거래 없음"))) << boardHost().lastQuestion().toStdString();
-    EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("거래가 없습니다")));
-    yes(boardHost());
-    EXPECT_FALSE(DataHome::hasPendingCardPayment());
-    EXPECT_EQ(journal().value(QStringLiteral("byHand")).toArray().size(), 1);
+    const struct
+    {
+        const char *name;
+        bool cancelledBefore; // else unknown to the gateway
+        const char *message;
+    } cases[] = {
+        {"cancelled before", true, "이미 취소된 거래"},
+        {"no such transaction", false, "원거래 없음"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrCall call = paidCall(true);
+        const int paid = call.payment->idpaymentresult;
+        if (c.cancelledBefore)
+            ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+        else
+            ASSERT_TRUE(m_demo.forgetAtGateway(authnoOf(paid)));
+        m_board->refund(call.iddrcall, paid, {});
+        yes(boardHost());
+        ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= 2; }));
+        settleRequests();
+        const QString refusal = QStringLiteral("결제를 취소할 수 없습니다.[%1]").arg(QString::fromUtf8(c.message));
+        EXPECT_TRUE(boardHost().lastQuestion().contains(refusal)) << boardHost().lastQuestion().toStdString();
+        EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 시도")));
+        EXPECT_EQ(sent("QVRPAYMCNCL"), 0) << "nothing is recorded on the gateway's word but \"0000\"";
+        EXPECT_EQ(record(paid)->result.state, 1);
+        ASSERT_TRUE(DataHome::hasPendingCardPayment());
+
+        m_server.clearRequests();
+        yes(boardHost()); // retried: refused again, still held
+        EXPECT_EQ(sent("/card_cancel.php"), 1);
+        EXPECT_TRUE(DataHome::hasPendingCardPayment());
+        no(boardHost()); // no retry: the by-hand way out
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("취소된 것을 직접 확인하셨습니까")))
+            << boardHost().lastQuestion().toStdString();
+        yes(boardHost()); // the owed record is written, then the hold goes
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+        settleRequests();
+        EXPECT_EQ(record(paid)->result.state, 0);
+        EXPECT_EQ(sent("QVRPAYMCNCL"), 1);
+        EXPECT_FALSE(journal().value(QStringLiteral("byHand")).toArray().isEmpty());
+        expectReconciled();
+    }
+}
+
+// A charge journaled on any road names its call and the call's payment record from the
+// moment it is held: after a restart it is shown by its call, whose payment is looked up.
+TEST_F(MoneyHoldsTest, EveryRoadsChargeIsJournaledWithItsCallAndLookedUpByItAfterARestart)
+{
+    enum class Road { board, history, editor };
+    for (const Road road : {Road::board, Road::history, Road::editor}) {
+        SCOPED_TRACE(int(road));
+        cleanUp();
+        QFile::remove(journalPath());
+        restart();
+        auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment);
+        const int earlier = saved->payment->idpaymentresult;
+        std::unique_ptr<call_editor::DrCallViewController> editor;
+        DrCallListController list(*m_operator, DataHome::fieldDecoder());
+        DrCallListMoney board(*m_operator, gatewayOf(), list);
+        std::unique_ptr<CustomerCallController> history;
+        QvrPaymentArgs args;
+        switch (road) {
+        case Road::board:
+            board.onPaymentSelected(rowOf(*saved));
+            settle();
+            ASSERT_TRUE(board.paymentOverlay());
+            args = *board.paymentOverlay();
+            break;
+        case Road::history: {
+            // The fare grew after the payment: the card part is owed again.
+            DrCall grown = *saved;
+            grown.payment->fee += 5000;
+            grown.payment->card += 5000;
+            ASSERT_GE(ask([&](auto cb) { m_screen->host().commands().modifyDrCall(grown, cb); }).value("result", -1), 0);
+            history = std::make_unique<CustomerCallController>(*m_operator, saved->idbranch, saved->idcustomer, QString());
+            history->onLoadCallListSelected();
+            ASSERT_TRUE(runUntil([&] { return history->model().rowOf(saved->iddrcall) >= 0; }));
+            history->onCallSelected(saved->iddrcall, true);
+            history->onPaymentSelected();
+            ASSERT_TRUE(runUntil([&] { return history->paymentViewOpen(); }));
+            args = history->paymentViewArgs();
+            break;
+        }
+        case Road::editor:
+            editor = openEditor(*saved);
+            ASSERT_TRUE(runUntil([&] { return editor->customer().has_value(); }));
+            editor->setAmountText(call_editor::feeIndex, QString::number(saved->payment->fee + 5000));
+            editor->onAmountFocusLost(call_editor::feeIndex);
+            editor->cardPaymentClicked();
+            ASSERT_TRUE(editor->paymentOverlayVisible()) << m_shown.join(u'|').toStdString();
+            args = editor->paymentViewArgs();
+            break;
+        }
+        QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
+        view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-0003 09/29")); // the answer never comes
+        view->onCardPaymentPressed();
+        settle();
+        ASSERT_EQ(view->stage(), QvrPaymentViewState::Stage::outcomeUnknown) << m_shown.join(u'|').toStdString();
+        const QJsonArray open = journal().value(QStringLiteral("open")).toArray();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0].toObject().value(QStringLiteral("iddrcall")).toInt(), saved->iddrcall);
+        EXPECT_EQ(open[0].toObject().value(QStringLiteral("idpayment")).toInt(), saved->payment->idpayment);
+        if (editor)
+            editor->dispose();
+        editor.reset();
+        history.reset();
+
+        restart();
+        ASSERT_EQ(m_board->heldApprovals().size(), 1);
+        EXPECT_TRUE(m_board->heldApprovals()[0].contains(QStringLiteral("호출 %1").arg(saved->iddrcall)))
+            << m_board->heldApprovals()[0].toStdString();
+        m_board->resolve();
+        ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+        EXPECT_TRUE(boardHost().lastQuestion().contains(
+            QStringLiteral("호출 %1에는 결제번호 %2의 결제가 적용되어 있습니다.").arg(saved->iddrcall).arg(earlier)))
+            << boardHost().lastQuestion().toStdString();
+        ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back())); // the operator looks it up there
+        yes(boardHost());
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        if (road == Road::history) {
+            // The call goes back to the fare its payment paid.
+            DrCall back = *savedCall(saved->iddrcall);
+            back.payment->fee -= 5000;
+            back.payment->card -= 5000;
+            ask([&](auto cb) { m_screen->host().commands().modifyDrCall(back, cb); });
+        }
+        expectReconciled();
+    }
 }
 
 TEST_F(MoneyHoldsTest, TheSeededCallsOfTheDemoOfficeAreKnownToItsGateway)
@@ -305,12 +444,7 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
 
 TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
 {
-    QFile plain(QDir(HeldPayments::folder).filePath(QStringLiteral("plain")));
-    QDir().mkpath(HeldPayments::folder);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
-    restart();
+    journalCannotBeWritten();
     auto editor = regularsCall();
     editor->onPayTypeSelect(2);
     m_server.clearRequests();
@@ -321,6 +455,81 @@ TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
     EXPECT_EQ(m_demo.gatewayApprovals(false), 0);
     EXPECT_FALSE(editor->isPaid());
     editor->dispose();
+}
+
+TEST_F(MoneyHoldsTest, TheCustomerPaymentScreenSendsNoCancelTheJournalDoesNotKnowOf)
+{
+    const auto paid = unappliedPayment();
+    ASSERT_TRUE(paid);
+    journalCannotBeWritten();
+    CustomerPaymentController &screen = openCustomerScreen(paid->idpaymentresult);
+    m_server.clearRequests();
+    screen.cancelPaymentSelected();
+    yes(customerHost());
+    EXPECT_EQ(m_customerGatewayCalls, 0);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_TRUE(customerHost().lastAlert().contains(QStringLiteral("결제 기록 파일에 쓸 수 없어")))
+        << customerHost().lastAlert().toStdString();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "nothing moved: nothing held";
+    EXPECT_TRUE(screen.mayLeave());
+    EXPECT_EQ(approvalCancelled(paid->authno), false);
+}
+
+// A charge for a call whose save went unanswered, brought back by a restart with no call to
+// look up: the branches' unused payments list only recent days, so a charge missing there is
+// let go only once a call that carries it is found.
+TEST_F(MoneyHoldsTest, ARecoveredChargeMissingFromTheUnusedPaymentsIsLetGoOnlyOnceACallCarryingItIsFound)
+{
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "a call carries it" : "no call carries it");
+        cleanUp();
+        QFile::remove(journalPath());
+        restart();
+        std::optional<PaymentResult> charge;
+        if (applied) {
+            const DrCall call = paidCall(false);
+            charge = PaymentResult();
+            charge->idpaymentresult = call.payment->idpaymentresult;
+            charge->authno = authnoOf(call.payment->idpaymentresult);
+        } else {
+            charge = unappliedPayment();
+            ASSERT_TRUE(charge);
+            // The server's list has let it go: it covers recent days only.
+            m_server.onCommand("UNUSEPAYMLISTGET", [](const standin::Request &) {
+                return standin::Reply::json(R"({"result":0,"message":"","data":[]})");
+            });
+        }
+        const quint64 holder = DataHome::newPaymentHolder();
+        HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+        DataHome::holdCardPayment(holder, {charge->idpaymentresult, QString::fromStdString(charge->authno), {}, 22000});
+        ASSERT_TRUE(HeldPayments::lastWriteOk());
+
+        restart();
+        m_server.clearRequests();
+        m_board->resolve();
+        settleRequests();
+        if (applied) {
+            ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+            EXPECT_TRUE(boardHost().notices.join(u'|').contains(QStringLiteral("적용되어 있습니다")))
+                << boardHost().notices.join(u'|').toStdString();
+            EXPECT_EQ(sent("CALLLISTGET"), 1);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+            settleRequests();
+            EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "still held";
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("적용된 호출을 찾지 못했습니다")))
+                << boardHost().lastQuestion().toStdString();
+            no(boardHost()); // its ways out: the look-up again, or what the gateway shows
+            EXPECT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("직접 확인하셨습니까")))
+                << boardHost().lastQuestion().toStdString();
+            no(boardHost());
+            EXPECT_TRUE(DataHome::hasPendingCardPayment());
+            EXPECT_EQ(sent("/card_cancel.php"), 0);
+            EXPECT_EQ(record(charge->idpaymentresult)->result.state, 1);
+            m_unappliedMayStand = true;
+        }
+        expectReconciled();
+    }
 }
 
 } // namespace

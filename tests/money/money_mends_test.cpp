@@ -4,6 +4,7 @@
 
 #include "core/home/data_home.h"
 #include "core/screen_base/menu_rules.h"
+#include "core/screen_base/wall_clock.h"
 
 namespace tavlin::money {
 namespace {
@@ -103,6 +104,85 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
         EXPECT_GT(m_handedBack[0].iddrcall, 0);
         EXPECT_FALSE(DataHome::hasPendingCardPayment());
         expectReconciled();
+        ctl->dispose();
+    }
+}
+
+// Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored
+// the day before is found, and the payment goes on no second call.
+TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)
+{
+    const QDateTime before = wallNow();
+    const struct Restore
+    {
+        QDateTime at;
+        ~Restore() { setWallClock(at); }
+    } restore{before};
+    const auto moveTo = [this](const QDateTime &at) {
+        setWallClock(at);
+        m_operator->clock = wallNow();
+    };
+    moveTo(QDateTime(before.date(), QTime(23, 59, 0)));
+    auto ctl = paidNewCall();
+    const auto callsBefore = m_demo.ledger().calls.size();
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLREG", {Fault::lose});
+    ctl->onRegisterSelect(1);
+    ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
+    moveTo(QDateTime(before.date().addDays(1), QTime(0, 1, 0)));
+    settle();
+    EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
+    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+    EXPECT_EQ(m_demo.ledger().calls.size(), callsBefore + 1);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+    ctl->dispose();
+}
+
+// An unpaid call's registration whose reply is lost: looked up on the board's list, never
+// sent twice on a guess, however often 접수 is pressed. Stored, the editor takes the call
+// found; not stored, it is sent again on the operator's word; while the look-up goes
+// unanswered, 접수 looks again.
+TEST_F(MoneyMendsTest, ALostRegistrationReplyOfAnUnpaidCallIsLookedUpNotSentTwice)
+{
+    const struct
+    {
+        const char *name;
+        Fault fault;
+        bool stored;
+        bool lookUpLost;
+    } cases[] = {
+        {"stored, reply lost", Fault::lose, true, false},
+        {"stored, 504", Fault::status504, true, false},
+        {"not stored", Fault::status502, false, false},
+        {"stored, look-up lost", Fault::lose, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        m_operator->clock = wallNow();
+        const auto callsBefore = m_demo.ledger().calls.size();
+        auto ctl = regularsCall();
+        m_server.clearRequests();
+        m_server.planFaults("DRCALLREG", {c.fault});
+        if (c.lookUpLost)
+            m_server.planFaults("CALLLISTGET", {Fault::lose});
+        m_yes = !c.lookUpLost; // "접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?" 아니오
+        ctl->onRegisterSelect(1); // not stored: "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
+        ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
+        ctl->onRegisterSelect(1); // the operator presses 접수 again before reading it
+        settle();
+        if (c.lookUpLost) {
+            EXPECT_TRUE(m_handedBack.empty());
+            EXPECT_TRUE(shown(QStringLiteral("접수 여부를 확인할 수 없습니다."))) << shownText();
+            m_yes = true;
+            ctl->onRegisterSelect(1);
+            settle();
+        }
+        EXPECT_EQ(sent("CALLLISTGET"), c.lookUpLost ? 2 : 1);
+        EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2) << shownText();
+        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+        EXPECT_EQ(m_demo.ledger().calls.size(), callsBefore + 1) << "one call on the board";
         ctl->dispose();
     }
 }
@@ -242,6 +322,32 @@ TEST_F(MoneyMendsTest, AnAuthorisationInFlightHoldsThePaymentAndALateApprovalIsC
     EXPECT_TRUE(shown(QString::fromStdString(a->authno))) << shownText();
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     expectReconciled();
+}
+
+// The panel ends while its payment is at the gateway; the payment is registered, no call can
+// take it, and its cancel is refused. The operator cancels it on the gateway's site and says
+// so: the server's record of it is marked, as after "0000".
+TEST_F(MoneyMendsTest, AViewsCancelConfirmedByHandMarksTheRecordOfTheRegisteredPayment)
+{
+    auto ctl = regularsCall();
+    ctl->onPayTypeSelect(2);
+    ctl->cardPaymentClicked();
+    QPointer<QvrPaymentViewState> view = openPaymentView(ctl->paymentViewArgs(), {});
+    m_demo.setGatewayFaults({.refuseCancel = true});
+    view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-4444 09/29"));
+    view->onCardPaymentPressed();
+    m_panels.clear();
+    ASSERT_TRUE(runUntil([&] { return view && view->stage() == Stage::cancelFailed; })) << shownText();
+    ASSERT_TRUE(m_demo.cancelAtGatewaySite(m_orderNos.back()));
+    m_demo.setGatewayFaults({});
+    m_server.clearRequests();
+    settle(); // no retry: the operator saw it cancelled there
+    EXPECT_TRUE(shown(QStringLiteral("취소된 것을 확인하셨습니까"))) << shownText();
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_EQ(sent("QVRPAYMCNCL"), 1) << shownText();
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    expectReconciled();
+    ctl->dispose();
 }
 
 TEST_F(MoneyMendsTest, AMemoOnlyChangeKeepsTheCustomersCardPayment)

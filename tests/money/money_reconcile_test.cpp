@@ -207,6 +207,11 @@ void MoneyHarness::settle()
     int quiet = 0;
     const bool done = waitFor(
         [&] {
+            // An app that has crashed puts nothing more before the operator.
+            if (!m_prompts.empty() && m_server.crashed()) {
+                m_prompts.clear();
+                return false;
+            }
             if (!m_prompts.empty()) {
                 Prompt p = m_prompts.front();
                 m_prompts.erase(m_prompts.begin());
@@ -245,8 +250,14 @@ void MoneyHarness::answer(Prompt prompt)
         prompt.answer(true);
         return;
     }
+    // An operator who sees at the gateway that a payment is cancelled does not send its cancel
+    // again: a gateway refuses a second one, and says so only in its own words.
+    const bool cancelRetry = prompt.text.contains(QStringLiteral("결제 취소를 다시 시도"))
+                             || prompt.text.contains(QStringLiteral("결제취소를 다시 시도"));
     if (prompt.text.contains(QStringLiteral("확인하셨습니까")))
         prompt.answer(m_yes && truthFor(prompt.text));
+    else if (cancelRetry)
+        prompt.answer(m_yes && !truthFor(prompt.text));
     else
         prompt.answer(m_yes);
 }
@@ -671,6 +682,7 @@ void MoneyHarness::cleanUp()
 {
     m_unappliedMayStand = false;
     m_server.clearFaults();
+    m_server.reopen();
     m_server.releaseHeld();
     m_prompts.clear();
     m_shown.clear();

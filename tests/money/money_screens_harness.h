@@ -17,6 +17,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <mutex>
+#include <optional>
+
 namespace tavlin::money {
 
 // Held payments across screens and across a restart: the board's and the customer call
@@ -71,10 +74,71 @@ protected:
         const QString folder = HeldPayments::folder;
         DataHome::reset();
         HeldPayments::folder = folder;
+        signInAgain();
+    }
+
+    // The app crashes while its next request to `key` is out, that request acted on by the
+    // server or gateway or not: what the journal held on disk as it left is what the next
+    // start finds, whatever the ended process did in memory afterwards.
+    void crashAt(const std::string &key, bool acted)
+    {
+        m_journalAtCrash.reset();
+        m_server.crashAt(key, acted, [this, path = journalPath()] {
+            QFile f(path);
+            std::lock_guard lock(m_crashMutex);
+            m_journalAtCrash = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        });
+    }
+    void restartAfterCrash()
+    {
+        ASSERT_TRUE(m_server.crashed()) << "the crash point was never reached";
+        settle(); // the ended process's requests all fail; its prompts are never answered
+        closeScreens();
+        m_panels.clear();
+        for (auto &view : m_views)
+            delete view.data();
+        m_views.clear();
+        const QString folder = HeldPayments::folder;
+        const QString path = journalPath();
+        DataHome::reset();
+        HeldPayments::folder = folder;
+        {
+            std::lock_guard lock(m_crashMutex);
+            QFile::remove(path);
+            if (m_journalAtCrash && !m_journalAtCrash->isEmpty()) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(*m_journalAtCrash);
+            }
+        }
+        m_server.reopen();
+        m_server.clearRequests();
+        signInAgain();
+    }
+    void signInAgain()
+    {
         signIn();
         DataHome::finishSignIn();
         m_journalAlert = HeldPayments::takeAlert();
         openScreens();
+    }
+    // The operator takes up every held payment from a money screen and answers as the
+    // gateway and the server show, until nothing is held.
+    void operatorSettlesEveryHold()
+    {
+        CallMoney money(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+        for (int round = 0; round < 6 && !money.heldHolders().empty(); ++round) {
+            m_shown << money.heldApprovals();
+            money.resolve();
+            settle();
+        }
+        EXPECT_TRUE(money.heldHolders().empty()) << money.heldApprovals().join(u'|').toStdString();
+    }
+    CallMoney::Gateway gatewayOf()
+    {
+        return [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
+        };
     }
 
     // The customer payment screen of the demo's regular customer, on this payment; its
@@ -134,10 +198,13 @@ protected:
         const auto *r = record(idpaymentresult);
         return r ? r->result.authno : std::string();
     }
+    static QString journalPath()
+    {
+        return PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+    }
     QJsonObject journal() const
     {
-        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
-                                        DataHome::signedInStaff->idstaff));
+        QFile f(journalPath());
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(f.readAll()).object();
@@ -180,6 +247,8 @@ protected:
     RecordingHost &customerHost() { return *m_customerHostOwned; }
     standin::DemoStore::Ledger m_ledger;
     QString m_journalAlert;
+    std::mutex m_crashMutex;
+    std::optional<QByteArray> m_journalAtCrash; // none: the crash point was not reached
 };
 
 } // namespace tavlin::money

@@ -57,24 +57,6 @@ protected:
                 return true;
         return false;
     }
-    static DrCallItem rowOf(const DrCall &call)
-    {
-        DrCallItem row;
-        row.iddrcall = call.iddrcall;
-        row.idbranch = call.idbranch;
-        row.state = call.state;
-        row.callType = call.callType;
-        row.idcustomer = call.idcustomer;
-        row.telno = call.cid;
-        if (call.payment) {
-            row.idpayment = call.payment->idpayment;
-            row.idpaymentresult = call.payment->idpaymentresult;
-            row.idpaymweb = call.payment->idpaymweb;
-            row.card = int(call.payment->card);
-        }
-        row.drCall = std::make_shared<DrCall>(call);
-        return row;
-    }
     // A saved call of the regular customer paid by card through a texted link: the
     // customer has not paid yet, the call keeps the open web payment's id.
     std::optional<DrCall> callWithOpenLink()
@@ -149,9 +131,13 @@ TEST_F(MoneySeamsTest, APaymentPressedOnASecondRowBeforeTheFirstsFeeDataComesPay
     expectReconciled({m_orderNos.begin() + 1, m_orderNos.end()});
 }
 
-// A payment the gateway had cancelled before (another desk, an earlier answer lost) is
-// taken as cancelled by every host, which goes on with its chain and says so.
-TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerFinishesTheCustomerPaymentScreensCancel)
+// A payment the gateway had cancelled before (another desk, an earlier answer lost): the
+// gateway's refusal of a second cancel is no cancellation the app may record by itself. Every
+// host keeps the payment held and named; the operator's word that the gateway shows it
+// cancelled writes what the chain owed.
+const QString kRefusedAsCancelledBefore = QStringLiteral("결제를 취소할 수 없습니다.[이미 취소된 거래]");
+
+TEST_F(MoneySeamsTest, ACustomerPaymentScreensCancelRefusedAsCancelledBeforeIsMarkedOnTheOperatorsWord)
 {
     const auto paid = unappliedPayment();
     ASSERT_TRUE(paid);
@@ -160,12 +146,12 @@ TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerFinishesTheCustomerPaymentScreens
         ADD_FAILURE() << p << "\nshown: " << shownText();
     ASSERT_TRUE(record(paid->idpaymentresult));
     EXPECT_EQ(record(paid->idpaymentresult)->result.state, 0) << "the record agrees with the gateway";
-    EXPECT_TRUE(shown(kAlreadyCancelledText)) << shownText();
-    EXPECT_FALSE(shown(QStringLiteral("결제를 취소할 수 없습니다"))) << shownText();
+    EXPECT_TRUE(shown(kRefusedAsCancelledBefore)) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("취소된 것을 확인하셨습니까"))) << shownText();
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
 }
 
-TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerCancelsTheBoardsCallWithItsPayment)
+TEST_F(MoneySeamsTest, ABoardsCallCancelRefusedAsCancelledBeforeCancelsTheCallOnTheOperatorsWord)
 {
     const auto saved = paidSavedCall();
     ASSERT_TRUE(saved && saved->payment);
@@ -176,28 +162,28 @@ TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerCancelsTheBoardsCallWithItsPaymen
     money.cancelCall(saved->iddrcall, paid, {});
     settle();
 
+    EXPECT_TRUE(shown(kRefusedAsCancelledBefore)) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("이미 취소된 것을 직접 확인하셨습니까"))) << shownText();
+    EXPECT_EQ(sent("/card_cancel.php"), 1) << "not sent again: the operator saw it cancelled";
     EXPECT_EQ(lastBody("DRCALLCANCEL").value("idpaymentresult", 0), paid);
     const auto now = savedCall(saved->iddrcall);
     ASSERT_TRUE(now);
     EXPECT_EQ(now->state, 0) << shownText();
-    EXPECT_TRUE(shown(kAlreadyCancelledText)) << shownText();
     EXPECT_FALSE(money.hasHeld());
     expectReconciled();
 }
 
-TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerToARetriedCancelEndsThePaymentViewsRefund)
+TEST_F(MoneySeamsTest, AViewsCancelWhoseAnswerWasLostEndsOnTheOperatorsWordNotOnTheGatewaysSecondAnswer)
 {
     auto editor = regularsCall();
     editor->onPayTypeSelect(2);
-    // The server cannot store the payment; the view's cancel goes through, its answer is lost,
-    // and the retry is answered "already cancelled".
+    // The server cannot store the payment; the view's cancel goes through, its answer is lost.
     m_server.planFaults("QVRPAYMREG", {Fault::refuse});
     m_server.planFaults("/card_cancel.php", {Fault::lose});
     QvrPaymentViewState *view = payByCard(*editor);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->stage(), QvrPaymentViewState::Stage::idle) << shownText();
-    EXPECT_TRUE(shown(kAlreadyCancelledText)) << shownText();
-    EXPECT_FALSE(shown(QStringLiteral("확인하셨습니까"))) << "the gateway said it: nothing for the operator to check";
+    EXPECT_TRUE(shown(QStringLiteral("취소된 것을 확인하셨습니까"))) << shownText();
     ASSERT_FALSE(m_orderNos.empty());
     EXPECT_TRUE(approvalCancelled(m_orderNos.back()));
     m_panels.clear();
@@ -205,9 +191,9 @@ TEST_F(MoneySeamsTest, AnAlreadyCancelledAnswerToARetriedCancelEndsThePaymentVie
     editor->dispose();
 }
 
-// The screen is left while its cancel is at the gateway: the late answer is recorded as the
-// screen would have ("0000", or "already cancelled"); only when that write fails does the
-// payment stay held, named to every money screen.
+// The screen is left while its cancel is at the gateway: a late "0000" is recorded as the
+// screen would have; when that write fails, or the gateway answers anything else, the
+// payment stays held, named to every money screen, which offers its ways out.
 TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSentAndRecordsALateAnswer)
 {
     const struct
@@ -259,8 +245,8 @@ TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSe
         sendCancel();
         settle();
         EXPECT_TRUE(approvalCancelled(m_orderNos.back()));
-        EXPECT_EQ(sent("QVRPAYMCNCL"), 1) << "the late answer is recorded on the server";
-        if (!c.writeFails) {
+        EXPECT_EQ(sent("QVRPAYMCNCL"), c.cancelledBefore ? 0 : 1) << "only a late \"0000\" is recorded on the server";
+        if (!c.writeFails && !c.cancelledBefore) {
             EXPECT_EQ(record(paid->idpaymentresult)->result.state, 0);
             EXPECT_FALSE(heldNamed(approval)) << "settled";
         } else {
@@ -276,7 +262,9 @@ TEST_F(MoneySeamsTest, TheCustomerPaymentScreenHoldsItsCancelFromTheMomentItIsSe
             settle();
             EXPECT_FALSE(heldNamed(approval)) << shownText();
             EXPECT_EQ(record(paid->idpaymentresult)->result.state, 0);
-            EXPECT_EQ(sent("/card_cancel.php"), 0) << "the gateway is not asked again";
+            // After a late "0000" only the record is left; after a refusal the gateway is asked
+            // again, refuses again, and the operator says what it shows.
+            EXPECT_EQ(sent("/card_cancel.php"), c.cancelledBefore ? 1 : 0);
         }
         m_unappliedMayStand = true;
         expectReconciled();

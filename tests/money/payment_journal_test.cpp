@@ -192,5 +192,41 @@ TEST_F(PaymentJournalTest, ASettlementByHandIsRecordedAndLeavesTheOpenEntries)
     EXPECT_TRUE(onDisk().value(QStringLiteral("open")).toArray().isEmpty());
 }
 
+// A charge that replaces a call's payment names that payment in its entry; a journal written
+// before entries could name one still reads, its holds replacing nothing.
+TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJournalStillReads)
+{
+    const quint64 charge = DataHome::newPaymentHolder();
+    HeldDetail detail;
+    detail.iddrcall = 515;
+    detail.idpayment = 88;
+    detail.step = held_step::payCard;
+    detail.replaces = 902;
+    HeldPayments::describe(charge, detail);
+    ASSERT_TRUE(hold(charge, {903, QStringLiteral("30010903"), {}, 22000}));
+    EXPECT_EQ(onDisk().value(QStringLiteral("open")).toArray()[0].toObject().value(QStringLiteral("replaces")).toInt(), 902);
+    restartAs(7);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    EXPECT_EQ(HeldPayments::detail(DataHome::pendingCardPayments.value().begin()->first).replaces, 902);
+
+    DataHome::reset();
+    const QByteArray older = R"({"journal":1,"open":[{"step":"gatewayCancel","orderNo":"","amount":22000,)"
+                             R"("iddrcall":515,"idpayment":88,"idpaymentresult":903,"authno":"30010903",)"
+                             R"("since":"2026-12-15T09:58:00"}]})";
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    HeldPayments::folder = m_dir.path();
+    signInAs(7);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << HeldPayments::takeAlert().toStdString();
+    const quint64 back = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.idpaymentresult, 903);
+    EXPECT_EQ(HeldPayments::detail(back).iddrcall, 515);
+    EXPECT_EQ(HeldPayments::detail(back).replaces, 0);
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty()) << "read, not kept aside";
+}
+
 } // namespace
 } // namespace tavlin

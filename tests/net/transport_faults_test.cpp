@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -376,6 +377,45 @@ TEST_F(TransportFaultsTest, ABodyRunningToTheCloseCountsOnlyAfterCloseNotify)
         EXPECT_FALSE(error[0].isEmpty());
         EXPECT_FALSE(QFile::exists(path)) << "no cut installer left behind";
     }
+}
+
+// A command and a card authorisation take every whole reply: framed by length or chunks from a
+// server that keeps the connection open for another request (it is not asked to close), and
+// running to the close once the server's close_notify ends it. The bare close is refused above.
+TEST_F(TransportFaultsTest, ACommandAndAnAuthorisationTakeEveryWholeReply)
+{
+    const std::string json = R"({"resCd":"0000","approvalNo":"12345678"})";
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\n";
+    const auto chunk = [](const std::string &data) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+        return size + data + "\r\n";
+    };
+    const struct { const char *what; Fault fault; std::string body; } cases[] = {
+        {"by length, kept open", Fault::rawThenHold,
+         head + "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json},
+        {"by chunks, kept open", Fault::rawThenHold,
+         head + "Transfer-Encoding: chunked\r\n\r\n" + chunk(json.substr(0, 9)) + chunk(json.substr(9)) + "0\r\n\r\n"},
+        {"to the close_notify", Fault::raw, head + "\r\n" + json},
+        {"HTTP/1.0 to the close_notify", Fault::raw, "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + json},
+        // A server that would end it by closing, were it asked to close.
+        {"of a length the server does not know", Fault::lengthUnknown, json},
+    };
+    ServerTransport transport(options(5000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.setFault(c.fault);
+        m_server.setBody(c.body);
+
+        EXPECT_EQ(command(transport).value_or(QStringLiteral("no reply")).toStdString(), json);
+
+        const QvrResult r = gateway(transport, QStringLiteral("/card_auth.php"), 5000);
+        EXPECT_EQ(r.statusCode, 0);
+        EXPECT_FALSE(r.outcomeUnknown);
+        EXPECT_EQ(r.content.toStdString(), json);
+    }
+    for (const MisbehavingServer::Received &request : m_server.received())
+        EXPECT_FALSE(QByteArray::fromStdString(request.head).toLower().contains("\r\nconnection:")) << request.head;
 }
 
 // One byte every 100 ms never leaves the 600 ms silence a command allows, so only the

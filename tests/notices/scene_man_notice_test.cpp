@@ -5,6 +5,7 @@
 #include "app/kit/fields/limited_text_edit.h"
 #include "core/kit/list_roles.h"
 #include "dialog_helpers.h"
+#include "qt_key_helpers.h"
 #include "row_button_clicks.h"
 #include "scenes/notices/man_notice_parts.h"
 #include "scenes/notices/scene_man_notice.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +42,12 @@ protected:
     }
 
     const ManNoticeModel &model() { return m_notice->controller().model(); }
+    QWidget *focus() const { return m_nav.focusWidget(); }
+    void activate()
+    {
+        QApplication::setActiveWindow(&m_nav);
+        ASSERT_TRUE(testing::waitFor([&] { return m_nav.isActiveWindow(); }));
+    }
     QString title(int row) { return model().index(row, ManNoticeModel::Title).data().toString(); }
     static void key(QWidget *w, int k, const QString &text = {})
     {
@@ -125,6 +133,64 @@ TEST_F(ManNoticeSceneTest, TabWalksARowsButtonsAndSpaceOnDeleteAsksFirst)
     EXPECT_EQ(model().rowCount(), rows);
     EXPECT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool());
     EXPECT_FALSE(m_notice->editPanel()->isVisible());
+}
+
+// Shift+Tab from the title enters the "팝업" choice on the one checked, and the arrows choose:
+// a notice meant to pop up is sent so, in the add panel and in the edit panel.
+TEST_F(ManNoticeSceneTest, ThePopupChoiceIsEnteredOnTheCheckedChoiceAndTheArrowsChoose)
+{
+    activate();
+    m_notice->addButton()->click();
+    NoticePanel *add = m_notice->addPanel();
+    ASSERT_EQ(focus(), add->title());
+    testing::pressKey(add->title(), Qt::Key_Backtab);
+    ASSERT_FALSE(add->popupOn()->isChecked());
+    EXPECT_EQ(focus(), add->popupOn()->group()->checkedButton()) << "Shift+Tab lands on the checked 사용안함";
+    testing::pressKey(focus(), Qt::Key_Right);
+    EXPECT_TRUE(add->form().showPopup) << "the arrow chose 사용";
+    EXPECT_EQ(focus(), add->popupOn());
+    testing::pressKey(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), add->title());
+
+    // A stored notice: its edit panel is entered on its stored choice, and an arrow changes it.
+    ASSERT_TRUE(testing::clickRowButton(m_notice->table(), 0, 0));
+    NoticePanel *edit = m_notice->editPanel();
+    const bool stored = edit->form().showPopup;
+    testing::pressKey(edit->title(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), edit->popupOn()->group()->checkedButton());
+    testing::pressKey(focus(), Qt::Key_Left);
+    EXPECT_EQ(edit->form().showPopup, !stored) << "the arrow chose the other";
+}
+
+// After a notice is registered on top, the list points at it: the first Down chooses it and
+// Enter opens it, not the notice that was first before.
+TEST_F(ManNoticeSceneTest, AfterANewNoticeOnTopDownChoosesItAndEnterOpensIt)
+{
+    activate();
+    QTableView *table = m_notice->table();
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(table->currentIndex().row(), 0) << "the list points at its first notice";
+    const QString first = title(0);
+
+    m_notice->addButton()->click();
+    NoticePanel *add = m_notice->addPanel();
+    add->title()->setText(QStringLiteral("설 연휴 운행"));
+    add->content()->setPlainText(QStringLiteral("연휴에는 24시간 접수합니다."));
+    add->confirmButton()->click();
+    AlertDialog *question = testing::waitForQuestion(m_nav);
+    ASSERT_TRUE(question);
+    question->confirmButton()->click();
+    question->deleteLater();
+    ASSERT_TRUE(testing::waitFor([&] { return title(0) == QStringLiteral("설 연휴 운행"); }));
+    ASSERT_EQ(title(1), first);
+
+    table->setFocus(Qt::TabFocusReason);
+    testing::pressKey(table, Qt::Key_Down);
+    EXPECT_TRUE(model().index(0, 0).data(SelectedRowRole).toBool()) << "Down chose the new notice";
+    EXPECT_FALSE(model().index(1, 0).data(SelectedRowRole).toBool());
+    testing::pressKey(table, Qt::Key_Return);
+    ASSERT_TRUE(m_notice->editPanel()->isVisible());
+    EXPECT_EQ(m_notice->editPanel()->title()->text().toStdString(), "설 연휴 운행");
 }
 
 // Filling the edit panel with a stored notice longer than the limits keeps it whole.

@@ -1,5 +1,7 @@
 #include "core/payment/payment_cancel.h"
 
+#include "core/payment/payment_journal.h"
+
 #include "core/net/server_transport.h"
 #include "net/standin_fixture.h"
 
@@ -117,6 +119,12 @@ TEST_F(PaymentCancelTest, OnlyAnExactConfirmationCancelsAtTheServer)
     } cases[] = {
         {false, answered(R"({"resCd":"0000","message":"취소"})"), true, Outcome::cancelled, QStringLiteral("결제를 취소하였습니다.")},
         {false, answered(R"({"resCd":"0000 ","message":"한도"})"), false, Outcome::refused, refusedText},
+        // The codes a gateway may give a transaction it cancelled before, or does not know,
+        // are refusals: nothing the gateway did not confirm is recorded on the server.
+        {false, answered(R"({"resCd":"8002","message":"이미 취소된 거래"})"), false, Outcome::refused,
+         QStringLiteral("결제를 취소할 수 없습니다.[이미 취소된 거래]")},
+        {true, answered(R"({"resCd":"8001","message":"원거래 없음","amount":0})"), false, Outcome::refused,
+         QStringLiteral("결제를 취소할 수 없습니다.[원거래 없음]")},
         {false, answered(R"({"resCd":"000","message":"한도"})"), false, Outcome::refused, refusedText},
         {false, answered(R"({"message":"한도"})"), false, Outcome::refused, refusedText},
         {false, {-1, QStringLiteral("잘못된 요청")}, false, Outcome::refused, QStringLiteral("잘못된 요청")},
@@ -175,6 +183,55 @@ TEST_F(PaymentCancelTest, AServerThatDoesNotStoreItLeavesThePaymentCancelledAtTh
         EXPECT_EQ(results[0].outcome, Outcome::cancelledNotStored) << c.message.toStdString();
         EXPECT_EQ(results[0].message, c.message);
         EXPECT_EQ(link.gateway.size(), 1u) << "nothing is retried";
+    }
+}
+
+// After "0000" the host journals that only the record is left, before QVRPAYMCNCL leaves;
+// when the journal cannot take it, the record is not written.
+TEST_F(PaymentCancelTest, TheRecordStepIsJournaledBetweenTheGatewaysConfirmationAndTheRecord)
+{
+    const struct
+    {
+        const char *name;
+        int id;
+        bool markRecord;
+        const char *answer;
+        bool journalTakesIt;
+        bool stepJournaled;
+        bool recordSent;
+        Outcome outcome; // before the server's reply
+    } cases[] = {
+        {"confirmed", 41, true, R"({"resCd":"0000"})", true, true, true, Outcome::cancelled},
+        {"confirmed, the journal fails", 41, true, R"({"resCd":"0000"})", false, true, false, Outcome::cancelledNotStored},
+        {"refused", 41, true, R"({"resCd":"8002","message":"x"})", true, false, false, Outcome::refused},
+        {"never stored", 0, true, R"({"resCd":"0000"})", true, false, false, Outcome::cancelled},
+        {"the gateway only", 41, false, R"({"resCd":"0000"})", true, false, false, Outcome::cancelled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink link;
+        PaymentCancel cancel(link.link());
+        std::vector<PaymentCancel::Result> results;
+        int steps = 0;
+        ASSERT_TRUE(cancel.cancel(
+            cardPayment(c.id), [&](PaymentCancel::Result r) { results.push_back(r); }, c.markRecord, [&] {
+                ++steps;
+                EXPECT_TRUE(link.registered.empty()) << "journaled before the record is sent";
+                return c.journalTakesIt;
+            }));
+        EXPECT_EQ(steps, 0) << "nothing is journaled as done before the gateway answers";
+        link.gateway.at(0).done(answered(c.answer));
+        EXPECT_EQ(steps, c.stepJournaled ? 1 : 0);
+        ASSERT_EQ(link.registered.size(), c.recordSent ? 1u : 0u);
+        if (c.recordSent) {
+            EXPECT_TRUE(results.empty());
+            link.registered[0].second(QByteArray(R"({"result":41})"));
+        }
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, c.outcome);
+        if (!c.journalTakesIt) {
+            EXPECT_EQ(results[0].message, kJournalFailedText);
+        }
     }
 }
 

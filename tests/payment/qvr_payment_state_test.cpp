@@ -1,5 +1,6 @@
 #include "payment/qvr_payment_fixture.h"
 
+#include "core/payment/payment_journal.h"
 #include "editor/call_view_test_support.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,36 @@ TEST_F(QvrPaymentStateTest, LostAnswerAfterApprovalIsAnUnknownOutcomeThatBlocksU
     m_demo.setGatewayFaults({});
     pay(*state);
     EXPECT_EQ(m_results.size(), 1u);
+}
+
+// Its screen ends (the operator chose another menu entry): the order is left to the board's
+// "미처리 결제", as after a restart.
+TEST_F(QvrPaymentStateTest, AnUnknownOutcomeIsAnOrphanOnceItsScreenEnds)
+{
+    m_demo.setGatewayFaults({.loseAuthAnswer = true});
+    QvrPaymentViewState *state = open();
+    pay(*state);
+    ASSERT_EQ(state->stage(), Stage::outcomeUnknown);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const quint64 holder = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan) << "its panel works on it";
+    delete state;
+    ASSERT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "the card may be charged: still held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(holder).orderNo, QStringLiteral("ORDER-1"));
+    m_server.releaseHeld();
+
+    // A new payment waits for it, and is told where it is settled.
+    m_demo.setGatewayFaults({});
+    QvrPaymentViewState *next = open();
+    enterCard(*next, kCard);
+    m_host->alerts.clear();
+    next->onCardPaymentPressed();
+    EXPECT_EQ(next->stage(), Stage::idle);
+    ASSERT_EQ(m_host->alerts.size(), 1);
+    EXPECT_TRUE(m_host->alerts[0].contains(QStringLiteral("주문번호 ORDER-1"))
+                && m_host->alerts[0].contains(QStringLiteral("'미처리 결제'")))
+        << m_host->alerts[0].toStdString();
 }
 
 TEST_F(QvrPaymentStateTest, GatewayRefusalAndClosedCompanyAreNotCharged)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/payment/web_payment.h"
 #include "records/call/dr_call.h"
 #include "recording_host.h"
@@ -52,9 +53,12 @@ protected:
         call.baseAmount = 10000;
         call.vat = 1000;
         call.idsmsconf = idsmsconf;
+        call.iddrcall = iddrcall;
         WebPayment::Links links;
         links.installment = [this] { return installment; };
         links.registerAppPayment = [this](const PaymentResult &p, const QString &note) {
+            if (!registrationStarts)
+                return false;
             registered.push_back({p, note});
             return true;
         };
@@ -75,9 +79,9 @@ protected:
     }
 
     // A waiting web payment whose customer started the payment app, its app payment asked for.
-    std::unique_ptr<WebPayment> appQueried()
+    std::unique_ptr<WebPayment> appQueried(int idpayment = 0)
     {
-        auto web = waitingPayment();
+        auto web = waitingPayment(idpayment);
         web->checkState();
         answerState(R"({"state":3,"shopTransactionId":"WEB-77"})");
         host.virtualTimers.advance(WebPayment::kAppQueryMs);
@@ -91,6 +95,8 @@ protected:
     }
 
     RecordingHost host;
+    int iddrcall = 0;
+    bool registrationStarts = true; // another payment of the panel is under way when false
     QString installment = QStringLiteral("03");
     std::vector<Registered> registered;
     std::vector<HandedBack> handedBack;
@@ -282,6 +288,22 @@ TEST_F(WebPaymentTest, APaymentAppStartedIsLookedUpOnce100MsLaterAndRegisteredWi
     EXPECT_EQ(host.lastAlert(), "이미 처리된 앱결제입니다.(승인번호 30001234)");
 }
 
+// The customer paid while another payment ran in the panel: held under its approval, and
+// left to the board's "미처리 결제" once its screen ends.
+TEST_F(WebPaymentTest, AnAppPaymentLeftUnregisteredIsAnOrphanOnceItsScreenEnds)
+{
+    registrationStarts = false;
+    auto web = appQueried();
+    host.server.answer("APPPAYMRES", kAppAnswer);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const quint64 holder = DataHome::pendingCardPayments.value().begin()->first;
+    EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.authno, QStringLiteral("40005678"));
+    EXPECT_FALSE(HeldPayments::detail(holder).orphan) << "its panel works on it";
+    web.reset();
+    EXPECT_EQ(DataHome::pendingCardPayments.value().count(holder), 1u) << "the customer's money stays held";
+    EXPECT_TRUE(HeldPayments::detail(holder).orphan);
+}
+
 TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)
 {
     const struct
@@ -304,6 +326,30 @@ TEST_F(WebPaymentTest, AppPaymentAnswersThatAreNotAPayment)
         EXPECT_TRUE(web->waiting());
     }
     EXPECT_TRUE(registered.empty());
+}
+
+// The customer paid while the panel's card payment was under way: held until a state check
+// registers it, journaled with the call it pays.
+TEST_F(WebPaymentTest, AnAppPaymentThatCannotBeRegisteredYetIsHeldWithItsCall)
+{
+    iddrcall = 515;
+    registrationStarts = false;
+    auto web = appQueried(88);
+    host.server.answer("APPPAYMRES", kAppAnswer);
+    ASSERT_TRUE(web->holdsAppPayment());
+    const auto &held = DataHome::pendingCardPayments.value();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.begin()->second.authno, QStringLiteral("40005678"));
+    EXPECT_EQ(HeldPayments::detail(held.begin()->first).iddrcall, 515);
+    EXPECT_EQ(HeldPayments::detail(held.begin()->first).idpayment, 88);
+
+    registrationStarts = true;
+    web->checkState();
+    answerState(R"({"state":3,"shopTransactionId":"WEB-77"})");
+    host.virtualTimers.advance(WebPayment::kAppQueryMs);
+    host.server.answer("APPPAYMRES", kAppAnswer);
+    EXPECT_EQ(registered.size(), 1u);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
 }
 
 TEST_F(WebPaymentTest, AnAppPaymentOfAnotherAmountIsRegisteredWithBothAmountsShownAfter)

@@ -2,7 +2,9 @@
 
 #include "app/screen_base/alert_dialog.h"
 #include "app/app_style.h"
+#include "core/payment/web_payment.h"
 #include "core/screen_base/screen_host.h"
+#include "qt_key_helpers.h"
 #include "scenes/payment/widget_payment_qvr.h"
 
 #include <QLabel>
@@ -101,6 +103,91 @@ TEST_F(QvrPaymentViewTest, PastedCardFillsTheBoxesAndEnterWalksThem)
     EXPECT_EQ(view->state()->selectedInstallment(), QStringLiteral("06"));
     EXPECT_TRUE(buttons[5]->property("selected").toBool());
     EXPECT_FALSE(buttons[0]->property("selected").toBool());
+    delete view;
+}
+
+// The card typed as the operator types it, with a Tab after a box from habit: a box that
+// fills up hands the keyboard on, and a Tab right after that is spent where the keyboard
+// now is instead of skipping a box. Past the year the keyboard waits on "결제하기".
+TEST_F(QvrPaymentViewTest, TheCardIsTypedBoxByBoxWhateverTheTabsOfHabit)
+{
+    const struct
+    {
+        const char *keys; // typed; \t Tab, ^ Shift+Tab, \n Enter
+        std::array<const char *, 6> boxes;
+        const char *focus;
+    } roads[] = {
+        {"4111222233334444\t12\t28", {"4111", "2222", "3333", "4444", "12", "28"}, "qvrPay"},
+        {"4111222233334444\t1228\t", {"4111", "2222", "3333", "4444", "12", "28"}, "qvrPay"},
+        {"4111\t\t", {"4111", "", "", "", "", ""}, "cardNo3"}, // only the first Tab is spent
+        {"41112222333\t4444", {"4111", "2222", "333", "4444", "", ""}, "expiryMonth"},
+        {"4111^", {"4111", "", "", "", "", ""}, "cardNo1"},
+        {"41112222333344441\n\n", {"4111", "2222", "3333", "4444", "1", ""}, "qvrPay"},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(QString::fromUtf8(road.keys).replace(u'\t', u'T').replace(u'\n', u'E').toStdString());
+        QvrPaymentView *view = makeView();
+        view->resize(460, 360);
+        QApplication::setActiveWindow(view->window());
+        ASSERT_TRUE(waitFor([&] { return view->window()->isActiveWindow(); }));
+        view->focusFirstCardBox();
+        for (const QChar c : QString::fromUtf8(road.keys)) {
+            if (c == u'\t' || c == u'^' || c == u'\n')
+                testing::pressOnFocus(view, c == u'\t' ? Qt::Key_Tab : c == u'^' ? Qt::Key_Backtab : Qt::Key_Return);
+            else
+                testing::typeOnFocus(view, c);
+        }
+        for (std::size_t i = 0; i < road.boxes.size(); ++i)
+            EXPECT_EQ(view->state()->cardEntry().boxes[i].toStdString(), road.boxes[i]) << i;
+        QWidget *focus = view->window()->focusWidget();
+        ASSERT_TRUE(focus) << "the keyboard went nowhere";
+        EXPECT_EQ(focus->objectName().toStdString(), road.focus);
+        EXPECT_FALSE(focus->visibleRegion().isEmpty()) << "the keyboard is out of sight";
+        delete view;
+    }
+
+    // A pasted card is spread and hands the keyboard to "결제하기" too.
+    QvrPaymentView *view = makeView();
+    view->focusFirstCardBox();
+    box(view, "cardNo1")->insert(QStringLiteral("4111-2222-3333-4444 09/29"));
+    EXPECT_EQ(view->window()->focusWidget(), button(view, "qvrPay"));
+    delete view;
+}
+
+// The keyboard goes with what the panel shows: onto the waiting cover when the link is
+// texted, and back to the card when the web payment is withdrawn, never left on the cover.
+TEST_F(QvrPaymentViewTest, TheKeyboardFollowsTheWaitingCover)
+{
+    QvrPaymentView *view = makeView();
+    QWidget *window = view->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    QPushButton *start = button(view, "qvrWebStart");
+    start->setFocus(Qt::TabFocusReason);
+    testing::pressKey(start, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return view->state()->webPayment().waiting(); }));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->focusWidget() == button(view, "qvrWebCheck"); }));
+
+    QPushButton *withdraw = button(view, "qvrWebWithdraw");
+    withdraw->setFocus(Qt::TabFocusReason);
+    testing::pressKey(withdraw, Qt::Key_Space);
+    QPointer<AlertDialog> question;
+    ASSERT_TRUE(waitFor([&] {
+        for (AlertDialog *d : m_nav.navigator.findChildren<AlertDialog *>())
+            if (d->isVisible())
+                question = d;
+        return question != nullptr;
+    }));
+    question->confirmButton()->click(); // "네"
+    ASSERT_TRUE(waitFor([&] { return !view->state()->webPayment().waiting(); }));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    testing::settle(50);
+    QWidget *focus = window->focusWidget();
+    ASSERT_TRUE(focus) << "the keyboard went nowhere";
+    EXPECT_EQ(focus->objectName().toStdString(), "cardNo1");
+    EXPECT_TRUE(focus->isVisible());
     delete view;
 }
 

@@ -1,5 +1,6 @@
 #include "app/screen_base/alert_dialog.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "app/menu_bar.h"
 #include "records/people/branch.h"
 #include "records/people/staff.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using tavlin::DataHome;
+using tavlin::HeldPayments;
 
 namespace {
 
@@ -122,6 +124,8 @@ TEST_F(MenuFixture, RefusalsKeepTheScreen)
     EXPECT_EQ(alerts(), QStringList{"관리가능한 지사가 없습니다"});
     EXPECT_EQ(nav->navigator.top(), screen);
 
+    // A payment taken in a call editor and not yet applied to a saved call.
+    HeldPayments::editorWorksOn(1);
     DataHome::holdCardPayment(1, {3, {}, {}, 0});
     button(screen, QStringLiteral("홈"))->click();
     EXPECT_EQ(alerts(), QStringList{"먼저 접수에 적용하지않은 카드결제를 취소하세요."});
@@ -129,10 +133,15 @@ TEST_F(MenuFixture, RefusalsKeepTheScreen)
     EXPECT_FALSE(nav->navigator.mayCloseWindow());
     EXPECT_EQ(alerts(), QStringList{"먼저 접수에 적용하지않은 카드결제를 취소하세요."});
 
-    DataHome::pendingCardPayments.reset();
+    // One no editor works on (its screen ended, or a restart brought it back) stops nothing:
+    // the board's "미처리 결제" is where it is settled.
+    DataHome::releaseCardPayment(1);
+    DataHome::holdCardPayment(2, {4, {}, {}, 0});
+    HeldPayments::orphan(2);
     DataHome::rootBranch = staff->branch.front();
     button(screen, QStringLiteral("접수"))->click();
     EXPECT_TRUE(alerts().isEmpty());
     EXPECT_EQ(nav->navigator.routeNameAt(0), QStringLiteral("/DrCallList"));
+    DataHome::pendingCardPayments.reset();
     EXPECT_TRUE(nav->navigator.mayCloseWindow());
 }

@@ -1,4 +1,5 @@
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "app/screen_registry.h"
 #include "records/people/branch.h"
 #include "records/people/staff.h"
@@ -88,16 +89,21 @@ TEST(MenuRules, PendingCardPaymentBlocksEveryEntry)
                   alert("먼저 접수에 적용하지않은 카드결제를 취소하세요."));
 }
 
-TEST(MenuRules, PendingCardPaymentTextListsEachHeldPaymentWithItsAmountGrouped)
+TEST(MenuRules, PendingCardPaymentTextListsEachPaymentAnEditorHoldsWithItsAmountGrouped)
 {
     using tavlin::DataHome;
+    using tavlin::HeldPayments;
+    for (const quint64 editor : {1, 2, 3})
+        HeldPayments::editorWorksOn(editor);
     DataHome::holdCardPayment(1, {0, QStringLiteral("30012345"), QStringLiteral("T-77"), 20900});
     DataHome::holdCardPayment(2, {0, {}, {}, 5000}); // nothing to look it up by: not listed
     DataHome::holdCardPayment(3, {0, QStringLiteral("30012346"), {}, 0});
+    // No editor's: not what the menu waits for.
+    DataHome::holdCardPayment(4, {0, QStringLiteral("30012399"), {}, 9900});
     EXPECT_EQ(tavlin::pendingCardPaymentText(),
               QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.\n"
                              "- 승인번호 30012345, 주문번호 T-77, 20,900원\n"
                              "- 승인번호 30012346"));
-    DataHome::pendingCardPayments.reset();
+    DataHome::reset();
 }
 

@@ -1,12 +1,17 @@
 #include "app/screen_base/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/menu_rules.h"
 #include "app/my_app.h"
 #include "scenes/home/scene_home.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tavlin::DataHome;
@@ -58,10 +63,11 @@ TEST(MyApp, EveryNameOpensAScreen)
     }
 }
 
-TEST(MyApp, WindowStaysOpenWhileACardPaymentIsPending)
+TEST(MyApp, WindowStaysOpenWhileACallEditorHoldsACardPayment)
 {
     tavlin::MyApp app;
     app.show();
+    tavlin::HeldPayments::editorWorksOn(7);
     DataHome::holdCardPayment(7, {31, {}, {}, 0});
     EXPECT_FALSE(app.close());
     EXPECT_TRUE(app.isVisible());
@@ -76,8 +82,59 @@ TEST(MyApp, WindowStaysOpenWhileACardPaymentIsPending)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(app.close());
     EXPECT_EQ(openAlerts(&app).size(), 1);
+    openAlerts(&app).first()->dismiss();
 
     DataHome::releaseCardPayment(7);
     EXPECT_TRUE(app.close());
     EXPECT_FALSE(app.isVisible());
+    tavlin::HeldPayments::workerEnded(7);
+}
+
+// A payment no call editor holds (a board's chain, or one a restart brought back) is in the
+// journal and comes back at the next sign-in: the window asks, and closes on "네".
+TEST(MyApp, WithOtherPaymentsHeldTheWindowAsksAndClosesOnYes)
+{
+    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
+    tavlin::MyApp app;
+    app.show();
+    const quint64 holder = DataHome::newPaymentHolder();
+    DataHome::holdCardPayment(holder, {31, QStringLiteral("30012345"), {}, 22000});
+    tavlin::HeldPayments::orphan(holder);
+    for (const bool yes : {false, true}) {
+        EXPECT_FALSE(app.close());
+        QList<tavlin::AlertDialog *> asked = openAlerts(&app);
+        ASSERT_EQ(asked.size(), 1);
+        ASSERT_EQ(asked.first()->objectName(), QStringLiteral("questionDialog"));
+        EXPECT_EQ(asked.first()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
+                  QStringLiteral("처리를 마치지 못한 결제가 있습니다.\n- 승인번호 30012345, 결제번호 31, 22,000원\n"
+                                 "결제 기록 파일에 남아 있어 다음 로그인 때 다시 표시됩니다.\n종료하시겠습니까?"));
+        (yes ? asked.first()->confirmButton() : asked.first()->declineButton())->click();
+        EXPECT_EQ(app.isVisible(), !yes);
+    }
+    auto journal = tavlin::PaymentJournal(tavlin::PaymentJournal::fileFor(tavlin::HeldPayments::folder,
+                                                                         QStringLiteral("office.test"), 101))
+                       .load();
+    ASSERT_EQ(journal.open.size(), 1u);
+    EXPECT_EQ(journal.open[0].payment.authno, QStringLiteral("30012345"));
+}
+
+TEST(MyApp, WindowStaysOpenWhileAHeldPaymentCannotBeJournaled)
+{
+    // A folder inside a plain file can never be made.
+    QTemporaryDir dir;
+    QFile plain(QDir(dir.path()).filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    tavlin::HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
+    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
+    tavlin::MyApp app;
+    app.show();
+    DataHome::holdCardPayment(DataHome::newPaymentHolder(), {31, QStringLiteral("30012345"), {}, 22000});
+    EXPECT_FALSE(app.close());
+    QList<tavlin::AlertDialog *> alerts = openAlerts(&app);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
+              tavlin::heldPaymentsNotJournaledText());
+    EXPECT_EQ(alerts.first()->objectName(), QStringLiteral("alertDialog"));
+    EXPECT_TRUE(app.isVisible());
 }

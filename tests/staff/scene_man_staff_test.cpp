@@ -4,6 +4,7 @@
 #include "app/screen_base/alert_dialog.h"
 #include "screen_base/demo_office_fixture.h"
 #include "dialog_helpers.h"
+#include "qt_key_helpers.h"
 #include "row_button_clicks.h"
 #include "core/kit/list_roles.h"
 #include "scenes/staff/man_staff_parts.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -128,6 +130,26 @@ TEST_F(ManStaffSceneTest, EnterWalksTheAddPanelInItsOrder)
     }
     // Then the four rights, each on its "없음" choice.
     EXPECT_EQ(m_staff->focusWidget()->parentWidget(), add->grantButton(StaffRightSlot::staff)->parentWidget());
+}
+
+// Shift+Tab from the confirm button enters the last right on its checked "없음" (never on
+// "있음" unchosen), and the arrow chooses "있음".
+TEST_F(ManStaffSceneTest, ShiftTabEntersARightOnItsCheckedChoiceAndTheArrowsChoose)
+{
+    QApplication::setActiveWindow(&m_staffNav);
+    ASSERT_TRUE(testing::waitFor([&] { return m_staffNav.isActiveWindow(); }));
+    m_staff->addButton()->click();
+    StaffPanel *add = m_staff->addPanel();
+    QRadioButton *grant = add->grantButton(StaffRightSlot::stat);
+    ASSERT_FALSE(grant->isChecked());
+    add->confirmButton()->setFocus(Qt::TabFocusReason);
+    testing::pressKey(add->confirmButton(), Qt::Key_Backtab);
+    EXPECT_EQ(m_staffNav.focusWidget(), grant->group()->checkedButton());
+    testing::pressKey(m_staffNav.focusWidget(), Qt::Key_Right);
+    EXPECT_TRUE(hasRight(add->form().rights, StaffRightSlot::stat));
+    EXPECT_EQ(m_staffNav.focusWidget(), grant);
+    testing::pressKey(grant, Qt::Key_Tab);
+    EXPECT_EQ(m_staffNav.focusWidget(), add->confirmButton());
 }
 
 TEST_F(ManStaffSceneTest, DroppingOnesOwnStaffRightLeavesTheScreenForHome)

@@ -22,4 +22,20 @@ inline void pressOnFocus(QWidget *anyInWindow, int key, Qt::KeyboardModifiers mo
     pressKey(focus ? focus : anyInWindow, key, modifiers);
 }
 
+// Text typed as the operator types it, each character on whatever has the focus by then (a
+// box that fills up hands the rest on).
+inline void typeOnFocus(QWidget *anyInWindow, const QString &text)
+{
+    const auto focus = [anyInWindow] {
+        QWidget *now = anyInWindow->window()->focusWidget();
+        return now ? now : anyInWindow;
+    };
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(focus(), &down);
+        QApplication::sendEvent(focus(), &up);
+    }
+}
+
 } // namespace tavlin::testing

@@ -237,7 +237,7 @@ int runTour(const QString &outDir, QSize windowSize)
         if (!stop.name.startsWith(only))
             continue;
         Shot shot{stop.name, stop.route, {}};
-        window.resize(stop.windowSize);
+        window.resize(stop.windowSize.isValid() ? stop.windowSize : windowSize);
         runEvents(50);
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);
         const ScreenRow &row = resolveRoute(stop.route, stop.arguments);

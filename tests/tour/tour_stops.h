@@ -23,7 +23,7 @@ struct TourStop
     SceneArguments arguments;
     std::function<QString(MySceneState *screen)> prepare = {};
     int settleMs = 600; // without `prepare`: time for the screen's first replies
-    QSize windowSize = {1280, 760};
+    QSize windowSize = {}; // none: the tour's size (--size, else 1280x760)
 };
 
 // Every built screen of the registry once, then the extra states in tour_stops.cpp.

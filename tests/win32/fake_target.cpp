@@ -24,18 +24,46 @@ LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcW(w, m, wp, lp);
 }
 
+// Wine (8.0) hands EM_GETLINE from another process to the window in a fresh heap block of
+// the sender's buffer and one word more, the buffer starting after that word, but copies
+// the sender's size word neither into the buffer nor into the word before it: the control
+// reads an uninitialised size, and Wine sends back as many characters as the uninitialised
+// word before the buffer says (up to 128 KB, read past the block). An answer that large
+// reaches a loaded wineserver only in part ("partial write"), and Wine then ends our thread.
+// The block's size is the sender's size, in characters; none when the buffer is no such
+// block.
+std::optional<WORD> lineBufferSize(const WORD *block)
+{
+    const HANDLE heap = GetProcessHeap();
+    if (!HeapValidate(heap, 0, block))
+        return std::nullopt;
+    const SIZE_T bytes = HeapSize(heap, 0, block);
+    if (bytes == static_cast<SIZE_T>(-1) || bytes % sizeof(WCHAR) != 0 || bytes < 2 * sizeof(WCHAR)
+        || bytes / sizeof(WCHAR) - 1 > 0xFFFF)
+        return std::nullopt;
+    return static_cast<WORD>(bytes / sizeof(WCHAR) - 1);
+}
+
 LRESULT CALLBACK hookProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool fromOutside = g_depth == 0 && (InSendMessageEx(nullptr) & ISMEX_SEND);
     ++g_depth; // logging reads our own captions, which sends to our own windows
     if (fromOutside)
         g_target->logMessage(false, w, message, wParam, lParam);
+    WORD *const lineBlock = fromOutside && message == EM_GETLINE && lParam ? reinterpret_cast<WORD *>(lParam) - 1 : nullptr;
+    const std::optional<WORD> lineSize = lineBlock ? lineBufferSize(lineBlock) : std::nullopt;
+    if (lineSize) {
+        lineBlock[0] = *lineSize; // what Wine sends back
+        lineBlock[1] = *lineSize; // what the control may copy
+    }
     const WNDPROC original = g_target->originalProc(w);
     LRESULT result = 0;
     if (const auto handled = g_target->handle(w, message, wParam, lParam))
         result = *handled;
     else
         result = CallWindowProcW(original, w, message, wParam, lParam);
+    if (lineSize)
+        g_target->logLineAnswer(w, *lineSize, result, lineBlock[0] * sizeof(WCHAR));
     --g_depth;
     if (message == WM_NCDESTROY)
         g_target->forget(w);
@@ -183,6 +211,12 @@ void FakeTarget::logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LP
     else if (message == WM_CHAR)
         text = std::u16string(1, static_cast<char16_t>(wParam));
     line(test::messageLine(posted, message, wParam, lParam, text, describe(w)));
+}
+
+void FakeTarget::logLineAnswer(HWND w, unsigned asked, LRESULT copied, std::size_t bytesBack)
+{
+    event("EM_GETLINE answer: asked " + std::to_string(asked) + ", copied " + std::to_string(copied) + ", "
+          + std::to_string(bytesBack) + " bytes back to " + describe(w));
 }
 
 std::optional<LRESULT> FakeTarget::handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam)

@@ -85,6 +85,9 @@ public:
 
     // Used by the window hook.
     void logMessage(bool posted, HWND w, UINT message, WPARAM wParam, LPARAM lParam);
+    // An EM_GETLINE from another process answered: the characters the sender's buffer
+    // holds, those copied, and the bytes Wine sends back.
+    void logLineAnswer(HWND w, unsigned asked, LRESULT copied, std::size_t bytesBack);
     std::optional<LRESULT> handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
     bool isOurs(HWND w) const { return m_ours.count(w) != 0; }
     WNDPROC originalProc(HWND w) const;

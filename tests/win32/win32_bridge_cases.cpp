@@ -5,9 +5,10 @@
 // win32_bridge_cases startup
 // win32_bridge_cases logi_d2 --golden <the simulated desktop's golden Logi D2 write log>  (required)
 // win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
+// and, from wine_errors.sh: --wine-errors <the file that holds Wine's own complaints>
 //
-// Prints one "ok <case>" or "FAIL <case>: <what>" line per case and exits 1 when any failed
-// or none ran.
+// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case and exits 1 when
+// any failed or none ran.
 
 #include "golden_format.h"
 #include "ports/call_port_text.h"
@@ -83,12 +84,16 @@ public:
     }
     ~Checks()
     {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_begin);
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f s", static_cast<double>(ms.count()) / 1000);
         if (m_failed.empty()) {
-            std::printf("ok %s\n", m_name.c_str());
+            std::printf("ok %s (%s)\n", m_name.c_str(), took);
         } else {
             ++g_failures;
             for (const std::string &f : m_failed)
                 std::printf("FAIL %s: %s\n", m_name.c_str(), f.c_str());
+            std::printf("   (%s)\n", took);
         }
         std::fflush(stdout);
     }
@@ -116,7 +121,58 @@ public:
 private:
     std::string m_name;
     std::vector<std::string> m_failed;
+    std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
 };
+
+// Wine's own complaints ("wine client error:<thread>: partial write <bytes>" when it ends a
+// thread whose request reached the wineserver only in part): Wine writes them to the Unix
+// standard error, which every program of the group inherits and wine_errors.sh keeps in a
+// file. Without the file (a run by hand) nothing is known of them.
+class WineErrors {
+public:
+    void setPath(std::wstring path) { m_path = std::move(path); }
+    // The lines written since the last look.
+    std::vector<std::string> fresh()
+    {
+        std::vector<std::string> lines;
+        FILE *in = m_path.empty() ? nullptr : _wfopen(m_path.c_str(), L"rb");
+        if (!in)
+            return lines;
+        if (_fseeki64(in, m_seen, SEEK_SET) == 0) {
+            std::string text;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                text.append(buffer, n);
+            // A line still being written is taken at the next look.
+            const std::size_t end = text.rfind('\n');
+            if (end != std::string::npos) {
+                m_seen += static_cast<long long>(end + 1);
+                std::istringstream whole(text.substr(0, end));
+                for (std::string line; std::getline(whole, line);)
+                    lines.push_back(line);
+            }
+        }
+        std::fclose(in);
+        return lines;
+    }
+
+private:
+    std::wstring m_path;
+    long long m_seen = 0;
+};
+WineErrors g_wineErrors;
+
+// Prints Wine's complaints since the last look; true when one was a partial write.
+bool showWineErrors()
+{
+    bool partialWrite = false;
+    for (const std::string &line : g_wineErrors.fresh()) {
+        std::printf("   wine: %s\n", line.c_str());
+        partialWrite = partialWrite || line.find("partial write") != std::string::npos;
+    }
+    std::fflush(stdout);
+    return partialWrite;
+}
 
 // A named mapping of one request record, as the bridge library creates it.
 class RequestBlock {
@@ -422,15 +478,15 @@ public:
     FakeProgram(const FakeProgram &) = delete;
     FakeProgram &operator=(const FakeProgram &) = delete;
 
-    // Ends the fake (it then logs what is still open) and returns its log; `ended` says
-    // whether it ended when asked.
-    std::vector<std::string> finish(bool &ended)
+    // A top-level window of the fake of that class (and title, when given); null when none.
+    HWND topLevel(const wchar_t *cls, const wchar_t *title = nullptr) const
     {
         struct Search {
             DWORD process;
-            const wchar_t *mainClass;
+            const wchar_t *cls;
+            const wchar_t *title;
             HWND found;
-        } search{m_process.dwProcessId, m_kind.mainClass, nullptr};
+        } search{m_process.dwProcessId, cls, title, nullptr};
         EnumWindows(
             [](HWND w, LPARAM param) {
                 auto *s = reinterpret_cast<Search *>(param);
@@ -438,16 +494,23 @@ public:
                 GetWindowThreadProcessId(w, &process);
                 wchar_t cls[64] = {};
                 GetClassNameW(w, cls, 64);
-                if (process == s->process && std::wstring(cls) == s->mainClass)
+                wchar_t title[64] = {};
+                GetWindowTextW(w, title, 64);
+                if (process == s->process && std::wstring(cls) == s->cls && (!s->title || std::wstring(title) == s->title))
                     s->found = w;
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            PostMessageW(search.found, WM_CLOSE, 0, 0);
+        return search.found;
+    }
+
+    // Ends the fake (it then logs what is still open) and returns its log; `ended` says
+    // whether it ended when asked.
+    std::vector<std::string> finish(bool &ended)
+    {
+        if (const HWND main = topLevel(m_kind.mainClass))
+            PostMessageW(main, WM_CLOSE, 0, 0);
         ended = waitAnswering({m_process.hProcess}, 10000) == 0;
-        if (!ended)
-            std::printf("   the fake %s did not end when asked\n", m_kind.name);
         return readLines(m_logPath);
     }
 
@@ -530,28 +593,75 @@ struct FakeRun {
     BridgeRun run;
 };
 
-// A fake that does not end when asked has lost a thread to Wine itself: under load a
-// request to the wineserver can be written only in part ("wine client error: partial
-// write"), and Wine then ends the thread that sent it. The bridge meets a window that no
-// longer answers and the fake's log stops short, so that run shows nothing of the bridge:
-// it is run once more, its first outcome printed.
-FakeRun runAgainstFake(const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
+// The fake's EM_GETLINE answers (fake_target.cpp): what the asker's buffer held, what was
+// copied, and what Wine sent back.
+struct LineAnswer {
+    long asked = 0;
+    long copied = 0;
+    long bytesBack = 0;
+    std::string target;
+};
+
+std::vector<LineAnswer> lineAnswers(const std::vector<std::string> &log)
+{
+    static const std::string kPrefix = "event EM_GETLINE answer: ";
+    std::vector<LineAnswer> answers;
+    for (const std::string &l : log) {
+        if (l.rfind(kPrefix, 0) != 0)
+            continue;
+        LineAnswer a;
+        int used = 0;
+        if (std::sscanf(l.c_str() + kPrefix.size(), "asked %ld, copied %ld, %ld bytes back to %n", &a.asked, &a.copied,
+                        &a.bytesBack, &used)
+            == 3)
+            a.target = l.substr(kPrefix.size() + static_cast<std::size_t>(used));
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+// Every line read from the fake was asked for with a buffer near the line's size (twice
+// the line and its end: Wine takes the size in bytes), and Wine sent back no more than that
+// buffer: an answer past it, up to 128 KB, is what a loaded wineserver takes only in part.
+void expectLineAnswers(Checks &c, const std::vector<std::string> &log)
+{
+    for (const LineAnswer &a : lineAnswers(log)) {
+        const std::string what = "EM_GETLINE to " + a.target + ": asked " + std::to_string(a.asked) + " characters, copied "
+            + std::to_string(a.copied) + ", " + std::to_string(a.bytesBack) + " bytes sent back";
+        c.expect(a.asked <= 2 * (a.copied + 1), what + " (a buffer far beyond the line)");
+        c.expect(a.bytesBack <= a.asked * 2, what + " (more than the buffer)");
+    }
+}
+
+// Under load Wine now and then writes a request to the wineserver only in part ("wine
+// client error: … partial write …") and ends the thread that sent it; the run then shows
+// nothing of the bridge. Only then is the case run once more, its first outcome printed.
+FakeRun runAgainstFake(Checks &c, const FakeKind &kind, RequestBlock &block, const CallPortRequest &request,
                        const std::vector<std::wstring> &options)
 {
     FakeRun result;
+    showWineErrors(); // anything left from before belongs to no run
     for (int attempt = 1;; ++attempt) {
-        FakeProgram fake(kind, options);
-        takeForeground();
-        std::memcpy(&block.request(), &request, sizeof request);
-        result.run = runBridge(block.name());
         bool ended = false;
-        result.log = fake.finish(ended);
-        if (ended || attempt == 2)
+        {
+            FakeProgram fake(kind, options);
+            takeForeground();
+            std::memcpy(&block.request(), &request, sizeof request);
+            result.run = runBridge(block.name());
+            result.log = fake.finish(ended);
+        }
+        const bool cutByWine = showWineErrors();
+        if (!cutByWine || attempt == 2) {
+            c.expect(ended, std::string("the fake ") + kind.name + " did not end when asked");
+            expectLineAnswers(c, result.log);
             return result;
+        }
         const CallPortRequest &r = block.request();
-        std::printf("   first try: job state %d, result code %d, message \"%s\"; trying once more\n",
+        std::printf("   first try, cut short by Wine: job state %d, result code %d, message \"%s\", the fake %s; "
+                    "trying once more\n",
                     static_cast<int>(r.jobState), static_cast<int>(r.resultCode),
-                    utf8(fieldText(r.resultMessage)).c_str());
+                    utf8(fieldText(r.resultMessage)).c_str(), ended ? "ended" : "did not end when asked");
+        std::fflush(stdout);
     }
 }
 
@@ -706,7 +816,7 @@ void logiWholeWrite(const LogiPort &port, const std::wstring &goldenPath)
     Checks c(std::string(port.fake.name) + " write: typed, placed on the map page, registered (0)");
     RequestBlock block;
     const auto request = goldenWrite(port.program, u"", test::kLogiSetScript, 2); // the golden log's speed
-    const FakeRun run = runAgainstFake(port.fake, block, *request, {});
+    const FakeRun run = runAgainstFake(c, port.fake, block, *request, {});
     const LogOnFailure dump{c, run.log};
     const CallPortRequest &r = block.request();
     c.equal(r.jobState, 2, "job state");
@@ -731,7 +841,7 @@ void logiRead(const LogiPort &port)
     Checks c(std::string(port.fake.name) + " read: the open order and its positions on the map page (0)");
     RequestBlock block;
     const auto request = readRequest(port.program);
-    const FakeRun run = runAgainstFake(port.fake, block, *request, {L"--show-order"});
+    const FakeRun run = runAgainstFake(c, port.fake, block, *request, {L"--show-order"});
     const LogOnFailure dump{c, run.log};
     const CallPortRequest &r = block.request();
     const CallPortOrder &o = r.order;
@@ -756,6 +866,36 @@ void logiRead(const LogiPort &port)
     c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
 }
 
+// Wine loses EM_GETLINE's size word between processes and the fakes put it back
+// (fake_target.cpp): their controls copy what the asker's buffer holds, as on Windows, and
+// Wine sends back that buffer.
+void lineFromAnotherProcess()
+{
+    Checks c("EM_GETLINE from another process: the fake's control copies what the asker's buffer holds");
+    FakeProgram fake(kFakeLogiD2, {L"--show-order"});
+    const HWND order = fake.topLevel(L"#32770", L"접수");
+    const HWND display = order ? GetWindow(FindWindowExW(order, nullptr, L"Button", L"대기후복사"), GW_HWNDNEXT) : nullptr;
+    c.expect(display != nullptr, "no phone display in the open order window");
+    constexpr long kLine = 13; // "010-9876-5432"
+    const std::vector<long> sizes{4, kLine, 40};
+    for (long size : sizes) {
+        std::vector<wchar_t> buffer(static_cast<std::size_t>(size) + 1, L'\0');
+        buffer[0] = static_cast<wchar_t>(size);
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(display, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000,
+                            &copied);
+        c.equal(static_cast<long>(copied), std::min(size, kLine), "characters copied into a buffer of " + std::to_string(size));
+    }
+    bool ended = false;
+    const std::vector<LineAnswer> answers = lineAnswers(fake.finish(ended));
+    c.expect(ended, "the fake did not end when asked");
+    c.equal(answers.size(), sizes.size(), "answers in the fake's log");
+    for (std::size_t i = 0; i < std::min(answers.size(), sizes.size()); ++i) {
+        c.equal(answers[i].asked, sizes[i], "buffer size the control saw");
+        c.equal(answers[i].bytesBack, 2 * sizes[i], "bytes Wine sent back for a buffer of " + std::to_string(sizes[i]));
+    }
+}
+
 void logiD2Cases(const std::wstring &goldenPath)
 {
     const std::string orderWindow = "#32770 \"접수\"";
@@ -769,7 +909,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 write: Logi busy with the map command past the send time-out (3), order window closed");
         RequestBlock block;
         const auto request = logiWrite();
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--slow-map", L"8000"});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD2, block, *request, {L"--slow-map", L"8000"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -788,7 +928,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         RequestBlock block;
         const auto request = logiWrite();
         SetCursorPos(7, 9);
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--no-order-window"});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD2, block, *request, {L"--no-order-window"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, 95, "result code");
@@ -811,7 +951,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c(std::string("Logi D2 write: ") + k.name + " (" + std::to_string(k.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {k.option});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD2, block, *request, {k.option});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, k.code, "result code");
@@ -831,7 +971,7 @@ void logiD2Cases(const std::wstring &goldenPath)
                  + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = logiWrite();
-        const FakeRun run = runAgainstFake(kFakeLogiD2, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD2, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
         if (m.code == 23) // the half-mapped window is closed by a posted cancel click, nothing typed
@@ -842,9 +982,10 @@ void logiD2Cases(const std::wstring &goldenPath)
         Checks c("Logi D2 read: only an empty new order window open (11)");
         RequestBlock block;
         const auto request = readRequest(ProgramType::LogiD2);
-        runAgainstFake(kFakeLogiD2, block, *request, {L"--show-empty-order"});
+        runAgainstFake(c, kFakeLogiD2, block, *request, {L"--show-empty-order"});
         c.equal(block.request().resultCode, 11, "result code");
     }
+    lineFromAnotherProcess();
 }
 
 // ---- Logi D5 -------------------------------------------------------------------------------
@@ -862,7 +1003,7 @@ void logiD5Cases(const std::wstring &goldenPath)
         Checks c("Logi D5 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
-        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
     }
@@ -871,7 +1012,7 @@ void logiD5Cases(const std::wstring &goldenPath)
         Checks c("Logi D5 write: the map page answers false to the pan (63), nothing registered");
         RequestBlock block;
         const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
-        const FakeRun run = runAgainstFake(kFakeLogiD5, block, *request, {L"--page-answers-false"});
+        const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--page-answers-false"});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, 63, "result code");
         c.expect(hasMessage(run.log, "sent", "WM_HTML_GETOBJECT", kLogiBrowser), "the map page was never asked for");
@@ -894,7 +1035,7 @@ void cmanerCases(const std::wstring &goldenPath)
         Checks c("Callmaner XE4 write: typed, read back with its map pages, registered (0)");
         RequestBlock block;
         const auto request = cmanerWrite();
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {});
+        const FakeRun run = runAgainstFake(c, kFakeCmanerXE4, block, *request, {});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -927,7 +1068,7 @@ void cmanerCases(const std::wstring &goldenPath)
                  + "\": no new order window after three clicks (95)");
         RequestBlock block;
         const auto request = cmanerWrite();
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request,
+        const FakeRun run = runAgainstFake(c, kFakeCmanerXE4, block, *request,
                                            {L"--no-order-window", L"--title", L"\"" + std::wstring(title) + L"\""});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
@@ -953,7 +1094,7 @@ void cmanerCases(const std::wstring &goldenPath)
         Checks c("Callmaner XE4 read: the open order and its positions on the map pages (0)");
         RequestBlock block;
         const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order"});
+        const FakeRun run = runAgainstFake(c, kFakeCmanerXE4, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         const CallPortOrder &o = r.order;
@@ -981,7 +1122,7 @@ void cmanerCases(const std::wstring &goldenPath)
         Checks c("Callmaner XE4 read: the map page answers no position (48)");
         RequestBlock block;
         const auto request = readRequest(ProgramType::CManerXE4, test::kCmanerGetScript);
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--show-order", L"--page-answers-wrong"});
+        const FakeRun run = runAgainstFake(c, kFakeCmanerXE4, block, *request, {L"--show-order", L"--page-answers-wrong"});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, 48, "result code");
         c.expect(hasLine(run.log, "event outcome open "), "the order window did not stay open");
@@ -995,7 +1136,7 @@ void cmanerCases(const std::wstring &goldenPath)
         Checks c("Callmaner XE4 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = cmanerWrite();
-        const FakeRun run = runAgainstFake(kFakeCmanerXE4, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(c, kFakeCmanerXE4, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
         c.expect(hasLine(run.log, "event new-order-clicks 0"), "the new-order button was clicked");
@@ -1017,7 +1158,7 @@ void iconCases(const std::wstring &goldenPath)
         Checks c("Icon 2013 write: typed, placed on the map page, registered (0)");
         RequestBlock block;
         const auto request = iconWrite();
-        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {});
+        const FakeRun run = runAgainstFake(c, kFakeIcon2013, block, *request, {});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.jobState, 2, "job state");
@@ -1040,7 +1181,7 @@ void iconCases(const std::wstring &goldenPath)
         Checks c("Icon 2013 write: the map page refuses the destination (63), order window closed");
         RequestBlock block;
         const auto request = iconWrite();
-        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--refuse-callback", L"onTMapRClick4OrdPoiEnd"});
+        const FakeRun run = runAgainstFake(c, kFakeIcon2013, block, *request, {L"--refuse-callback", L"onTMapRClick4OrdPoiEnd"});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, 63, "result code");
         const std::string outcome = lineWith(run.log, "event outcome");
@@ -1055,7 +1196,7 @@ void iconCases(const std::wstring &goldenPath)
         Checks c("Icon 2013 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
         RequestBlock block;
         const auto request = iconWrite();
-        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--missing", L"\"" + text + L"\""});
+        const FakeRun run = runAgainstFake(c, kFakeIcon2013, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
     }
@@ -1063,7 +1204,7 @@ void iconCases(const std::wstring &goldenPath)
         Checks c("Icon 2013 read: the open order and its positions on the map page (0)");
         RequestBlock block;
         const auto request = readRequest(ProgramType::Icon2013, test::kIconGetScript);
-        const FakeRun run = runAgainstFake(kFakeIcon2013, block, *request, {L"--show-order"});
+        const FakeRun run = runAgainstFake(c, kFakeIcon2013, block, *request, {L"--show-order"});
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         const CallPortOrder &o = r.order;
@@ -1087,9 +1228,12 @@ int wmain(int argc, wchar_t **argv)
 {
     const std::wstring group = argc > 1 ? argv[1] : L"";
     std::wstring golden;
-    for (int i = 2; i + 1 < argc; ++i)
+    for (int i = 2; i + 1 < argc; ++i) {
         if (std::wstring(argv[i]) == L"--golden")
             golden = argv[i + 1];
+        else if (std::wstring(argv[i]) == L"--wine-errors")
+            g_wineErrors.setPath(argv[i + 1]);
+    }
     if (group == L"startup")
         startupCases();
     else if (group == L"logi_d2")

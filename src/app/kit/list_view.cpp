@@ -41,9 +41,22 @@ public:
         if (view->selectionModel())
             connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this] {
+                        if (!m_repointing)
+                            m_newRow = QPersistentModelIndex();
                         keyButton(-1);
                         orderPanel();
                     });
+        if (QAbstractItemModel *model = view->model()) {
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex &parent, int first) {
+                        if (!parent.isValid())
+                            repoint(first);
+                    });
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { repoint(-1); });
+            connect(model, &QAbstractItemModel::rowsMoved, this, [this] { repoint(-1); });
+            connect(model, &QAbstractItemModel::modelReset, this, [this] { repoint(-1); });
+            connect(model, &QAbstractItemModel::layoutChanged, this, [this] { repoint(-1); });
+        }
     }
 
     static RowKeys *of(QWidget *view)
@@ -153,6 +166,34 @@ private:
         return std::max(1, m_view->viewport()->height() / std::max(1, m_view->sizeHintForRow(0)));
     }
 
+    // After rows came (from `added` on), went or moved: the keys go on from the chosen row, or
+    // else from the highest row new since they last moved, never from a row that only slid
+    // under the place they pointed at (Enter there would open another row than the one drawn).
+    void repoint(int added)
+    {
+        int to = -1;
+        if (isChosen(current())) {
+            to = current();
+        } else {
+            for (int row = 0; row < rows() && to < 0; ++row)
+                if (isChosen(row))
+                    to = row;
+        }
+        if (to < 0 && added >= 0) {
+            const bool newAbove = m_newRow.isValid() && m_newRow.row() == current() && current() < added;
+            to = newAbove ? current() : added;
+        }
+        if (to < 0)
+            return;
+        if (to != current()) {
+            m_repointing = true;
+            m_view->selectionModel()->setCurrentIndex(firstCell(to), QItemSelectionModel::NoUpdate);
+            m_repointing = false;
+        }
+        if (added >= 0 && to == added)
+            m_newRow = firstCell(to);
+    }
+
     // Makes row current and shown; a row not chosen yet gets the click a mouse would give it.
     void choose(int row)
     {
@@ -257,6 +298,9 @@ private:
     QAbstractItemView *m_view;
     QPointer<QWidget> m_panel;
     bool m_enterClicks = false;
+    // The new row the keys were pointed at after rows came, until they move.
+    QPersistentModelIndex m_newRow;
+    bool m_repointing = false;
 };
 
 } // namespace

@@ -41,7 +41,9 @@ void enableDragScrolling(QAbstractScrollArea *area);
 // - Enter presses the row's first button, or chooses the row when it has none;
 // - the current row's buttons (RowButtons) come right after the list in the Tab order: Tab
 //   and Backtab walk them while the list keeps the focus, Enter or Space presses the one
-//   walked to; the other rows' buttons are skipped, so Tab does not walk every row.
+//   walked to; the other rows' buttons are skipped, so Tab does not walk every row;
+// - after rows come, go or move (a reload, a row put on top), the keys go on from the chosen
+//   row, else from the highest new row, never from a row that slid under where they were.
 // The chosen row is the one whose SelectedRowRole is true, or that the view selects.
 void setUpListView(QAbstractItemView *view);
 

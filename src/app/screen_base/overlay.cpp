@@ -8,9 +8,23 @@
 
 namespace tavlin {
 
+namespace {
+
+// Tab from inside the box goes round the box: what lies under the shade takes no keys.
+class OverlayShade final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return focusInOverlay(this, window()->focusWidget(), next); }
+};
+
+} // namespace
+
 QWidget *makeOverlay(QWidget *panel, const QString &title, QWidget **box, QVBoxLayout **body, QToolButton **close)
 {
-    auto *shade = new QWidget(panel);
+    auto *shade = new OverlayShade(panel);
     shade->setObjectName(QStringLiteral("overlayShade"));
     shade->setAttribute(Qt::WA_StyledBackground);
     *box = new QWidget(shade);

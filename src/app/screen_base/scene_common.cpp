@@ -4,6 +4,7 @@
 #include "app/menu_bar.h"
 #include "app/screen_registry.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/slot_guard.h"
 
@@ -341,7 +342,7 @@ void MySceneState::onMenuSelected(const MenuItem &item)
 {
     const SignedIn &member = m_host.signedInState();
     const MenuChoice choice =
-        decideMenuChoice(item.sceneId, DataHome::hasPendingCardPayment(),
+        decideMenuChoice(item.sceneId, HeldPayments::heldByEditor(),
                          member.rights().value_or(StaffRights{}), member.callableBranchExists());
     switch (choice.action) {
     case MenuChoice::Action::alert:
@@ -389,15 +390,30 @@ void MySceneState::goTo(SceneId id, const SceneArguments &arguments, Callback<in
                            });
 }
 
-bool MySceneState::windowCloseGuard()
+bool MySceneState::windowCloseGuard(bool heldPaymentsLeft)
 {
     if (DataHome::gatewayRequestsInFlight() > 0) {
         m_host.alert(gatewayInFlightText());
         return false;
     }
+    // The call an editor's payment is for lives only in that editor.
+    if (HeldPayments::heldByEditor()) {
+        m_host.alert(pendingCardPaymentText());
+        return false;
+    }
     if (!DataHome::hasPendingCardPayment())
         return true;
-    m_host.alert(pendingCardPaymentText());
+    // The other holds come back at the next sign-in, provided the journal has them.
+    if (!HeldPayments::writeAll()) {
+        m_host.alert(heldPaymentsNotJournaledText());
+        return false;
+    }
+    if (heldPaymentsLeft)
+        return true;
+    m_host.askYesNo(closeWithHeldPaymentsText(), {this, [this] {
+                        if (m_navigator)
+                            m_navigator->closeWindowLeavingHeldPayments();
+                    }});
     return false;
 }
 

@@ -101,9 +101,10 @@ public:
     void goTo(SceneId id, const SceneArguments &arguments, Callback<int> onResult);
     void replaceAll(SceneId id);
 
-    // The window-close guard: true when the window may close; otherwise shows the
-    // pending-payment alert on this screen.
-    bool windowCloseGuard();
+    // The window-close guard: true when the window may close. Never while a gateway request
+    // is out, nor while a call editor holds a payment (the alert says why); with other
+    // payments held it asks first, and closes on "yes" (heldPaymentsLeft: said already).
+    bool windowCloseGuard(bool heldPaymentsLeft = false);
 
     enum class Hook { initState, dispose, resumed, paused, hidden };
 

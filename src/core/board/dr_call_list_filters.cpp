@@ -2,6 +2,8 @@
 
 #include "records/call/dr_call.h"
 
+#include <algorithm>
+
 namespace tavlin {
 
 namespace {
@@ -107,6 +109,13 @@ QString selectedStatesText(const QList<StateButtonItem> &buttons)
 DateRange initialDateRange(const QDateTime &now)
 {
     return periodDateRange(PeriodItem::today, now);
+}
+
+DateRange spanningDateRange(const QDateTime &from, const QDateTime &to)
+{
+    const DateRange a = initialDateRange(from);
+    const DateRange b = initialDateRange(to);
+    return {std::min(a.begin, b.begin), std::max(a.end, b.end)};
 }
 
 QDate monthsBack(const QDate &date, int months)

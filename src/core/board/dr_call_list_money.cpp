@@ -2,7 +2,7 @@
 
 #include "common/public.h"
 #include "core/payment/call_web_payment.h"
-#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/reply_road.h"
@@ -111,7 +111,7 @@ void DrCallListMoney::onUnusedReply(quint64 sequence, const CommandReply &reply)
 
 void DrCallListMoney::onUnusedCardPaymentItemSelected(const UnusedCardPaymentItem &item)
 {
-    if (DataHome::hasPendingCardPayment()) {
+    if (HeldPayments::heldByEditor()) {
         m_host.alert(pendingCardPaymentText());
         return;
     }
@@ -158,6 +158,7 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     QvrPaymentArgs args;
     args.amount = int(pay ? pay->card : row.card);
     args.idbranch = row.idbranch;
+    args.iddrcall = row.iddrcall;
     args.idcustomer = row.idcustomer;
     args.idpayment = run.idpayment;
     args.idpaymweb = row.idpaymweb;

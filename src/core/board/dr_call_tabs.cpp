@@ -1,7 +1,7 @@
 #include "core/board/dr_call_tabs.h"
 
 #include "common/public.h"
-#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ void DrCallTabs::removeCallView(int tabId, std::shared_ptr<const DrCall> call)
 
 bool DrCallTabs::closeRequested(int tabId)
 {
-    if (DataHome::hasPendingCardPayment())
+    if (HeldPayments::heldByEditor())
         return false;
     removeCallView(tabId);
     return true;

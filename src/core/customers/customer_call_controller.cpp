@@ -126,7 +126,7 @@ void CustomerCallController::lookUpCall(int iddrcall, Callback<std::optional<Cal
                                       const Call2 &c = row.call;
                                       if (c.iddrcall == iddrcall)
                                           now = CallMoneyState{c.state, c.idpaymentresult, c.paidCard > 0 ? 1 : 0,
-                                                               int(c.paidCard), int(c.paidVat)};
+                                                               int(c.paidCard), int(c.paidVat), int(c.card)};
                                   }
                                   onGetCallHistoryListReceived(std::move(rows).value());
                                   done(now);
@@ -253,6 +253,7 @@ QvrPaymentArgs CustomerCallController::paymentViewArgs() const
         return args;
     args.amount = m_paying->amount;
     args.idbranch = m_idbranch;
+    args.iddrcall = m_paying->iddrcall;
     args.idcustomer = m_idcustomer;
     args.idpayment = m_paying->idpayment;
     args.idpaymweb = m_paying->idpaymweb;

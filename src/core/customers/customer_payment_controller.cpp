@@ -37,9 +37,15 @@ ServerCommands &detachedCommands()
 // The hold of a payment tied to no call, and the step it waits on.
 void describeHold(quint64 holder, const QString &step)
 {
-    HeldDetail detail;
-    detail.step = step;
-    HeldPayments::describe(holder, detail);
+    HeldPayments::describe(holder, HeldDetail::of(0, 0, step));
+}
+
+// Holds the payment at `step`; false when the journal could not take it.
+bool holdIn(quint64 holder, const PaymentResult &payment, const QString &step)
+{
+    describeHold(holder, step);
+    DataHome::holdCardPayment(holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
+    return HeldPayments::lastWriteOk();
 }
 
 // The answer to a cancel whose screen has ended: recorded as the screen would have, or
@@ -50,10 +56,11 @@ void recordLateCancel(quint64 holder, const PaymentResult &payment, const Paymen
     const QString what = QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approvalOf(payment)).arg(payment.idpaymentresult);
     switch (result.outcome) {
     case Outcome::cancelled:
-    case Outcome::refused: // the payment stands, listed as "취소필요"
         qInfo().noquote() << "late answer to a cancel whose screen ended:" << what << "-" << result.message;
         DataHome::releaseCardPayment(holder);
         return;
+    // A refusal may come from a gateway that had cancelled it before: the operator says.
+    case Outcome::refused:
     case Outcome::unknown:
     case Outcome::cancelledNotStored: {
         qWarning().noquote() << "late answer to a cancel whose screen ended, still held:" << what << "-"
@@ -62,7 +69,7 @@ void recordLateCancel(quint64 holder, const PaymentResult &payment, const Paymen
         const auto it = held.find(holder);
         if (it == held.end())
             return;
-        describeHold(holder, result.outcome == Outcome::unknown ? held_step::gatewayCancel : held_step::record);
+        describeHold(holder, result.outcome == Outcome::cancelledNotStored ? held_step::record : held_step::gatewayCancel);
         DataHome::holdCardPayment(holder, DataHome::PendingCardPayment(it->second));
         HeldPayments::orphan(holder);
         return;
@@ -279,17 +286,24 @@ void CustomerPaymentController::cancelFresh(const PaymentResult &fresh)
     // the cancel goes on and its answer is recorded, or the payment stays held and named.
     m_held = Held::cancelling;
     m_heldPayment = fresh;
-    describeHold(m_holder, held_step::gatewayCancel);
-    DataHome::holdCardPayment(m_holder, {fresh.idpaymentresult, approvalOf(fresh), {}, int(fresh.amount)});
-    m_cancel->cancel(fresh, {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel,
-                                        holder = m_holder, fresh](PaymentCancel::Result result) {
-                                 if (self) {
-                                     self->onCancelled(fresh, result);
-                                     return;
-                                 }
-                                 recordLateCancel(holder, fresh, result);
-                                 cancel->deleteLater();
-                             }});
+    // No cancel is sent that the journal does not know of.
+    if (!holdIn(m_holder, fresh, held_step::gatewayCancel)) {
+        releaseCancelling();
+        m_host.alert(kJournalFailedText);
+        return;
+    }
+    m_cancel->cancel(
+        fresh,
+        {m_cancel, [self = QPointer<CustomerPaymentController>(this), cancel = m_cancel, holder = m_holder,
+                    fresh](PaymentCancel::Result result) {
+             if (self) {
+                 self->onCancelled(fresh, result);
+                 return;
+             }
+             recordLateCancel(holder, fresh, result);
+             cancel->deleteLater();
+         }},
+        true, [holder = m_holder, fresh] { return holdIn(holder, fresh, held_step::record); });
 }
 
 void CustomerPaymentController::releaseCancelling()
@@ -307,16 +321,18 @@ void CustomerPaymentController::onCancelled(const PaymentResult &payment, const 
     switch (result.outcome) {
     case Outcome::cancelled:
         releaseCancelling();
-        if (result.alreadyCancelled)
-            m_host.alert(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)")
-                             .arg(result.message, approvalOf(payment))
-                             .arg(payment.idpaymentresult));
         load();
         return;
     case Outcome::refused:
-        // The payment stands as it was; the list still marks it "취소필요".
-        releaseCancelling();
-        m_host.alert(result.message);
+        // The payment most likely stands (the list still marks it "취소필요"), unless the
+        // gateway had cancelled it before: the operator says which, at once.
+        m_held = Held::gatewayUnknown;
+        m_heldPayment = payment;
+        holdIn(m_holder, payment, held_step::gatewayCancel);
+        emit changed();
+        askWhatTheGatewayShows(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)\n")
+                                   .arg(result.message, approvalOf(payment))
+                                   .arg(payment.idpaymentresult));
         return;
     case Outcome::unknown:
         hold(Held::gatewayUnknown, payment, result.message);
@@ -331,11 +347,10 @@ void CustomerPaymentController::hold(Held kind, const PaymentResult &payment, co
 {
     m_held = kind;
     m_heldPayment = payment;
-    describeHold(m_holder, kind == Held::gatewayUnknown ? held_step::gatewayCancel : held_step::record);
-    DataHome::holdCardPayment(m_holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
-    const QString what = kind == Held::gatewayUnknown
-        ? QStringLiteral("결제사에서 취소 여부를 확인한 뒤 결제 취소를 다시 눌러 주세요.")
-        : QStringLiteral("결제는 취소되었으나 서버 기록이 남아 있습니다. 결제 취소를 다시 눌러 서버 기록을 정리해 주세요.");
+    holdIn(m_holder, payment, kind == Held::recordUnmarked ? held_step::record : held_step::gatewayCancel);
+    const QString what = kind == Held::recordUnmarked
+        ? QStringLiteral("결제는 취소되었으나 서버 기록이 남아 있습니다. 결제 취소를 다시 눌러 서버 기록을 정리해 주세요.")
+        : QStringLiteral("결제사에서 취소 여부를 확인한 뒤 결제 취소를 다시 눌러 주세요.");
     m_host.alert(QStringLiteral("%1\n승인번호: %2 (관리번호 %3)\n%4")
                      .arg(why, approvalOf(payment))
                      .arg(payment.idpaymentresult)
@@ -356,9 +371,13 @@ void CustomerPaymentController::resolve()
         markRecordCancelled();
         return;
     }
-    const QString authno = heldApproval();
+    askWhatTheGatewayShows(QString());
+}
+
+void CustomerPaymentController::askWhatTheGatewayShows(const QString &head)
+{
     m_host.askYesNo(
-        QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?").arg(authno),
+        head + QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?").arg(heldApproval()),
         {this, [this] {
              if (m_held != Held::gatewayUnknown)
                  return;

@@ -38,9 +38,9 @@ Expected<std::vector<PaymentItem>> readPaymentItems(json::Element data);
 // One customer's card and app payments: the list, the selected row, its receipt, and the
 // cancellation of a completed payment that no call holds.
 //
-// A cancellation is held from the moment it is sent; one whose outcome is not known (no
-// readable gateway answer), or that the gateway confirmed while the server's record could
-// not be marked, stays held in
+// A cancellation is held from the moment it is sent; one the gateway did not confirm (no
+// readable answer, or any answer but "0000"), or that the gateway confirmed while the
+// server's record could not be marked, stays held in
 // DataHome::pendingCardPayments and named to the operator; the screen is not left and the
 // window not closed until the operator resolves it (resolve()). Should the screen end all
 // the same, a cancel still at the gateway goes on and its late answer is recorded on the
@@ -95,7 +95,8 @@ signals:
     void receiptChanged();
 
 private:
-    // cancelling: the gateway cancel is sent and not answered yet.
+    // cancelling: the gateway cancel is sent and not answered yet; gatewayUnknown: its answer
+    // was not "0000", or not read, and only the operator can say what the gateway shows.
     enum class Held { none, cancelling, gatewayUnknown, recordUnmarked };
 
     void onListReceived(std::vector<PaymentItem> items);
@@ -107,6 +108,9 @@ private:
     // The answer came: the hold taken when the cancel was sent goes.
     void releaseCancelling();
     void hold(Held kind, const PaymentResult &payment, const QString &why);
+    // Cancelled at the gateway ("네": the record is marked) or not (the hold goes; the list
+    // marks it "취소필요" again).
+    void askWhatTheGatewayShows(const QString &head);
     void markRecordCancelled();
     void settled(const QString &message);
 

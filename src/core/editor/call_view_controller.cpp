@@ -6,6 +6,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/signed_in.h"
 #include "core/net/geocoding.h"
 #include "core/screen_base/named_timers.h"
@@ -73,11 +74,13 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
         m_selectedBranch = m_brItems.front();
     filterBranch(QString());
     updateBranchText();
+    HeldPayments::editorWorksOn(m_holder);
 }
 
 DrCallViewController::~DrCallViewController()
 {
     dispose();
+    HeldPayments::workerEnded(m_holder);
 }
 
 void DrCallViewController::start()

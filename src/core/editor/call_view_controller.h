@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -207,9 +208,12 @@ public:
     void onModifySelect();
     // Cancels paymentResult when it is a completed payment of payment company 1.
     void checkCancelPayment();
-    // A save, or a cancellation, is in flight, or the call was saved already: no save,
-    // payment or cancellation starts.
+    // A save, or a cancellation, is in flight, the call was saved already, or whether the
+    // last registration was stored is not known: no save, payment or cancellation starts.
     bool requestPending() const;
+    // A new call's registration went unanswered and the list has not shown yet whether it
+    // was stored; 접수 looks it up again instead of sending it.
+    bool registrationUnknown() const { return m_registrationUnknown; }
     // The call last sent with DRCALLREG or DRCALLMOD.
     const std::optional<DrCall> &sentCall() const { return m_sentCall; }
 
@@ -393,13 +397,26 @@ private:
     QString stepOf(Unresolved what) const;
     // Before a hold: its call, call payment and step, for the payment journal.
     void describeHold(const QString &step) const;
+    // Holds p under this editor at `step`; false when the journal could not take it.
+    bool holdForCancel(const PaymentResult &p, const QString &step);
+    // Lets this editor's hold go when it holds that payment.
+    void releaseHold(int idpaymentresult);
+    // The saved call's payment that the change last sent takes off it; 0 for none.
+    int droppedPaymentId() const;
+    // Before that change is sent: the dropped payment goes into the journal; false when it
+    // could not.
+    bool journalDroppedPayment();
+    // The server stored the save: the payment taken here is the call's; one it dropped stays
+    // held for its cancel.
+    void afterSaveStored();
     QString heldPaymentName() const;
     // The operator says the gateway shows the payment cancelled: the server record is
     // marked, then the payment is let go.
     void markCancelled();
     void afterCancelSettled(int cancelledId, bool savedOne);
     void retryHeldCancel();
-    // A save without a reply while a payment is held: was the call stored?
+    // A save without a reply while a payment is held, or a new call's registration without
+    // one: was the call stored?
     void lookUpSavedCall();
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
     void afterModified();
@@ -419,6 +436,10 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
+    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply searches
+    // from then.
+    QDateTime m_sentAt;
+    bool m_registrationUnknown = false;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

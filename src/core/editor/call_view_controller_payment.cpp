@@ -30,6 +30,11 @@ bool DrCallViewController::isPaid() const
 
 void DrCallViewController::cardPaymentClicked()
 {
+    // A payment taken now would not go with a call that turns out stored.
+    if (!m_disposed && m_registrationUnknown) {
+        m_host.alert(QStringLiteral("접수 여부를 아직 확인하지 못했습니다.\n접수 버튼을 누르면 다시 확인합니다."));
+        return;
+    }
     if (m_disposed || requestPending())
         return;
     // One money chain per call: another screen's run on this call settles first.
@@ -72,6 +77,7 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
     QvrPaymentArgs args;
     args.amount = int(m_payment.card);
     args.idbranch = m_selectedBranch ? m_selectedBranch->idbranch : 0;
+    args.iddrcall = std::max(m_drCall.iddrcall, 0);
     if (m_customer) {
         args.idcustomer = m_customer->idcustomer;
         args.phone = QString::fromStdString(m_customer->telno);
@@ -81,6 +87,7 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
     if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
         args.conf = *conf;
     args.memo = m_privateNoteText.trimmed();
+    args.forCallEditor = true;
     return args;
 }
 
@@ -155,12 +162,28 @@ void DrCallViewController::checkCancelPayment()
         cancelQvrPayment();
 }
 
+bool DrCallViewController::holdForCancel(const PaymentResult &p, const QString &step)
+{
+    describeHold(step);
+    DataHome::holdCardPayment(m_holder, {p.idpaymentresult, QString::fromStdString(p.authno), QString(), int(p.amount)});
+    return HeldPayments::lastWriteOk();
+}
+
 void DrCallViewController::cancelQvrPayment()
 {
     const PaymentResult cancelled = *m_paymentResult;
-    m_cancel->cancel(cancelled, {this, [this, cancelled](PaymentCancel::Result result) {
-                                     onPaymentCancelled(cancelled, result);
-                                 }});
+    // The gateway may refund it from here: journaled as a cancel under way, and after its
+    // "0000" as a record left to mark.
+    if (!holdForCancel(cancelled, held_step::gatewayCancel)) {
+        if (m_cancelsSavedPayment)
+            holdUnresolved(Unresolved::oldPayment, kJournalFailedText);
+        else
+            m_host.alert(kJournalFailedText);
+        return;
+    }
+    m_cancel->cancel(
+        cancelled, {this, [this, cancelled](PaymentCancel::Result result) { onPaymentCancelled(cancelled, result); }},
+        true, [this, cancelled] { return holdForCancel(cancelled, held_step::record); });
 }
 
 void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, const PaymentCancel::Result &result)
@@ -179,6 +202,7 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
             return;
         }
         // Refused: the payment still stands and stays held, with its number for the gateway.
+        holdForCancel(cancelled, held_step::payCard);
         m_host.alert(result.message + QStringLiteral("\n승인번호: ")
                             + QString::fromStdString(cancelled.authno));
         return;
@@ -188,8 +212,6 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
         holdUnresolved(Unresolved::recordUnmarked, (savedOne ? kSavedPrefix : QString()) + result.message);
         return;
     }
-    if (result.alreadyCancelled)
-        m_host.alert(result.message + QStringLiteral("\n승인번호: ") + QString::fromStdString(cancelled.authno));
     afterCancelSettled(cancelled.idpaymentresult, savedOne);
 }
 
@@ -204,9 +226,7 @@ void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
         m_payment.paidVat = 0;
     }
     m_keepsPaidCard = computeKeepsPaidCard();
-    const auto &held = DataHome::pendingCardPayments.value();
-    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == cancelledId)
-        DataHome::releaseCardPayment(m_holder);
+    releaseHold(cancelledId);
     emit changed();
     if (!savedOne)
         m_host.notice(QStringLiteral("결제를 취소하였습니다"));

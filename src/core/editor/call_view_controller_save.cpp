@@ -12,6 +12,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
@@ -46,7 +47,7 @@ std::function<void()> DrCallViewController::guarded(std::function<void()> fn)
 
 bool DrCallViewController::requestPending() const
 {
-    return m_requestPending || m_saved || m_cancel->busy();
+    return m_requestPending || m_saved || m_cancel->busy() || m_registrationUnknown;
 }
 
 bool DrCallViewController::fareCheck()
@@ -136,6 +137,11 @@ bool DrCallViewController::refusesSaveWhileUnresolved()
 
 void DrCallViewController::onRegisterSelect(int state)
 {
+    // The last registration may be on the board already: it is looked up, never sent twice.
+    if (!m_disposed && m_registrationUnknown) {
+        lookUpSavedCall();
+        return;
+    }
     if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
         || refusesSaveWhileUnresolved() || !fareCheck())
         return;
@@ -169,14 +175,18 @@ void DrCallViewController::sendRegistration(int state)
 
     m_requestPending = true;
     m_sentCall = call;
+    m_sentAt = m_host.now();
     m_host.commands().registerDrCall(call, registrationReply());
 }
 
 ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QString &noReplyText,
                                                 std::function<void(std::int64_t result)> saved)
 {
-    // The call is not saved: the payment taken here is cancelled once the alert closes.
+    // The call is not saved: the saved call's payment stays its own, and the payment taken
+    // here is cancelled once the alert closes.
     const auto notSaved = [this](const QString &text) {
+        if (!isPaid())
+            releaseHold(droppedPaymentId());
         m_host.alert(text, guarded([this] { checkCancelPayment(); }));
     };
     return whileOpen(replyTo(ReplyRoad{
@@ -186,8 +196,7 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
                 m_requestPending = false;
                 logResult(handler, reply);
                 m_saved = true;
-                // The payment taken here now belongs to the saved call.
-                DataHome::releaseCardPayment(m_holder);
+                afterSaveStored();
                 saved(reply.result());
             },
         .onRefused =
@@ -201,6 +210,15 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
                 m_requestPending = false;
                 logNoReply(handler);
                 if (!saveMovesMoney()) {
+                    if (m_sentCall->iddrcall == 0) {
+                        // A new call may be stored all the same: sent again, it could send
+                        // two drivers.
+                        m_registrationUnknown = true;
+                        emit changed();
+                        m_host.alert(noReplyText + QStringLiteral("\n접수 여부를 확인합니다."),
+                                     guarded([this] { lookUpSavedCall(); }));
+                        return;
+                    }
                     notSaved(noReplyText);
                     return;
                 }
@@ -218,6 +236,7 @@ ReplyCallback DrCallViewController::registrationReply()
     return saveReplyTo("onDrCallRegister", QStringLiteral("통신상태로 접수에 실패했습니다."),
                        [this](std::int64_t iddrcall) {
                            m_sentCall->iddrcall = int(iddrcall);
+                           m_host.signedInState().registeredCalls.insert(m_sentCall->iddrcall);
                            emit callRegistered(m_tabId, *m_sentCall);
                        });
 }
@@ -261,18 +280,60 @@ void DrCallViewController::sendModification(const Payment &p)
     DrCall call = std::move(copy).value();
     putEditedInto(call, p);
 
+    std::optional<DrCall> before = std::exchange(m_sentCall, call);
+    if (!journalDroppedPayment()) {
+        m_sentCall = std::move(before);
+        m_host.alert(kJournalFailedText);
+        return;
+    }
     m_requestPending = true;
-    m_sentCall = call;
     m_host.commands().modifyDrCall(call, modificationReply());
+}
+
+int DrCallViewController::droppedPaymentId() const
+{
+    if (!m_sentCall || m_sentCall->iddrcall <= 0)
+        return 0;
+    const int savedId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    const int sentId = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0;
+    return savedId != 0 && sentId != savedId ? savedId : 0;
+}
+
+bool DrCallViewController::journalDroppedPayment()
+{
+    const int dropped = droppedPaymentId();
+    if (dropped == 0)
+        return true;
+    // Named before the write that drops it: beside the payment taken here, or alone.
+    if (isPaid() && m_sentCall->payment->idpaymentresult == m_paymentResult->idpaymentresult)
+        return holdForCancel(*m_paymentResult, held_step::payCard);
+    describeHold(held_step::settle);
+    DataHome::holdCardPayment(m_holder, {dropped, QString(), QString(), 0});
+    if (HeldPayments::lastWriteOk())
+        return true;
+    DataHome::releaseCardPayment(m_holder);
+    return false;
+}
+
+void DrCallViewController::afterSaveStored()
+{
+    // The payment taken here is the call's now; one the change dropped takes its place in the
+    // journal until it is settled.
+    if (const int dropped = droppedPaymentId()) {
+        describeHold(held_step::settle);
+        DataHome::holdCardPayment(m_holder, {dropped, QString(), QString(), 0});
+        return;
+    }
+    DataHome::releaseCardPayment(m_holder);
 }
 
 void DrCallViewController::afterModified()
 {
     // What was sent decides, not the editor's fields now: a reply may come after a
     // recomputation.
-    const int oldId = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    const int oldId = droppedPaymentId();
     const int sentId = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0;
-    if (oldId == 0 || sentId == oldId) {
+    if (oldId == 0) {
         handBackModified();
         return;
     }
@@ -320,10 +381,8 @@ void DrCallViewController::onGetPaymentResultReceived(const CommandReply &reply)
         return;
     }
     // Nothing of it left to cancel here.
-    if (m_unresolved == Unresolved::oldPayment) {
-        m_unresolved = Unresolved::none;
-        DataHome::releaseCardPayment(m_holder);
-    }
+    m_unresolved = Unresolved::none;
+    releaseHold(m_paymentResult->idpaymentresult);
     handBackModified();
 }
 

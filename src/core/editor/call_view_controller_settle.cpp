@@ -1,16 +1,21 @@
 // Payments whose outcome is unknown: they stay held and named until the call is looked up,
-// or the operator retries or confirms what the gateway shows.
+// or the operator retries or confirms what the gateway shows. A new call whose registration
+// went unanswered is looked up the same way before it may be sent again.
 #include "core/editor/call_view_controller.h"
 
 #include "core/screen_base/screen_host.h"
 
-#include <QDate>
 #include <QDebug>
 
+#include <utility>
+
+#include "core/board/dr_call_list_filters.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
+#include "core/screen_base/signed_in.h"
 
 namespace tavlin::call_editor {
 
@@ -52,7 +57,9 @@ QString DrCallViewController::stepOf(Unresolved what) const
     case Unresolved::oldPayment:
         return held_step::settle;
     case Unresolved::saveUnknown:
-        return held_step::payCard;
+        // The change may have taken the saved call's payment off it: that one is held.
+        return droppedPaymentId() != 0 && unresolvedPaymentId() == droppedPaymentId() ? held_step::settle
+                                                                                        : held_step::payCard;
     case Unresolved::none:
         break;
     }
@@ -62,11 +69,18 @@ QString DrCallViewController::stepOf(Unresolved what) const
 // The journal keeps the hold with its call, so a restart looks it up by that call.
 void DrCallViewController::describeHold(const QString &step) const
 {
-    HeldDetail detail;
-    detail.iddrcall = std::max(m_drCall.iddrcall, 0);
-    detail.idpayment = m_payment.idpayment;
-    detail.step = step;
+    HeldDetail detail = HeldDetail::of(std::max(m_drCall.iddrcall, 0), m_payment.idpayment, step);
+    // A payment taken here that a change puts in place of the saved call's one names both.
+    if (const int dropped = droppedPaymentId(); step == held_step::payCard && dropped != unresolvedPaymentId())
+        detail.replaces = dropped;
     HeldPayments::describe(m_holder, detail);
+}
+
+void DrCallViewController::releaseHold(int idpaymentresult)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (const auto own = held.find(m_holder); own != held.end() && own->second.idpaymentresult == idpaymentresult)
+        DataHome::releaseCardPayment(m_holder);
 }
 
 void DrCallViewController::holdUnresolved(Unresolved what, const QString &message)
@@ -196,10 +210,11 @@ void DrCallViewController::lookUpSavedCall()
             m_sentCall->iddrcall,
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
-        // Every state of the branch's day.
-        const QString day = m_host.now().date().toString(QStringLiteral("yyyy-MM-dd"));
+        // Every state of the branch, over the board's window from the sending to now: a call
+        // sent at 23:59 and looked up after midnight is still found.
+        const DateRange window = spanningDateRange(m_sentAt, m_host.now());
         m_host.commands().getCallList(
-            QString::number(m_sentCall->idbranch), day, day,
+            QString::number(m_sentCall->idbranch), dateFieldText(window.begin), dateFieldText(window.end),
             QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
             lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
@@ -219,28 +234,34 @@ void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
 {
     logResult("onSavedCallListReceived", reply);
     json::ObjectReader data(reply.data(), "CALLLISTGET");
-    const auto rows = data.array("list");
-    if (!rows) {
+    const auto list = data.array("list");
+    if (!list) {
         onSavedCallLookedUp(std::nullopt, false);
         return;
     }
-    const int held = m_sentCall->payment->idpaymentresult;
-    for (json::Element row : *rows) {
-        json::ObjectReader r(row);
-        if (r.integer("idpaymentresult") == held && r.ok()) {
-            onSavedCallLookedUp(r.integer("iddrcall"), true);
+    // A row that does not read may be the call: the list then tells nothing.
+    std::vector<DrCallItem> rows;
+    for (json::Element element : *list) {
+        auto row = DrCallItem::fromJson(element);
+        if (!row.ok()) {
+            qWarning().noquote() << "onSavedCallListReceived:" << QString::fromStdString(row.error());
+            onSavedCallLookedUp(std::nullopt, false);
             return;
         }
+        rows.push_back(std::move(row).value());
     }
-    onSavedCallLookedUp(std::nullopt, true);
+    onSavedCallLookedUp(registeredCallIn(rows, *m_sentCall, m_sentAt, m_host.signedInState().registeredCalls),
+                        true);
 }
 
 void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)
 {
     m_requestPending = false;
-    const QString name = heldPaymentName() + u'\n';
+    // A registration without money names no payment.
+    const QString name = m_registrationUnknown ? QString() : heldPaymentName() + u'\n';
     if (!answered) {
-        // Still unknown: the operator may look again now or later through 결제취소.
+        // Still unknown: the operator may look again now, or later through 결제취소 (a held
+        // payment) or 접수.
         ask(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
                                [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
                                    if (yes)
@@ -249,15 +270,28 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         return;
     }
     m_unresolved = Unresolved::none;
+    const bool registrationWasUnknown = std::exchange(m_registrationUnknown, false);
     if (iddrcall) {
         m_saved = true;
-        DataHome::releaseCardPayment(m_holder);
+        afterSaveStored();
         if (m_sentCall->iddrcall > 0) {
             afterModified();
             return;
         }
         m_sentCall->iddrcall = *iddrcall;
+        m_host.signedInState().registeredCalls.insert(*iddrcall);
+        m_host.notice(QStringLiteral("접수되었습니다. 오더번호: %1").arg(*iddrcall));
         emit callRegistered(m_tabId, *m_sentCall);
+        return;
+    }
+    if (registrationWasUnknown) {
+        // Not there: the editor saves as before, once the operator says so.
+        emit changed();
+        ask(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?"),
+            [again = guarded([this] { onRegisterSelect(m_sentCall->state); })](bool yes) {
+                if (yes)
+                    again();
+            });
         return;
     }
     // Not stored: the payment is this editor's again, to save once more or to cancel; the
@@ -287,6 +321,7 @@ void DrCallViewController::resendSave()
     if (!m_sentCall || requestPending())
         return;
     m_requestPending = true;
+    m_sentAt = m_host.now();
     if (m_sentCall->iddrcall > 0)
         m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
     else

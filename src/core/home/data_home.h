@@ -110,8 +110,9 @@ public:
     // The screen that started (or became top again) last.
     static inline SceneId selectSceneId = SceneId::home;
     // A card payment taken (or approved at the gateway) and not yet applied to a saved call
-    // nor confirmed cancelled. While any is held the window does not close, the menu changes
-    // no screen and the board closes no editor tab.
+    // nor confirmed cancelled. While a call editor holds one the window does not close, the
+    // menu changes no screen and the board closes no editor tab; who works on each hold is
+    // HeldPayments' (payment_journal.h).
     struct PendingCardPayment
     {
         int idpaymentresult = 0; // 0 while the server has no record of it

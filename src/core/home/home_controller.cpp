@@ -312,6 +312,13 @@ void HomeController::onLoginSelect(const QString &loginIdText, const QString &pa
 
 void HomeController::onLoginStaffReceived(Staff staff)
 {
+    // One desk per member on this PC: a second one would write the same payment journal
+    // and could not see the first one's held payments.
+    if (HeldPayments::claim(DataHome::serverRoot(), staff.idstaff) == HeldPayments::Claim::openElsewhere) {
+        qWarning().noquote() << "sign-in refused: the desk of staff" << staff.idstaff << "is open in another process";
+        m_host.alert(HeldPayments::openElsewhereText());
+        return;
+    }
     storeRemembered();
     DataHome::setSignedInStaff(std::move(staff));
     onLoginOK();

@@ -130,7 +130,10 @@ QByteArray HttpExchange::requestBytes(const HttpRequest &request)
         host += ':' + QByteArray::number(port);
 
     QByteArray out = request.verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    out += "User-Agent: " + kUserAgent + "\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
+    // No "Connection: close": asked to close, a server may end its reply by closing instead of
+    // framing it, and such a body is only whole after a close_notify that not every TLS
+    // backend reports (Windows' does not). The socket is closed after the reply all the same.
+    out += "User-Agent: " + kUserAgent + "\r\nAccept-Encoding: identity\r\n";
     for (const auto &[name, value] : request.headers) {
         if (name.isEmpty() || name.contains(':') || holdsLineBreak(name) || holdsLineBreak(value))
             return {};
@@ -172,6 +175,10 @@ void HttpExchange::start(std::function<void(const HttpReply &)> done)
         connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::closed);
         connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::socketError);
         connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
+        connect(m_socket, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
+            if (m_encrypted && type == QSsl::AlertType::CloseNotify)
+                m_closeNotify = true;
+        });
         m_socket->connectToHostEncrypted(m_request.url.host(), quint16(m_request.url.port(443)));
     }, Qt::QueuedConnection);
 }
@@ -238,10 +245,11 @@ void HttpExchange::socketError()
         return;
     const QAbstractSocket::SocketError e = m_socket->error();
     if (e == QAbstractSocket::RemoteHostClosedError) {
-        // Qt reports the server's close_notify and a bare TCP close with the same error,
-        // told apart only by its (translated) text. Should that text change, every body
-        // that runs to the close is refused, never a cut one taken.
-        m_closeNotify = m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
+        // The close_notify comes as an alert where the backend reports alerts; else only the
+        // (translated) text tells it from a bare TCP close, which has the same error. Where
+        // neither shows it, every body that runs to the close is refused, never a cut one taken.
+        m_closeNotify = m_closeNotify
+            || (m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed"));
         closed();
         return;
     }

@@ -10,6 +10,7 @@
 #include "records/call/dr_call.h"
 #include "records/people/staff.h"
 
+#include <QDate>
 #include <QDebug>
 
 namespace tavlin {
@@ -21,8 +22,6 @@ const QString kCallCancelledText = QStringLiteral("취소하였습니다");
 const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
 const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
 const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
-const QString kJournalFailedText = QStringLiteral(
-    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
 constexpr int kCancelledCall = 0;
 constexpr int kRefundedCall = 5;
 
@@ -112,6 +111,7 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
                                           now.paymentState = call->payment->state;
                                           now.paidCard = int(call->payment->paidCard);
                                           now.paidVat = int(call->payment->paidVat);
+                                          now.card = int(call->payment->card);
                                       }
                                       done(now);
                                   },
@@ -149,6 +149,9 @@ public:
     {
         if (!m_heldPayment)
             return {};
+        // Unknown to the server (only its order number is): named as the journal names it.
+        if (m_heldPayment->idpaymentresult == 0)
+            return HeldPayments::nameOf(m_holder);
         QString name = nameOf(*m_heldPayment);
         if (m_iddrcall != 0)
             name = QStringLiteral("호출 %1%2 %3").arg(m_iddrcall).arg(m_refunding ? QStringLiteral(" 환불 미완료") : QString(), name);
@@ -245,6 +248,10 @@ public:
     {
         m_iddrcall = detail.iddrcall;
         m_charge.idpayment = detail.idpayment;
+        m_charge.earlierIdpaymentresult = detail.replaces;
+        if (detail.step == step::payCard && m_iddrcall != 0)
+            m_replaced = detail.replaces;
+        m_since = detail.since;
         m_refunding = detail.step == step::refund;
         m_step = detail.step;
         PaymentResult p = onlyId(held.idpaymentresult);
@@ -257,20 +264,45 @@ public:
         DataHome::holdCardPayment(m_holder, held);
         emit m_owner.heldChanged();
         if (held.idpaymentresult == 0) {
-            // Approved or not, the server never heard of it: only the gateway's site knows.
-            wait([this] {
-                m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n"
-                                               "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
-                                               "확인을 마치셨습니까?")
-                                    .arg(HeldPayments::nameOf(m_holder)),
-                                {this, [this] { settleByHand(); }});
-            });
+            if (m_iddrcall == 0) {
+                askUnregistered(QString());
+                return;
+            }
+            // What its call holds now tells the operator whether the call still waits on it.
+            m_owner.m_lookup(m_iddrcall, {this, [this](std::optional<CallMoneyState> now) {
+                                              askUnregistered(callMoneyLine(now));
+                                          }});
             return;
         }
         lookUpHeld(held.idpaymentresult, detail.step);
     }
 
 private:
+    // Approved or not, the server never heard of it: only the gateway's site knows.
+    void askUnregistered(const QString &callLine)
+    {
+        wait([this, callLine] {
+            m_host.askYesNo(QStringLiteral("서버에 기록되지 않은 카드 결제입니다: %1\n%2"
+                                           "결제사 관리 화면에서 주문번호로 승인 여부를 확인하고, 승인되었다면 그곳에서 취소하세요.\n"
+                                           "확인을 마치셨습니까?")
+                                .arg(HeldPayments::nameOf(m_holder), callLine.isEmpty() ? QString() : callLine + u'\n'),
+                            {this, [this] { settleByHand(); }});
+        });
+    }
+
+    QString callMoneyLine(const std::optional<CallMoneyState> &now) const
+    {
+        if (!now)
+            return QStringLiteral("호출 %1을(를) 조회하지 못했습니다.").arg(m_iddrcall);
+        if (now->state == kCancelledCall)
+            return QStringLiteral("호출 %1은(는) 취소되었습니다.").arg(m_iddrcall);
+        if (now->state == kRefundedCall)
+            return QStringLiteral("호출 %1은(는) 환불되었습니다.").arg(m_iddrcall);
+        if (now->idpaymentresult == 0)
+            return QStringLiteral("호출 %1에는 카드 결제가 적용되어 있지 않습니다.").arg(m_iddrcall);
+        return QStringLiteral("호출 %1에는 결제번호 %2의 결제가 적용되어 있습니다.").arg(m_iddrcall).arg(now->idpaymentresult);
+    }
+
     void afterRefund(int idpaymentresult)
     {
         m_changed(m_iddrcall);
@@ -390,18 +422,11 @@ private:
                  using Outcome = PaymentCancel::Outcome;
                  switch (r.outcome) {
                  case Outcome::cancelled:
-                     if (r.alreadyCancelled)
-                         m_host.alert(QStringLiteral("%1\n%2").arg(r.message, nameOf(p)));
                      onDone();
                      return;
                  case Outcome::refused:
                      if (refusalEnds) {
-                         m_host.alert(r.message);
-                         finish();
-                         return;
-                     }
-                     if (r.noSuchTransaction()) {
-                         offerNoSuchTransaction(p, r.message);
+                         offerAfterRefusedCallCancel(p, r.message);
                          return;
                      }
                      wait([this, p, markRecord, onDone, why = r.message] {
@@ -434,7 +459,26 @@ private:
                      return;
                  }
              }},
-            markRecord);
+            markRecord, [this, p] { return hold(p, step::record); });
+    }
+
+    // The gateway refused the cancel of a 취소: nothing moved, unless it had cancelled the
+    // payment before. A retry, the operator's word that it shows the payment cancelled (the
+    // call is then cancelled with it), or the call left as it is.
+    void offerAfterRefusedCallCancel(const PaymentResult &p, const QString &why)
+    {
+        wait([this, p, why] {
+            m_host.askYesNo(
+                QStringLiteral("%1\n%2의 결제가 취소되지 않아 호출을 취소하지 않았습니다.\n결제 취소를 %3")
+                    .arg(why, nameOf(p), kRetryText),
+                {this, [this, p] { gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); }); }},
+                {this, [this] {
+                     m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제가 이미 취소된 것을 직접 확인하셨습니까?\n"
+                                                    "'네'를 누르면 호출을 결제와 함께 취소합니다.")
+                                         .arg(heldName()),
+                                     {this, [this] { cancelConfirmedByHand(); }}, {this, [this] { finish(); }});
+                 }});
+        });
     }
 
     // QVRPAYMCNCL: the server's record of a payment cancelled at the gateway.
@@ -628,6 +672,12 @@ private:
                                 paid.idpaymentresult});
                 return;
             }
+            // Charged for a change of the call that never reached it: applied now, it would
+            // not pay the call's card share as it stands.
+            if (paid.amount - paid.vat != now->card) {
+                offerCancelOfUnapplied(paid, std::nullopt);
+                return;
+            }
             wait([this, paid] {
                 m_host.askYesNo(
                     QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
@@ -646,13 +696,68 @@ private:
     void paymentApplied(const PaidCallValues &values)
     {
         m_applied(values);
-        release();
+        m_replaced = 0; // settled right here
         const int earlier = m_charge.earlierIdpaymentresult;
         if (earlier == 0 || earlier == m_charge.paid.idpaymentresult) {
             finish();
             return;
         }
+        settleReplaced(earlier);
+    }
+
+    // The call holds the new charge; the payment it replaced is no call's any more. It takes
+    // the charge's place in the journal in one write, before anything is asked of it.
+    void settleReplaced(int earlier)
+    {
+        if (!hold(onlyId(earlier), step::settle)) {
+            journalFailed([this, earlier] { settleReplaced(earlier); });
+            return;
+        }
         settle(earlier, [this] { finish(); });
+    }
+
+    // The restarted charge is settled; the payment it was to replace takes its place in the
+    // journal (in the same write as a by-hand note of the charge).
+    void takeUpReplaced(int earlier)
+    {
+        if (!m_byHand.isEmpty()) {
+            const JournalEntry next{{earlier, {}, {}, 0},
+                                    HeldDetail::of(m_iddrcall, m_charge.idpayment, step::settle)};
+            if (!HeldPayments::settleByHand(m_holder, m_byHand, next)) {
+                m_replaced = earlier;
+                journalFailed([this] { finish(); });
+                return;
+            }
+            m_byHand.clear();
+        }
+        settleReplacedUnlessHeld(earlier);
+    }
+
+    // A restart found the charge settled one way or the other; what it was to replace is
+    // settled too, unless the call still holds it (the charge never reached the call).
+    void settleReplacedUnlessHeld(int earlier)
+    {
+        if (!hold(onlyId(earlier), step::settle)) {
+            journalFailed([this, earlier] { settleReplacedUnlessHeld(earlier); });
+            return;
+        }
+        m_owner.m_lookup(m_iddrcall, {this, [this, earlier](std::optional<CallMoneyState> now) {
+            if (!now) {
+                wait([this, earlier] {
+                    ask(QStringLiteral("호출 %1을(를) 조회하지 못했습니다. 결제번호: %2\n다시 조회하시겠습니까?")
+                            .arg(m_iddrcall)
+                            .arg(earlier),
+                        [this, earlier] { settleReplacedUnlessHeld(earlier); });
+                });
+                return;
+            }
+            const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
+            if (live && now->idpaymentresult == earlier) {
+                finish();
+                return;
+            }
+            settle(earlier, [this] { finish(); });
+        }});
     }
 
     // What a restart (or an ended screen) left: the payment read afresh, then by its step.
@@ -752,11 +857,53 @@ private:
                                 offerCancelOfUnapplied(p, std::nullopt);
                                 return;
                             }
-                        done(
-                            QStringLiteral("%1의 결제는 호출에 적용되어 있습니다.").arg(nameOf(p)));
+                        findCallCarrying(p);
                     },
                 .onRefused = [unknown](const CommandReply &) { unknown(); },
                 .onNoReply = unknown}));
+    }
+
+    // Not among the unused, whose list covers recent days only: let go only once a call that
+    // carries it is found among the calls since it was charged.
+    void findCallCarrying(const PaymentResult &p)
+    {
+        const auto notFound = [this, p](const QString &why) {
+            wait([this, p, why] {
+                ask(QStringLiteral("%1의 결제가 최근 미사용 결제 목록에 없으나 %2\n다시 조회하시겠습니까?")
+                        .arg(nameOf(p), why),
+                    [this, p] { findAmongUnused(p); });
+            });
+        };
+        const auto unread = [notFound] { notFound(QStringLiteral("이 결제가 적용된 호출을 조회하지 못했습니다.")); };
+        const QDate today = m_host.now().date();
+        const QDate since = m_since.isValid() ? m_since.date() : today;
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        m_host.commands().getCallList(
+            m_host.signedInState().callableBranchIds(), std::min(since, today).toString(format),
+            std::max(since, today).toString(format),
+            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+            replyTo(ReplyRoad{
+                .receiver = this,
+                .onData =
+                    [this, p, notFound, unread](const CommandReply &reply) {
+                        json::ObjectReader data(reply.data(), "CALLLISTGET");
+                        const auto rows = data.array("list");
+                        if (!rows) {
+                            unread();
+                            return;
+                        }
+                        for (json::Element row : *rows) {
+                            json::ObjectReader r(row);
+                            const int iddrcall = r.integer("iddrcall");
+                            if (r.integer("idpaymentresult") == p.idpaymentresult && r.ok()) {
+                                done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(iddrcall));
+                                return;
+                            }
+                        }
+                        notFound(QStringLiteral("이 결제가 적용된 호출을 찾지 못했습니다."));
+                    },
+                .onRefused = [unread](const CommandReply &) { unread(); },
+                .onNoReply = unread}));
     }
 
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
@@ -772,20 +919,6 @@ private:
         });
     }
 
-    // The gateway has no such transaction: nothing stands there, the hold may go.
-    void offerNoSuchTransaction(const PaymentResult &p, const QString &why)
-    {
-        wait([this, p, why] {
-            m_host.askYesNo(QStringLiteral("%1\n결제사에 %2의 거래가 없습니다. 취소할 결제가 없으므로 처리를 마치시겠습니까?")
-                                .arg(why, nameOf(p)),
-                            {this, [this] { settleByHand(QStringLiteral("결제사에 원거래 없음")); }},
-                            {this, [this, p] {
-                                 ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
-                                     [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
-                             }});
-        });
-    }
-
     // Holding -------------------------------------------------------------------------
 
     // False when the journal could not take it: the caller stops before money moves.
@@ -793,10 +926,10 @@ private:
     {
         m_heldPayment = p;
         m_held = true;
-        HeldDetail detail;
-        detail.iddrcall = m_iddrcall;
-        detail.idpayment = m_charge.idpayment;
-        detail.step = stepName;
+        HeldDetail detail = HeldDetail::of(m_iddrcall, m_charge.idpayment, stepName);
+        // Until the call holds the charge, the payment it replaces goes in the same entry.
+        if (stepName == step::payCard && m_charge.earlierIdpaymentresult != p.idpaymentresult)
+            detail.replaces = m_charge.earlierIdpaymentresult;
         m_step = stepName;
         HeldPayments::describe(m_holder, detail);
         DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
@@ -853,6 +986,11 @@ private:
 
     void settleByHand(const QString &what = QStringLiteral("결제사에서 직접 확인"))
     {
+        if (m_replaced != 0) {
+            m_byHand = what;
+            finish();
+            return;
+        }
         if (!HeldPayments::settleByHand(m_holder, what)) {
             m_host.alert(kJournalFailedText);
             return;
@@ -900,6 +1038,11 @@ private:
 
     void finish()
     {
+        // A restarted charge is settled; the payment it was to replace comes next.
+        if (const int earlier = std::exchange(m_replaced, 0); earlier != 0) {
+            takeUpReplaced(earlier);
+            return;
+        }
         release();
         m_owner.ended(this);
     }
@@ -917,6 +1060,8 @@ private:
     std::optional<PaymentResult> m_heldPayment;
     std::function<void()> m_waiting;
     QString m_step;   // what the hold waits on
+    int m_replaced = 0; // a restarted charge's replaced payment, settled once the charge is
+    QDateTime m_since;  // when a restarted hold was first taken
     QString m_byHand; // set once the operator confirmed the gateway's side by hand
 };
 

@@ -27,6 +27,7 @@ struct CallMoneyState
     int paymentState = 0;    // the call payment's "state"
     int paidCard = 0;
     int paidVat = 0;
+    int card = 0; // the call payment's card share, before VAT
 };
 
 // The values PAYCARD gives back, for the caller's row patch.

@@ -1,5 +1,6 @@
 #include "core/payment/payment_cancel.h"
 
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "records/payment/qvr_res_card.h"
 
@@ -73,14 +74,14 @@ PaymentCancel::PaymentCancel(PaymentCancelLink link, QObject *parent)
 {
 }
 
-bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord)
+bool PaymentCancel::cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord,
+                           RecordStep recordStep)
 {
     if (m_busy)
         return false;
     m_busy = true;
-    m_already = false;
     m_markRecord = markRecord;
-    m_resCd.clear();
+    m_recordStep = std::move(recordStep);
     m_done = std::move(done);
     m_link.gateway(payment.appPay ? kAppCancelPath : kCardCancelPath,
                    payment.appPay ? appCancelBody(payment) : cardCancelBody(payment),
@@ -104,24 +105,27 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
         finish(Outcome::unknown, QvrResult::cancelUnknownText());
         return;
     }
-    m_already = read.resCd == kAlreadyCancelledCode;
-    m_resCd = QString::fromStdString(read.resCd);
-    if (read.resCd != "0000" && !m_already) {
+    // Only "0000" cancels. Whatever else a gateway answers is no cancellation the app may
+    // record; the operator has the hold's ways out (a retry, or what the gateway shows).
+    if (read.resCd != "0000") {
         finish(Outcome::refused, QStringLiteral("결제를 취소할 수 없습니다.[%1]")
                                      .arg(QString::fromStdString(read.message)));
         return;
     }
-    const QString done = m_already ? kAlreadyCancelledText : kCancelledText;
     // A payment the server never stored has no record to mark.
     if (payment.idpaymentresult == 0 || !m_markRecord) {
-        finish(Outcome::cancelled, done);
+        finish(Outcome::cancelled, kCancelledText);
+        return;
+    }
+    if (m_recordStep && !m_recordStep()) {
+        finish(Outcome::cancelledNotStored, kJournalFailedText);
         return;
     }
     m_link.registerCanceled(
         payment.idpaymentresult,
         replyTo(ReplyRoad{
             .receiver = this,
-            .onData = [this, done](const CommandReply &) { finish(Outcome::cancelled, done); },
+            .onData = [this](const CommandReply &) { finish(Outcome::cancelled, kCancelledText); },
             .onRefused =
                 [this](const CommandReply &) {
                     finish(Outcome::cancelledNotStored,
@@ -137,9 +141,10 @@ void PaymentCancel::onGatewayAnswer(const PaymentResult &payment, const QvrResul
 void PaymentCancel::finish(Outcome outcome, const QString &message)
 {
     m_busy = false;
+    m_recordStep = {};
     const Callback<Result> done = std::move(m_done);
     m_done = {};
-    done(Result{outcome, message, m_already, m_resCd});
+    done(Result{outcome, message});
 }
 
 } // namespace tavlin

@@ -15,10 +15,6 @@ namespace tavlin {
 
 inline const QString kCardCancelPath = QStringLiteral("/card_cancel.php");
 inline const QString kAppCancelPath = QStringLiteral("/app_cancel.php");
-// The gateway's answer to a cancellation of a transaction it has cancelled already: the
-// payment is refunded, so the chain goes on as after "0000".
-inline constexpr const char *kAlreadyCancelledCode = "8002";
-inline const QString kAlreadyCancelledText = QStringLiteral("이미 결제사에서 취소된 결제입니다.");
 
 // The bodies of the two gateway cancellations, keys in the gateway's order.
 json::JsonOut cardCancelBody(const PaymentResult &payment);
@@ -54,19 +50,19 @@ public:
     {
         Outcome outcome = Outcome::refused;
         QString message; // for the operator's alert
-        // The gateway had cancelled it before (another desk, an answer lost earlier).
-        bool alreadyCancelled = false;
-        QString resCd;   // the gateway's own code, when its answer was read
-        // The gateway knows no such transaction: there is nothing there to cancel.
-        bool noSuchTransaction() const { return resCd == QLatin1String("8001"); }
     };
+    // Runs once the gateway answered "0000" and before QVRPAYMCNCL is sent: the host journals
+    // that only the server's record is left, so a restart never asks the gateway again.
+    // False (the journal could not take it) stops before the write: cancelledNotStored.
+    using RecordStep = std::function<bool()>;
 
     explicit PaymentCancel(PaymentCancelLink link, QObject *parent = nullptr);
 
     // False (and nothing sent) while another cancellation is in flight. markRecord false:
     // the gateway only, for a caller whose next request carries the cancel to the server
     // itself (a call cancelled with its payment id).
-    bool cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord = true);
+    bool cancel(const PaymentResult &payment, Callback<Result> done, bool markRecord = true,
+                RecordStep recordStep = {});
     bool busy() const { return m_busy; }
 
 private:
@@ -74,11 +70,10 @@ private:
     void finish(Outcome outcome, const QString &message);
 
     PaymentCancelLink m_link;
-    bool m_already = false;
     Callback<Result> m_done;
+    RecordStep m_recordStep;
     bool m_busy = false;
     bool m_markRecord = true;
-    QString m_resCd;
 };
 
 } // namespace tavlin

@@ -12,8 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringList>
+
+#include <memory>
+#include <set>
 
 namespace tavlin {
 
@@ -32,6 +36,7 @@ QJsonObject entryJson(const JournalEntry &e)
         {QStringLiteral("iddrcall"), e.detail.iddrcall},
         {QStringLiteral("idpayment"), e.detail.idpayment},
         {QStringLiteral("idpaymentresult"), e.payment.idpaymentresult},
+        {QStringLiteral("replaces"), e.detail.replaces},
         {QStringLiteral("authno"), e.payment.authno},
         {QStringLiteral("since"), e.detail.since.toString(Qt::ISODate)},
     };
@@ -62,6 +67,9 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
         || !integer("idpayment", e.detail.idpayment) || !integer("idpaymentresult", e.payment.idpaymentresult)
         || !text("step", e.detail.step) || !text("orderNo", e.payment.orderNo) || !text("authno", e.payment.authno)
         || !text("since", since))
+        return std::nullopt;
+    // Written only by newer builds: an older file reads without it.
+    if (o.contains(QLatin1String("replaces")) && !integer("replaces", e.detail.replaces))
         return std::nullopt;
     e.detail.since = QDateTime::fromString(since, Qt::ISODate);
     return e;
@@ -178,16 +186,31 @@ namespace {
 struct Holds
 {
     std::optional<PaymentJournal> journal;
-    bool broken = false; // unreadable and not moved aside: never written over
+    bool broken = false; // unreadable and not moved aside, or not ours: never written over
     bool lastWriteOk = true;
     QString alert;
     std::map<quint64, HeldDetail> details;
+    std::unique_ptr<QLockFile> lock;
+    QString lockedJournal; // the journal the lock is for
 };
 
 Holds &holds()
 {
     static Holds h;
     return h;
+}
+
+// The holders that are live call editors.
+std::set<quint64> &editors()
+{
+    static std::set<quint64> e;
+    return e;
+}
+
+QString journalFile(const QString &serverRoot, int idstaff)
+{
+    const QString where = HeldPayments::folder.isEmpty() ? UserFolders::data() : HeldPayments::folder;
+    return PaymentJournal::fileFor(where, serverRoot, idstaff);
 }
 
 std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCardPayment> &held)
@@ -246,7 +269,7 @@ void HeldPayments::orphan(quint64 holder)
     DataHome::pendingCardPayments = std::map(held);
 }
 
-bool HeldPayments::settleByHand(quint64 holder, const QString &what)
+bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next)
 {
     auto held = DataHome::pendingCardPayments.value();
     const auto it = held.find(holder);
@@ -254,12 +277,24 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what)
         return true;
     const JournalEntry settled{it->second, detail(holder)};
     held.erase(it);
+    std::optional<JournalEntry> following = next;
+    if (following)
+        following->detail.since = QDateTime::currentDateTime(); // a new hold, from now
+    std::vector<JournalEntry> open = entriesOf(held);
+    if (following)
+        open.push_back(*following);
     auto &h = holds();
-    if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, entriesOf(held))))
+    if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, open)))
         return false;
     qInfo().noquote() << "held payment settled by hand:" << nameOfEntry(settled) << "-" << what;
-    // Written already: the release below writes the same again.
-    DataHome::releaseCardPayment(holder);
+    // Written already: the change below writes the same again.
+    if (following) {
+        h.details.erase(holder);
+        describe(holder, following->detail);
+        DataHome::holdCardPayment(holder, following->payment);
+    } else {
+        DataHome::releaseCardPayment(holder);
+    }
     return true;
 }
 
@@ -275,13 +310,96 @@ QString HeldPayments::takeAlert()
     return std::exchange(holds().alert, QString());
 }
 
+void HeldPayments::editorWorksOn(quint64 holder)
+{
+    editors().insert(holder);
+}
+
+void HeldPayments::workerEnded(quint64 holder)
+{
+    editors().erase(holder);
+    orphan(holder);
+}
+
+bool HeldPayments::byEditor(quint64 holder)
+{
+    return editors().count(holder) != 0;
+}
+
+bool HeldPayments::heldByEditor()
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (byEditor(holder))
+            return true;
+    return false;
+}
+
+bool HeldPayments::writeAll()
+{
+    auto &h = holds();
+    const auto &held = DataHome::pendingCardPayments.value();
+    if (h.broken || !h.journal)
+        return held.empty();
+    h.lastWriteOk = h.journal->write(entriesOf(held));
+    return h.lastWriteOk;
+}
+
+HeldPayments::Claim HeldPayments::claim(const QString &serverRoot, int idstaff)
+{
+    auto &h = holds();
+    const QString path = journalFile(serverRoot, idstaff);
+    if (h.lock && h.lockedJournal == path)
+        return Claim::taken;
+    h.lock.reset();
+    h.lockedJournal.clear();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        return Claim::failed;
+    }
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Held for the whole run: a lock is stale only when its process has ended, never for
+    // its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        h.lock = std::move(lock);
+        h.lockedJournal = path;
+        return Claim::taken;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        lock->getLockInfo(&pid, &host, &app);
+        qWarning().noquote() << "payment journal" << path << "is open in" << app << "process" << pid << "on" << host;
+        return Claim::openElsewhere;
+    }
+    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    return Claim::failed;
+}
+
+QString HeldPayments::openElsewhereText()
+{
+    return QStringLiteral("이 직원의 타블린이 이 PC에서 이미 열려 있습니다.\n열려 있는 타블린 창에서 계속하세요.");
+}
+
 void HeldPayments::open(const QString &serverRoot, int idstaff)
 {
     auto &h = holds();
-    const QString where = folder.isEmpty() ? UserFolders::data() : folder;
-    h.journal.emplace(PaymentJournal::fileFor(where, serverRoot, idstaff));
+    const Claim claimed = claim(serverRoot, idstaff);
+    h.journal.emplace(journalFile(serverRoot, idstaff));
     h.broken = false;
     h.lastWriteOk = true;
+    if (claimed != Claim::taken) {
+        // Another process keeps this journal, or none can: its holds are not ours to take,
+        // and no money moves here.
+        h.broken = true;
+        h.alert = claimed == Claim::openElsewhere
+                      ? openElsewhereText() + QStringLiteral("\n이 창에서는 카드 결제를 할 수 없습니다.")
+                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n%1\n"
+                                       "파일을 확인하기 전에는 카드 결제를 할 수 없습니다.")
+                            .arg(QDir::toNativeSeparators(h.journal->path()));
+        return;
+    }
     PaymentJournal::Loaded loaded = h.journal->load();
     QStringList alert;
     if (!loaded.ok) {
@@ -333,6 +451,10 @@ void HeldPayments::close()
     h.lastWriteOk = true;
     h.alert.clear();
     h.details.clear();
+    h.lock.reset();
+    h.lockedJournal.clear();
+    // Back to before any sign-in (tests): no editor is open yet.
+    editors().clear();
 }
 
 } // namespace tavlin

@@ -11,6 +11,9 @@
 
 namespace tavlin {
 
+inline const QString kJournalFailedText = QStringLiteral(
+    "결제 기록 파일에 쓸 수 없어 결제 처리를 멈췄습니다.\n디스크 공간과 폴더 권한을 확인한 뒤 다시 시도하세요.");
+
 // The steps a held payment waits on, as the journal names them; a restart resumes by them.
 namespace held_step {
 inline const QString refund = QStringLiteral("refund");               // DRCALLREFUND sent
@@ -28,8 +31,20 @@ struct HeldDetail
     int iddrcall = 0;  // the call it belongs to, when known
     int idpayment = 0; // that call's payment record
     QString step;      // what it waits on ("" a plain hold)
+    // The payment the call held before this one, journaled beside it before the write that
+    // drops it from the call, so a crash between that write and its cancel cannot lose it.
+    int replaces = 0;
     bool orphan = false; // no screen works on it (its screen ended, or a restart)
     QDateTime since;   // when it was first held
+
+    static HeldDetail of(int iddrcall, int idpayment, const QString &step = {})
+    {
+        HeldDetail d;
+        d.iddrcall = iddrcall;
+        d.idpayment = idpayment;
+        d.step = step;
+        return d;
+    }
 };
 
 struct JournalEntry
@@ -90,16 +105,38 @@ public:
     static bool lastWriteOk();
     // Its screen ended with the payment held: any money screen now offers its ways out.
     static void orphan(quint64 holder);
-    // The operator says what the gateway shows: logged, written to the journal, released.
-    // False (still held) when the journal cannot be written.
-    static bool settleByHand(quint64 holder, const QString &what);
+    // The operator says what the gateway shows: logged, written to the journal, released;
+    // or, given `next`, the holder holds that in the same write. False (still held as it
+    // was) when the journal cannot be written.
+    static bool settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next = {});
     // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known.
     static QString nameOf(quint64 holder);
     // What opening the journal left to tell the operator, once; then "".
     static QString takeAlert();
 
-    // DataHome's side: sign-in opens the member's journal (its open entries come back as
-    // orphan holds), each change of the holds is written, reset closes it.
+    // Who works on a hold. A call editor's (its payment panel's included) keeps the window,
+    // the menu, the board's tabs and its customer roads where they are: the call it pays
+    // lives only in that editor. Any other screen's hold becomes an orphan when its screen
+    // ends, and the journal's come back as orphans; an orphan keeps the operator nowhere,
+    // the board offers its ways out.
+    static void editorWorksOn(quint64 holder);
+    // The editor, or any other worker, ends: what it still holds becomes an orphan.
+    static void workerEnded(quint64 holder);
+    static bool byEditor(quint64 holder);
+    // A call editor of this run holds a payment.
+    static bool heldByEditor();
+    // Writes every hold again; false when they are not all safely in the journal.
+    static bool writeAll();
+
+    // One process per journal: a lock file beside it, held from sign-in to the end of the
+    // process. A lock left by a process that has ended is taken over.
+    enum class Claim { taken, openElsewhere, failed };
+    static Claim claim(const QString &serverRoot, int idstaff);
+    // What a second window of the same member says.
+    static QString openElsewhereText();
+
+    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries
+    // come back as orphan holds), each change of the holds is written, reset closes it.
     static void open(const QString &serverRoot, int idstaff);
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();

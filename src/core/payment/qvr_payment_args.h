@@ -15,6 +15,7 @@ struct QvrPaymentArgs
 {
     int amount = 0; // the card amount in won, before VAT
     int idbranch = 0;
+    int iddrcall = 0;   // the call it pays; 0 while the call is not saved yet
     int idcustomer = 0; // 0: the call has no customer yet
     int idpayment = 0;  // 0: the call is not saved yet
     int idpaymweb = 0;  // an open customer-direct payment, 0 for none
@@ -22,6 +23,8 @@ struct QvrPaymentArgs
     QString phone;
     // The customer's private memo as the host knows it; none: the view loads it.
     std::optional<QString> memo;
+    // The panel of a call editor: what it holds is the editor's.
+    bool forCallEditor = false;
 };
 
 // The view's answer: the registered payment (none when nothing was paid), the memo as the

@@ -57,10 +57,12 @@ QvrPaymentViewState::QvrPaymentViewState(ScreenHost &host, Services services, Qv
     links.today = m_services.today;
     m_web = new WebPayment(*m_host,
                            {m_args.idbranch, m_args.idcustomer, m_args.idpayment, m_args.phone, m_args.conf,
-                            m_args.amount, m_vat, m_idsmsconf},
+                            m_args.amount, m_vat, m_idsmsconf, m_args.iddrcall},
                            m_args.idpaymweb, std::move(links), this);
     connect(m_web, &WebPayment::changed, this, &QvrPaymentViewState::changed);
     liveStates().append(this);
+    if (m_args.forCallEditor)
+        HeldPayments::editorWorksOn(m_holder);
 }
 
 QvrPaymentViewState::~QvrPaymentViewState()
@@ -68,6 +70,8 @@ QvrPaymentViewState::~QvrPaymentViewState()
     liveStates().removeAll(this);
     // The host screen itself ends: the card number must not outlive us on the clipboard.
     clearClipboardIfOurs();
+    // What it still holds is left to the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
 }
 
 void QvrPaymentViewState::start()
@@ -243,12 +247,19 @@ void QvrPaymentViewState::onCardPaymentPressed()
         const bool ownInFlight = holder == m_holder
                                  && (m_stage == Stage::authorising || m_stage == Stage::registering
                                      || m_stage == Stage::cancelling);
-        if (held.idpaymentresult != 0 || ownInFlight)
+        QvrPaymentViewState *owner = holding(holder);
+        // A registered payment another screen holds is that screen's to settle.
+        if ((held.idpaymentresult != 0 && !owner) || ownInFlight)
             continue;
         const QString what = held.authno.isEmpty()
                                  ? QStringLiteral("결과를 확인할 수 없는 결제")
                                  : QStringLiteral("승인번호 %1의 결제").arg(held.authno);
-        QvrPaymentViewState *owner = holding(holder);
+        if (!owner && HeldPayments::detail(holder).orphan) {
+            // Its screen ended, or a restart brought it back: the board settles it.
+            m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 정리하세요.")
+                              .arg(what, HeldPayments::nameOf(holder)));
+            return;
+        }
         if (!owner || (owner->m_stage != Stage::cancelFailed && owner->m_stage != Stage::outcomeUnknown
                        && owner->m_stage != Stage::recordUnknown)) {
             m_host->alert(QStringLiteral("%1가 아직 처리되지 않았습니다.").arg(what));
@@ -396,8 +407,17 @@ void QvrPaymentViewState::cancelPayment()
 {
     if (!m_pendingResult)
         return;
+    holdPending(held_step::gatewayCancel);
+    if (!HeldPayments::lastWriteOk()) {
+        setStage(Stage::cancelFailed);
+        m_host->alert(QStringLiteral("%1\n승인번호: %2").arg(kJournalFailedText, QString::fromStdString(m_pendingResult->authno)));
+        return;
+    }
     setStage(Stage::cancelling);
-    m_cancel.cancel(*m_pendingResult, {this, [this](PaymentCancel::Result r) { onCancelled(r); }});
+    m_cancel.cancel(*m_pendingResult, {this, [this](PaymentCancel::Result r) { onCancelled(r); }}, true, [this] {
+        holdPending(held_step::record);
+        return HeldPayments::lastWriteOk();
+    });
 }
 
 void QvrPaymentViewState::onCancelled(const PaymentCancel::Result &result)
@@ -433,8 +453,12 @@ void QvrPaymentViewState::askCancelConfirmed()
     m_host->askYesNo(QStringLiteral("결제사에서 승인번호 %1의 결제가 취소된 것을 확인하셨습니까?")
                                   .arg(QString::fromStdString(m_pendingResult->authno)),
                               {this, [this] {
-                                  if (m_stage == Stage::cancelFailed)
-                                      onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
+                                  if (m_stage != Stage::cancelFailed)
+                                      return;
+                                  // A record the server keeps of it is marked, as after "0000".
+                                  if (m_pendingResult->idpaymentresult != 0)
+                                      m_recordUnknown = true;
+                                  onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
                               }});
 }
 
@@ -452,6 +476,10 @@ void QvrPaymentViewState::onGatewayCancelled(const QString &message)
 void QvrPaymentViewState::lookUpRecord()
 {
     setStage(Stage::cancelling);
+    if (m_pendingResult->idpaymentresult != 0) {
+        markRecord(m_pendingResult->idpaymentresult);
+        return;
+    }
     if (m_args.idcustomer == 0) {
         leaveRecordUnknown(QStringLiteral("고객 정보가 없어 서버의 결제기록을 찾을 수 없습니다."));
         return;
@@ -494,9 +522,20 @@ void QvrPaymentViewState::onPaymentHistoryReceived(const CommandReply &read)
         onGatewayCancelled(QStringLiteral("결제를 취소하였습니다."));
         return;
     }
+    markRecord(found);
+}
+
+void QvrPaymentViewState::markRecord(int idpaymentresult)
+{
+    m_pendingResult->idpaymentresult = idpaymentresult;
+    holdPending(held_step::record);
+    if (!HeldPayments::lastWriteOk()) {
+        leaveRecordUnknown(kJournalFailedText);
+        return;
+    }
     const auto notMarked = [this] { leaveRecordUnknown(QStringLiteral("취소결제 결과를 서버에 저장할 수 없습니다.")); };
     m_host->commands().registerQvrCardCancelPayment(
-        found,
+        idpaymentresult,
         replyTo(ReplyRoad{.receiver = this,
                           .onData =
                               [this](const CommandReply &) {
@@ -617,9 +656,12 @@ void QvrPaymentViewState::updateCustomerPrivateMemoSelected()
                 [this] { m_host->alert(QStringLiteral("통신문제로 저장할 수 없습니다.")); }}));
 }
 
-void QvrPaymentViewState::holdPending()
+void QvrPaymentViewState::holdPending(const QString &step)
 {
-    DataHome::holdCardPayment(m_holder, {0, m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
+    // Named with its call from the start, so a restart shows it by its call and looks it up.
+    HeldPayments::describe(m_holder, HeldDetail::of(m_args.iddrcall, m_args.idpayment, step));
+    DataHome::holdCardPayment(m_holder, {m_pendingResult ? m_pendingResult->idpaymentresult : 0,
+                                         m_pendingResult ? QString::fromStdString(m_pendingResult->authno) : QString(),
                                          m_attempt ? m_attempt->orderNo : m_unknownOrderNo, amount()});
 }
 

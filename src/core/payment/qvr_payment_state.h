@@ -157,7 +157,10 @@ private:
     void lookUpRecord();
     void onPaymentHistoryReceived(const CommandReply &reply);
     void leaveRecordUnknown(const QString &why);
-    void holdPending();
+    // Holds the payment in hand under this state's key, journaled with its call at `step`.
+    void holdPending(const QString &step = {});
+    // QVRPAYMCNCL of a payment refunded at the gateway.
+    void markRecord(int idpaymentresult);
     // A confirmed app payment of the web payment, registered like a card payment; false
     // (nothing started) while another payment is under way.
     bool registerAppPayment(const PaymentResult &payment, const QString &noteAfter);

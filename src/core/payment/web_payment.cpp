@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "records/call/dr_call.h"
 
@@ -126,7 +127,11 @@ WebPayment::WebPayment(ScreenHost &host, Call call, int idpaymweb, Links links, 
 {
 }
 
-WebPayment::~WebPayment() = default;
+WebPayment::~WebPayment()
+{
+    // A customer's payment not registered yet stays held for the money screens that come next.
+    HeldPayments::workerEnded(m_holder);
+}
 
 QString WebPayment::leaveButtonText() const
 {
@@ -332,9 +337,11 @@ void WebPayment::onCheckAppPaymentResultReceived(const CommandReply &read)
         emit changed();
         return;
     }
-    // The customer paid: until it is registered it is held under its approval number.
+    // The customer paid: until it is registered it is held under its approval number, with
+    // its call.
     const QString approval = fromStd(payment.authno2.empty() ? payment.authno : payment.authno2);
     m_held = true;
+    HeldPayments::describe(m_holder, HeldDetail::of(m_call.iddrcall, m_call.idpayment));
     DataHome::holdCardPayment(m_holder, {0, approval, {}, int(payment.amount)});
     m_host.alert(QStringLiteral("다른 결제가 진행 중이어서 고객의 앱결제(승인번호 %1)를 등록하지 못했습니다.\n"
                                 "진행 중인 결제를 마친 후 결제상태조회를 다시 눌러 주세요.")

@@ -84,6 +84,7 @@ public:
         int baseAmount = 0; // before VAT
         int vat = 0;
         int idsmsconf = 0; // the branch's SMS setting; 0: no link can be sent
+        int iddrcall = 0;  // 0: the call is not saved yet
     };
     struct Links
     {

@@ -15,6 +15,16 @@ MenuChoice alert(const QString &text)
     return {MenuChoice::Action::alert, text};
 }
 
+// Every held payment that has a name, one to a line.
+QString heldList()
+{
+    QString list;
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (const QString name = HeldPayments::nameOf(holder); !name.isEmpty())
+            list += QStringLiteral("\n- ") + name;
+    return list;
+}
+
 } // namespace
 
 bool holds(const StaffRights &rights, StaffRight right)
@@ -54,24 +64,34 @@ QString missingRightText(StaffRight right)
 QString pendingCardPaymentText()
 {
     QString text = QStringLiteral("먼저 접수에 적용하지않은 카드결제를 취소하세요.");
-    // Each held payment the operator can look up at the gateway is listed.
-    bool orphaned = false;
+    // Each payment an editor holds that the operator can look up at the gateway is listed.
     for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
-        const bool orphan = HeldPayments::detail(holder).orphan;
-        orphaned = orphaned || orphan;
-        if (held.authno.isEmpty() && held.orderNo.isEmpty() && !orphan)
+        if (!HeldPayments::byEditor(holder) || (held.authno.isEmpty() && held.orderNo.isEmpty()))
             continue;
         text += QStringLiteral("\n- ") + HeldPayments::nameOf(holder);
     }
-    // No screen works on these any more: their way out is the board's chip.
-    if (orphaned)
-        text += QStringLiteral("\n호출 목록의 '미처리 결제'를 눌러 정리하세요.");
     return text;
 }
 
 QString gatewayInFlightText()
 {
     return QStringLiteral("카드 결제 요청의 결과를 기다리고 있습니다. 결과를 받은 뒤에 종료하세요.");
+}
+
+QString closeWithHeldPaymentsText()
+{
+    return QStringLiteral("처리를 마치지 못한 결제가 있습니다.%1\n"
+                          "결제 기록 파일에 남아 있어 다음 로그인 때 다시 표시됩니다.\n"
+                          "종료하시겠습니까?")
+        .arg(heldList());
+}
+
+QString heldPaymentsNotJournaledText()
+{
+    return QStringLiteral("처리를 마치지 못한 결제를 결제 기록 파일에 쓸 수 없습니다.%1\n"
+                          "종료하면 다음 로그인 때 표시되지 않으니, 호출 목록의 '미처리 결제'를 "
+                          "정리하거나 디스크 공간과 폴더 권한을 확인한 뒤 종료하세요.")
+        .arg(heldList());
 }
 
 bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch)

@@ -65,6 +65,10 @@ struct MenuChoice
 QString pendingCardPaymentText();
 // Shown when the window is to close while a card-gateway request awaits its answer.
 QString gatewayInFlightText();
+// The question before the window closes with payments held (each named), safe in the
+// journal, and the refusal when they cannot be written there.
+QString closeWithHeldPaymentsText();
+QString heldPaymentsNotJournaledText();
 
 // Whether an entry is shown for a staff member whose own branch has these switches; every
 // entry is when nobody is signed in or the own branch is unknown.

@@ -77,6 +77,7 @@ void SignedIn::reset()
     rootBranch.reset();
     isSignedIn = false;
     feeCache.reset();
+    registeredCalls.clear();
 }
 
 } // namespace tavlin

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace tavlin {
 
@@ -18,8 +19,8 @@ struct Staff;
 // Who is signed in: the member, the branch tree made from the member's branches, and the
 // fee data fetched for those branches. A controller reads it through its host's signedInState();
 // the process keeps one (DataHome::signedIn()), which the sign-in sequence fills, and a
-// test may hand its host one of its own. Every assignment announces itself through
-// DataHome::events() like the other shared values.
+// test may hand its host one of its own. Every assignment of a followed value announces
+// itself through DataHome::events() like the other shared values.
 class SignedIn final
 {
 public:
@@ -35,6 +36,10 @@ public:
     Followed<bool, &DataHomeEvents::signedInStaffChanged> isSignedIn;
     // "FEECALDAT" replies by branch id; putFeeCalcData adds one.
     Followed<std::map<int, FeeCalcData>, &DataHomeEvents::feeCacheChanged> feeCache;
+
+    // Order numbers of the new calls the call editors of this desk registered: a registration
+    // whose reply was lost is none of them, however much it looks like one.
+    std::set<int> registeredCalls;
 
     void putFeeCalcData(int idbranch, FeeCalcData data);
     // The branch's cached fee data; null when it was not fetched.

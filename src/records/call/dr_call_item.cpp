@@ -290,13 +290,18 @@ QString DrCallItem::getTimeString() const
                    : label(regdate);
 }
 
-QString DrCallItem::getElepsedTime(const QDateTime &now) const
+QDateTime DrCallItem::registeredAt() const
 {
     QString text = label(regdate);
     const qsizetype at = text.indexOf(QLatin1Char(' '));
     if (at >= 0)
         text[at] = QLatin1Char('T');
-    const QDateTime registered = QDateTime::fromString(text, Qt::ISODate);
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+QString DrCallItem::getElepsedTime(const QDateTime &now) const
+{
+    const QDateTime registered = registeredAt();
     if (!registered.isValid())
         return {};
     const qint64 minutes = registered.secsTo(now) / 60;

@@ -72,6 +72,8 @@ struct DrCallItem final
     QString getReceptTypeString() const;
     QString getDateString() const;
     QString getTimeString() const;
+    // regdate as a local time; invalid when it does not read.
+    QDateTime registeredAt() const;
     // Whole minutes since regdate as of now; the empty text when regdate does not read.
     QString getElepsedTime(const QDateTime &now = QDateTime::currentDateTime()) const;
     // ARGB of the row by state; none for the states drawn in the theme's darkCircleColor.

@@ -5,12 +5,12 @@
 #include "app/colors.h"
 #include "app/kit/form_panel.h"
 #include "app/kit/fields/phone_field.h"
+#include "app/kit/radio_group.h"
 #include "core/screen_base/signed_in.h"
 #include "records/call/dr_call.h"
 #include "records/payment/payment.h"
 #include "records/people/staff.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,15 +72,6 @@ void showOrder(ChipRow *row, QLabel *note, const ChipOrder &order, QStringList l
     row->setChips(labels);
     note->setVisible(order.isReadOnly());
     note->setText(order.isReadOnly() ? chipOrderReadOnlyNote(order) : QString());
-}
-
-void checkOnly(QButtonGroup *group, int id)
-{
-    // A stored number outside the choices checks none of them.
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(group->id(button) == id);
-    group->setExclusive(true);
 }
 
 } // namespace
@@ -222,7 +213,7 @@ QWidget *ManAppServiceSceneState::buildOrder(QWidget *parent, const QString &tit
 
 QWidget *ManAppServiceSceneState::buildChoices(QWidget *parent, const QString &title,
                                                const QString &image, const QString &firstCaption,
-                                               QPointer<QButtonGroup> &group)
+                                               QPointer<RadioGroup> &group)
 {
     auto *section = new QWidget(parent);
     auto *column = new QVBoxLayout(section);
@@ -230,14 +221,14 @@ QWidget *ManAppServiceSceneState::buildChoices(QWidget *parent, const QString &t
     column->addWidget(sectionTitle(title, section));
     auto *row = new QHBoxLayout;
     row->setSpacing(24);
-    group = new QButtonGroup(section);
+    group = new RadioGroup(section);
     for (int value = 0; value < 3; ++value) {
         auto *choice = new QRadioButton(section);
         choice->setObjectName(QStringLiteral("manAppServiceChoice"));
         const QPixmap picture = preview(image.arg(value), value == 0 ? firstCaption : QString());
         choice->setIcon(picture);
         choice->setIconSize(picture.size());
-        group->addButton(choice, value);
+        group->add(choice, value);
         row->addWidget(choice);
     }
     row->addStretch(1);
@@ -267,8 +258,8 @@ void ManAppServiceSceneState::redraw()
     }
     showOrder(m_callTypes, m_callTypesNote, form.callTypes, chipLabels(form.callTypes, DrCall::callTypeString));
     showOrder(m_payTypes, m_payTypesNote, form.payTypes, chipLabels(form.payTypes, Payment::payTypeString));
-    checkOnly(m_skins, form.appSkinType);
-    checkOnly(m_icons, form.appIconType);
+    m_skins->showChecked(form.appSkinType);
+    m_icons->showChecked(form.appIconType);
 }
 
 } // namespace tavlin

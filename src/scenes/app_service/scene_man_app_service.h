@@ -7,7 +7,6 @@
 
 #include <array>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 
@@ -16,6 +15,7 @@ namespace tavlin {
 class ChipRow;
 class FormPanel;
 class PhoneField;
+class RadioGroup;
 
 // "/ManAppService": a branch's customer-app settings (phones, home-screen order, payment
 // order, design and icon). The logic is ManAppServiceController's; this draws it.
@@ -48,7 +48,7 @@ private:
     QWidget *buildOrder(QWidget *parent, const QString &title, QPointer<ChipRow> &row,
                         QPointer<QLabel> &note);
     QWidget *buildChoices(QWidget *parent, const QString &title, const QString &image,
-                          const QString &firstCaption, QPointer<QButtonGroup> &group);
+                          const QString &firstCaption, QPointer<RadioGroup> &group);
     void showForm();
     void redraw();
 
@@ -60,8 +60,8 @@ private:
     QPointer<ChipRow> m_payTypes;
     QPointer<QLabel> m_callTypesNote;
     QPointer<QLabel> m_payTypesNote;
-    QPointer<QButtonGroup> m_skins;
-    QPointer<QButtonGroup> m_icons;
+    QPointer<RadioGroup> m_skins;
+    QPointer<RadioGroup> m_icons;
 };
 
 } // namespace tavlin

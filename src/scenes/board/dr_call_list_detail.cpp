@@ -2,13 +2,12 @@
 
 #include "app/kit/flow_layout.h"
 #include "app/kit/fields/phone_field.h"
+#include "app/kit/radio_group.h"
 #include "core/handover/call_handover.h"
 #include "common/public.h"
 #include "core/board/dr_call_list_filters.h"
 #include "scenes/board/scene_dr_call_list.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,8 +82,7 @@ bool DrCallDetailView::followHandover()
     for (const HandoverBox &box : std::as_const(m_handoverBoxes)) {
         if (box.did->text() != box.in->did)
             box.did->setText(box.in->did);
-        if (QAbstractButton *radio = box.regType->button(box.in->regType))
-            radio->setChecked(true);
+        box.regType->showChecked(box.in->regType);
     }
     return true;
 }
@@ -276,11 +274,11 @@ QWidget *DrCallDetailView::buildBoxes(const DrCallItem &item, bool driversLoaded
             did->setFixedWidth(150);
             left->addWidget(did);
             auto *radios = new QHBoxLayout;
-            auto *group = new QButtonGroup(f);
+            auto *group = new RadioGroup(f);
             for (const CallType &choice : regTypeChoices()) {
                 auto *radio = new QRadioButton(choice.label, f);
                 radio->setChecked(choice.value == p.in.regType);
-                group->addButton(radio, choice.value);
+                group->add(radio, choice.value);
                 radios->addWidget(radio);
             }
             int *regType = &p.in.regType;

@@ -8,11 +8,12 @@
 #include "core/board/dr_call_list_filters.h"
 #include "records/call/dr_call_item.h"
 
-class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
 namespace tavlin {
+
+class RadioGroup;
 
 struct DrCallSelectionInputs;
 struct HandoverInputs;
@@ -69,7 +70,7 @@ private:
     {
         HandoverProgramInputs *in;
         QLineEdit *did;
-        QButtonGroup *regType;
+        RadioGroup *regType;
     };
     QList<HandoverBox> m_handoverBoxes;
     // The programs switched on when the boxes were built.

@@ -52,8 +52,29 @@ void RowDetailPlacer::show(QWidget *detail, int row)
         m_detail->installEventFilter(this);
     }
     follow(row);
-    if (m_row >= 0)
+    if (m_row >= 0) {
         m_table->scrollTo(m_table->model()->index(m_row, 0));
+        revealRow();
+    }
+}
+
+void RowDetailPlacer::revealRow()
+{
+    if (m_row < 0 || m_held)
+        return;
+    // The row just grew: the list learns its new length only on its next turn, and until
+    // then it cannot scroll down to the detail of a row near its end (End, the last call).
+    m_table->doItemsLayout();
+    QScrollBar *bar = m_table->verticalScrollBar();
+    const int top = m_table->rowViewportPosition(m_row);
+    const int bottom = top + m_table->rowHeight(m_row);
+    const int seen = m_table->viewport()->height();
+    // As far as the detail's end, never past the row's own line (a detail taller than the
+    // list shows from its top).
+    if (top < 0)
+        bar->setValue(bar->value() + top);
+    else if (bottom > seen)
+        bar->setValue(bar->value() + std::min(bottom - seen, top));
 }
 
 void RowDetailPlacer::follow(int row)

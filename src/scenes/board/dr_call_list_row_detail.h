@@ -10,7 +10,8 @@ namespace tavlin {
 
 // Draws one widget under one row of a table, inside the list as the row's lower part: the
 // row's height grows by the widget's height, the widget follows the row through scrolling,
-// resizing and list changes, and the row with its widget is scrolled into view when shown.
+// resizing and list changes, and the row with its whole widget is scrolled into view when
+// shown.
 // The list scrolls to whichever of the widget's controls takes the keyboard.
 class RowDetailPlacer final : public QObject
 {
@@ -39,6 +40,8 @@ private:
     void place();
     void setTall(int row, int extra);
     void reveal(QWidget *focused);
+    // Scrolls the row with its whole widget into sight, the row's own line first.
+    void revealRow();
 
     QTableView *m_table;
     int m_rowHeight;

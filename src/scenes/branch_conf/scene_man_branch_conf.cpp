@@ -3,10 +3,10 @@
 #include "app/kit/branch_picker_widget.h"
 #include "app/colors.h"
 #include "app/kit/fields/number_field.h"
+#include "app/kit/radio_group.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,26 +68,30 @@ QWidget *ManBranchConfSceneState::buildBody()
     column->addWidget(banner);
     column->addWidget(buildTargetRow(body));
 
-    m_function = addSection(column, QStringLiteral("기능제한 설정"), buildFunctionPanel(body),
-                            [this] { m_controller->toggleFunctionConf(); });
-    m_mileage.section = addSection(column, QStringLiteral("마일리지 설정"), buildMileagePanel(body),
-                                   [this] { m_controller->toggleExpanded(ConfKind::mileage); });
-    m_message = addSection(column, QStringLiteral("메시지 설정"), buildMessagePanel(body),
-                           [this] { m_controller->toggleExpanded(ConfKind::message); });
+    m_function = addSection(
+        column, QStringLiteral("기능제한 설정"), [this](QWidget *frame) { return buildFunctionPanel(frame); },
+        [this] { m_controller->toggleFunctionConf(); });
+    m_mileage.section = addSection(
+        column, QStringLiteral("마일리지 설정"), [this](QWidget *frame) { return buildMileagePanel(frame); },
+        [this] { m_controller->toggleExpanded(ConfKind::mileage); });
+    m_message = addSection(
+        column, QStringLiteral("메시지 설정"), [this](QWidget *frame) { return buildMessagePanel(frame); },
+        [this] { m_controller->toggleExpanded(ConfKind::message); });
     const auto callTypeLabel = [](int i) {
         static const std::array<QString, kCallTypeCount> labels{
             QStringLiteral("대리운전"), QStringLiteral("탁송"), QStringLiteral("퀵서비스"), QStringLiteral("꽃배달")};
         return labels[size_t(i)];
     };
     for (int i = 0; i < kCallTypeCount; ++i)
-        m_fees[size_t(i)].section =
-            addSection(column, QStringLiteral("요금 설정 - ") + callTypeLabel(i), buildFeePanel(body, i),
-                       [this, i] { m_controller->toggleExpanded(ConfKind::fee, i); });
+        m_fees[size_t(i)].section = addSection(
+            column, QStringLiteral("요금 설정 - ") + callTypeLabel(i),
+            [this, i](QWidget *frame) { return buildFeePanel(frame, i); },
+            [this, i] { m_controller->toggleExpanded(ConfKind::fee, i); });
     for (int i = 0; i < kCallTypeCount; ++i)
-        m_payments[size_t(i)].section =
-            addSection(column, QStringLiteral("신용카드/페이 결제 설정 - ") + callTypeLabel(i),
-                       buildPaymentPanel(body, i),
-                       [this, i] { m_controller->toggleExpanded(ConfKind::payment, i); });
+        m_payments[size_t(i)].section = addSection(
+            column, QStringLiteral("신용카드/페이 결제 설정 - ") + callTypeLabel(i),
+            [this, i](QWidget *frame) { return buildPaymentPanel(frame, i); },
+            [this, i] { m_controller->toggleExpanded(ConfKind::payment, i); });
     column->addStretch(1);
     scroll->setWidget(body);
 
@@ -105,9 +109,10 @@ QWidget *ManBranchConfSceneState::buildTargetRow(QWidget *parent)
     return m_target;
 }
 
-ManBranchConfSceneState::Section ManBranchConfSceneState::addSection(QVBoxLayout *column, const QString &title,
-                                                                     QWidget *panel,
-                                                                     std::function<void()> toggle)
+ManBranchConfSceneState::Section
+ManBranchConfSceneState::addSection(QVBoxLayout *column, const QString &title,
+                                    const std::function<QWidget *(QWidget *frame)> &buildPanel,
+                                    std::function<void()> toggle)
 {
     Section s;
     auto *frame = new QFrame(column->parentWidget());
@@ -125,7 +130,8 @@ ManBranchConfSceneState::Section ManBranchConfSceneState::addSection(QVBoxLayout
     titleRow->addWidget(button);
     titleRow->addStretch(1);
     inner->addLayout(titleRow);
-    panel->setParent(frame);
+    // Made after the toggle, the panel's fields follow it in the Tab order.
+    QWidget *panel = buildPanel(frame);
     inner->addWidget(panel);
     column->addWidget(frame);
     s.frame = frame;
@@ -165,16 +171,16 @@ void ManBranchConfSceneState::addRow(QGridLayout *grid, const QString &label, QW
     grid->setColumnStretch(2, 1);
 }
 
-QButtonGroup *ManBranchConfSceneState::choiceGroup(QWidget *parent,
-                                                   const std::vector<std::pair<QString, int>> &choices,
-                                                   std::function<void(int)> chosen)
+RadioGroup *ManBranchConfSceneState::choiceGroup(QWidget *parent,
+                                                 const std::vector<std::pair<QString, int>> &choices,
+                                                 std::function<void(int)> chosen)
 {
-    auto *group = new QButtonGroup(parent);
+    auto *group = new RadioGroup(parent);
     auto *line = new QHBoxLayout(parent);
     line->setContentsMargins(0, 0, 0, 0);
     for (const auto &[text, id] : choices) {
         auto *radio = new QRadioButton(text, parent);
-        group->addButton(radio, id);
+        group->add(radio, id);
         line->addWidget(radio);
     }
     line->addStretch(1);
@@ -265,7 +271,6 @@ QWidget *ManBranchConfSceneState::buildMessagePanel(QWidget *parent)
         auto *field = new QPlainTextEdit(panel);
         field->setObjectName(QStringLiteral("manBranchConfMessage"));
         field->setPlaceholderText(hint);
-        field->setTabChangesFocus(true);
         const int line = field->fontMetrics().lineSpacing();
         field->setMinimumHeight(3 * line + 12);
         field->setMaximumHeight(5 * line + 12);
@@ -315,8 +320,8 @@ void ManBranchConfSceneState::redraw()
 
     m_function.frame->setVisible(m_controller->functionLimitsShown());
     redrawSection(m_function, m_controller->functionConfShown());
-    checkChoice(m_allowAutoExport, m_controller->allowAutoExport() ? 1 : 0);
-    checkChoice(m_allowSetFun, m_controller->allowSetFun() ? 1 : 0);
+    m_allowAutoExport->showChecked(m_controller->allowAutoExport() ? 1 : 0);
+    m_allowSetFun->showChecked(m_controller->allowSetFun() ? 1 : 0);
     redrawSection(m_message, m_controller->isExpanded(ConfKind::message));
     redrawSection(m_mileage.section, m_controller->isExpanded(ConfKind::mileage));
     for (int i = 0; i < kCallTypeCount; ++i) {

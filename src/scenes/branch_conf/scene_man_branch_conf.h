@@ -10,7 +10,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -23,6 +22,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class BranchPickerWidget;
+class RadioGroup;
 
 // The route "/ManBranchConf": fee, payment-method, mileage and message settings of one of the
 // member's branches, taken over from another branch or saved, and the function limits of a
@@ -70,13 +70,13 @@ private:
     struct FeeWidgets
     {
         Section section;
-        QPointer<QButtonGroup> useFeeTable;
+        QPointer<RadioGroup> useFeeTable;
         std::array<QPointer<QLineEdit>, FeeForm::FieldCount> fields;
     };
     struct PaymentWidgets
     {
         Section section;
-        QPointer<QButtonGroup> state, allowOnFail, feeChangeEn, installmentEn, idpaymcomp;
+        QPointer<RadioGroup> state, allowOnFail, feeChangeEn, installmentEn, idpaymcomp;
         std::array<QPointer<QLineEdit>, PaymentForm::FieldCount> fields;
     };
     struct MileageWidgets
@@ -85,11 +85,12 @@ private:
         std::array<QPointer<QLineEdit>, MileageForm::FieldCount> fields;
         std::array<QPointer<QLabel>, MileageForm::FieldCount> units;
         std::array<QPointer<QWidget>, MileageForm::FieldCount> valueBoxes;
-        std::array<QPointer<QButtonGroup>, kCallTypeCount> method, methodRef;
+        std::array<QPointer<RadioGroup>, kCallTypeCount> method, methodRef;
     };
 
-    Section addSection(QVBoxLayout *column, const QString &title, QWidget *panel,
-                       std::function<void()> toggle);
+    // buildPanel makes the panel in the section's frame, after its title row.
+    Section addSection(QVBoxLayout *column, const QString &title,
+                       const std::function<QWidget *(QWidget *frame)> &buildPanel, std::function<void()> toggle);
     QWidget *buildTargetRow(QWidget *parent);
     QWidget *buildFunctionPanel(QWidget *parent);
     QWidget *buildMessagePanel(QWidget *parent);
@@ -102,15 +103,14 @@ private:
     // A number field that keeps digits (and a "." for a decimal) and shows separators when left.
     QLineEdit *numberField(QWidget *parent, const QString &hint, bool decimal,
                            std::function<void(const QString &)> store);
-    QButtonGroup *choiceGroup(QWidget *parent, const std::vector<std::pair<QString, int>> &choices,
-                              std::function<void(int)> chosen);
+    RadioGroup *choiceGroup(QWidget *parent, const std::vector<std::pair<QString, int>> &choices,
+                            std::function<void(int)> chosen);
     // A section's panel: its rows' grid above whatever the column gets next.
     static QWidget *newPanel(QWidget *parent, QGridLayout **grid, QVBoxLayout **column);
     // One setting row: label, control and help text.
     static void addRow(QGridLayout *grid, const QString &label, QWidget *control, const QString &help,
                        const char *labelName = "manBranchConfRowLabel", const char *helpName = "manBranchConfHelp");
 
-    static void checkChoice(QButtonGroup *group, int id);
     // Enter in a field: the next shown field, never a button.
     void focusNextField(QWidget *from);
     void redraw();
@@ -126,7 +126,7 @@ private:
     QPointer<QScrollArea> m_scroll;
     QPointer<BranchPickerWidget> m_target;
     Section m_function;
-    QPointer<QButtonGroup> m_allowAutoExport, m_allowSetFun;
+    QPointer<RadioGroup> m_allowAutoExport, m_allowSetFun;
     Section m_message;
     QPointer<QPlainTextEdit> m_welcomeMessage, m_inviteMessage;
     MileageWidgets m_mileage;

@@ -2,8 +2,8 @@
 // filling of every section's fields from its form.
 #include "scenes/branch_conf/scene_man_branch_conf.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
+#include "app/kit/radio_group.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ QWidget *ManBranchConfSceneState::buildPaymentPanel(QWidget *parent, int callTyp
             form.state = m_controller->paymentForm(callType).state;
         m_controller->setPaymentChoices(callType, form);
     };
-    const auto switchRow = [&](QPointer<QButtonGroup> &group, const QString &label, const QString &off,
+    const auto switchRow = [&](QPointer<RadioGroup> &group, const QString &label, const QString &off,
                                const QString &help) {
         auto *box = new QWidget(panel);
         group = choiceGroup(box, {{off, 0}, {QStringLiteral("허용"), 1}}, [choices](int) { choices(); });
@@ -255,19 +255,6 @@ QWidget *ManBranchConfSceneState::buildMileagePanel(QWidget *parent)
     return panel;
 }
 
-void ManBranchConfSceneState::checkChoice(QButtonGroup *group, int id)
-{
-    if (QAbstractButton *b = group->button(id)) {
-        b->setChecked(true);
-        return;
-    }
-    // A stored value without a choice of its own shows no choice.
-    group->setExclusive(false);
-    for (QAbstractButton *b : group->buttons())
-        b->setChecked(false);
-    group->setExclusive(true);
-}
-
 void ManBranchConfSceneState::fillForms(ConfKind kind)
 {
     if (!m_controller || !m_welcomeMessage)
@@ -306,19 +293,18 @@ void ManBranchConfSceneState::redrawChoices()
     if (!m_controller || !m_mileage.method[0])
         return;
     m_filling = true;
-    const auto check = &ManBranchConfSceneState::checkChoice;
     for (int i = 0; i < kCallTypeCount; ++i) {
-        check(m_fees[size_t(i)].useFeeTable, m_controller->feeForm(i).useFeeTable ? 1 : 0);
+        m_fees[size_t(i)].useFeeTable->showChecked(m_controller->feeForm(i).useFeeTable ? 1 : 0);
         const PaymentForm &p = m_controller->paymentForm(i);
         const PaymentWidgets &w = m_payments[size_t(i)];
-        check(w.state, p.state);
-        check(w.allowOnFail, p.allowOnFail ? 1 : 0);
-        check(w.feeChangeEn, p.feeChangeEn ? 1 : 0);
-        check(w.installmentEn, p.installmentEn ? 1 : 0);
-        check(w.idpaymcomp, p.idpaymcomp);
+        w.state->showChecked(p.state);
+        w.allowOnFail->showChecked(p.allowOnFail ? 1 : 0);
+        w.feeChangeEn->showChecked(p.feeChangeEn ? 1 : 0);
+        w.installmentEn->showChecked(p.installmentEn ? 1 : 0);
+        w.idpaymcomp->showChecked(p.idpaymcomp);
         const MileageForm &m = m_controller->mileageForm();
-        check(m_mileage.method[size_t(i)], m.method[size_t(i)]);
-        check(m_mileage.methodRef[size_t(i)], m.methodRef[size_t(i)]);
+        m_mileage.method[size_t(i)]->showChecked(m.method[size_t(i)]);
+        m_mileage.methodRef[size_t(i)]->showChecked(m.methodRef[size_t(i)]);
         for (bool referrer : {false, true}) {
             const int method = (referrer ? m.methodRef : m.method)[size_t(i)];
             const size_t f = size_t(MileageForm::value0 + 2 * i + (referrer ? 1 : 0));

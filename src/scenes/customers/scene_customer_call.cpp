@@ -132,6 +132,8 @@ QWidget *CustomerCallSceneState::buildBody()
         if (index.isValid())
             controller().onRowTapped(index.data(CustomerCallModel::IdRole).toInt());
     });
+    // The chosen call's particulars come right after the list in the Tab order.
+    setRowPanel(m_table, m_detail);
     content->addWidget(m_table, 1);
     column->addLayout(content, 1);
 
@@ -157,10 +159,14 @@ QWidget *CustomerCallSceneState::buildDetail(QWidget *parent)
     m_badge = new RoundBadge(kBadgeSize, panel);
     m_badge->setObjectName(QStringLiteral("customerCallBadge"));
     top->addWidget(m_badge, 0, Qt::AlignTop);
-    m_lines = new QGridLayout;
+    // The lines (with the payment's and the receipt's buttons) are made before the actions, so
+    // the Tab order walks the panel as it reads.
+    auto *lines = new QWidget(panel);
+    m_lines = new QGridLayout(lines);
+    m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setHorizontalSpacing(24);
     m_lines->setVerticalSpacing(2);
-    top->addLayout(m_lines, 1);
+    top->addWidget(lines, 1);
     column->addLayout(top);
     column->addWidget(buildActions(panel));
     return panel;
@@ -229,7 +235,7 @@ void CustomerCallSceneState::redraw()
         ++split;
     for (int i = 0; i < int(lines.size()); ++i) {
         const CallDetailLine &line = lines[size_t(i)];
-        auto *row = new QWidget(m_detail);
+        auto *row = new QWidget(m_lines->parentWidget());
         auto *box = new QHBoxLayout(row);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(8);

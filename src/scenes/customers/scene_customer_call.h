@@ -41,7 +41,8 @@ public:
 
 // The title bar, the particulars of the selected call on a grey ground with its actions,
 // and the call table; the payment view and the receipt open over the whole page. The table
-// has the focus: Up/Down move, Enter or Space selects or unselects the current row. Enter in
+// has the focus: Up/Down move, Enter or Space selects or unselects the current row; Tab from
+// it walks the chosen call's particulars as they read, then the rest of the page. Enter in
 // the driver search picks the first match; Enter in the outside driver's name goes to the
 // phone, Enter there saves. An open payment starts in its first card box, a receipt in its
 // address field; Tab stays inside the open box.

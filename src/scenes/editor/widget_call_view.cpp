@@ -3,8 +3,8 @@
 
 #include "app/screen_base/scene_common.h"
 #include "app/kit/fields/select_all_on_focus.h"
+#include "app/kit/radio_group.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +64,6 @@ QPlainTextEdit *multiLine(const QString &hint, QWidget *parent)
 {
     auto *edit = new QPlainTextEdit(parent);
     edit->setPlaceholderText(hint);
-    edit->setTabChangesFocus(true);
     // Two to three lines.
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(line * 2 + 14);
@@ -170,10 +169,10 @@ QWidget *DrCallView::buildCallTypeRow()
 {
     auto *box = new QWidget(this);
     auto *line = hbox(box, 8);
-    m_callTypes = new QButtonGroup(this);
+    m_callTypes = new RadioGroup(this);
     for (const CallType &type : callTypes()) {
         auto *radio = new QRadioButton(type.label, box);
-        m_callTypes->addButton(radio, type.value);
+        m_callTypes->add(radio, type.value);
         line->addWidget(radio);
     }
     line->addStretch();
@@ -327,10 +326,10 @@ QWidget *DrCallView::buildPayTypeRow()
 {
     auto *box = new QWidget(this);
     auto *line = hbox(box, 8);
-    m_payTypes = new QButtonGroup(this);
+    m_payTypes = new RadioGroup(this);
     for (const FeeType &type : feeTypes()) {
         auto *radio = new QRadioButton(type.label, box);
-        m_payTypes->addButton(radio, type.value);
+        m_payTypes->add(radio, type.value);
         // "조합" is set by a split over several kinds, never chosen.
         if (type.value == 0)
             radio->setAttribute(Qt::WA_TransparentForMouseEvents);

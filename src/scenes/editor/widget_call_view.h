@@ -10,7 +10,6 @@
 #include "scenes/editor/address_search.h"
 
 class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +22,7 @@ class QVBoxLayout;
 namespace tavlin {
 
 class AddressSearchWidget;
+class RadioGroup;
 class ScreenHost;
 class WindowsMap;
 
@@ -146,7 +146,7 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_callTypeRow = nullptr;
-    QButtonGroup *m_callTypes = nullptr;
+    RadioGroup *m_callTypes = nullptr;
     QWidget *m_branchRow = nullptr;
     QLineEdit *m_branch = nullptr;
     QLineEdit *m_branchSearch = nullptr;
@@ -170,7 +170,7 @@ private:
     QWidget *m_resultsRow = nullptr;
     AddressSearchWidget *m_results = nullptr;
     QWidget *m_fareBox = nullptr;
-    QButtonGroup *m_payTypes = nullptr;
+    RadioGroup *m_payTypes = nullptr;
     std::array<QLineEdit *, 6> m_amounts{};
     QLabel *m_badge = nullptr;
     QLineEdit *m_distance = nullptr;

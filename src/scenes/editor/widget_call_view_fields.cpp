@@ -1,8 +1,8 @@
 // The call editor panel: what the operator's clicks and keys do.
 #include "scenes/editor/widget_call_view.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
+#include "app/kit/radio_group.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>

@@ -2,9 +2,8 @@
 #include "scenes/editor/widget_call_view.h"
 
 #include "app/app_style.h"
+#include "app/kit/radio_group.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,14 +35,6 @@ void showText(QPlainTextEdit *edit, const QString &text)
 {
     if (edit->toPlainText() != text && !edit->hasFocus())
         edit->setPlainText(text);
-}
-
-void check(QButtonGroup *group, int id)
-{
-    if (QAbstractButton *b = group->button(id)) {
-        const QSignalBlocker blocker(group);
-        b->setChecked(true);
-    }
 }
 
 // A menu list showing `texts`; rebuilt only when they changed.
@@ -93,7 +84,7 @@ void DrCallView::follow()
     m_rows = callViewRows(situation());
 
     m_callTypeRow->setVisible(m_rows.callType);
-    check(m_callTypes, c.callType());
+    m_callTypes->showChecked(c.callType());
 
     showText(m_branch, c.branchText());
     m_branch->setCursor(m_rows.branchMenu ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -114,7 +105,7 @@ void DrCallView::follow()
     followPlaces();
     m_resultsRow->setVisible(m_rows.results);
 
-    check(m_payTypes, c.payType());
+    m_payTypes->showChecked(c.payType());
     followAmounts();
     {
         const QSignalBlocker blocker(m_premium);

@@ -2,10 +2,10 @@
 
 #include "app/kit/branch_picker_widget.h"
 #include "app/kit/fields/phone_field.h"
+#include "app/kit/radio_group.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,21 +34,10 @@ QWidget *titledBox(QWidget *parent, const QString &title, QLayout *content)
     return box;
 }
 
-// Checks the button of `id`, or none when no button has it, without reporting a choice.
-void showChoice(QButtonGroup *group, int id)
+void showChoice(RadioGroup *group, int id)
 {
-    if (!group)
-        return;
-    const QSignalBlocker blocker(group);
-    QAbstractButton *button = group->button(id);
-    group->setExclusive(button != nullptr);
-    if (button) {
-        button->setChecked(true);
-        return;
-    }
-    for (QAbstractButton *b : group->buttons())
-        b->setChecked(false);
-    group->setExclusive(true);
+    if (group)
+        group->showChecked(id);
 }
 
 } // namespace
@@ -58,15 +47,15 @@ MySceneState *ManCallPortConfScene::createState() const
     return new ManCallPortConfSceneState;
 }
 
-QButtonGroup *ManCallPortConfSceneState::choiceGroup(QWidget *parent, QLayout *row,
-                                                     const std::vector<std::pair<QString, int>> &choices,
-                                                     std::function<void(int)> chosen)
+RadioGroup *ManCallPortConfSceneState::choiceGroup(QWidget *parent, QLayout *row,
+                                                   const std::vector<std::pair<QString, int>> &choices,
+                                                   std::function<void(int)> chosen)
 {
-    auto *group = new QButtonGroup(parent);
+    auto *group = new RadioGroup(parent);
     for (const auto &[label, id] : choices) {
         auto *button = new QRadioButton(label, parent);
         button->setObjectName(QStringLiteral("manCallPortConfChoice"));
-        group->addButton(button, id);
+        group->add(button, id);
         row->addWidget(button);
     }
     connect(group, &QButtonGroup::idClicked, this, std::move(chosen));
@@ -126,7 +115,7 @@ QWidget *ManCallPortConfSceneState::buildImportBox(QWidget *parent)
     for (const CallPortProgram program : kCallPortPrograms) {
         grid->addWidget(new QLabel(callPortProgramLabel(program), parent), line, 0);
         auto *uses = new QHBoxLayout;
-        QButtonGroup *use = choiceGroup(parent, uses, kUseChoices, [this, program](int id) {
+        RadioGroup *use = choiceGroup(parent, uses, kUseChoices, [this, program](int id) {
             m_controller->setImportUse(program, id == 1);
         });
         grid->addLayout(uses, line, 1);
@@ -163,7 +152,7 @@ QWidget *ManCallPortConfSceneState::makeCard(QWidget *parent, const BranchInfoPt
     for (const CallPortProgram program : kCallPortPrograms) {
         grid->addWidget(new QLabel(callPortProgramLabel(program), card), line, 0);
         auto *uses = new QHBoxLayout;
-        QButtonGroup *use = choiceGroup(card, uses, kUseChoices, [this, idbranch, program](int id) {
+        RadioGroup *use = choiceGroup(card, uses, kUseChoices, [this, idbranch, program](int id) {
             m_controller->setExportUse(idbranch, program, id == 1);
         });
         grid->addLayout(uses, line, 1);
@@ -177,7 +166,7 @@ QWidget *ManCallPortConfSceneState::makeCard(QWidget *parent, const BranchInfoPt
         std::vector<std::pair<QString, int>> regChoices;
         for (const int regType : ManCallPortConfController::kRegTypes)
             regChoices.emplace_back(ManCallPortConfController::regTypeLabel(regType), regType);
-        QButtonGroup *regType = choiceGroup(card, regs, regChoices, [this, idbranch, program](int id) {
+        RadioGroup *regType = choiceGroup(card, regs, regChoices, [this, idbranch, program](int id) {
             m_controller->setExportRegType(idbranch, program, id);
         });
         grid->addLayout(regs, line, 3);

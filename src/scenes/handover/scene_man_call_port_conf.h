@@ -7,13 +7,13 @@
 
 #include <vector>
 
-class QButtonGroup;
 class QLayout;
 class QWidget;
 
 namespace tavlin {
 
 class PhoneField;
+class RadioGroup;
 
 // The route "/ManCallPortConf".
 class ManCallPortConfScene final : public MyScene
@@ -45,25 +45,25 @@ private:
     QWidget *buildImportBox(QWidget *parent);
     QWidget *buildExportBox(QWidget *parent);
     QWidget *makeCard(QWidget *parent, const BranchInfoPtr &branch);
-    QButtonGroup *choiceGroup(QWidget *parent, QLayout *row, const std::vector<std::pair<QString, int>> &choices,
-                              std::function<void(int)> chosen);
+    RadioGroup *choiceGroup(QWidget *parent, QLayout *row, const std::vector<std::pair<QString, int>> &choices,
+                            std::function<void(int)> chosen);
     void redraw();
 
     QPointer<ManCallPortConfController> m_controller;
-    QPointer<QButtonGroup> m_speed;
+    QPointer<RadioGroup> m_speed;
     struct ImportRow
     {
         CallPortProgram program;
-        QPointer<QButtonGroup> use;
+        QPointer<RadioGroup> use;
     };
     std::vector<ImportRow> m_importRows;
     struct CardRow
     {
         int idbranch;
         CallPortProgram program;
-        QPointer<QButtonGroup> use;
+        QPointer<RadioGroup> use;
         QPointer<PhoneField> did;
-        QPointer<QButtonGroup> regType;
+        QPointer<RadioGroup> regType;
     };
     std::vector<CardRow> m_cardRows;
 };

@@ -1,8 +1,8 @@
 #include "scenes/notices/man_notice_parts.h"
 
 #include "app/kit/fields/limited_text_edit.h"
+#include "app/kit/radio_group.h"
 
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,11 +38,11 @@ NoticePanel::NoticePanel(Kind kind, QWidget *parent)
     column->addLayout(grid);
 
     auto *popup = new QHBoxLayout;
-    auto *group = new QButtonGroup(this);
-    for (QRadioButton *choice : {m_popupOff, m_popupOn}) {
-        group->addButton(choice);
+    auto *group = new RadioGroup(this);
+    group->add(m_popupOff, 0);
+    group->add(m_popupOn, 1);
+    for (QRadioButton *choice : {m_popupOff, m_popupOn})
         popup->addWidget(choice);
-    }
     popup->addStretch(1);
     m_popupOff->setChecked(true);
     grid->addWidget(caption(QStringLiteral("팝업"), this), 0, 0);

@@ -2,6 +2,7 @@
 
 #include "app/app_style.h"
 #include "app/kit/flow_layout.h"
+#include "app/kit/fields/move_on.h"
 #include "app/kit/fields/select_all_on_focus.h"
 #include "core/payment/qvr_payment_state.h"
 
@@ -68,6 +69,8 @@ QvrPaymentView::QvrPaymentView(ScreenHost &host, QvrPaymentArgs args,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Each stop scrolls itself into sight: the column is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("qvrColumn"));
     auto *layout = new QVBoxLayout(column);
@@ -91,14 +94,8 @@ QvrPaymentView::QvrPaymentView(ScreenHost &host, QvrPaymentArgs args,
 
     connect(m_state, &QvrPaymentViewState::changed, this, &QvrPaymentView::redraw);
     connect(m_state, &QvrPaymentViewState::cardEntryChanged, this, &QvrPaymentView::showCardEntry);
-    connect(m_state, &QvrPaymentViewState::focusRequested, this, [this](CardBox box) {
-        if (box == CardBox::none) {
-            if (QWidget *focused = focusWidget())
-                focused->clearFocus();
-            return;
-        }
-        m_cardBoxes[std::size_t(box)]->setFocus();
-    });
+    connect(m_state, &QvrPaymentViewState::focusRequested, this,
+            [this](CardBox box) { boxOrPay(box)->setFocus(Qt::OtherFocusReason); });
     connect(m_state, &QvrPaymentViewState::memoTextLoaded, this, [this](const QString &text) {
         const QSignalBlocker block(m_memo);
         m_memo->setPlainText(text);
@@ -170,19 +167,11 @@ QWidget *QvrPaymentView::buildCard()
         connect(edit, &QLineEdit::textEdited, this, [this, which](const QString &text) {
             if (!m_state)
                 return;
-            if (const auto focus = m_state->editCardBox(which, text)) {
-                if (*focus == CardBox::none)
-                    m_cardBoxes[std::size_t(which)]->clearFocus();
-                else
-                    m_cardBoxes[std::size_t(*focus)]->setFocus();
-            }
+            if (const auto focus = m_state->editCardBox(which, text))
+                moveOnTo(boxOrPay(*focus));
         });
-        connect(edit, &QLineEdit::returnPressed, this, [this, which] {
-            if (which == CardBox::expiryYear)
-                m_cardBoxes[std::size_t(which)]->clearFocus();
-            else
-                m_cardBoxes[std::size_t(which) + 1]->setFocus();
-        });
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this, which] { boxOrPay(CardBox(std::size_t(which) + 1))->setFocus(Qt::OtherFocusReason); });
         m_cardBoxes[i] = edit;
     }
     m_cardBoxes[0]->setProperty("pasteBox", true);
@@ -308,6 +297,11 @@ void QvrPaymentView::showCardEntry()
             m_cardBoxes[i]->deselect();
         }
     }
+}
+
+QWidget *QvrPaymentView::boxOrPay(CardBox box) const
+{
+    return box == CardBox::none ? static_cast<QWidget *>(m_pay) : m_cardBoxes[std::size_t(box)];
 }
 
 void QvrPaymentView::focusFirstCardBox()

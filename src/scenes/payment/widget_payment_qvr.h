@@ -63,6 +63,9 @@ private:
     void redrawWaiting();
     void redraw();
     void showCardEntry();
+    // Where the keyboard goes for a box: past the last one (none), the pay button, whose
+    // Enter pays; never nowhere.
+    QWidget *boxOrPay(CardBox box) const;
 
     ChildHost *m_host;
     QPointer<QvrPaymentViewState> m_state;

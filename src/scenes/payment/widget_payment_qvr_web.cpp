@@ -93,11 +93,16 @@ void QvrPaymentView::redrawWaiting()
     const bool waiting = web.waiting();
     if (waiting == m_waitingOverlay->isVisible())
         return;
+    // The window's keyboard, also while a question over it has the keys.
+    QWidget *focus = window()->focusWidget();
+    const bool onOverlay = focus && m_waitingOverlay->isAncestorOf(focus);
     m_scroll->setVisible(!waiting);
     m_waitingOverlay->setVisible(waiting);
     // The keyboard goes with what is shown: the overlay's first button, or back to the card.
     if (waiting)
         m_checkState->setFocus(Qt::OtherFocusReason);
+    else if (onOverlay)
+        focusFirstCardBox();
 }
 
 } // namespace tavlin

@@ -1,8 +1,8 @@
 #include "scenes/staff/man_staff_parts.h"
 
 #include "app/kit/fields/phone_field.h"
+#include "app/kit/radio_group.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,17 +98,14 @@ void StaffPanel::addRight(StaffRightSlot slot)
     caption->setObjectName(QStringLiteral("manStaffLabel"));
     auto *none = new QRadioButton(QStringLiteral("없음"), row);
     auto *grant = new QRadioButton(QStringLiteral("있음"), row);
-    auto *group = new QButtonGroup(row);
-    group->addButton(none);
-    group->addButton(grant);
+    auto *group = new RadioGroup(row);
+    group->add(none, 0);
+    group->add(grant, 1);
+    group->setHolder(row);
     none->setChecked(true);
     layout->addWidget(caption);
     layout->addWidget(none);
     layout->addWidget(grant);
-    // The focus lands on the choice that is on; the arrows switch it.
-    row->setFocusProxy(none);
-    connect(grant, &QRadioButton::toggled, row,
-            [row, none, grant](bool on) { row->setFocusProxy(on ? grant : none); });
     m_grant[size_t(slot)] = grant;
     m_deny[size_t(slot)] = none;
     addField(row);

@@ -58,6 +58,24 @@ std::string lengthHeader(long long length)
     return "Content-Length: " + std::to_string(length) + "\r\n";
 }
 
+std::string lowerCase(std::string text)
+{
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the request's Connection field names "close".
+bool asksToClose(const std::string &head)
+{
+    const std::string lower = lowerCase(head) + "\r\n";
+    const size_t at = lower.find("\r\nconnection:");
+    if (at == std::string::npos)
+        return false;
+    const size_t end = lower.find("\r\n", at + 2);
+    return lower.substr(at, end - at).find("close") != std::string::npos;
+}
+
 // Reads one request (headers and a Content-Length body); false when the client gave up.
 bool readRequest(SSL *ssl, MisbehavingServer::Received *out)
 {
@@ -74,6 +92,7 @@ bool readRequest(SSL *ssl, MisbehavingServer::Received *out)
         data.append(buffer, size_t(n));
     }
     const std::string head = data.substr(0, headerEnd);
+    out->head = head;
     std::string body = data.substr(headerEnd + 4);
     const size_t firstSpace = head.find(' ');
     const size_t secondSpace = head.find(' ', firstSpace + 1);
@@ -82,9 +101,7 @@ bool readRequest(SSL *ssl, MisbehavingServer::Received *out)
     out->method = head.substr(0, firstSpace);
     out->target = head.substr(firstSpace + 1, secondSpace - firstSpace - 1);
     size_t length = 0;
-    std::string lower = head;
-    for (char &c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerCase(head);
     if (const size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos)
         length = std::stoul(head.substr(at + 17));
     while (body.size() < length) {
@@ -205,6 +222,23 @@ void MisbehavingServer::handle(int fd)
         writeAll(ssl, body);
         polite = false;
         break;
+    case Fault::rawThenHold:
+        if (writeAll(ssl, body))
+            waitForClientToLeave(fd, ssl, m_listener.stopping());
+        break;
+    case Fault::lengthUnknown: {
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\n";
+        if (asksToClose(request.head)) {
+            writeAll(ssl, head + "Connection: close\r\n\r\n" + body);
+            polite = false;
+            break;
+        }
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+        if (writeAll(ssl, head + "Transfer-Encoding: chunked\r\n\r\n" + size + body + "\r\n0\r\n\r\n"))
+            waitForClientToLeave(fd, ssl, m_listener.stopping());
+        break;
+    }
     case Fault::rawThenReset:
         writeAll(ssl, body);
         // Lets the bytes reach the client before the reset throws away what is unsent.

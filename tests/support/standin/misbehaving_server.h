@@ -33,12 +33,19 @@ public:
         raw,                // `body` as the whole answer, status line and all, then a close
         rawThenFin,         // the same, then a bare TCP close without TLS close_notify
         rawThenReset,       // the same, then a reset (RST)
+        rawThenHold,        // `body` as the whole answer, then the connection kept open for another request
+        // `body` as a 200 from a script whose length is not known beforehand: chunked on a
+        // connection kept open, but to the close when the request asks to close, then a bare
+        // TCP close (as a server that skips close_notify ends it, and as any close looks to a
+        // TLS layer that does not report close_notify).
+        lengthUnknown,
     };
 
     struct Received
     {
         std::string method;
         std::string target;
+        std::string head; // the request line and header fields, as sent
         std::string body;
     };
 

@@ -75,6 +75,9 @@ bool StandinServer::start(int port)
         return false;
     }
     m_server->set_keep_alive_timeout(1);
+    // As web servers do on a connection kept open: a reply written in parts must not wait
+    // for the client's delayed acknowledgement of the first part.
+    m_server->set_tcp_nodelay(true);
     const auto serve = [this](const httplib::Request &in, httplib::Response &out) {
         Request r;
         r.method = in.method;
@@ -167,6 +170,28 @@ void StandinServer::clearFaults()
     m_faults.clear();
 }
 
+void StandinServer::crashAt(const std::string &key, bool acted, std::function<void()> atCrash)
+{
+    std::lock_guard lock(m_mutex);
+    m_crashKey = key;
+    m_crashActed = acted;
+    m_atCrash = std::move(atCrash);
+}
+
+bool StandinServer::crashed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_crashed;
+}
+
+void StandinServer::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    m_crashed = false;
+    m_crashKey.clear();
+    m_atCrash = {};
+}
+
 Fault StandinServer::takeFault(const std::string &key)
 {
     std::lock_guard lock(m_mutex);
@@ -230,6 +255,24 @@ Reply StandinServer::dispatch(const Request &request)
         key = request.path;
         if (key.rfind("/api/", 0) == 0)
             key = key.substr(4);
+    }
+    std::function<void()> atCrash;
+    bool acted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_crashed && !m_crashKey.empty() && key == m_crashKey) {
+            m_crashed = true;
+            m_crashKey.clear();
+            atCrash = std::exchange(m_atCrash, {});
+            acted = m_crashActed;
+        } else if (m_crashed) {
+            return Reply::make(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
+        }
+    }
+    if (atCrash) {
+        atCrash();
+        if (!acted)
+            return Reply::make(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
     }
     switch (takeFault(key)) {
     case Fault::none:

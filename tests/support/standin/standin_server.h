@@ -91,6 +91,12 @@ public:
     // meet these faults in order; later ones are answered.
     void planFaults(const std::string &key, std::vector<Fault> faults);
     void clearFaults();
+    // The app ends while its next request to `key` is out: `atCrash` runs (on the server's
+    // thread) as it arrives, the request is acted on (`acted`) or never reaches its handler,
+    // and from then on nothing the app sends reaches a handler (a 502) until reopen().
+    void crashAt(const std::string &key, bool acted, std::function<void()> atCrash);
+    bool crashed() const;
+    void reopen();
 
     std::vector<Request> requests() const;
     void clearRequests();
@@ -123,6 +129,10 @@ private:
     std::map<std::string, Handler> m_commands;
     std::map<std::string, Handler> m_paths;
     std::map<std::string, std::vector<Fault>> m_faults;
+    std::string m_crashKey;
+    bool m_crashActed = false;
+    std::function<void()> m_atCrash;
+    bool m_crashed = false;
     std::vector<Request> m_requests;
     unsigned m_releaseCount = 0;
     bool m_stopping = false;

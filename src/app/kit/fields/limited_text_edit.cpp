@@ -11,7 +11,6 @@ namespace tavlin {
 LimitedTextEdit::LimitedTextEdit(int maxLength, int minLines, int maxLines, QWidget *parent)
     : QPlainTextEdit(parent), m_maxLength(maxLength), m_minLines(minLines), m_maxLines(maxLines)
 {
-    setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A plain text document measures its height in lines, wrapped ones included.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

@@ -1,0 +1,31 @@
+#include "core/editor/call_view_lookup.h"
+
+#include <tuple>
+
+namespace tavlin::call_editor {
+
+std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const DrCall &sent,
+                                    const QDateTime &sentAt, const std::set<int> &known)
+{
+    const int paymentId = sent.payment ? sent.payment->idpaymentresult : 0;
+    const QDateTime earliest = sentAt.addSecs(-kRegisteredClockSlackSecs);
+    const DrCallItem *found = nullptr;
+    for (const DrCallItem &row : rows) {
+        if (paymentId != 0) {
+            if (row.idpaymentresult == paymentId)
+                return row.iddrcall;
+            continue;
+        }
+        if (row.idbranch != sent.idbranch || row.idstaff != sent.idstaff || row.telno != sent.cid
+            || row.callType != sent.callType || known.count(row.iddrcall) != 0)
+            continue;
+        const QDateTime at = row.registeredAt();
+        if (at.isValid() && at < earliest)
+            continue;
+        if (!found || std::tie(found->regdate, found->iddrcall) < std::tie(row.regdate, row.iddrcall))
+            found = &row;
+    }
+    return found ? std::optional<int>(found->iddrcall) : std::nullopt;
+}
+
+} // namespace tavlin::call_editor

@@ -1,0 +1,266 @@
+// A restart after a crash with a card payment held, through the app's own window: the home
+// screen's sign-in, the menu, the call board's "미처리 결제" and the window's close, against
+// the demo office. The crashed run is a real process killed with the payment journaled.
+
+#include "app/app_navigator.h"
+#include "app/menu_bar.h"
+#include "app/my_app.h"
+#include "app/screen_base/alert_dialog.h"
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
+#include "core/home/data_home.h"
+#include "core/payment/card_payment_rules.h"
+#include "core/payment/payment_journal.h"
+#include "core/payment/qvr_payment_state.h"
+#include "desk_child.h"
+#include "dialog_helpers.h"
+#include "home/home_fixture.h"
+#include "scenes/board/dr_call_list_payments.h"
+#include "scenes/board/scene_dr_call_list.h"
+#include "scenes/payment/widget_payment_qvr.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tavlin {
+namespace {
+
+using testing::waitFor;
+
+class DeskRestartTest : public HomeFixture
+{
+protected:
+    void SetUp() override
+    {
+        HomeFixture::SetUp();
+        m_config.gatewayHost = QString::fromStdString(m_server.host());
+        DataHome::setConfig(m_config);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        HomeFixture::TearDown();
+    }
+
+    // Call 503 paid on the board with a card whose approval never comes back; the process
+    // is killed while the gateway keeps the answer.
+    QString crashWhilePaying()
+    {
+        const QString orderNo = newOrderNumber();
+        testing::DeskChild crashed(TAVLIN_DESK_CHILD,
+                                   {HeldPayments::folder, DataHome::serverRoot(), QStringLiteral("101"),
+                                    QString::fromStdString(m_server.caFile().string()),
+                                    QString::fromStdString(m_server.host()), QStringLiteral("4000123412340003"),
+                                    orderNo, QStringLiteral("22000"), QStringLiteral("503"), QStringLiteral("703")});
+        EXPECT_FALSE(crashed.waitForLine(QStringLiteral("sent")).isEmpty()) << crashed.lines().join(u'|').toStdString();
+        EXPECT_TRUE(waitFor([&] { return approvalCancelled(orderNo).has_value(); })) << "charged at the gateway";
+        EXPECT_TRUE(crashed.kill());
+        m_server.releaseHeld();
+        return orderNo;
+    }
+
+    void startAndSignIn()
+    {
+        m_app = std::make_unique<MyApp>();
+        m_app->resize(1280, 760);
+        m_app->show();
+        ASSERT_TRUE(waitFor([&] { return find<QWidget>("homeSignInBox") && find<QWidget>("homeSignInBox")->isVisible(); }));
+        find<QLineEdit>("loginIdField")->setText(QStringLiteral("demo"));
+        find<QLineEdit>("homePasswordField")->setText(QStringLiteral("tavlin-demo"));
+        emit find<QLineEdit>("homePasswordField")->returnPressed();
+        ASSERT_TRUE(waitFor([&] { return DataHome::isSignedIn.value(); }));
+    }
+
+    template <class W> W *find(const char *name) const
+    {
+        MySceneState *top = m_app->navigator()->top();
+        return top ? top->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    }
+    AlertDialog *openDialog() const
+    {
+        AlertDialog *open = nullptr;
+        waitFor([&] {
+            for (auto *d : m_app->findChildren<AlertDialog *>())
+                if (d->isVisible())
+                    open = d;
+            return open != nullptr;
+        });
+        return open;
+    }
+    static QString textOf(AlertDialog *dialog)
+    {
+        return dialog ? dialog->findChild<QLabel *>(QStringLiteral("alertMessage"))->text() : QString();
+    }
+    void chooseFromMenu(const QString &label)
+    {
+        auto *bar = m_app->navigator()->top()->findChild<MenuBarWidget *>();
+        ASSERT_NE(bar, nullptr);
+        for (auto *button : bar->findChildren<QPushButton *>()) {
+            if (button->text() == label) {
+                button->click();
+                return;
+            }
+        }
+        FAIL() << "no menu entry " << label.toStdString();
+    }
+    DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }
+    // The board's chip of the held payment, as it is shown now.
+    QPushButton *heldChip(const QString &orderNo) const
+    {
+        for (auto *c : board()->findChildren<QPushButton *>(QStringLiteral("drCallListHeldChip")))
+            if (c->isVisible() && c->text().startsWith(QStringLiteral("미처리 결제")) && c->text().contains(orderNo))
+                return c;
+        return nullptr;
+    }
+    // The board's 결제 on the first row with card still to pay, once the list shows one.
+    void payOnTheBoard()
+    {
+        DrCallItemPtr unpaid;
+        ASSERT_TRUE(waitFor([&] {
+            for (const DrCallItemPtr &row : board()->controller().filteredCallItems())
+                if (row->isPayableCall() && row->unpaidCard > 0)
+                    unpaid = row;
+            return unpaid != nullptr;
+        }));
+        board()->payments().money().onPaymentSelected(*unpaid);
+    }
+    std::optional<bool> approvalCancelled(const QString &orderNo)
+    {
+        for (const auto &a : m_demo.ledger().approvals)
+            if (a.orderNo == orderNo.toStdString())
+                return a.cancelled;
+        return std::nullopt;
+    }
+    QJsonObject journal() const
+    {
+        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+
+    std::unique_ptr<MyApp> m_app;
+};
+
+TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettlesIt)
+{
+    const QString orderNo = crashWhilePaying();
+    ASSERT_EQ(journal().value(QStringLiteral("open")).toArray().size(), 1);
+
+    // Signed in: the alert names the held payment and where to settle it.
+    startAndSignIn();
+    AlertDialog *told = openDialog();
+    EXPECT_TRUE(textOf(told).contains(orderNo) && textOf(told).contains(QStringLiteral("미처리 결제")))
+        << textOf(told).toStdString();
+    told->confirmButton()->click();
+
+    // 접수 opens the board.
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; })) << textOf(openDialog()).toStdString();
+
+    // The window asks before it closes with the payment held; "아니오" keeps it open.
+    EXPECT_FALSE(m_app->close());
+    AlertDialog *leave = testing::waitForQuestion(*m_app);
+    ASSERT_NE(leave, nullptr) << textOf(openDialog()).toStdString();
+    EXPECT_TRUE(textOf(leave).contains(orderNo) && textOf(leave).contains(QStringLiteral("다음 로그인 때 다시 표시")))
+        << textOf(leave).toStdString();
+    leave->declineButton()->click();
+    EXPECT_TRUE(m_app->isVisible());
+
+    // The board's chip offers the way out; "아니오" keeps it held.
+    ASSERT_TRUE(waitFor([&] { return heldChip(orderNo) != nullptr; }));
+    QPushButton *chip = heldChip(orderNo);
+    chip->click();
+    AlertDialog *check = testing::waitForQuestion(*m_app);
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(textOf(check).contains(orderNo)) << textOf(check).toStdString();
+    check->declineButton()->click();
+    EXPECT_TRUE(DataHome::hasPendingCardPayment());
+
+    // "네" to the close: the window closes and the next sign-in brings the payment back.
+    EXPECT_FALSE(m_app->close());
+    leave = testing::waitForQuestion(*m_app);
+    ASSERT_NE(leave, nullptr);
+    leave->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_app->isVisible(); }));
+    m_app.reset();
+    DataHome::reset();
+    ASSERT_EQ(journal().value(QStringLiteral("open")).toArray().size(), 1);
+
+    startAndSignIn();
+    told = openDialog();
+    EXPECT_TRUE(textOf(told).contains(orderNo)) << textOf(told).toStdString();
+    told->confirmButton()->click();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; })) << textOf(openDialog()).toStdString();
+
+    // The office cancels it on the gateway's site by its order number, and says so here.
+    ASSERT_TRUE(waitFor([&] { return heldChip(orderNo) != nullptr; }));
+    chip = heldChip(orderNo);
+    chip->click();
+    check = testing::waitForQuestion(*m_app);
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(m_demo.cancelAtGatewaySite(orderNo.toStdString()));
+    check->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); }));
+    EXPECT_TRUE(waitFor([&] { return heldChip(orderNo) == nullptr; }));
+    EXPECT_TRUE(journal().value(QStringLiteral("open")).toArray().isEmpty());
+    const QJsonArray byHand = journal().value(QStringLiteral("byHand")).toArray();
+    ASSERT_EQ(byHand.size(), 1);
+    EXPECT_EQ(byHand[0].toObject().value(QStringLiteral("orderNo")).toString(), orderNo);
+    EXPECT_EQ(approvalCancelled(orderNo), true);
+
+    // Nothing held: the window closes without a question.
+    EXPECT_TRUE(m_app->close());
+}
+
+// The board's own payment panel left with an unknown outcome holds the order; leaving the
+// board for another screen, or closing the window, leaves it to the next board's chip.
+TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEnds)
+{
+    m_config.gatewayAuthTimeoutMs = 1500;
+    DataHome::setConfig(m_config);
+    startAndSignIn();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && !board()->controller().filteredCallItems().empty(); }));
+    payOnTheBoard();
+    ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }));
+    QvrPaymentViewState *panel = board()->payments().paymentView()->state();
+    ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0; })) << "the gateway is open for payments";
+    panel->editCardBox(CardBox::cardNo1, QStringLiteral("4000-1234-1234-0003 12/30"));
+    panel->onCardPaymentPressed();
+    AlertDialog *unknown = openDialog();
+    ASSERT_TRUE(waitFor([&] { return textOf(unknown = openDialog()).contains(QStringLiteral("주문번호")); }))
+        << textOf(unknown).toStdString();
+    unknown->confirmButton()->click();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    const QString orderNo = DataHome::pendingCardPayments.value().begin()->second.orderNo;
+    EXPECT_FALSE(HeldPayments::heldByEditor()) << "the board's panel is no call editor";
+    m_server.releaseHeld();
+
+    chooseFromMenu(QStringLiteral("홈"));
+    ASSERT_TRUE(waitFor([&] { return board() == nullptr; })) << textOf(openDialog()).toStdString();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && heldChip(orderNo) != nullptr; }));
+
+    // Open again on the panel, the window still asks first and closes.
+    payOnTheBoard();
+    ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }))
+        << textOf(openDialog()).toStdString();
+    EXPECT_FALSE(m_app->close());
+    AlertDialog *leave = testing::waitForQuestion(*m_app);
+    ASSERT_NE(leave, nullptr);
+    EXPECT_TRUE(textOf(leave).contains(orderNo)) << textOf(leave).toStdString();
+    leave->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_app->isVisible(); }));
+    m_app.reset();
+    EXPECT_EQ(journal().value(QStringLiteral("open")).toArray().size(), 1) << "it comes back at the next sign-in";
+}
+
+} // namespace
+} // namespace tavlin
