@@ -5,11 +5,14 @@
 
 #include "app/app_navigator.h"
 #include "app/my_app.h"
+#include "core/home/user_folders.h"
 #include "map/google_map_windows.h"
+#include "own_user_folders.h"
 #include "scenes/board/scene_dr_call_list.h"
 #include "screens.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -178,12 +181,18 @@ std::string selfPath()
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tavlin::UserFolders::nameApplication();
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartApp) == 0)
         return tavlin::bench::startApp(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartBoard) == 0)
         return tavlin::bench::startBoard(argc, argv, false);
     if (argc >= 2 && std::strcmp(argv[1], tavlin::bench::kStartBoardRefreshing) == 0)
         return tavlin::bench::startBoard(argc, argv, true);
+    // The started apps inherit a home of their own: the user's tavlin.ini names real servers.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    tavlin::testing::useOwnUserFolders(home.path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

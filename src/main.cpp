@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 #include "bridge_client/ferrol_link.h"
+#include "core/home/data_home.h"
+#include "core/home/user_folders.h"
 #include "map/google_map_windows.h"
 #include "screens.h"
 
@@ -9,8 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    tavlin::UserFolders::nameApplication();
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
+    tavlin::UserFolders::takeOverUnnamedFolders();
+    tavlin::DataHome::config(); // read (and named on the console) before anything needs it
     // The backend decides how a server's close_notify shows, and so which replies are taken.
     const QString tlsBackend = QSslSocket::activeBackend();
     qInfo().noquote() << "TLS backend:" << (tlsBackend.isEmpty() ? QStringLiteral("none") : tlsBackend);

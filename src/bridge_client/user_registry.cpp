@@ -1,7 +1,8 @@
 #include "bridge_client/user_registry.h"
 
+#include "core/home/user_folders.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace tavlin {
 
@@ -10,8 +11,7 @@ UserRegistry UserRegistry::platform()
 #ifdef _WIN32
     return UserRegistry(QStringLiteral("HKEY_CURRENT_USER"), QSettings::NativeFormat);
 #else
-    return iniFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                   + QStringLiteral("/tavlin/user_registry.ini"));
+    return iniFile(QDir(UserFolders::configuration()).filePath(QStringLiteral("user_registry.ini")));
 #endif
 }
 

@@ -7,8 +7,9 @@ namespace tavlin {
 
 // One per-user string value of the registry, the place the bridge library reads the hand-over
 // token from. Windows: a key under HKEY_CURRENT_USER (REG_SZ values). Elsewhere there is no
-// registry, so an INI file holds the same key path and value names. A plain value: workers
-// get their own copy and each write opens the store afresh, so any thread may write.
+// registry, so an INI file in the app's configuration folder holds the same key path and
+// value names. A plain value: workers get their own copy and each write opens the store
+// afresh, so any thread may write.
 class UserRegistry final
 {
 public:

@@ -1,8 +1,10 @@
 #include "core/home/data_home.h"
+#include "core/home/user_folders.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/wall_clock.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
+#include "own_user_folders.h"
 #include "screens.h"
 
 #include <QApplication>
@@ -59,8 +61,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit().constData(), 1);
+    tavlin::testing::useOwnUserFolders(home.path());
+    tavlin::UserFolders::nameApplication();
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::installScreens();

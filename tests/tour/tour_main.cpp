@@ -11,8 +11,10 @@
 #include "app/screen_registry.h"
 #include "bridge_client/ferrol_link.h"
 #include "core/home/data_home.h"
+#include "core/home/user_folders.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"
+#include "own_user_folders.h"
 #include "qt_test_helpers.h"
 #include "screens.h"
 #include "scenes/home/scene_home.h"
@@ -170,7 +172,9 @@ void writeIndex(const QString &dir, const QList<Shot> &shots)
 int runTour(const QString &outDir, QSize windowSize)
 {
     QDir().mkpath(outDir);
-    // Its own preference file and keychain, so the tour never touches the user's settings.
+    // Its own folders, preference file and keychain, so the tour never touches the user's
+    // settings.
+    testing::useOwnUserFolders(outDir + QStringLiteral("/home"));
     DataHome::setPreferenceFile(outDir + QStringLiteral("/prefs.ini"));
     std::map<QString, QString> keychain;
     DataHome::setSecretStore(std::make_unique<testing::MemorySecretStore>(&keychain));
@@ -275,6 +279,7 @@ int runTour(const QString &outDir, QSize windowSize)
 
 int main(int argc, char **argv)
 {
+    tavlin::UserFolders::nameApplication();
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
     tavlin::applyAppTheme(app);

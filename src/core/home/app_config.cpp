@@ -1,10 +1,12 @@
 #include "core/home/app_config.h"
 
+#include "core/home/user_folders.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace tavlin {
 
@@ -46,15 +48,20 @@ QString AppConfig::defaultIniPath()
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavlin.ini"));
     if (QFileInfo::exists(besideProgram))
         return besideProgram;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("tavlin.ini"));
+    return QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.ini"));
 }
 
 AppConfig AppConfig::load()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString path = env.value(QStringLiteral("TAVLIN_CONFIG"));
-    return load(path.isEmpty() ? defaultIniPath() : path, env);
+    QString path = env.value(QStringLiteral("TAVLIN_CONFIG"));
+    if (path.isEmpty())
+        path = defaultIniPath();
+    AppConfig c = load(path, env);
+    // Which file configured this run, for a user whose settings seem ignored.
+    qInfo().noquote() << "configuration:" << QDir::toNativeSeparators(path)
+                      << (QFileInfo::exists(path) ? "(read), server" : "(no such file), server") << c.serverRoot;
+    return c;
 }
 
 AppConfig AppConfig::load(const QString &iniPath, const QProcessEnvironment &env)

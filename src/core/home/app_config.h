@@ -33,7 +33,8 @@ struct AppConfig final
     bool mapOffline = false; // maps drawn offline instead of loading the remote map script
 
     // Reads the ini file named by TAVLIN_CONFIG, else tavlin.ini beside the program, else
-    // the one in the user's configuration folder; environment variables override it.
+    // the one in the user's configuration folder (UserFolders); environment variables
+    // override it.
     static AppConfig load();
     static AppConfig load(const QString &iniPath, const QProcessEnvironment &env);
 

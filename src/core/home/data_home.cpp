@@ -87,6 +87,9 @@ std::unique_ptr<QSettings> preferences()
     const QString &file = store().preferenceFile;
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // Named in full, not taken from the application's name: the file stays where users'
+    // remembered sign-ins and hand-over settings have always been (tavlin.conf in the
+    // configuration folder; the registry key Software\Tavlin\tavlin on Windows).
     return std::make_unique<QSettings>(QStringLiteral("Tavlin"), QStringLiteral("tavlin"));
 }
 

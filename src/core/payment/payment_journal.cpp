@@ -1,6 +1,7 @@
 #include "core/payment/payment_journal.h"
 
 #include "common/public.h"
+#include "core/home/user_folders.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <memory>
@@ -209,9 +209,7 @@ std::set<quint64> &editors()
 
 QString journalFile(const QString &serverRoot, int idstaff)
 {
-    const QString where = HeldPayments::folder.isEmpty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                              : HeldPayments::folder;
+    const QString where = HeldPayments::folder.isEmpty() ? UserFolders::data() : HeldPayments::folder;
     return PaymentJournal::fileFor(where, serverRoot, idstaff);
 }
 

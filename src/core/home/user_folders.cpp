@@ -1,0 +1,78 @@
+#include "core/home/user_folders.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tavlin {
+
+namespace {
+
+// The program's file name, which named the folders before the application had a name.
+const QString kUnnamedFolder = QStringLiteral("tavlin_app");
+
+QString named(QStandardPaths::StandardLocation kind)
+{
+    Q_ASSERT_X(QCoreApplication::applicationName() == UserFolders::kApplicationName, "UserFolders",
+               "UserFolders::nameApplication() was not called at start");
+    return QStandardPaths::writableLocation(kind);
+}
+
+QString unnamedBeside(const QString &folder)
+{
+    return QDir(folder).absoluteFilePath(QStringLiteral("../") + kUnnamedFolder);
+}
+
+} // namespace
+
+void UserFolders::nameApplication()
+{
+    // No organisation: Qt would put a folder of its name between the base and the app's.
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(kApplicationName);
+}
+
+QString UserFolders::configuration()
+{
+    return named(QStandardPaths::AppConfigLocation);
+}
+
+QString UserFolders::data()
+{
+    return named(QStandardPaths::AppDataLocation);
+}
+
+void UserFolders::takeOverUnnamedFolders()
+{
+    for (const QString &folder : {configuration(), data()}) {
+        const QString old = QDir::cleanPath(unnamedBeside(folder));
+        const QStringList left = moveInto(old, folder);
+        if (!left.isEmpty())
+            qWarning().noquote() << "left in" << QDir::toNativeSeparators(old) << "(not moved to"
+                                 << QDir::toNativeSeparators(folder) + "):" << left.join(QStringLiteral(", "));
+    }
+}
+
+QStringList UserFolders::moveInto(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!source.exists())
+        return {};
+    if (!QFileInfo::exists(to) && QDir().mkpath(QFileInfo(to).absolutePath()) && QDir().rename(from, to))
+        return {};
+    QDir().mkpath(to);
+    const QDir target(to);
+    QStringList left;
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString &name : source.entryList(entries)) {
+        if (QFileInfo::exists(target.filePath(name)) || !source.rename(name, target.filePath(name)))
+            left << name;
+    }
+    if (left.isEmpty())
+        QDir().rmdir(from);
+    return left;
+}
+
+} // namespace tavlin

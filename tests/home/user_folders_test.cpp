@@ -1,0 +1,231 @@
+#include "bridge_client/user_registry.h"
+#include "core/home/app_config.h"
+#include "core/home/data_home.h"
+#include "core/home/user_folders.h"
+#include "core/payment/payment_journal.h"
+
+#include <QDir>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace tavlin {
+namespace {
+
+// The Linux column of README's table of a user's files, as written there ("~/.config/...").
+QString readmePath(const QString &file)
+{
+    QFile readme(QStringLiteral(TAVLIN_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QRegularExpression row(QStringLiteral("^\\| %1 \\| `([^`]+)`").arg(QRegularExpression::escape(file)));
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        const auto match = row.match(line);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+// The same path read as a user reads it: "~/.config" and "~/.local/share" are the XDG
+// folders the test program runs with.
+QString documentedPath(const QString &file)
+{
+    QString path = readmePath(file);
+    for (const auto &[shorthand, variable] :
+         {std::pair{"~/.config/", "XDG_CONFIG_HOME"}, std::pair{"~/.local/share/", "XDG_DATA_HOME"}}) {
+        if (path.startsWith(QLatin1String(shorthand)))
+            path.replace(0, qsizetype(std::strlen(shorthand)), qEnvironmentVariable(variable) + u'/');
+    }
+    return path;
+}
+
+QString writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(text);
+    return path;
+}
+
+// The user's folders are the test program's own; each test leaves them empty.
+class DocumentedUserFiles : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        HeldPayments::close();
+        for (const QString &folder : {UserFolders::configuration(), UserFolders::data()})
+            QDir(folder).removeRecursively();
+    }
+};
+
+TEST_F(DocumentedUserFiles, TheConfigurationFileIsReadFromTheDocumentedPath)
+{
+    const QString path = documentedPath(QStringLiteral("configuration file"));
+    ASSERT_TRUE(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME"))) << path.toStdString();
+    writeFile(path, "[server]\nroot=readme.example/tavlin\n");
+    EXPECT_EQ(AppConfig::load(AppConfig::defaultIniPath(), QProcessEnvironment()).serverRoot.toStdString(),
+              "readme.example/tavlin")
+        << "read " << AppConfig::defaultIniPath().toStdString();
+}
+
+// The app itself, started as a new user starts it: a home folder holding only the
+// configuration file README names, no XDG or TAVLIN_ variables. It says which file
+// configured it and the server that file names.
+TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
+{
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(QStringLiteral(TAVLIN_APP_PATH)).dir().filePath(QStringLiteral("tavlin.ini"))))
+        << "a tavlin.ini beside the built app is read first";
+    QTemporaryDir home;
+    const QString raw = readmePath(QStringLiteral("configuration file"));
+    ASSERT_TRUE(raw.startsWith(QLatin1String("~/"))) << raw.toStdString();
+    const QString ini = home.path() + raw.mid(1);
+    ASSERT_FALSE(writeFile(ini, "[server]\nroot=readme-check.invalid/tavlin\n").isEmpty());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("TAVLIN_")))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(TAVLIN_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray said;
+    const auto lineSaid = [&said] {
+        const qsizetype at = said.indexOf("configuration:");
+        return at >= 0 && said.indexOf('\n', at) >= 0;
+    };
+    QDeadlineTimer deadline(30000);
+    while (!lineSaid() && app.state() == QProcess::Running && !deadline.hasExpired()) {
+        app.waitForReadyRead(200);
+        said += app.readAll();
+    }
+    app.kill();
+    app.waitForFinished(10000);
+    said += app.readAll();
+
+    const QString line = QString::fromLocal8Bit(said).section(QStringLiteral("configuration:"), 1).section(u'\n', 0, 0);
+    EXPECT_EQ(line.trimmed().toStdString(), (ini + QStringLiteral(" (read), server readme-check.invalid/tavlin")).toStdString())
+        << "the app said:\n" << said.toStdString();
+}
+
+// Where a remembered sign-in has always been: it must not vanish when the folders get a name.
+TEST_F(DocumentedUserFiles, PreferencesAreReadFromTheDocumentedPath)
+{
+    const QString path = documentedPath(QStringLiteral("preference file"));
+    ASSERT_TRUE(path.endsWith(QLatin1String("/Tavlin/tavlin.conf"))) << path.toStdString();
+    QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("LoginId_cv"), QStringLiteral("기사1"));
+    DataHome::setPreferenceFile(QString());
+    EXPECT_EQ(DataHome::readLoginId().toStdString(), "기사1");
+}
+
+TEST_F(DocumentedUserFiles, TheBridgeTokenIsWrittenToTheDocumentedRegistryStandIn)
+{
+    const QString path = documentedPath(QStringLiteral("registry stand-in"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(UserRegistry::platform().writeString(UserRegistry::kTokenKey, UserRegistry::kTokenValue,
+                                                     QStringLiteral("75")));
+    EXPECT_EQ(UserRegistry::iniFile(path).readString(UserRegistry::kTokenKey, UserRegistry::kTokenValue).toStdString(),
+              "75");
+}
+
+TEST_F(DocumentedUserFiles, SignInFindsAPaymentLeftOpenInTheDocumentedJournalFolder)
+{
+    const QString documented = documentedPath(QStringLiteral("payment journal"));
+    ASSERT_TRUE(QFileInfo(documented).fileName().startsWith(QLatin1String("payment-journal-")))
+        << documented.toStdString();
+    const QString serverRoot = QStringLiteral("office.example/tavlin");
+    JournalEntry left;
+    left.payment.orderNo = QStringLiteral("ORDER-7");
+    left.payment.amount = 25000;
+    ASSERT_TRUE(PaymentJournal(PaymentJournal::fileFor(QFileInfo(documented).absolutePath(), serverRoot, 7))
+                    .write({left}));
+
+    HeldPayments::folder.clear();
+    HeldPayments::open(serverRoot, 7);
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.orderNo.toStdString(), "ORDER-7");
+}
+
+// A build before the folders had a name kept its files in folders named after the program.
+TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
+{
+    const QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString journal = writeFile(base + QStringLiteral("/tavlin_app/payment-journal-abc-7.json"), "{}");
+    const QString ini = writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/tavlin_app/tavlin.ini"),
+                                  "[server]\nroot=old.example/tavlin\n");
+    writeFile(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf")), "[General]\n");
+
+    UserFolders::takeOverUnnamedFolders();
+
+    EXPECT_TRUE(QFile::exists(QDir(UserFolders::data()).filePath(QStringLiteral("payment-journal-abc-7.json"))));
+    EXPECT_EQ(AppConfig::load(AppConfig::defaultIniPath(), QProcessEnvironment()).serverRoot.toStdString(),
+              "old.example/tavlin");
+    EXPECT_TRUE(QFile::exists(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf"))));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(journal).absolutePath())) << "the emptied old folder is removed";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(ini).absolutePath()));
+}
+
+TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)
+{
+    using Files = std::map<QString, QByteArray>;
+    struct Case {
+        const char *name;
+        std::optional<Files> from, to;
+        Files after;         // `to` afterwards
+        QStringList left;    // still in `from` afterwards
+    };
+    const Case cases[] = {
+        {"no old folder", std::nullopt, std::nullopt, {}, {}},
+        {"no new folder: the old one becomes it", Files{{"a.json", "A"}, {"sub/b.json", "B"}}, std::nullopt,
+         {{"a.json", "A"}, {"sub/b.json", "B"}}, {}},
+        {"new folder with other files", Files{{"tavlin.ini", "old"}}, Files{{"tavlin.conf", "prefs"}},
+         {{"tavlin.ini", "old"}, {"tavlin.conf", "prefs"}}, {}},
+        {"the same name in both", Files{{"tavlin.ini", "old"}, {"x.json", "X"}}, Files{{"tavlin.ini", "new"}},
+         {{"tavlin.ini", "new"}, {"x.json", "X"}}, {QStringLiteral("tavlin.ini")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString from = dir.filePath(QStringLiteral("base/tavlin_app"));
+        const QString to = dir.filePath(QStringLiteral("base/Tavlin"));
+        for (const auto &[folder, files] : {std::pair{from, c.from}, std::pair{to, c.to}}) {
+            if (!files)
+                continue;
+            QDir().mkpath(folder);
+            for (const auto &[name, text] : *files)
+                writeFile(QDir(folder).filePath(name), text);
+        }
+
+        EXPECT_EQ(UserFolders::moveInto(from, to).join(u',').toStdString(), c.left.join(u',').toStdString());
+
+        for (const auto &[name, text] : c.after) {
+            QFile f(QDir(to).filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(f.readAll().toStdString(), text.toStdString()) << name.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(from), !c.left.isEmpty()) << "the old folder goes once it is empty";
+        if (!c.from && !c.to) {
+            EXPECT_FALSE(QFileInfo::exists(to)) << "nothing to move creates nothing";
+        }
+    }
+}
+
+} // namespace
+} // namespace tavlin
