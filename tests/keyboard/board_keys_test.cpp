@@ -16,6 +16,7 @@
 #include "scenes/board/widget_driver_assignment.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -160,6 +161,49 @@ TEST_F(BoardKeysTest, TheKeysMoveTheSelectedCallAndSpaceOrEnterNeverLetItGo)
     board->controller()._onDrCallItemSelected(idAt(5));
     pressKey(table, Qt::Key_Down);
     EXPECT_EQ(selectedRow(), 6);
+}
+
+// Walked by keys at either window size, every row closed again is one line high and the
+// rows lie edge to edge: only the selected call's row is taller, by its detail lying just
+// under its line, so no blank band stands between rows and none hides the rows below.
+TEST_F(BoardKeysTest, EveryRowTheKeysLeaveIsOneLineAgain)
+{
+    const int lineHeight = table->verticalHeader()->defaultSectionSize();
+    const int keys[] = {Qt::Key_Home,   Qt::Key_Down,   Qt::Key_Down, Qt::Key_Home, Qt::Key_Down,
+                        Qt::Key_End,    Qt::Key_PageUp, Qt::Key_Up,   Qt::Key_PageDown, Qt::Key_Home,
+                        Qt::Key_PageDown, Qt::Key_End,  Qt::Key_Home};
+    for (const QSize size : {QSize(1280, 760), QSize(1024, 480)}) {
+        SCOPED_TRACE(size.height());
+        m_appNav.resize(size);
+        testing::settle(50);
+        table->setFocus(Qt::TabFocusReason);
+        std::string walked;
+        for (const int key : keys) {
+            walked += ' ' + QKeySequence(key).toString().toStdString();
+            SCOPED_TRACE(walked);
+            pressKey(table, key);
+            const int selected = selectedRow();
+            ASSERT_GE(selected, 0);
+            ASSERT_TRUE(waitFor([&] { return shownDetail(idAt(selected)); }));
+            testing::settle(20);
+            const QWidget *detail = shownDetail(idAt(selected));
+            ASSERT_TRUE(detail);
+            for (int row = 0; row < board->model().rowCount(); ++row) {
+                const int top = table->rowViewportPosition(row);
+                if (row == selected) {
+                    EXPECT_EQ(table->rowHeight(row), lineHeight + detail->height()) << "selected row " << row;
+                    EXPECT_EQ(detail->geometry().top(), top + lineHeight) << "the detail lies under its row";
+                } else {
+                    EXPECT_EQ(table->rowHeight(row), lineHeight) << "row " << row << " with row " << selected
+                                                                 << " selected";
+                }
+                if (row > 0) {
+                    EXPECT_EQ(top, table->rowViewportPosition(row - 1) + table->rowHeight(row - 1))
+                        << "row " << row << " follows the row above";
+                }
+            }
+        }
+    }
 }
 
 // After the list come the selected call's detail (every button, field and the driver line),

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavlin {
 
@@ -79,10 +80,12 @@ void RowDetailPlacer::revealRow()
 
 void RowDetailPlacer::follow(int row)
 {
-    if (m_row >= 0 && m_row != row && m_row < m_table->model()->rowCount())
-        setTall(m_row, 0);
-    m_row = m_detail ? row : -1;
+    // The new row first: shrinking the old one places the detail again (sectionResized), and
+    // that must not make the old row tall once more.
+    const int old = std::exchange(m_row, m_detail ? row : -1);
     m_extra = 0;
+    if (old >= 0 && old != m_row && old < m_table->model()->rowCount())
+        setTall(old, 0);
     place();
 }
 
