@@ -6,7 +6,7 @@
 namespace tavlin::call_editor {
 namespace {
 
-using test::readJson;
+using tavlin::test::readJson;
 
 FieldDecoder reversing()
 {

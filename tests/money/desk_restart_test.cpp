@@ -120,15 +120,18 @@ protected:
         return nullptr;
     }
     // The board's 결제 on the first row with card still to pay, once the list shows one.
-    void payOnTheBoard()
+    // Opens the payment of an unpaid call other than `skip`; its call in `chosen`.
+    void payOnTheBoard(int *chosen = nullptr, int skip = 0)
     {
         DrCallItemPtr unpaid;
         ASSERT_TRUE(waitFor([&] {
             for (const DrCallItemPtr &row : board()->controller().filteredCallItems())
-                if (row->isPayableCall() && row->unpaidCard > 0)
+                if (row->isPayableCall() && row->unpaidCard > 0 && row->iddrcall != skip)
                     unpaid = row;
             return unpaid != nullptr;
         }));
+        if (chosen)
+            *chosen = unpaid->iddrcall;
         board()->payments().money().onPaymentSelected(*unpaid);
     }
     std::optional<bool> approvalCancelled(const QString &orderNo)
@@ -228,7 +231,8 @@ TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEn
     startAndSignIn();
     chooseFromMenu(QStringLiteral("접수"));
     ASSERT_TRUE(waitFor([&] { return board() != nullptr && !board()->controller().filteredCallItems().empty(); }));
-    payOnTheBoard();
+    int heldCall = 0;
+    payOnTheBoard(&heldCall);
     ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }));
     QvrPaymentViewState *panel = board()->payments().paymentView()->state();
     ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0; })) << "the gateway is open for payments";
@@ -248,8 +252,9 @@ TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEn
     chooseFromMenu(QStringLiteral("접수"));
     ASSERT_TRUE(waitFor([&] { return board() != nullptr && heldChip(orderNo) != nullptr; }));
 
-    // Open again on the panel, the window still asks first and closes.
-    payOnTheBoard();
+    // A panel open on another call (the held one's is refused until it is settled): the
+    // window still asks first and closes.
+    payOnTheBoard(nullptr, heldCall);
     ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }))
         << textOf(openDialog()).toStdString();
     EXPECT_FALSE(m_app->close());

@@ -101,15 +101,17 @@ void MoneyHarness::SetUp()
     DemoOfficeFixture::SetUp();
     AppConfig config = DataHome::config();
     config.gatewayHost = QString::fromStdString(m_server.host());
-    // A lost answer is a time-out: short ones keep the run short (a busy machine may add a
-    // fault of its own, which the money must survive all the same).
-    config.requestTimeoutMs = 600;
-    config.gatewayAuthTimeoutMs = 600;
     DataHome::setConfig(config);
     m_operator = std::make_unique<testing::RecordingHost>(m_timers);
     overScreen(*m_operator);
     signIn();
     DataHome::finishSignIn(); // with the member's payment journal, which reconcile() reads
+    // A lost answer is a time-out: short ones keep the run short (a busy machine may add a
+    // fault of its own, which the money must survive all the same). Set after the sign-in,
+    // which no case faults, so a slow machine does not fail the fixture itself.
+    config.requestTimeoutMs = 600;
+    config.gatewayAuthTimeoutMs = 600;
+    DataHome::setConfig(config);
     m_operator->signedIn = m_screen->host().rights();
 }
 
