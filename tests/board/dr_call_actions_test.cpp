@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board_action_host_fake.h"
+#include "board_test_rows.h"
 #include "core/board/dr_call_actions.h"
 #include "core/board/driver_assignment.h"
 
@@ -142,6 +143,66 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
     DrCall unpaid = pastCall();
     unpaid.payment.reset();
     EXPECT_EQ(actions.reApplyRegistration(unpaid).payment->fee, 0);
+}
+
+// A 재접수 whose reply is lost may be on the board all the same: pressed again it could send
+// a second driver. The branch's list is read instead, the call registered again from and
+// calls of other phones or desks are not taken for it, and the operator is told what it held.
+TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
+{
+    DrCall call = pastCall();
+    call.callType = 1;
+    // Rows of the list read again: the phone and kind of the call, taken at `regdate`.
+    const auto listed = [](int iddrcall, const char *regdate, int idstaff, const char *telno = "01012345678") {
+        json::JsonOut r = board_test::row(iddrcall, 5, idstaff);
+        r["regdate"] = regdate;
+        r["telno"] = telno;
+        return r;
+    };
+    json::JsonOut registered = json::JsonOut::array();
+    registered.push_back(listed(501, "2026-01-02 08:59:30", 3)); // the call itself, just before
+    registered.push_back(listed(777, "2026-01-02 09:00:02", 3));
+    json::JsonOut notRegistered = json::JsonOut::array();
+    notRegistered.push_back(listed(501, "2026-01-02 08:59:30", 3));
+    notRegistered.push_back(listed(778, "2026-01-02 09:00:02", 9));                 // another desk
+    notRegistered.push_back(listed(779, "2026-01-02 09:00:03", 3, "01055554444")); // another phone
+    const struct
+    {
+        const char *name;
+        std::optional<QByteArray> list; // nothing: the look-up goes unanswered too
+        QString told;
+        std::vector<int> refetched;
+    } cases[] = {
+        {"registered", board_test::reply(registered),
+         QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."), {777}},
+        {"not registered", board_test::reply(notRegistered),
+         QStringLiteral("[재접수] 응답을 받지 못했고 서버에 반영되지 않았습니다. 다시 해 주세요."), {}},
+        {"list unanswered", std::nullopt,
+         QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 목록을 다시 불러와 확인한 "
+                        "뒤에 해 주세요."),
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBoardHost h;
+        DrCallActions a{h, h.refetch()};
+        a.onReApplyCallSelected(true, call);
+        h.answerNothing();
+        ASSERT_EQ(h.sent.size(), 2u);
+        EXPECT_EQ(h.sent[1].command, "CALLLISTGET");
+        EXPECT_EQ(h.sent[1].body.toStdString(), R"({"data":{"branch":"11","dateBegin":"2026-01-02","dateEnd":"2026-01-03",)"
+                                  R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
+        if (c.list)
+            h.host.server.answer(h.sent.back(), ReplyBytes(*c.list));
+        else
+            h.answerNothing();
+        EXPECT_EQ(h.sent.size(), 2u) << "nothing is registered again by itself";
+        EXPECT_EQ(h.alerts, std::vector<QString>{c.told});
+        EXPECT_TRUE(h.notices.empty()) << "no \"try again later\"";
+        EXPECT_EQ(h.refetched, c.refetched);
+        EXPECT_EQ(h.host.signedInState().registeredCalls.count(777), c.refetched.empty() ? 0u : 1u);
+        h.host.signedInState().registeredCalls.clear();
+    }
 }
 
 TEST_F(DrCallActionsTest, ReApplyNoAndModifyOpenTabsAndSendNothing)

@@ -1,5 +1,8 @@
 #include "core/board/dr_call_actions.h"
 
+#include "core/board/dr_call_list_filters.h"
+#include "core/editor/call_view_lookup.h"
+#include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
 #include "core/net/server_commands.h"
@@ -136,7 +139,47 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     }
     if (!mayWrite())
         return;
-    m_host.commands().registerDrCall(reApplyRegistration(call), onResult(call.iddrcall, "onSimpleResultReceived", {}));
+    const DrCall registration = reApplyRegistration(call);
+    const QDateTime sentAt = m_host.now();
+    m_host.commands().registerDrCall(
+        registration,
+        replyTo(ReplyRoad{.host = &m_host,
+                          .receiver = this,
+                          .onData =
+                              [this](const CommandReply &reply) {
+                                  qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
+                                                            + QString::number(reply.result());
+                                  onReApplied(int(reply.result()));
+                              },
+                          // Registered or not, nobody knows: pressed again it could send a
+                          // second driver. The board's list tells.
+                          .onNoReply = [this, registration, sentAt] { lookUpReApplied(registration, sentAt); }}));
+}
+
+void DrCallActions::onReApplied(int iddrcall)
+{
+    m_host.signedInState().registeredCalls.insert(iddrcall);
+    m_refetchCall(iddrcall);
+}
+
+void DrCallActions::lookUpReApplied(const DrCall &registration, const QDateTime &sentAt)
+{
+    // Every state of the branch over the board's window from the sending to now; the call
+    // registered again from is old, and no new one.
+    const DateRange window = spanningDateRange(sentAt, m_host.now());
+    m_host.commands().getCallList(
+        QString::number(registration.idbranch), dateFieldText(window.begin), dateFieldText(window.end),
+        QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+        lookUpLostWrite(m_host, this, QStringLiteral("재접수"), &call_editor::readCallListRows,
+                        [this, registration, sentAt](std::vector<DrCallItem> rows) {
+                            std::set<int> known = m_host.signedInState().registeredCalls;
+                            known.insert(registration.iddrcall);
+                            const auto found = call_editor::registeredCallIn(rows, registration, sentAt, known);
+                            if (!found)
+                                return LostWrite::notApplied;
+                            onReApplied(*found);
+                            return LostWrite::applied;
+                        }));
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

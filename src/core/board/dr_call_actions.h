@@ -31,7 +31,8 @@ public:
     void onCallDoneSelected(int iddrcall, int unpaidCard);
     void onCallExportSelected(int iddrcall);
     void onCallBaechaCancelSelected(int iddrcall);
-    // yes: register at once; no: open the copy in a new editor tab.
+    // yes: register at once (after a lost reply the board's list is read to tell whether it
+    // was); no: open the copy in a new editor tab.
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -52,6 +53,9 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
+    // The call 재접수 registered, from its reply or from the list after a lost one.
+    void onReApplied(int iddrcall);
+    void lookUpReApplied(const DrCall &registration, const QDateTime &sentAt);
 
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;

@@ -233,25 +233,14 @@ void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
 void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
 {
     logResult("onSavedCallListReceived", reply);
-    json::ObjectReader data(reply.data(), "CALLLISTGET");
-    const auto list = data.array("list");
-    if (!list) {
+    const auto rows = readCallListRows(reply.data());
+    if (!rows.ok()) {
+        qWarning().noquote() << "onSavedCallListReceived:" << QString::fromStdString(rows.error());
         onSavedCallLookedUp(std::nullopt, false);
         return;
     }
-    // A row that does not read may be the call: the list then tells nothing.
-    std::vector<DrCallItem> rows;
-    for (json::Element element : *list) {
-        auto row = DrCallItem::fromJson(element);
-        if (!row.ok()) {
-            qWarning().noquote() << "onSavedCallListReceived:" << QString::fromStdString(row.error());
-            onSavedCallLookedUp(std::nullopt, false);
-            return;
-        }
-        rows.push_back(std::move(row).value());
-    }
-    onSavedCallLookedUp(registeredCallIn(rows, *m_sentCall, m_sentAt, m_host.signedInState().registeredCalls),
-                        true);
+    onSavedCallLookedUp(
+        registeredCallIn(rows.value(), *m_sentCall, m_sentAt, m_host.signedInState().registeredCalls), true);
 }
 
 void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)

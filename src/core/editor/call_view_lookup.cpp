@@ -28,4 +28,13 @@ std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const D
     return found ? std::optional<int>(found->iddrcall) : std::nullopt;
 }
 
+Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
+{
+    json::ObjectReader reader(data, "CALLLISTGET");
+    const auto list = reader.array("list");
+    if (!list)
+        return Expected<std::vector<DrCallItem>>::failure(reader.error());
+    return json::readList(*list, [](json::Element row) { return DrCallItem::fromJson(row); });
+}
+
 } // namespace tavlin::call_editor

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "common/expected.h"
 #include "records/call/dr_call.h"
 #include "records/call/dr_call_item.h"
 
@@ -23,5 +24,9 @@ constexpr int kRegisteredClockSlackSecs = 60;
 // (a second car for the same customer looks just like it).
 std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const DrCall &sent,
                                     const QDateTime &sentAt, const std::set<int> &known);
+
+// The rows of a "CALLLISTGET" reply's data; a row that does not read fails the whole list
+// (it may be the call looked for, so the list then tells nothing).
+Expected<std::vector<DrCallItem>> readCallListRows(json::Element data);
 
 } // namespace tavlin::call_editor
