@@ -2,13 +2,14 @@
 
 #include <QStringList>
 
+#include "lat_lng_steps.h"
 #include "qt_test_helpers.h"
 #include "scenes/editor/address_search.h"
 
 namespace tavlin {
 namespace {
 
-constexpr double kMetresPerDegreeLat = 6378137.0 * 3.141592653589793 / 180.0;
+using tavlin::testing::kMetresPerDegreeLat;
 
 struct SentRequest
 {

@@ -8,13 +8,14 @@
 
 #include "app/colors.h"
 #include "core/home/data_home.h"
+#include "lat_lng_steps.h"
 #include "qt_test_helpers.h"
 #include "scenes/editor/widget_address_search.h"
 
 namespace tavlin {
 namespace {
 
-constexpr double kMetresPerDegreeLat = 6378137.0 * 3.141592653589793 / 180.0;
+using tavlin::testing::kMetresPerDegreeLat;
 
 class AddressSearchWidgetTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "app/screen_base/alert_dialog.h"
 #include "app/screen_base/wait_overlay.h"
 #include "probe_scene.h"
+#include "qt_test_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,11 +21,7 @@ void press(QWidget *target, int key)
     QApplication::sendEvent(target, &up);
 }
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using tavlin::testing::runPosted;
 
 // What one dialog reported: its result (if it closed) and how often each action ran.
 struct Outcome
@@ -70,7 +67,7 @@ struct DialogFixture : ::testing::Test
                 shown = d;
         return shown;
     }
-    void TearDown() override { settle(); }
+    void TearDown() override { runPosted(); }
 };
 
 } // namespace
@@ -102,7 +99,7 @@ TEST_F(DialogFixture, AlertAnswersOnEveryPath)
     EXPECT_TRUE(d->isVisible());
     d->dismiss();
     EXPECT_EQ(byCode.closed, 1);
-    settle();
+    runPosted();
     EXPECT_TRUE(d.isNull()); // a closed dialog goes away
 }
 

@@ -19,11 +19,7 @@ using tavlin::SceneId;
 namespace {
 
 // Flushes deleteLater so popped pages are really gone.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using tavlin::testing::runPosted;
 
 QStringList take()
 {
@@ -81,7 +77,7 @@ TEST(SceneLife, PushPausesOnlyTheScreenBelowAndPopResumesIt)
     nav.navigator.pop();
     nav.navigator.pop();
     EXPECT_EQ(nav.navigator.depth(), 1);
-    settle();
+    runPosted();
 }
 
 TEST(SceneLife, DialogsAreNotPages)
@@ -99,7 +95,7 @@ TEST(SceneLife, DialogsAreNotPages)
     question->confirmButton()->click();
     screen->host().releaseProgress();
     EXPECT_TRUE(take().isEmpty());
-    settle();
+    runPosted();
 }
 
 TEST(SceneLife, LifecycleReachesEveryLiveScreen)
@@ -131,7 +127,7 @@ TEST(SceneLife, LifecycleReachesEveryLiveScreen)
     AppLifecycle::instance().setState(AppLifecycleState::paused);
     EXPECT_EQ(take(), QStringList{"a:onPaused"});
     AppLifecycle::instance().setState(AppLifecycleState::resumed);
-    settle();
+    runPosted();
 }
 
 TEST(SceneLife, LifecycleFollowsTheApplicationState)
@@ -160,7 +156,7 @@ TEST(SceneLife, MileagePageAnswersWithItsBalanceOrMinusOne)
     search->goTo(SceneId::customerMileage, {.idcustomer = 9}, [&](int balance) { answers << balance; });
     nav.navigator.replaceAllNamed(QStringLiteral("/b"));
     EXPECT_EQ(answers.size(), 3);
-    settle();
+    runPosted();
 }
 
 TEST(SceneLife, NavigationMethodsPushTheirRoutes)
@@ -179,5 +175,5 @@ TEST(SceneLife, NavigationMethodsPushTheirRoutes)
     EXPECT_EQ(nav.navigator.routeNameAt(3), QStringLiteral("/CustomerPayment"));
     EXPECT_EQ(nav.navigator.routeNameAt(4), QStringLiteral("/DrCallList"));
     EXPECT_EQ(nav.navigator.routeNameAt(5), QStringLiteral("/ManCallPortConf"));
-    settle();
+    runPosted();
 }

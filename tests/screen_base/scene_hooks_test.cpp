@@ -14,11 +14,7 @@ namespace {
 
 using testing::ConsoleCapture;
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using tavlin::testing::runPosted;
 
 QStringList hookLines(const ConsoleCapture &console)
 {
@@ -65,7 +61,7 @@ TEST(SceneHooks, TheHomeScreenPrintsItsHookLinesInItsOrder)
                                                "HomeScene - state: onDispose",
                                                "MyScene - state: onDispose"}));
     AppLifecycle::instance().setState(AppLifecycleState::resumed);
-    settle();
+    runPosted();
 }
 
 // A screen that (re)starts its minute timer whenever it is resumed, as the call board does.
@@ -113,7 +109,7 @@ struct TimerFixture : ::testing::Test
     void TearDown() override
     {
         AppLifecycle::instance().setState(AppLifecycleState::resumed);
-        settle();
+        runPosted();
     }
 };
 
@@ -126,7 +122,7 @@ TEST_F(TimerFixture, TwentyFocusFlipsLeaveOneRunningTimer)
     EXPECT_EQ(ticker->host().timers().count(), 1);
     EXPECT_TRUE(ticker->host().timers().isActive(QStringLiteral("minuteTimer")));
     ASSERT_TRUE(testing::waitFor([&] { return ticker->ticks >= 3; }));
-    settle();
+    runPosted();
     EXPECT_EQ(ticker->findChildren<QTimer *>().size(), 1) << "replaced timers are gone";
 }
 

@@ -2,6 +2,7 @@
 #include "app/screen_base/notice_bar.h"
 #include "core/home/data_home.h"
 #include "probe_scene.h"
+#include "qt_test_helpers.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -10,11 +11,7 @@
 namespace tavlin {
 namespace {
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using tavlin::testing::runPosted;
 
 struct ReplyFixture : ::testing::Test
 {
@@ -34,7 +31,7 @@ struct ReplyFixture : ::testing::Test
                 texts << d->findChild<QLabel *>(QStringLiteral("alertMessage"))->text();
         return texts;
     }
-    void TearDown() override { settle(); }
+    void TearDown() override { runPosted(); }
 };
 
 TEST_F(ReplyFixture, ReplyToShowsTheNoticeTheAlertOrHandsOverTheData)
@@ -74,7 +71,7 @@ TEST_F(ReplyFixture, ReplyToShowsTheNoticeTheAlertOrHandsOverTheData)
             d->dismiss();
         nav.navigator.findChild<NoticeBar *>()->hide();
         nav.navigator.pop();
-        settle();
+        runPosted();
     }
 }
 
@@ -118,21 +115,21 @@ TEST_F(ReplyFixture, NotSentAnswersGoOnlyToReceiversThatStillExist)
         ++toScreen;
     });
     EXPECT_EQ(toScreen, 0) << "never from inside the call";
-    settle();
+    runPosted();
     EXPECT_EQ(toScreen, 1);
 
     auto *tab = new QWidget(screen);
     int toTab = 0;
     screen->host().commands().checkAutoExportAuth({tab, [&](ReplyBytes) { ++toTab; }});
     delete tab; // the editor tab closed before the answer came
-    settle();
+    runPosted();
     EXPECT_EQ(toTab, 0);
 
     int toEnded = 0;
     ProbeSceneState *ending = nav.push(QStringLiteral("/b"));
     ending->host().commands().checkAutoExportAuth([&](ReplyBytes) { ++toEnded; });
     nav.navigator.pop();
-    settle();
+    runPosted();
     EXPECT_EQ(toEnded, 0);
 }
 
@@ -146,7 +143,7 @@ TEST_F(ReplyFixture, DialogAnswersForAClosedTabGoNowhere)
     for (auto *button : dialog->findChildren<QPushButton *>())
         if (button->text() == QStringLiteral("네"))
             button->click();
-    settle();
+    runPosted();
     EXPECT_EQ(answered, 0);
 }
 

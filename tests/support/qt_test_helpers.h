@@ -22,6 +22,13 @@ inline bool waitFor(const std::function<bool()> &done, int limitMs = 20000)
     return true;
 }
 
+// Runs what is posted now, deferred deletes included, without waiting for more.
+inline void runPosted()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 // Lets events run for a short while, to see that nothing more arrives.
 inline void settle(int ms = 150)
 {

@@ -12,7 +12,7 @@ namespace tavlin {
 namespace {
 
 // The buttons of a row, in RowButtons order.
-constexpr int kChangeButton = 0;
+constexpr int kDriverChangeButton = 0;
 
 } // namespace
 
@@ -83,7 +83,7 @@ QWidget *ManDriverSceneState::buildBody()
                                   {.name = QStringLiteral("manDriverRowButton"), .align = Qt::AlignHCenter});
     connect(m_rowButtons, &RowButtons::pressed, this, [this](int which, int row) {
         const int iddriver = m_controller.model().index(row, 0).data(ManDriverModel::IdRole).toInt();
-        if (which == kChangeButton)
+        if (which == kDriverChangeButton)
             return m_controller.onDriverUpdateSelected(iddriver);
         m_controller.onDriverRemoveSelect(iddriver);
     });

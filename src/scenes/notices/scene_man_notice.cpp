@@ -14,7 +14,7 @@ namespace tavlin {
 namespace {
 
 // The buttons of a row, in RowButtons order.
-constexpr int kChangeButton = 0;
+constexpr int kNoticeChangeButton = 0;
 
 } // namespace
 
@@ -84,7 +84,7 @@ QWidget *ManNoticeSceneState::buildBody()
     connect(m_table, &QTableView::clicked, this,
             [this](const QModelIndex &index) { m_controller.onNoticeTapped(idAt(index.row())); });
     connect(m_rowButtons, &RowButtons::pressed, this, [this](int which, int row) {
-        if (which == kChangeButton)
+        if (which == kNoticeChangeButton)
             m_controller.onNoticeUpdateSelected(idAt(row));
         else
             m_controller.onNoticeRemoveSelect(idAt(row));

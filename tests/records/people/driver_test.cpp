@@ -10,7 +10,7 @@ using tavlin::test::readJson;
 
 namespace {
 
-constexpr const char *kRow =
+constexpr const char *kDriverRow =
     R"({"iddriver":"4","idbranch":9,"regcode":"D-4","name":"김기사","telno":"01055556666",)"
     R"("insur_name":"한국보험","insur_no":"A-1","regdate":"2025-03-01"})";
 
@@ -39,7 +39,7 @@ TEST(Driver, OptionalTextsAndOrder)
 
 TEST(Driver2, BranchFromCallerOrFromTheRow)
 {
-    const auto one = readJson(kRow, fromBranch(5));
+    const auto one = readJson(kDriverRow, fromBranch(5));
     ASSERT_TRUE(one.ok()) << one.error();
     EXPECT_EQ(one->idbranch, 5);
     EXPECT_EQ(one->insurName, "한국보험");
@@ -50,7 +50,7 @@ TEST(Driver2, BranchFromCallerOrFromTheRow)
                                "telno:*******6666, insur_name:한국보험, insur_no:A-1, "
                                "regdate:2025-03-01");
 
-    const auto many = readJson(kRow, Driver2::fromJson2);
+    const auto many = readJson(kDriverRow, Driver2::fromJson2);
     ASSERT_TRUE(many.ok()) << many.error();
     EXPECT_EQ(many->idbranch, 9);
 
