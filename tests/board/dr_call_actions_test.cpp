@@ -139,6 +139,10 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
               R"("regDate":"","memo":""})");
     host.answer(R"({"result":777,"message":"","data":null})");
     EXPECT_EQ(host.refetched, std::vector<int>{777});
+    // A bare 0 names no new call: the row's own is fetched again.
+    actions.onReApplyCallSelected(true, call);
+    host.answer(R"({"result":0,"message":"","data":null})");
+    EXPECT_EQ(host.refetched, (std::vector<int>{777, 501}));
 
     DrCall unpaid = pastCall();
     unpaid.payment.reset();

@@ -146,10 +146,14 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
         replyTo(ReplyRoad{.host = &m_host,
                           .receiver = this,
                           .onData =
-                              [this](const CommandReply &reply) {
+                              [this, iddrcall = call.iddrcall](const CommandReply &reply) {
                                   qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
                                                             + QString::number(reply.result());
-                                  onReApplied(int(reply.result()));
+                                  // A bare 0 names no new call: the row's own is fetched again.
+                                  if (reply.result() > 0)
+                                      onReApplied(int(reply.result()));
+                                  else
+                                      m_refetchCall(iddrcall);
                               },
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The board's list tells.
