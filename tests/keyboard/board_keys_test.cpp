@@ -2,6 +2,7 @@
 // leaves it through the selected call's detail, the keys move the selected call, and the
 // keyboard stays with the call through its actions and the board's refreshes.
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/wait_overlay.h"
 #include "app/keyboard_habits.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
@@ -53,9 +54,16 @@ protected:
         activate();
     }
 
-    // The wait dialog of a request may leave no window active offscreen.
+    // As the operator waits out "잠시 기다려주세요..." before typing: while it shows it takes
+    // the keys. Once it is gone it may leave no window active offscreen.
     void activate()
     {
+        ASSERT_TRUE(waitFor([&] {
+            for (WaitOverlay *wait : m_appNav.findChildren<WaitOverlay *>())
+                if (wait->isVisible())
+                    return false;
+            return true;
+        }));
         QApplication::setActiveWindow(&m_appNav);
         ASSERT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
     }
@@ -369,9 +377,14 @@ TEST_F(BoardKeysTest, ThePaymentViewGoesRoundByTabAndTakesTheCardAsTyped)
         SCOPED_TRACE(size.height());
         m_appNav.resize(size);
         testing::settle(50);
+        activate();
         ASSERT_TRUE(shownDetail(id));
         QPushButton *pay = shownDetail(id)->button(DetailAction::pay);
         ASSERT_TRUE(tabTo(pay));
+        {
+            QWidget *aw = QApplication::activeWindow();
+            fprintf(stderr, "DIAG active=%s hasFocus=%d appFocus=%s\n", aw ? aw->metaObject()->className() : "null", int(pay->hasFocus()), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "null");
+        }
         press(Qt::Key_Return);
         QvrPaymentView *view = nullptr;
         ASSERT_TRUE(waitFor([&] {
