@@ -45,6 +45,7 @@ protected:
             return true;
         }));
         ASSERT_TRUE(c->functionLimitsShown());
+        ASSERT_TRUE(testing::waitForKeyboard(&m_confNav)) << "the loads' wait dialog hands the keyboard back";
     }
 
     QWidget *focus() const { return m_confNav.focusWidget(); }

@@ -2,7 +2,6 @@
 // leaves it through the selected call's detail, the keys move the selected call, and the
 // keyboard stays with the call through its actions and the board's refreshes.
 #include "app/screen_base/alert_dialog.h"
-#include "app/screen_base/wait_overlay.h"
 #include "app/keyboard_habits.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
@@ -54,18 +53,12 @@ protected:
         activate();
     }
 
-    // As the operator waits out "잠시 기다려주세요..." before typing: while it shows it takes
-    // the keys. Once it is gone it may leave no window active offscreen.
+    // The wait dialog of a request may leave no window active offscreen; while it shows it
+    // takes the keys, so the operator waits it out before typing.
     void activate()
     {
-        ASSERT_TRUE(waitFor([&] {
-            for (WaitOverlay *wait : m_appNav.findChildren<WaitOverlay *>())
-                if (wait->isVisible())
-                    return false;
-            return true;
-        }));
         QApplication::setActiveWindow(&m_appNav);
-        ASSERT_TRUE(waitFor([&] { return m_appNav.isActiveWindow(); }));
+        ASSERT_TRUE(testing::waitForKeyboard(&m_appNav));
     }
 
     void refresh()

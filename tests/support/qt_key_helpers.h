@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "qt_test_helpers.h"
+
 namespace tavlin::testing {
 
 // One key pressed and released on the widget, as the operator's keyboard sends it.
@@ -36,6 +38,14 @@ inline void typeOnFocus(QWidget *anyInWindow, const QString &text)
         QApplication::sendEvent(focus(), &down);
         QApplication::sendEvent(focus(), &up);
     }
+}
+
+// The operator types once the keyboard is back on the window: no wait dialog or question over
+// it, and the window active again (after a dialog closes the keyboard habits hand it back on
+// the next turn of the event loop).
+inline bool waitForKeyboard(QWidget *window)
+{
+    return waitFor([window] { return window->isActiveWindow() && !QApplication::activeModalWidget(); });
 }
 
 } // namespace tavlin::testing
