@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/row_buttons.h"
+#include "qt_test_helpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,14 +32,18 @@ inline void clickInList(QAbstractItemView *view, QPointF at)
 }
 
 // A mouse click where a list draws button `which` of row (RowButtons); false when the list
-// draws no such button.
+// draws no such button, or never in sight. Columns fitted to their contents are laid out a
+// moment after the rows come: until then a button may lie past the viewport's edge.
 inline bool clickRowButton(QAbstractItemView *view, int row, int which)
 {
     RowButtons *buttons = RowButtons::of(view);
     if (!buttons || row < 0 || row >= view->model()->rowCount() || !buttons->shownOf(row).contains(which))
         return false;
     view->scrollTo(view->model()->index(row, 0));
-    clickInList(view, buttons->buttonRect(row, which).center());
+    const auto centre = [&] { return buttons->buttonRect(row, which).center(); };
+    if (!waitFor([&] { return view->viewport()->rect().contains(centre()); }, 5000))
+        return false;
+    clickInList(view, centre());
     return true;
 }
 
