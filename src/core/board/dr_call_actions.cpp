@@ -1,6 +1,5 @@
 #include "core/board/dr_call_actions.h"
 
-#include "core/board/dr_call_list_filters.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
@@ -168,12 +167,9 @@ void DrCallActions::onReApplied(int iddrcall)
 
 void DrCallActions::lookUpReApplied(const DrCall &registration, const QDateTime &sentAt)
 {
-    // Every state of the branch over the board's window from the sending to now; the call
-    // registered again from is old, and no new one.
-    const DateRange window = spanningDateRange(sentAt, m_host.now());
-    m_host.commands().getCallList(
-        QString::number(registration.idbranch), dateFieldText(window.begin), dateFieldText(window.end),
-        QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+    // The call registered again from is old: it is never taken for the new one.
+    call_editor::askCallsSince(
+        m_host.commands(), registration.idbranch, sentAt, m_host.now(),
         lookUpLostWrite(m_host, this, QStringLiteral("재접수"), &call_editor::readCallListRows,
                         [this, registration, sentAt](std::vector<DrCallItem> rows) {
                             std::set<int> known = m_host.signedInState().registeredCalls;

@@ -69,6 +69,8 @@ void toggleStateButton(QList<StateButtonItem> &buttons, int index);
 // The "state" value of the search: the selected buttons' states after "전체", "," between
 // them, with ",6" right after 0 so that 취소 also asks for 취소접수.
 QString selectedStatesText(const QList<StateButtonItem> &buttons);
+// Every state a call can be in, as the list command takes it.
+inline const QString kEveryCallStateText = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
 
 struct DateRange final
 {

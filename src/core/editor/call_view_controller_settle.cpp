@@ -9,7 +9,6 @@
 
 #include <utility>
 
-#include "core/board/dr_call_list_filters.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
@@ -210,13 +209,8 @@ void DrCallViewController::lookUpSavedCall()
             m_sentCall->iddrcall,
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
-        // Every state of the branch, over the board's window from the sending to now: a call
-        // sent at 23:59 and looked up after midnight is still found.
-        const DateRange window = spanningDateRange(m_sentAt, m_host.now());
-        m_host.commands().getCallList(
-            QString::number(m_sentCall->idbranch), dateFieldText(window.begin), dateFieldText(window.end),
-            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
-            lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
+        askCallsSince(m_host.commands(), m_sentCall->idbranch, m_sentAt, m_host.now(),
+                      lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }
 

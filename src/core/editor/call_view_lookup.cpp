@@ -1,5 +1,7 @@
 #include "core/editor/call_view_lookup.h"
 
+#include "core/board/dr_call_list_filters.h"
+
 #include <tuple>
 
 namespace tavlin::call_editor {
@@ -26,6 +28,14 @@ std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const D
             found = &row;
     }
     return found ? std::optional<int>(found->iddrcall) : std::nullopt;
+}
+
+void askCallsSince(ServerCommands &commands, int idbranch, const QDateTime &sentAt, const QDateTime &now,
+                   ReplyCallback callback)
+{
+    const DateRange window = spanningDateRange(sentAt, now);
+    commands.getCallList(QString::number(idbranch), dateFieldText(window.begin), dateFieldText(window.end),
+                         kEveryCallStateText, std::move(callback));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)

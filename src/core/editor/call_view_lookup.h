@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
 #include "records/call/dr_call_item.h"
 
@@ -24,6 +25,11 @@ constexpr int kRegisteredClockSlackSecs = 60;
 // (a second car for the same customer looks just like it).
 std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const DrCall &sent,
                                     const QDateTime &sentAt, const std::set<int> &known);
+
+// Asks for every call of the branch, in any state, over the board's window from `sentAt` to
+// `now`: a call sent at 23:59 and looked up after midnight is still found.
+void askCallsSince(ServerCommands &commands, int idbranch, const QDateTime &sentAt, const QDateTime &now,
+                   ReplyCallback callback);
 
 // The rows of a "CALLLISTGET" reply's data; a row that does not read fails the whole list
 // (it may be the call looked for, so the list then tells nothing).

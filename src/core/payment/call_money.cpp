@@ -3,6 +3,7 @@
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
+#include "core/board/dr_call_list_filters.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
@@ -881,7 +882,7 @@ private:
         m_host.commands().getCallList(
             m_host.signedInState().callableBranchIds(), std::min(since, today).toString(format),
             std::max(since, today).toString(format),
-            QStringLiteral("0,1,2,3,4,5,6,7,8,9,10"),
+            kEveryCallStateText,
             replyTo(ReplyRoad{
                 .receiver = this,
                 .onData =
