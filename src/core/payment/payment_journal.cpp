@@ -213,6 +213,37 @@ QString journalFile(const QString &serverRoot, int idstaff)
     return PaymentJournal::fileFor(where, serverRoot, idstaff);
 }
 
+template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock lockIt)
+{
+    auto &h = holds();
+    if (h.lock && h.lockedJournal == path)
+        return HeldPayments::Claim::taken;
+    h.lock.reset();
+    h.lockedJournal.clear();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        return HeldPayments::Claim::failed;
+    }
+    auto lock = std::make_unique<QLockFile>(lockFileOf(path));
+    // Held for the whole run: a lock is stale only when its process has ended, never for
+    // its age.
+    lock->setStaleLockTime(0);
+    switch (lockIt(*lock)) {
+    case LockResult::locked:
+        h.lock = std::move(lock);
+        h.lockedJournal = path;
+        return HeldPayments::Claim::taken;
+    case LockResult::heldElsewhere:
+        return HeldPayments::Claim::openElsewhere;
+    case LockResult::ask:
+        return HeldPayments::Claim::askTakeOver;
+    case LockResult::failed:
+        break;
+    }
+    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    return HeldPayments::Claim::failed;
+}
+
 std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCardPayment> &held)
 {
     std::vector<JournalEntry> open;
@@ -346,35 +377,19 @@ bool HeldPayments::writeAll()
 
 HeldPayments::Claim HeldPayments::claim(const QString &serverRoot, int idstaff)
 {
-    auto &h = holds();
-    const QString path = journalFile(serverRoot, idstaff);
-    if (h.lock && h.lockedJournal == path)
-        return Claim::taken;
-    h.lock.reset();
-    h.lockedJournal.clear();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
-        return Claim::failed;
-    }
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // Held for the whole run: a lock is stale only when its process has ended, never for
-    // its age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        h.lock = std::move(lock);
-        h.lockedJournal = path;
-        return Claim::taken;
-    }
-    if (lock->error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        lock->getLockInfo(&pid, &host, &app);
-        qWarning().noquote() << "payment journal" << path << "is open in" << app << "process" << pid << "on" << host;
-        return Claim::openElsewhere;
-    }
-    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
-    return Claim::failed;
+    return claimJournal(journalFile(serverRoot, idstaff), &lockOrTakeOver);
+}
+
+LockHolder HeldPayments::lockHolder(const QString &serverRoot, int idstaff)
+{
+    return lockHolderOf(lockFileOf(journalFile(serverRoot, idstaff)));
+}
+
+HeldPayments::Claim HeldPayments::takeOver(const QString &serverRoot, int idstaff,
+                                           const LockHolder &seen)
+{
+    return claimJournal(journalFile(serverRoot, idstaff),
+                        [&seen](QLockFile &lock) { return takeOverAndLock(lock, seen); });
 }
 
 QString HeldPayments::openElsewhereText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/home/data_home.h"
+#include "core/payment/journal_lock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -129,9 +130,14 @@ public:
     static bool writeAll();
 
     // One process per journal: a lock file beside it, held from sign-in to the end of the
-    // process. A lock left by a process that has ended is taken over.
-    enum class Claim { taken, openElsewhere, failed };
+    // process. A lock no live process keeps is taken over; one that may be kept where this
+    // PC cannot see (another computer's) waits for the operator (askTakeOver).
+    enum class Claim { taken, openElsewhere, askTakeOver, failed };
     static Claim claim(const QString &serverRoot, int idstaff);
+    // Who the member's journal lock names, for the question before a take-over.
+    static LockHolder lockHolder(const QString &serverRoot, int idstaff);
+    // The operator confirmed the take-over of the lock `seen` names.
+    static Claim takeOver(const QString &serverRoot, int idstaff, const LockHolder &seen);
     // What a second window of the same member says.
     static QString openElsewhereText();
 
