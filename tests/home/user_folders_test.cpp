@@ -172,7 +172,7 @@ TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
                                   "[server]\nroot=old.example/tavlin\n");
     writeFile(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf")), "[General]\n");
 
-    UserFolders::takeOverUnnamedFolders();
+    UserFolders::takeOverEarlierFolders();
 
     EXPECT_TRUE(QFile::exists(QDir(UserFolders::data()).filePath(QStringLiteral("payment-journal-abc-7.json"))));
     EXPECT_EQ(AppConfig::load(AppConfig::defaultIniPath(), QProcessEnvironment()).serverRoot.toStdString(),
@@ -180,6 +180,28 @@ TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
     EXPECT_TRUE(QFile::exists(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf"))));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(journal).absolutePath())) << "the emptied old folder is removed";
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(ini).absolutePath()));
+}
+
+// Qt's data folder on Windows is the roaming one, where earlier builds kept the journals;
+// the start brings them to this PC's own folder.
+TEST(UserFolders, EarlierDataFoldersAreTheProgramNamedAndTheRoamingOne)
+{
+    const struct
+    {
+        const char *system, *roaming, *data, *earlier;
+    } cases[] = {
+        {"Linux", "/home/kim/.local/share/Tavlin", "/home/kim/.local/share/Tavlin",
+         "/home/kim/.local/share/tavlin_app"},
+        {"Windows", "/Users/kim/AppData/Roaming/Tavlin", "/Users/kim/AppData/Local/Tavlin",
+         "/Users/kim/AppData/Roaming/tavlin_app,/Users/kim/AppData/Roaming/Tavlin"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UserFolders::earlierDataFolders(QString::fromLatin1(c.roaming),
+                                                  QString::fromLatin1(c.data))
+                      .join(u',')
+                      .toStdString(),
+                  c.earlier)
+            << c.system;
 }
 
 TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)

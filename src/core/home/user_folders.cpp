@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+#include <vector>
+
 namespace tavlin {
 
 namespace {
@@ -22,7 +25,7 @@ QString named(QStandardPaths::StandardLocation kind)
 
 QString unnamedBeside(const QString &folder)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("../") + kUnnamedFolder);
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("../") + kUnnamedFolder));
 }
 
 } // namespace
@@ -41,18 +44,34 @@ QString UserFolders::configuration()
 
 QString UserFolders::data()
 {
-    return named(QStandardPaths::AppDataLocation);
+    return named(QStandardPaths::AppLocalDataLocation);
 }
 
-void UserFolders::takeOverUnnamedFolders()
+void UserFolders::takeOverEarlierFolders()
 {
-    for (const QString &folder : {configuration(), data()}) {
-        const QString old = QDir::cleanPath(unnamedBeside(folder));
+    std::vector<std::pair<QString, QString>> moves{
+        {unnamedBeside(configuration()), configuration()}};
+    for (const QString &old : earlierDataFolders())
+        moves.emplace_back(old, data());
+    for (const auto &[old, folder] : moves) {
         const QStringList left = moveInto(old, folder);
         if (!left.isEmpty())
             qWarning().noquote() << "left in" << QDir::toNativeSeparators(old) << "(not moved to"
                                  << QDir::toNativeSeparators(folder) + "):" << left.join(QStringLiteral(", "));
     }
+}
+
+QStringList UserFolders::earlierDataFolders(const QString &roamingData, const QString &data)
+{
+    QStringList folders{unnamedBeside(roamingData)};
+    if (QDir::cleanPath(roamingData) != QDir::cleanPath(data))
+        folders << QDir::cleanPath(roamingData);
+    return folders;
+}
+
+QStringList UserFolders::earlierDataFolders()
+{
+    return earlierDataFolders(named(QStandardPaths::AppDataLocation), data());
 }
 
 QStringList UserFolders::moveInto(const QString &from, const QString &to)
