@@ -1,5 +1,7 @@
 #include "core/home/user_folders.h"
 
+#include "core/payment/journal_lock.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -86,7 +88,12 @@ QStringList UserFolders::moveInto(const QString &from, const QString &to)
     QStringList left;
     const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const QString &name : source.entryList(entries)) {
-        if (QFileInfo::exists(target.filePath(name)) || !source.rename(name, target.filePath(name)))
+        // A file a live process keeps locked (a desk of an earlier build still open) stays
+        // beside its lock, and the lock with it.
+        const QString lock = name.endsWith(kLockFileSuffix) ? name : lockFileOf(name);
+        if (QFileInfo::exists(target.filePath(name)) ||
+            lockFileHeld(source.filePath(lock)) == true ||
+            !source.rename(name, target.filePath(name)))
             left << name;
     }
     if (left.isEmpty())

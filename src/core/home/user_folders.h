@@ -27,13 +27,14 @@ public:
     // Earlier builds kept their files in folders named after the program's file
     // ("tavlin_app"), and their data in the roaming folder: a payment journal or a tavlin.ini
     // left there moves into the named folder. What the named folder has already is kept, the
-    // old copy left.
+    // old copy left (a journal's is taken in when its member signs in).
     static void takeOverEarlierFolders();
     // The folders earlier builds kept data in, given the roaming and the local data folder.
     static QStringList earlierDataFolders(const QString &roamingData, const QString &data);
     static QStringList earlierDataFolders();
-    // Moves every entry of `from` that `to` lacks into `to` and removes `from` once empty.
-    // Returns the entries left in `from`.
+    // Moves every entry of `from` that `to` lacks into `to` and removes `from` once empty;
+    // a file a live process keeps locked stays with its lock. Returns the entries left in
+    // `from`.
     static QStringList moveInto(const QString &from, const QString &to);
 };
 

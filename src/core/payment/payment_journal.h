@@ -75,6 +75,11 @@ public:
     // A missing file holds nothing. An unreadable one is kept under another name, never
     // dropped, and reads as empty.
     Loaded load();
+    // Takes in the journal of the same member at `other` (one an earlier build left in
+    // another folder): its open entries that `open` lacks and its by-hand record, written
+    // here with `open`, which then holds them; `other` is then removed. An unreadable
+    // `other`, or one this journal cannot be written with, stays as it was: the reason.
+    QString takeIn(const QString &other, std::vector<JournalEntry> &open);
 
     // False when the file could not be written (the old one stays as it was).
     bool write(const std::vector<JournalEntry> &open);
@@ -141,8 +146,9 @@ public:
     // What a second window of the same member says.
     static QString openElsewhereText();
 
-    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries
-    // come back as orphan holds), each change of the holds is written, reset closes it.
+    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries,
+    // with those of its copies earlier builds left elsewhere, come back as orphan holds),
+    // each change of the holds is written, reset closes it.
     static void open(const QString &serverRoot, int idstaff);
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();
