@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     tavlin::UserFolders::nameApplication();
     tavlin::prepareMapWebEngine();
     QApplication app(argc, argv);
-    tavlin::UserFolders::takeOverUnnamedFolders();
+    tavlin::UserFolders::takeOverEarlierFolders();
     tavlin::DataHome::config(); // read (and named on the console) before anything needs it
     // The backend decides how a server's close_notify shows, and so which replies are taken.
     const QString tlsBackend = QSslSocket::activeBackend();

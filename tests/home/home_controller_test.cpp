@@ -517,5 +517,75 @@ TEST_F(HomeControllerTest, ASecondDeskOfTheSameMemberIsRefusedUntilTheFirstHasEn
     }
 }
 
+// A lock left behind keeps nobody out of the held payments of the member's journal: one no
+// desk can keep (empty after a power cut at its creation) is taken over at once; one that
+// names another computer (a renamed PC, a folder two PCs share) only once the operator,
+// told who holds it and what a take-over risks, says yes.
+TEST_F(HomeControllerTest, ALockLeftBehindIsTakenOverAndTheHeldPaymentComesBack)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray lock;
+        bool asks;
+    } cases[] = {
+        {"empty", "", false},
+        {"another computer's", "4242\ntavlin_app\nfront-desk-2\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataHome::reset();
+        m_controller.reset();
+        m_alerts.clear();
+        m_questions.clear();
+        m_answerYes = false;
+        HeldPayments::folder = m_dir.filePath(QString::fromLatin1(c.what));
+        const QString journal =
+            PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101);
+        JournalEntry left;
+        left.payment.orderNo = QStringLiteral("ORD-LEFT-7");
+        left.payment.amount = 18000;
+        ASSERT_TRUE(PaymentJournal(journal).write({left}));
+        const QString lockPath = journal + QStringLiteral(".lock");
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(c.lock);
+        lock.close();
+
+        startAndPassGate();
+        if (c.asks) {
+            controller().onLoginSelect(QStringLiteral("demo"), QStringLiteral("tavlin-demo"));
+            ASSERT_TRUE(waitFor([&] { return !m_questions.isEmpty(); }));
+            testing::settle(50);
+            const QString question = m_questions.value(0);
+            for (const QString &named :
+                 {QStringLiteral("front-desk-2"), QStringLiteral("4242"),
+                  QStringLiteral("tavlin_app"), QDir::toNativeSeparators(lockPath),
+                  QStringLiteral("두 번 처리되거나 기록에서 사라질 수")})
+                EXPECT_TRUE(question.contains(named))
+                    << named.toStdString() << " in " << question.toStdString();
+            EXPECT_FALSE(DataHome::isSignedIn) << "no: nobody signed in";
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'|').toStdString();
+            ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+            EXPECT_EQ(lock.readAll(), c.lock) << "no: the lock stays";
+            lock.close();
+            m_questions.clear();
+            m_answerYes = true;
+        }
+        ASSERT_TRUE(signInAndWait(QStringLiteral("demo"), QStringLiteral("tavlin-demo")));
+        EXPECT_EQ(m_questions.size(), c.asks ? 1 : 0);
+        EXPECT_TRUE(DataHome::isSignedIn);
+        ASSERT_EQ(m_alerts.size(), 1);
+        EXPECT_TRUE(m_alerts[0].contains(QStringLiteral("ORD-LEFT-7")))
+            << m_alerts[0].toStdString();
+        EXPECT_TRUE(DataHome::hasPendingCardPayment());
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(lock.readAll().startsWith(
+            QByteArray::number(QCoreApplication::applicationPid()) + '\n'))
+            << "the lock is this desk's";
+        lock.close();
+    }
+}
+
 } // namespace
 } // namespace tavlin

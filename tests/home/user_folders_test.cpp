@@ -3,10 +3,12 @@
 #include "core/home/data_home.h"
 #include "core/home/user_folders.h"
 #include "core/payment/payment_journal.h"
+#include "desk_child.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -63,11 +65,14 @@ QString writeFile(const QString &path, const QByteArray &text)
 class DocumentedUserFiles : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    void TearDown() override { clear(); }
+    void clear()
     {
         HeldPayments::close();
         for (const QString &folder : {UserFolders::configuration(), UserFolders::data()})
             QDir(folder).removeRecursively();
+        for (const char *base : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            QDir(qEnvironmentVariable(base) + QStringLiteral("/tavlin_app")).removeRecursively();
     }
 };
 
@@ -172,7 +177,7 @@ TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
                                   "[server]\nroot=old.example/tavlin\n");
     writeFile(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf")), "[General]\n");
 
-    UserFolders::takeOverUnnamedFolders();
+    UserFolders::takeOverEarlierFolders();
 
     EXPECT_TRUE(QFile::exists(QDir(UserFolders::data()).filePath(QStringLiteral("payment-journal-abc-7.json"))));
     EXPECT_EQ(AppConfig::load(AppConfig::defaultIniPath(), QProcessEnvironment()).serverRoot.toStdString(),
@@ -180,6 +185,117 @@ TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
     EXPECT_TRUE(QFile::exists(QDir(UserFolders::configuration()).filePath(QStringLiteral("tavlin.conf"))));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(journal).absolutePath())) << "the emptied old folder is removed";
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(ini).absolutePath()));
+}
+
+// A journal the start could not move (the data folder has one of the same name, from a
+// second install or a downgrade and upgrade) joins the member's at sign-in: the holds of
+// both come back, once each, with both by-hand records. One that cannot join stays where it
+// is and is named.
+TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
+{
+    const QString serverRoot = QStringLiteral("office.example/tavlin");
+    const auto entry = [](const char *orderNo, int amount) {
+        JournalEntry e;
+        e.payment.orderNo = QString::fromLatin1(orderNo);
+        e.payment.amount = amount;
+        e.detail.since = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+        return e;
+    };
+    const auto noteByHand = [&](const QString &path, const JournalEntry &settled,
+                                const std::vector<JournalEntry> &open) {
+        PaymentJournal journal(path);
+        journal.load();
+        return journal.noteByHand(settled, QStringLiteral("결제사에서 취소됨"), open);
+    };
+    const auto journalText = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const struct
+    {
+        const char *what;
+        const char *oldText; // nullptr: a readable journal with ORDER-OLD
+        bool keptByADesk;
+        bool joins;
+    } cases[] = {
+        {"readable", nullptr, false, true},
+        {"unreadable", "{\"journal\":1,\"open\":[{", false, false},
+        {"kept by a desk of that folder", nullptr, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        const QString current = PaymentJournal::fileFor(UserFolders::data(), serverRoot, 7);
+        const QString earlierFolder =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tavlin_app");
+        const QString earlier = QDir(earlierFolder).filePath(QFileInfo(current).fileName());
+        QDir().mkpath(UserFolders::data());
+        QDir().mkpath(earlierFolder);
+        ASSERT_TRUE(noteByHand(current, entry("BYHAND-NEW", 1000),
+                               {entry("ORDER-NEW", 25000), entry("ORDER-BOTH", 9000)}));
+        if (c.oldText)
+            writeFile(earlier, c.oldText);
+        else
+            ASSERT_TRUE(noteByHand(earlier, entry("BYHAND-OLD", 2000),
+                                   {entry("ORDER-OLD", 16500), entry("ORDER-BOTH", 9000)}));
+        std::optional<testing::DeskChild> desk;
+        if (c.keptByADesk) {
+            desk.emplace(TAVLIN_DESK_CHILD,
+                         QStringList{earlierFolder, serverRoot, QStringLiteral("7")});
+            ASSERT_EQ(desk->waitForLine(QStringLiteral("signed in")),
+                      QStringLiteral("signed in 2"));
+        }
+        const QString oldText = journalText(earlier);
+
+        UserFolders::takeOverEarlierFolders();
+        ASSERT_TRUE(QFile::exists(earlier)) << "the start moves no journal over another";
+
+        HeldPayments::folder.clear();
+        HeldPayments::open(serverRoot, 7);
+        QStringList held;
+        for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
+            held << p.orderNo;
+        held.sort();
+        const QString alert = HeldPayments::takeAlert();
+        if (c.joins) {
+            EXPECT_EQ(held.join(u',').toStdString(), "ORDER-BOTH,ORDER-NEW,ORDER-OLD");
+            EXPECT_TRUE(alert.contains(QStringLiteral("ORDER-OLD"))) << alert.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(earlierFolder))
+                << "taken in, the earlier file and its emptied folder go";
+            const QString joined = journalText(current);
+            for (const char *byHand : {"BYHAND-NEW", "BYHAND-OLD"})
+                EXPECT_TRUE(joined.contains(QLatin1String(byHand))) << byHand;
+            EXPECT_EQ(joined.count(QStringLiteral("ORDER-BOTH")), 1)
+                << "a hold in both is held once";
+        } else {
+            EXPECT_EQ(held.join(u',').toStdString(), "ORDER-BOTH,ORDER-NEW");
+            EXPECT_TRUE(alert.contains(QDir::toNativeSeparators(earlier))) << alert.toStdString();
+            EXPECT_EQ(journalText(earlier), oldText) << "left as it was";
+        }
+        DataHome::reset();
+    }
+}
+
+// Qt's data folder on Windows is the roaming one, where earlier builds kept the journals;
+// the start brings them to this PC's own folder.
+TEST(UserFolders, EarlierDataFoldersAreTheProgramNamedAndTheRoamingOne)
+{
+    const struct
+    {
+        const char *system, *roaming, *data, *earlier;
+    } cases[] = {
+        {"Linux", "/home/kim/.local/share/Tavlin", "/home/kim/.local/share/Tavlin",
+         "/home/kim/.local/share/tavlin_app"},
+        {"Windows", "/Users/kim/AppData/Roaming/Tavlin", "/Users/kim/AppData/Local/Tavlin",
+         "/Users/kim/AppData/Roaming/tavlin_app,/Users/kim/AppData/Roaming/Tavlin"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UserFolders::earlierDataFolders(QString::fromLatin1(c.roaming),
+                                                  QString::fromLatin1(c.data))
+                      .join(u',')
+                      .toStdString(),
+                  c.earlier)
+            << c.system;
 }
 
 TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)
@@ -190,15 +306,31 @@ TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)
         std::optional<Files> from, to;
         Files after;         // `to` afterwards
         QStringList left;    // still in `from` afterwards
+        const char *keptLocked = nullptr; // a file of `from` whose lock a live process keeps
     };
     const Case cases[] = {
         {"no old folder", std::nullopt, std::nullopt, {}, {}},
-        {"no new folder: the old one becomes it", Files{{"a.json", "A"}, {"sub/b.json", "B"}}, std::nullopt,
-         {{"a.json", "A"}, {"sub/b.json", "B"}}, {}},
-        {"new folder with other files", Files{{"tavlin.ini", "old"}}, Files{{"tavlin.conf", "prefs"}},
-         {{"tavlin.ini", "old"}, {"tavlin.conf", "prefs"}}, {}},
-        {"the same name in both", Files{{"tavlin.ini", "old"}, {"x.json", "X"}}, Files{{"tavlin.ini", "new"}},
-         {{"tavlin.ini", "new"}, {"x.json", "X"}}, {QStringLiteral("tavlin.ini")}},
+        {"no new folder: the old one becomes it",
+         Files{{"a.json", "A"}, {"sub/b.json", "B"}},
+         std::nullopt,
+         {{"a.json", "A"}, {"sub/b.json", "B"}},
+         {}},
+        {"new folder with other files",
+         Files{{"tavlin.ini", "old"}},
+         Files{{"tavlin.conf", "prefs"}},
+         {{"tavlin.ini", "old"}, {"tavlin.conf", "prefs"}},
+         {}},
+        {"the same name in both",
+         Files{{"tavlin.ini", "old"}, {"x.json", "X"}},
+         Files{{"tavlin.ini", "new"}},
+         {{"tavlin.ini", "new"}, {"x.json", "X"}},
+         {QStringLiteral("tavlin.ini")}},
+        {"a file kept locked stays with its lock",
+         Files{{"x.json", "X"}, {"y.json", "Y"}},
+         Files{},
+         {{"y.json", "Y"}},
+         {QStringLiteral("x.json"), QStringLiteral("x.json.lock")},
+         "x.json"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +343,11 @@ TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)
             QDir().mkpath(folder);
             for (const auto &[name, text] : *files)
                 writeFile(QDir(folder).filePath(name), text);
+        }
+        std::optional<QLockFile> lock;
+        if (c.keptLocked) {
+            lock.emplace(lockFileOf(QDir(from).filePath(QString::fromLatin1(c.keptLocked))));
+            ASSERT_TRUE(lock->tryLock(0));
         }
 
         EXPECT_EQ(UserFolders::moveInto(from, to).join(u',').toStdString(), c.left.join(u',').toStdString());

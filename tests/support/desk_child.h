@@ -43,6 +43,7 @@ public:
         }
     }
     const QStringList &lines() const { return m_lines; }
+    qint64 processId() const { return m_process.processId(); }
 
     // Its window closed: the process ends by itself. True when it ended well.
     bool endCleanly()

@@ -7,8 +7,8 @@
 //   tavlin_desk_child <journal folder> <server root> <idstaff> <ca file> <gateway host>
 //                     <card number> <order number> <amount> <iddrcall> <idpayment>
 //
-// It says each step on its own line: "claim taken" (or "claim elsewhere", "claim failed",
-// and then it ends), "signed in <holds brought back>", "sent <order number>".
+// It says each step on its own line: "claim taken" (or "claim elsewhere", "claim ask", "claim
+// failed", and then it ends), "signed in <holds brought back>", "sent <order number>".
 
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
@@ -43,6 +43,8 @@ const char *claimText(HeldPayments::Claim claim)
         return "taken";
     case HeldPayments::Claim::openElsewhere:
         return "elsewhere";
+    case HeldPayments::Claim::askTakeOver:
+        return "ask";
     case HeldPayments::Claim::failed:
         break;
     }

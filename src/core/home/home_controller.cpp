@@ -312,12 +312,32 @@ void HomeController::onLoginSelect(const QString &loginIdText, const QString &pa
 
 void HomeController::onLoginStaffReceived(Staff staff)
 {
-    // One desk per member on this PC: a second one would write the same payment journal
-    // and could not see the first one's held payments.
-    if (HeldPayments::claim(DataHome::serverRoot(), staff.idstaff) == HeldPayments::Claim::openElsewhere) {
+    const int idstaff = staff.idstaff;
+    onJournalClaimed(HeldPayments::claim(DataHome::serverRoot(), idstaff), std::move(staff));
+}
+
+void HomeController::onJournalClaimed(HeldPayments::Claim claim, Staff staff)
+{
+    switch (claim) {
+    case HeldPayments::Claim::openElsewhere:
+        // One desk per member on this PC: a second one would write the same payment journal
+        // and could not see the first one's held payments.
         qWarning().noquote() << "sign-in refused: the desk of staff" << staff.idstaff << "is open in another process";
         m_host.alert(HeldPayments::openElsewhereText());
         return;
+    case HeldPayments::Claim::askTakeOver: {
+        const LockHolder seen = HeldPayments::lockHolder(DataHome::serverRoot(), staff.idstaff);
+        m_host.askYesNo(lockTakeOverQuestion(seen),
+                        {this, [this, staff, seen] {
+                             onJournalClaimed(HeldPayments::takeOver(DataHome::serverRoot(),
+                                                                     staff.idstaff, seen),
+                                              staff);
+                         }});
+        return;
+    }
+    case HeldPayments::Claim::taken:
+    case HeldPayments::Claim::failed:
+        break;
     }
     storeRemembered();
     DataHome::setSignedInStaff(std::move(staff));

@@ -2,6 +2,7 @@
 
 #include "core/home/installer_platform.h"
 #include "core/net/server_transport.h"
+#include "core/payment/payment_journal.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -100,6 +101,9 @@ private:
     void fetchSignature(std::function<void()> done);
     void finishDownload(const QString &path, std::function<void(bool)> done);
     void onLoginStaffReceived(Staff staff);
+    // Signs in once the member's payment journal is this desk's; a lock that may be kept
+    // elsewhere is taken over only after the operator confirms.
+    void onJournalClaimed(HeldPayments::Claim claim, Staff staff);
     void storeRemembered();
     void onLoginOK();
     void discardDownload();

@@ -1,10 +1,15 @@
 #include "core/home/user_folders.h"
 
+#include "core/payment/journal_lock.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <utility>
+#include <vector>
 
 namespace tavlin {
 
@@ -22,7 +27,7 @@ QString named(QStandardPaths::StandardLocation kind)
 
 QString unnamedBeside(const QString &folder)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("../") + kUnnamedFolder);
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("../") + kUnnamedFolder));
 }
 
 } // namespace
@@ -41,18 +46,34 @@ QString UserFolders::configuration()
 
 QString UserFolders::data()
 {
-    return named(QStandardPaths::AppDataLocation);
+    return named(QStandardPaths::AppLocalDataLocation);
 }
 
-void UserFolders::takeOverUnnamedFolders()
+void UserFolders::takeOverEarlierFolders()
 {
-    for (const QString &folder : {configuration(), data()}) {
-        const QString old = QDir::cleanPath(unnamedBeside(folder));
+    std::vector<std::pair<QString, QString>> moves{
+        {unnamedBeside(configuration()), configuration()}};
+    for (const QString &old : earlierDataFolders())
+        moves.emplace_back(old, data());
+    for (const auto &[old, folder] : moves) {
         const QStringList left = moveInto(old, folder);
         if (!left.isEmpty())
             qWarning().noquote() << "left in" << QDir::toNativeSeparators(old) << "(not moved to"
                                  << QDir::toNativeSeparators(folder) + "):" << left.join(QStringLiteral(", "));
     }
+}
+
+QStringList UserFolders::earlierDataFolders(const QString &roamingData, const QString &data)
+{
+    QStringList folders{unnamedBeside(roamingData)};
+    if (QDir::cleanPath(roamingData) != QDir::cleanPath(data))
+        folders << QDir::cleanPath(roamingData);
+    return folders;
+}
+
+QStringList UserFolders::earlierDataFolders()
+{
+    return earlierDataFolders(named(QStandardPaths::AppDataLocation), data());
 }
 
 QStringList UserFolders::moveInto(const QString &from, const QString &to)
@@ -67,7 +88,12 @@ QStringList UserFolders::moveInto(const QString &from, const QString &to)
     QStringList left;
     const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const QString &name : source.entryList(entries)) {
-        if (QFileInfo::exists(target.filePath(name)) || !source.rename(name, target.filePath(name)))
+        // A file a live process keeps locked (a desk of an earlier build still open) stays
+        // beside its lock, and the lock with it.
+        const QString lock = name.endsWith(kLockFileSuffix) ? name : lockFileOf(name);
+        if (QFileInfo::exists(target.filePath(name)) ||
+            lockFileHeld(source.filePath(lock)) == true ||
+            !source.rename(name, target.filePath(name)))
             left << name;
     }
     if (left.isEmpty())

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -75,6 +76,44 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
     return e;
 }
 
+struct JournalRead
+{
+    std::vector<JournalEntry> open;
+    QJsonArray byHand;
+    QString why; // "" when it reads
+};
+
+JournalRead readJournal(const QString &path)
+{
+    JournalRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.why = file.errorString();
+        return read;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject root = doc.object();
+    const QJsonValue open = root.value(QStringLiteral("open"));
+    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+        root.value(QStringLiteral("journal")).toInt() != kVersion || !open.isArray()) {
+        read.why = error.error != QJsonParseError::NoError ? error.errorString()
+                                                           : QStringLiteral("not a journal");
+        return read;
+    }
+    for (const QJsonValue &v : open.toArray()) {
+        auto entry = entryFrom(v);
+        if (!entry) {
+            read.why = QStringLiteral("an entry does not read");
+            read.open.clear();
+            return read;
+        }
+        read.open.push_back(std::move(*entry));
+    }
+    read.byHand = root.value(QStringLiteral("byHand")).toArray();
+    return read;
+}
+
 } // namespace
 
 QString PaymentJournal::fileFor(const QString &folder, const QString &serverRoot, int idstaff)
@@ -90,46 +129,65 @@ PaymentJournal::PaymentJournal(QString path) : m_path(std::move(path)) {}
 PaymentJournal::Loaded PaymentJournal::load()
 {
     Loaded loaded;
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFile::exists(m_path))
         return loaded;
-    QString why;
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-    } else {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        file.close();
-        const QJsonObject root = doc.object();
-        const QJsonValue open = root.value(QStringLiteral("open"));
-        if (error.error != QJsonParseError::NoError || !doc.isObject()
-            || root.value(QStringLiteral("journal")).toInt() != kVersion || !open.isArray()) {
-            why = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a journal");
-        } else {
-            for (const QJsonValue &v : open.toArray()) {
-                auto entry = entryFrom(v);
-                if (!entry) {
-                    why = QStringLiteral("an entry does not read");
-                    loaded.open.clear();
-                    break;
-                }
-                loaded.open.push_back(std::move(*entry));
-            }
-            if (why.isEmpty()) {
-                m_byHand = QJsonDocument(root.value(QStringLiteral("byHand")).toArray()).toJson(QJsonDocument::Compact);
-                return loaded;
-            }
-        }
+    JournalRead read = readJournal(m_path);
+    if (read.why.isEmpty()) {
+        loaded.open = std::move(read.open);
+        m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
+        return loaded;
     }
     // Kept aside whole: it may name a charge nobody else knows of.
     const QString aside = m_path + QStringLiteral(".unreadable-")
                           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    qWarning().noquote() << "payment journal" << m_path << "does not read (" << why << "), kept as" << aside;
+    qWarning().noquote() << "payment journal" << m_path << "does not read (" << read.why
+                         << "), kept as" << aside;
     if (QFile::rename(m_path, aside))
         loaded.movedTo = aside;
     else
         loaded.ok = false;
     return loaded;
+}
+
+QString PaymentJournal::takeIn(const QString &other, std::vector<JournalEntry> &open)
+{
+    JournalRead theirs = readJournal(other);
+    if (!theirs.why.isEmpty())
+        return theirs.why;
+    std::vector<JournalEntry> both = open;
+    for (JournalEntry &e : theirs.open) {
+        // The same hold in both (a copied file) comes back once.
+        const QJsonObject json = entryJson(e);
+        if (std::none_of(both.begin(), both.end(),
+                         [&json](const JournalEntry &b) { return entryJson(b) == json; }))
+            both.push_back(std::move(e));
+    }
+    std::vector<QJsonValue> byHand;
+    for (const QJsonArray &list :
+         {m_byHand ? QJsonDocument::fromJson(*m_byHand).array() : QJsonArray(), theirs.byHand})
+        for (const QJsonValue &v : list)
+            if (std::find(byHand.begin(), byHand.end(), v) == byHand.end())
+                byHand.push_back(v);
+    // Kept in the order they were confirmed, so the oldest go first.
+    std::stable_sort(byHand.begin(), byHand.end(), [](const QJsonValue &a, const QJsonValue &b) {
+        return a[QLatin1String("confirmed")].toString() < b[QLatin1String("confirmed")].toString();
+    });
+    if (byHand.size() > size_t(kByHandKept))
+        byHand.erase(byHand.begin(), byHand.end() - kByHandKept);
+    QJsonArray kept;
+    for (const QJsonValue &v : byHand)
+        kept.append(v);
+    const std::optional<QByteArray> before = m_byHand;
+    m_byHand = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    if (!save(both)) {
+        m_byHand = before;
+        return QStringLiteral("this journal cannot be written");
+    }
+    open = std::move(both);
+    if (!QFile::remove(other))
+        qWarning().noquote() << "payment journal: taken in, but cannot remove"
+                             << QDir::toNativeSeparators(other);
+    return {};
 }
 
 bool PaymentJournal::write(const std::vector<JournalEntry> &open)
@@ -211,6 +269,72 @@ QString journalFile(const QString &serverRoot, int idstaff)
 {
     const QString where = HeldPayments::folder.isEmpty() ? UserFolders::data() : HeldPayments::folder;
     return PaymentJournal::fileFor(where, serverRoot, idstaff);
+}
+
+template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock lockIt)
+{
+    auto &h = holds();
+    if (h.lock && h.lockedJournal == path)
+        return HeldPayments::Claim::taken;
+    h.lock.reset();
+    h.lockedJournal.clear();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        return HeldPayments::Claim::failed;
+    }
+    auto lock = std::make_unique<QLockFile>(lockFileOf(path));
+    // Held for the whole run: a lock is stale only when its process has ended, never for
+    // its age.
+    lock->setStaleLockTime(0);
+    switch (lockIt(*lock)) {
+    case LockResult::locked:
+        h.lock = std::move(lock);
+        h.lockedJournal = path;
+        return HeldPayments::Claim::taken;
+    case LockResult::heldElsewhere:
+        return HeldPayments::Claim::openElsewhere;
+    case LockResult::ask:
+        return HeldPayments::Claim::askTakeOver;
+    case LockResult::failed:
+        break;
+    }
+    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    return HeldPayments::Claim::failed;
+}
+
+// A journal of this name that an earlier build left in its folder (the start moves none
+// over one the data folder has): its holds join this one's, under its own lock, so that a
+// desk of that build cannot rewrite it meanwhile. What cannot join is named.
+QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEntry> &open)
+{
+    QStringList alert;
+    // Earlier builds wrote only the user's data folder.
+    if (!HeldPayments::folder.isEmpty())
+        return alert;
+    const QString name = QFileInfo(journal.path()).fileName();
+    for (const QString &folder : UserFolders::earlierDataFolders()) {
+        const QString other = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(other))
+            continue;
+        QLockFile lock(lockFileOf(other));
+        lock.setStaleLockTime(0);
+        const QString why = lockOrTakeOver(lock) == LockResult::locked
+                                ? journal.takeIn(other, open)
+                                : QStringLiteral("its lock is kept");
+        lock.unlock();
+        if (why.isEmpty()) {
+            qInfo().noquote() << "payment journal: took in" << QDir::toNativeSeparators(other);
+            QDir().rmdir(folder);
+            continue;
+        }
+        qWarning().noquote() << "payment journal: left" << QDir::toNativeSeparators(other) << "("
+                             << why << ")";
+        alert << QStringLiteral(
+                     "이전 폴더에 남은 결제 기록 파일을 이 직원의 결제 기록에 합치지 못해 그대로 "
+                     "두었습니다.\n%1\n결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
+                     .arg(QDir::toNativeSeparators(other));
+    }
+    return alert;
 }
 
 std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCardPayment> &held)
@@ -346,35 +470,19 @@ bool HeldPayments::writeAll()
 
 HeldPayments::Claim HeldPayments::claim(const QString &serverRoot, int idstaff)
 {
-    auto &h = holds();
-    const QString path = journalFile(serverRoot, idstaff);
-    if (h.lock && h.lockedJournal == path)
-        return Claim::taken;
-    h.lock.reset();
-    h.lockedJournal.clear();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning().noquote() << "payment journal: cannot make the folder of" << path;
-        return Claim::failed;
-    }
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // Held for the whole run: a lock is stale only when its process has ended, never for
-    // its age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        h.lock = std::move(lock);
-        h.lockedJournal = path;
-        return Claim::taken;
-    }
-    if (lock->error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        lock->getLockInfo(&pid, &host, &app);
-        qWarning().noquote() << "payment journal" << path << "is open in" << app << "process" << pid << "on" << host;
-        return Claim::openElsewhere;
-    }
-    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
-    return Claim::failed;
+    return claimJournal(journalFile(serverRoot, idstaff), &lockOrTakeOver);
+}
+
+LockHolder HeldPayments::lockHolder(const QString &serverRoot, int idstaff)
+{
+    return lockHolderOf(lockFileOf(journalFile(serverRoot, idstaff)));
+}
+
+HeldPayments::Claim HeldPayments::takeOver(const QString &serverRoot, int idstaff,
+                                           const LockHolder &seen)
+{
+    return claimJournal(journalFile(serverRoot, idstaff),
+                        [&seen](QLockFile &lock) { return takeOverAndLock(lock, seen); });
 }
 
 QString HeldPayments::openElsewhereText()
@@ -412,6 +520,8 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
                                 "결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
                      .arg(QDir::toNativeSeparators(loaded.movedTo));
     }
+    if (loaded.ok)
+        alert << takeInEarlierJournals(*h.journal, loaded.open);
     if (!loaded.open.empty()) {
         auto held = DataHome::pendingCardPayments.value();
         QStringList names;

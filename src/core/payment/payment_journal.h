@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/home/data_home.h"
+#include "core/payment/journal_lock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -74,6 +75,11 @@ public:
     // A missing file holds nothing. An unreadable one is kept under another name, never
     // dropped, and reads as empty.
     Loaded load();
+    // Takes in the journal of the same member at `other` (one an earlier build left in
+    // another folder): its open entries that `open` lacks and its by-hand record, written
+    // here with `open`, which then holds them; `other` is then removed. An unreadable
+    // `other`, or one this journal cannot be written with, stays as it was: the reason.
+    QString takeIn(const QString &other, std::vector<JournalEntry> &open);
 
     // False when the file could not be written (the old one stays as it was).
     bool write(const std::vector<JournalEntry> &open);
@@ -129,14 +135,20 @@ public:
     static bool writeAll();
 
     // One process per journal: a lock file beside it, held from sign-in to the end of the
-    // process. A lock left by a process that has ended is taken over.
-    enum class Claim { taken, openElsewhere, failed };
+    // process. A lock no live process keeps is taken over; one that may be kept where this
+    // PC cannot see (another computer's) waits for the operator (askTakeOver).
+    enum class Claim { taken, openElsewhere, askTakeOver, failed };
     static Claim claim(const QString &serverRoot, int idstaff);
+    // Who the member's journal lock names, for the question before a take-over.
+    static LockHolder lockHolder(const QString &serverRoot, int idstaff);
+    // The operator confirmed the take-over of the lock `seen` names.
+    static Claim takeOver(const QString &serverRoot, int idstaff, const LockHolder &seen);
     // What a second window of the same member says.
     static QString openElsewhereText();
 
-    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries
-    // come back as orphan holds), each change of the holds is written, reset closes it.
+    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries,
+    // with those of its copies earlier builds left elsewhere, come back as orphan holds),
+    // each change of the holds is written, reset closes it.
     static void open(const QString &serverRoot, int idstaff);
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();
