@@ -1,11 +1,12 @@
 #include "app/screen_base/scene_host.h"
 
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/choice_dialog.h"
 #include "app/screen_base/notice_bar.h"
 #include "app/screen_base/scene_common.h"
 #include "app/screen_base/wait_overlay.h"
-#include "core/net/command_rights.h"
 #include "core/home/data_home.h"
+#include "core/net/command_rights.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/wall_clock.h"
 
@@ -86,6 +87,25 @@ void SceneHost::askYesNo(const QString &text, Callback<> yes, Callback<> no)
     auto *dialog = new AlertDialog(AlertDialog::Kind::question, text, m_screen.window(),
                                    whileAlive(std::move(no)), whileAlive(std::move(yes)),
                                    settlingThen({}));
+    dialog->open();
+}
+
+void SceneHost::askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                          Callback<> later)
+{
+    auto *dialog =
+        new ChoiceDialog(choice, m_screen.window(),
+                         [settle = settlingThen({}), picked = whileAlive(std::move(picked)),
+                          none = whileAlive(std::move(none)), later = whileAlive(std::move(later))](
+                             ChoiceDialog::Answer answer, int row) {
+                             settle(false);
+                             if (answer == ChoiceDialog::Answer::picked && picked)
+                                 picked(row);
+                             else if (answer == ChoiceDialog::Answer::none && none)
+                                 none();
+                             else if (answer == ChoiceDialog::Answer::later && later)
+                                 later();
+                         });
     dialog->open();
 }
 
