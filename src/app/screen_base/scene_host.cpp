@@ -5,8 +5,8 @@
 #include "app/screen_base/notice_bar.h"
 #include "app/screen_base/scene_common.h"
 #include "app/screen_base/wait_overlay.h"
-#include "core/home/data_home.h"
 #include "core/net/command_rights.h"
+#include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/wall_clock.h"
 

@@ -6,8 +6,8 @@
 #include <QObject>
 
 #include "core/editor/call_view_lookup.h"
-#include "core/net/server_commands.h"
 #include "core/screen_base/screen_host.h"
+#include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
 
 namespace tavlin {

@@ -17,13 +17,13 @@
 #include "core/editor/call_view_records.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/qvr_payment_args.h"
+#include "records/field_decoder.h"
 #include "records/call/address.h"
+#include "records/people/branch.h"
 #include "records/call/dr_call.h"
 #include "records/call/fee_calc_data.h"
-#include "records/field_decoder.h"
 #include "records/payment/payment.h"
 #include "records/payment/payment_result.h"
-#include "records/people/branch.h"
 
 namespace tavlin {
 class NamedTimers;

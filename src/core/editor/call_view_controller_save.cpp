@@ -11,9 +11,9 @@
 
 #include "common/public.h"
 #include "core/editor/call_view_lookup.h"
+#include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
-#include "core/screen_base/command_reply.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"

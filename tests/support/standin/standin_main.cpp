@@ -14,8 +14,8 @@
 #include <openssl/rand.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
