@@ -150,6 +150,7 @@ public:
     void notice(const QString &) override {}
     void alert(const QString &, Callback<>) override {}
     void askYesNo(const QString &, Callback<>, Callback<>) override {}
+    void askChoice(const RowChoice &, Callback<int>, Callback<>, Callback<>) override {}
     void holdProgress() override {}
     void releaseProgress() override {}
     HostTimers &timers() override { return m_timers; }

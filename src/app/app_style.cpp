@@ -45,7 +45,13 @@ QString appStyleSheet()
 #menuBar QPushButton:hover { border-color: $secondaryBorder; }
 #menuBar QPushButton[current="true"] { background: $secondaryBorder; color: $lightText; }
 
-tavlin--AlertDialog { background: $primaryBackground; border: 1px solid $border; border-radius: 8px; }
+tavlin--AlertDialog, tavlin--ChoiceDialog { background: $primaryBackground; border: 1px solid $border;
+    border-radius: 8px; }
+QTableView#choiceList { background: $primaryBackground; border: 1px solid $border; font-size: 13px;
+    outline: 0; }
+QTableView#choiceList::item:selected { background: $highlightRow; color: $primaryText; }
+QTableView#choiceList QHeaderView::section { background: $grayBackground; border: none;
+    border-bottom: 1px solid $border; font-weight: bold; color: $primaryText; padding: 4px; }
 #alertTitle { font-size: 14px; font-weight: bold; color: $primaryText; }
 #alertMessage { font-size: 14px; color: $primaryText; }
 #dialogButton { font-size: 14px; color: $primaryText; border: none; padding: 6px 14px;

@@ -120,10 +120,15 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
     const DrCall call = pastCall();
     const DrCall before = call;
     actions.onReApplyCallSelected(true, call);
-    EXPECT_EQ(call, before);
+    // The branch's list first, under the wait overlay: a lost reply's call is none of these.
     ASSERT_EQ(host.sent.size(), 1u);
-    EXPECT_EQ(host.sent[0].command, "DRCALLREG");
-    const auto sent = json::JsonOut::parse(host.sent[0].body.toStdString())["data"]["drcall"];
+    EXPECT_EQ(host.sent[0].command, "CALLLISTGET");
+    EXPECT_EQ(host.host.progressHeld, 1);
+    host.answer(R"({"result":0,"message":"","data":{"list":[],"call":[]}})");
+    EXPECT_EQ(call, before);
+    ASSERT_EQ(host.sent.size(), 2u);
+    EXPECT_EQ(host.sent[1].command, "DRCALLREG");
+    const auto sent = json::JsonOut::parse(host.sent[1].body.toStdString())["data"]["drcall"];
     EXPECT_EQ(sent["iddrcall"], 501);
     EXPECT_EQ(sent["state"], 5);
     EXPECT_EQ(sent["program_in"], 0);
@@ -139,8 +144,11 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
               R"("regDate":"","memo":""})");
     host.answer(R"({"result":777,"message":"","data":null})");
     EXPECT_EQ(host.refetched, std::vector<int>{777});
-    // A bare 0 names no new call: the row's own is fetched again.
+    // A bare 0 names no new call: the row's own is fetched again. A list that cannot be read
+    // holds nothing back.
     actions.onReApplyCallSelected(true, call);
+    host.answerNothing();
+    ASSERT_EQ(host.sent.back().command, "DRCALLREG");
     host.answer(R"({"result":0,"message":"","data":null})");
     EXPECT_EQ(host.refetched, (std::vector<int>{777, 501}));
 
@@ -150,26 +158,36 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
 }
 
 // A 재접수 whose reply is lost may be on the board all the same: pressed again it could send
-// a second driver. The branch's list is read instead, the call registered again from and
-// calls of other phones or desks are not taken for it, and the operator is told what it held.
+// a second driver. The branch's list is read again: a row of the call's phone, kind, places
+// and fee by this member that was not listed before, or the row itself when it changed (the
+// server registered it again under its own number), is the one registered; calls of other
+// phones or desks are not taken for it, and the operator is told what it held.
 TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
 {
     DrCall call = pastCall();
     call.callType = 1;
-    // Rows of the list read again: the phone and kind of the call, taken at `regdate`.
+    // Rows of the list: the phone, kind and fee of the call, taken at `regdate`.
     const auto listed = [](int iddrcall, const char *regdate, int idstaff, const char *telno = "01012345678") {
         json::JsonOut r = board_test::row(iddrcall, 5, idstaff);
         r["regdate"] = regdate;
         r["telno"] = telno;
+        r["start"] = "";
+        r["dest"] = "";
+        r["fee"] = 25000;
         return r;
     };
-    json::JsonOut registered = json::JsonOut::array();
-    registered.push_back(listed(501, "2026-01-02 08:59:30", 3)); // the call itself, just before
-    registered.push_back(listed(777, "2026-01-02 09:00:02", 3));
-    json::JsonOut notRegistered = json::JsonOut::array();
-    notRegistered.push_back(listed(501, "2026-01-02 08:59:30", 3));
-    notRegistered.push_back(listed(778, "2026-01-02 09:00:02", 9));                 // another desk
-    notRegistered.push_back(listed(779, "2026-01-02 09:00:03", 3, "01055554444")); // another phone
+    const auto list = [](std::vector<json::JsonOut> rows) {
+        json::JsonOut data{{"list", json::JsonOut::array()}, {"call", json::JsonOut::array()}};
+        for (auto &r : rows)
+            data["list"].push_back(std::move(r));
+        return QByteArray::fromStdString(
+            json::dump(json::JsonOut{{"result", 0}, {"message", ""}, {"data", data}}));
+    };
+    const json::JsonOut own = listed(501, "2026-01-02 08:59:30", 9);
+    json::JsonOut ownAgain = own;
+    ownAgain["idstaff"] = 3;
+    ownAgain["state"] = 1;
+    ownAgain["regdate"] = "2026-01-02 09:00:02";
     const struct
     {
         const char *name;
@@ -177,12 +195,23 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
         QString told;
         std::vector<int> refetched;
     } cases[] = {
-        {"registered", board_test::reply(registered),
-         QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."), {777}},
-        {"not registered", board_test::reply(notRegistered),
-         QStringLiteral("[재접수] 응답을 받지 못했고 서버에 반영되지 않았습니다. 다시 해 주세요."), {}},
-        {"list unanswered", std::nullopt,
-         QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 목록을 다시 불러와 확인한 "
+        {"registered",
+         list({own, listed(777, "2026-01-02 09:00:02", 3)}),
+         QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."),
+         {777}},
+        {"registered again under its own number",
+         list({ownAgain}),
+         QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."),
+         {501}},
+        {"not registered",
+         list({own, listed(778, "2026-01-02 09:00:02", 9),
+               listed(779, "2026-01-02 09:00:03", 3, "01055554444")}),
+         QStringLiteral("[재접수] 응답을 받지 못했고 서버에 반영되지 않았습니다. 다시 해 주세요."),
+         {}},
+        {"list unanswered",
+         std::nullopt,
+         QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 목록을 다시 "
+                        "불러와 확인한 "
                         "뒤에 해 주세요."),
          {}},
     };
@@ -191,20 +220,24 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
         FakeBoardHost h;
         DrCallActions a{h, h.refetch()};
         a.onReApplyCallSelected(true, call);
+        ASSERT_EQ(h.sent.size(), 1u);
+        h.host.server.answer(h.sent.back(), ReplyBytes(list({own})));
         h.answerNothing();
-        ASSERT_EQ(h.sent.size(), 2u);
-        EXPECT_EQ(h.sent[1].command, "CALLLISTGET");
-        EXPECT_EQ(h.sent[1].body.toStdString(), R"({"data":{"branch":"11","dateBegin":"2026-01-02","dateEnd":"2026-01-03",)"
-                                  R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
+        ASSERT_EQ(h.sent.size(), 3u);
+        EXPECT_EQ(h.sent[2].command, "CALLLISTGET");
+        EXPECT_EQ(h.sent[2].body.toStdString(),
+                  R"({"data":{"branch":"11","dateBegin":"2026-01-01","dateEnd":"2026-01-03",)"
+                  R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
         if (c.list)
             h.host.server.answer(h.sent.back(), ReplyBytes(*c.list));
         else
             h.answerNothing();
-        EXPECT_EQ(h.sent.size(), 2u) << "nothing is registered again by itself";
+        EXPECT_EQ(h.sent.size(), 3u) << "nothing is registered again by itself";
         EXPECT_EQ(h.alerts, std::vector<QString>{c.told});
         EXPECT_TRUE(h.notices.empty()) << "no \"try again later\"";
         EXPECT_EQ(h.refetched, c.refetched);
-        EXPECT_EQ(h.host.signedInState().registeredCalls.count(777), c.refetched.empty() ? 0u : 1u);
+        for (const int id : c.refetched)
+            EXPECT_EQ(h.host.signedInState().registeredCalls.count(id), 1u);
         h.host.signedInState().registeredCalls.clear();
     }
 }

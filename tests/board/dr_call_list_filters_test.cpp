@@ -22,27 +22,6 @@ TEST(DrCallListDates, WorkingDayStartsAtSeven)
     EXPECT_EQ(range(initialDateRange(at(2026, 12, 31, 23, 0))), QStringLiteral("2026-12-31~2027-01-01"));
 }
 
-// A call taken at one moment and looked for at a later one: the window holds the day it was
-// taken whatever midnight or 07:00 passed in between.
-TEST(DrCallListDates, TheWindowFromOneMomentToALaterOne)
-{
-    const struct
-    {
-        QDateTime from;
-        QDateTime to;
-        const char *range;
-    } cases[] = {
-        {at(2026, 12, 14, 23, 59), at(2026, 12, 15, 0, 1), "2026-12-14~2026-12-15"},
-        {at(2026, 12, 14, 23, 59), at(2026, 12, 15, 7, 30), "2026-12-14~2026-12-16"},
-        {at(2026, 12, 14, 6, 59), at(2026, 12, 14, 7, 0), "2026-12-13~2026-12-15"},
-        {at(2026, 12, 31, 23, 59), at(2027, 1, 1, 0, 0), "2026-12-31~2027-01-01"},
-        {at(2026, 12, 14, 10, 0), at(2026, 12, 14, 10, 0), "2026-12-14~2026-12-15"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(range(spanningDateRange(c.from, c.to)), QString::fromUtf8(c.range))
-            << c.from.toString().toStdString() << " to " << c.to.toString().toStdString();
-}
-
 TEST(DrCallListDates, QuickPeriods)
 {
     struct Case

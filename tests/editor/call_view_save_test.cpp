@@ -48,6 +48,9 @@ json::JsonOut listRow(const DrCall &sent, int iddrcall, const char *regdate)
     r["idbranch"] = sent.idbranch;
     r["telno"] = sent.cid;
     r["call_type"] = sent.callType;
+    r["start"] = sent.start ? sent.start->getDesc() : "";
+    r["dest"] = sent.dest ? sent.dest->getDesc() : "";
+    r["fee"] = sent.payment ? sent.payment->fee : 0;
     r["regdate"] = regdate;
     r["idpaymentresult"] = sent.payment ? sent.payment->idpaymentresult : 0;
     return r;
@@ -163,6 +166,21 @@ protected:
         return m_server.data(command)["drcall"];
     }
 
+    // The branch's list an unpaid registration reads before it is sent, when it is waiting:
+    // answered with `rows`.
+    void answerListBefore(std::vector<json::JsonOut> rows = {})
+    {
+        if (m_server.count(QStringLiteral("CALLLISTGET")) > 0 &&
+            !m_server.last(QStringLiteral("CALLLISTGET")).answered)
+            m_server.answer(QStringLiteral("CALLLISTGET"), callList(std::move(rows)));
+    }
+    // 접수 of an unpaid call, through the list read before it.
+    void registerUnpaid(DrCallViewController &ctl, int state = 1)
+    {
+        ctl.onRegisterSelect(state);
+        answerListBefore();
+    }
+
     // What an earlier case of a table left: requests, dialogs, notices and hand-backs.
     void forgetRecorded()
     {
@@ -249,6 +267,7 @@ TEST_F(CallViewSaveTest, FareAndCardChecksBeforeRegistering)
                   QString::fromUtf8(c.question ? c.question : ""));
         if (c.question)
             answerQuestion(c.answer);
+        answerListBefore();
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), c.sent ? 1 : 0);
     }
 }
@@ -271,6 +290,15 @@ TEST_F(CallViewSaveTest, TheRegisteredCallIsBuiltFromTheFields)
     ctl->updateDistance(false);
     ctl->setCidText(QStringLiteral("010-1234-5678 "));
     ctl->onRegisterSelect(8);
+    // An unpaid call: the branch's list over the days around today first, under the wait
+    // overlay, so that a lost reply's call can be told from the calls already there.
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
+    ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    EXPECT_EQ(
+        m_server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
+        R"({"data":{"branch":"11","dateBegin":"2026-01-01","dateEnd":"2026-01-03","state":"0,1,2,3,4,5,6,7,8,9,10"}})");
+    EXPECT_EQ(m_host.progressHeld, 1);
+    answerListBefore();
 
     DrCall expected;
     expected.idbranch = kMain;
@@ -319,7 +347,7 @@ TEST_F(CallViewSaveTest, ViaPointsGoOnlyAsFarAsTheyFollowEachOther)
                 ctl->setPlace(via1Place + k, place(AddressType::via, 37.1 + k * 0.01, 127.0, "경유"));
         }
         ctl->setViaCount(c.viaCount);
-        ctl->onRegisterSelect(1);
+        registerUnpaid(*ctl);
         ASSERT_TRUE(ctl->sentCall());
         EXPECT_EQ(ctl->sentCall()->via.size(), c.sent);
     }
@@ -337,7 +365,7 @@ TEST_F(CallViewSaveTest, ATakenInCallMovesItsProgramsBranchSetting)
     auto ctl = make(DrCall(), takeIn);
     load(*ctl);
     ASSERT_EQ(ctl->selectedBranch()->idbranch, kGangnam);
-    ctl->onRegisterSelect(1);
+    registerUnpaid(*ctl);
 
     const auto body = sentBody(QStringLiteral("DRCALLREG"));
     EXPECT_EQ(body["program_in"], 3);
@@ -354,6 +382,10 @@ TEST_F(CallViewSaveTest, ASecondClickWhileInFlightSendsNothing)
     auto ctl = newCall();
     ctl->onRegisterSelect(1);
     ctl->onRegisterSelect(1);
+    EXPECT_TRUE(ctl->requestPending()) << "while the list is read before it";
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    answerListBefore();
+    ctl->onRegisterSelect(1);
     EXPECT_TRUE(ctl->requestPending());
     m_timers.advance(5000);
     ctl->onRegisterSelect(1);
@@ -363,7 +395,7 @@ TEST_F(CallViewSaveTest, ASecondClickWhileInFlightSendsNothing)
     m_server.answer(QStringLiteral("DRCALLREG"), refused("잠시 후 다시 시도하세요."));
     EXPECT_EQ(closeAlert(), QStringLiteral("잠시 후 다시 시도하세요."));
     EXPECT_FALSE(ctl->requestPending());
-    ctl->onRegisterSelect(1);
+    registerUnpaid(*ctl);
     EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2) << "a failed save may be sent again";
 
     // Two questions open at once, both answered 네: one registration.
@@ -376,6 +408,8 @@ TEST_F(CallViewSaveTest, ASecondClickWhileInFlightSendsNothing)
     ASSERT_EQ(m_questions.size(), 2u);
     answerQuestion(true);
     answerQuestion(true);
+    EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    answerListBefore();
     EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
 }
 
@@ -428,7 +462,8 @@ TEST_F(CallViewSaveTest, RegistrationReplies)
 }
 
 // Without a reply the call may be stored with the payment: it is looked up, not cancelled.
-// Sent at 23:59 and looked up after midnight, it is looked for on the day it was sent too.
+// Sent at 23:59 and looked up after midnight, it is looked for from the day before the
+// sending to the day after the look-up (the server's date may differ from this PC's).
 TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsTouched)
 {
     m_host.clock = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 30));
@@ -441,8 +476,8 @@ TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsT
     EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
     ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
     const json::JsonOut window = m_server.data(QStringLiteral("CALLLISTGET"));
-    EXPECT_EQ(window.value("dateBegin", std::string()), "2026-12-14") << window.dump();
-    EXPECT_EQ(window.value("dateEnd", std::string()), "2026-12-15") << window.dump();
+    EXPECT_EQ(window.value("dateBegin", std::string()), "2026-12-13") << window.dump();
+    EXPECT_EQ(window.value("dateEnd", std::string()), "2026-12-16") << window.dump();
     m_server.answer(QStringLiteral("CALLLISTGET"), callList({listRow(*ctl->sentCall(), 905, "2026-12-14 23:59:31")}));
     EXPECT_EQ(m_server.count(kCardCancel), 0);
     ASSERT_EQ(m_registered.size(), 1u);
@@ -819,6 +854,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
         ctl->onRegisterSelect(1);
         answerQuestion(true);
+        answerListBefore();
         const auto payment = sentBody(QStringLiteral("DRCALLREG"))["payment"];
         EXPECT_EQ(payment["idpaymentresult"], 0);
         EXPECT_EQ(payment["paid_card"], 0);
@@ -935,15 +971,17 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         m_awaited.clear();
         const QString command = c.change ? QStringLiteral("DRCALLMOD") : QStringLiteral("DRCALLREG");
         auto ctl = c.change ? openSaved(cashCall) : newCall();
-        auto save = [&] { c.change ? ctl->onModifySelect() : ctl->onRegisterSelect(1); };
+        auto save = [&] { c.change ? ctl->onModifySelect() : registerUnpaid(*ctl); };
         save();
         ASSERT_EQ(m_server.count(command), 1);
+        const int listsBefore = m_server.count(QStringLiteral("CALLLISTGET"));
         m_server.answer(command, replyBytes(c.reply));
         EXPECT_FALSE(ctl->requestPending()) << "the save buttons work again";
         EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::none);
         EXPECT_EQ(closeAlert(), QString::fromUtf8(c.awaited));
-        for (const char *lookUp : {"DRCALLGET", "CALLLISTGET"})
-            EXPECT_EQ(m_server.count(QLatin1String(lookUp)), 0) << lookUp;
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLGET")), 0);
+        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), listsBefore)
+            << "nothing looked up";
         EXPECT_EQ(m_server.count(kCardCancel), 0);
         EXPECT_TRUE(m_registered.empty() && m_modified.empty());
         save();
@@ -953,49 +991,84 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
 
 // A new call's registration without a reply may be stored all the same: 접수 again would put
 // a second call on the board. It is looked up on the board's list first, and sent again only
-// when the list says it is not there and the operator says so. Look-alikes are not it: the
-// customer's earlier call, another member's, and a second car this desk registered itself.
+// when the list says it is not there and the operator says so. A row is new only when the
+// list read right before the sending did not hold it; look-alikes are not it: the customer's
+// earlier call, another member's, and a second car this desk registered itself. Another
+// desk's different call for the customer, or two new rows, are put before the operator.
 TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwice)
 {
     const QString unanswered = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
+    const QString notStored = QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?");
+    // The customer's call of this morning, on the list before the sending.
+    const auto earlier = [](const DrCall &sent) {
+        return listRow(sent, 880, "2026-01-02 08:55:00");
+    };
+    const auto otherDesk = [](const DrCall &sent) {
+        json::JsonOut r = listRow(sent, 907, "2026-01-02 09:00:02");
+        r["dest"] = "인천공항";
+        return r;
+    };
+    enum class Operator { none, picksLast, later };
     const struct
     {
         const char *name;
         std::function<std::optional<json::JsonOut>(const DrCall &sent)> list; // none: no reply
-        int found;                                                           // 0: not there
+        int choices;     // rows put before the operator; 0: no chooser
+        Operator answer; // to the chooser
+        int found;       // 0: not there
         QString question;
     } cases[] = {
         {"stored",
-         [](const DrCall &sent) -> std::optional<json::JsonOut> {
+         [&](const DrCall &sent) -> std::optional<json::JsonOut> {
              json::JsonOut otherMember = listRow(sent, 906, "2026-01-02 09:00:02");
              otherMember["idstaff"] = 9;
-             return callList({listRow(sent, 880, "2026-01-02 08:55:00"), listRow(sent, 905, "2026-01-02 09:00:01"),
-                              otherMember, listRow(sent, 890, "2026-01-02 09:00:03")});
+             return callList({earlier(sent), listRow(sent, 905, "2026-01-02 09:00:01"), otherMember,
+                              listRow(sent, 890, "2026-01-02 09:00:03")});
          },
-         905, QString()},
+         0, Operator::none, 905, QString()},
         {"not stored",
-         [](const DrCall &sent) -> std::optional<json::JsonOut> {
-             return callList({listRow(sent, 880, "2026-01-02 08:55:00"), listRow(sent, 890, "2026-01-02 09:00:03")});
+         [&](const DrCall &sent) -> std::optional<json::JsonOut> {
+             return callList({earlier(sent), listRow(sent, 890, "2026-01-02 09:00:03")});
          },
-         0, QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")},
-        {"list unanswered", [](const DrCall &) -> std::optional<json::JsonOut> { return std::nullopt; }, 0,
-         unanswered},
-        {"list refused", [](const DrCall &) -> std::optional<json::JsonOut> { return refused("x"); }, 0, unanswered},
+         0, Operator::none, 0, notStored},
+        {"another desk's call only: the operator says none is it",
+         [&](const DrCall &sent) -> std::optional<json::JsonOut> {
+             return callList({earlier(sent), otherDesk(sent)});
+         },
+         1, Operator::none, 0, notStored},
+        {"two new rows: the operator picks the second",
+         [&](const DrCall &sent) -> std::optional<json::JsonOut> {
+             return callList(
+                 {earlier(sent), otherDesk(sent), listRow(sent, 905, "2026-01-02 09:00:01")});
+         },
+         2, Operator::picksLast, 905, QString()},
+        {"the operator cannot tell yet",
+         [&](const DrCall &sent) -> std::optional<json::JsonOut> {
+             return callList({otherDesk(sent), listRow(sent, 905, "2026-01-02 09:00:01")});
+         },
+         2, Operator::later, 0, QString()},
+        {"list unanswered",
+         [](const DrCall &) -> std::optional<json::JsonOut> { return std::nullopt; }, 0,
+         Operator::none, 0, unanswered},
+        {"list refused",
+         [](const DrCall &) -> std::optional<json::JsonOut> { return refused("x"); }, 0,
+         Operator::none, 0, unanswered},
         {"a row that does not read",
          [](const DrCall &sent) -> std::optional<json::JsonOut> {
              json::JsonOut broken = listRow(sent, 905, "2026-01-02 09:00:01");
              broken.erase("idstaff");
              return callList({broken});
          },
-         0, unanswered},
+         0, Operator::none, 0, unanswered},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         forgetRecorded();
+        m_host.choices.clear();
         m_host.signedInState().registeredCalls.clear();
         // Another tab of this desk registers a second car for the same customer: order 890.
         auto secondCar = newCall();
-        secondCar->onRegisterSelect(1);
+        registerUnpaid(*secondCar);
         m_server.answer(QStringLiteral("DRCALLREG"), json::JsonOut{{"result", 890}});
         ASSERT_EQ(m_registered.size(), 1u);
         m_registered.clear();
@@ -1003,6 +1076,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
 
         auto ctl = newCall();
         ctl->onRegisterSelect(1);
+        answerListBefore({earlier(*ctl->sentCall())});
         m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
         EXPECT_TRUE(ctl->registrationUnknown());
         EXPECT_TRUE(ctl->requestPending()) << "no payment starts on a call that may be stored";
@@ -1011,11 +1085,34 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         // 접수 pressed again before the alert is closed looks the call up; it sends nothing.
         ctl->onRegisterSelect(1);
         EXPECT_EQ(closeAlert(), QStringLiteral("통신상태로 접수에 실패했습니다.\n접수 여부를 확인합니다."));
-        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 2);
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
         const DrCall sent = *ctl->sentCall();
         m_server.answer(QStringLiteral("CALLLISTGET"), replyBytes(c.list(sent)));
-        EXPECT_EQ(ctl->registrationUnknown(), c.question == unanswered);
+
+        ASSERT_EQ(m_host.choices.size(), c.choices ? 1u : 0u);
+        if (c.choices) {
+            const RowChoice &shown = m_host.choices[0].choice;
+            EXPECT_EQ(shown.title, QStringLiteral("접수 여부 확인"));
+            EXPECT_EQ(
+                shown.text,
+                QStringLiteral("응답을 받지 못했습니다. 아래 중 방금 접수한 오더를 선택하세요."));
+            ASSERT_EQ(shown.rows.size(), c.choices);
+            EXPECT_EQ(shown.rows[0],
+                      (QStringList{QStringLiteral("907"), QStringLiteral("2026-01-02 09:00:02"),
+                                   QStringLiteral("접수"), QStringLiteral("010-1234-5678"),
+                                   QString(), QStringLiteral("인천공항")}))
+                << "order number, the server's time, state, phone and places";
+            EXPECT_TRUE(ctl->requestPending()) << "nothing is sent while the operator decides";
+            if (c.answer == Operator::picksLast)
+                m_host.choices[0].picked(c.choices - 1);
+            else if (c.answer == Operator::none)
+                m_host.choices[0].none();
+            else
+                m_host.choices[0].later();
+        }
+        EXPECT_EQ(ctl->registrationUnknown(),
+                  c.question == unanswered || c.answer == Operator::later);
 
         if (c.found != 0) {
             ASSERT_EQ(m_registered.size(), 1u);
@@ -1026,17 +1123,23 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
             continue;
         }
         EXPECT_TRUE(m_registered.empty());
-        ASSERT_EQ(m_questions.size(), 1u);
-        EXPECT_EQ(m_questions.front().first, c.question) << "no payment is named";
-        if (c.question != unanswered) {
+        if (c.answer == Operator::later) {
+            EXPECT_TRUE(m_questions.empty()) << "nothing more is asked";
+        } else {
+            ASSERT_EQ(m_questions.size(), 1u);
+            EXPECT_EQ(m_questions.front().first, c.question) << "no payment is named";
+        }
+        if (c.question == notStored) {
             answerQuestion(true);
+            answerListBefore();
             EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2);
             EXPECT_EQ(json::dump(sentBody(QStringLiteral("DRCALLREG"))), json::dump(*sent.toJson()))
                 << "the same call once more";
             continue;
         }
         // The operator leaves it unknown: 접수 looks again, 카드결제 says why it waits.
-        answerQuestion(false);
+        if (c.question == unanswered)
+            answerQuestion(false);
         EXPECT_TRUE(ctl->registrationUnknown());
         m_server.sent.clear();
         ctl->onRegisterSelect(8);

@@ -165,8 +165,9 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyOfAnUnpaidCallIsLookedUpNotSentTwic
         auto ctl = regularsCall();
         m_server.clearRequests();
         m_server.planFaults("DRCALLREG", {c.fault});
+        // The first is the list read before the sending.
         if (c.lookUpLost)
-            m_server.planFaults("CALLLISTGET", {Fault::lose});
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::lose});
         m_yes = !c.lookUpLost; // "접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?" 아니오
         ctl->onRegisterSelect(1); // not stored: "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
         ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
@@ -179,7 +180,8 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyOfAnUnpaidCallIsLookedUpNotSentTwic
             ctl->onRegisterSelect(1);
             settle();
         }
-        EXPECT_EQ(sent("CALLLISTGET"), c.lookUpLost ? 2 : 1);
+        // Read before each sending, and once or twice after the lost reply.
+        EXPECT_EQ(sent("CALLLISTGET"), c.stored ? (c.lookUpLost ? 3 : 2) : 3);
         EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2) << shownText();
         ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
         EXPECT_EQ(m_demo.ledger().calls.size(), callsBefore + 1) << "one call on the board";

@@ -1,4 +1,5 @@
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/choice_dialog.h"
 #include "app/screen_base/wait_overlay.h"
 #include "probe_scene.h"
 #include "qt_test_helpers.h"
@@ -6,9 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using tavlin::AlertDialog;
+using tavlin::ChoiceDialog;
+using tavlin::RowChoice;
 using tavlin::WaitOverlay;
 
 namespace {
@@ -236,4 +240,97 @@ TEST_F(DialogFixture, WaitIsReleasedPerScreen)
     nav.navigator.replaceAllNamed(QStringLiteral("/d"));
     EXPECT_EQ(overlay->holders(), 0);
     EXPECT_FALSE(overlay->isVisible());
+}
+
+// The chooser among rows: the keys start in the list on its first row, and every way out
+// answers exactly once.
+TEST_F(DialogFixture, AChoiceAmongRowsAnswersOnceOnEveryPath)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ChoiceDialog &)> act;
+        QString told;
+    } cases[] = {
+        {"Enter on the first row", [](ChoiceDialog &d) { press(d.list(), Qt::Key_Return); },
+         QStringLiteral("picked 0")},
+        {"Down, Enter",
+         [](ChoiceDialog &d) {
+             press(d.list(), Qt::Key_Down);
+             press(d.list(), Qt::Key_Enter);
+         },
+         QStringLiteral("picked 1")},
+        {"End, 선택",
+         [](ChoiceDialog &d) {
+             press(d.list(), Qt::Key_End);
+             d.pickButton()->click();
+         },
+         QStringLiteral("picked 2")},
+        {"a double click",
+         [](ChoiceDialog &d) { emit d.list()->doubleClicked(d.list()->model()->index(1, 2)); },
+         QStringLiteral("picked 1")},
+        {"해당 없음", [](ChoiceDialog &d) { d.noneButton()->click(); }, QStringLiteral("none")},
+        {"Tab to 해당 없음, Enter",
+         [](ChoiceDialog &d) {
+             press(d.list(), Qt::Key_Tab);
+             press(d.focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(d.focusWidget(), d.noneButton());
+             press(d.focusWidget(), Qt::Key_Return);
+         },
+         QStringLiteral("none")},
+        {"Escape", [](ChoiceDialog &d) { press(d.list(), Qt::Key_Escape); },
+         QStringLiteral("later")},
+        {"나중에 확인", [](ChoiceDialog &d) { d.laterButton()->click(); }, QStringLiteral("later")},
+        {"closed by the window system", [](ChoiceDialog &d) { d.close(); },
+         QStringLiteral("later")},
+        {"gone with its window", [](ChoiceDialog &d) { delete &d; }, QStringLiteral("later")},
+    };
+    RowChoice choice;
+    choice.title = QStringLiteral("접수 여부 확인");
+    choice.text = QStringLiteral("응답을 받지 못했습니다. 아래 중 방금 접수한 오더를 선택하세요.");
+    choice.columns = {QStringLiteral("오더번호"), QStringLiteral("접수시각"),
+                      QStringLiteral("출발지")};
+    choice.rows = {
+        {QStringLiteral("1201"), QStringLiteral("2026-12-15 09:58:12"), QStringLiteral("강남역")},
+        {QStringLiteral("1202"), QStringLiteral("2026-12-15 10:00:03"), QStringLiteral("강남역")},
+        {QStringLiteral("1203"), QStringLiteral("2026-12-15 10:00:04"), QStringLiteral("역삼역")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        screen->host().askChoice(
+            choice, [&](int row) { told << QStringLiteral("picked %1").arg(row); },
+            [&] { told << QStringLiteral("none"); }, [&] { told << QStringLiteral("later"); });
+        QPointer<ChoiceDialog> d = screen->window()->findChild<ChoiceDialog *>();
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->isModal());
+        EXPECT_EQ(d->focusWidget(), d->list()) << "the keys start in the list";
+        EXPECT_EQ(d->list()->currentIndex().row(), 0);
+        EXPECT_EQ(d->list()->model()->rowCount(), 3);
+        EXPECT_EQ(d->list()->model()->headerData(1, Qt::Horizontal).toString(),
+                  QStringLiteral("접수시각"));
+        c.act(*d);
+        EXPECT_EQ(told, QStringList{c.told});
+        if (d)
+            d->close(); // a second close tells nothing more
+        EXPECT_EQ(told, QStringList{c.told});
+        runPosted();
+        EXPECT_TRUE(d.isNull()) << "a closed chooser goes away";
+    }
+}
+
+TEST_F(DialogFixture, AChoiceAnsweredAfterTheScreenEndedGoesNowhere)
+{
+    RowChoice choice;
+    choice.columns = {QStringLiteral("오더번호")};
+    choice.rows = {{QStringLiteral("1201")}};
+    int told = 0;
+    screen->host().askChoice(
+        choice, [&](int) { ++told; }, [&] { ++told; }, [&] { ++told; });
+    QPointer<ChoiceDialog> d = screen->window()->findChild<ChoiceDialog *>();
+    ASSERT_TRUE(d);
+    nav.navigator.replaceAllNamed(QStringLiteral("/b"));
+    ASSERT_FALSE(d.isNull());
+    d->pickButton()->click();
+    EXPECT_EQ(told, 0);
 }

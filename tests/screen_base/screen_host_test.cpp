@@ -24,8 +24,8 @@ struct SignedInMember
     ~SignedInMember() { DataHome::signedInStaff.reset(); }
 };
 
-// A part of a screen (a tab, a dialog) ends while its request, its timer and its question
-// are still open: none of them may act, and the overlay its request took must go.
+// A part of a screen (a tab, a dialog) ends while its request, its timer, its question and
+// its choice are still open: none of them may act, and the overlay its request took must go.
 TEST(ChildHost, AnswersForAnEndedPartDoNothingAndReleaseTheOverlay)
 {
     SignedInMember member;
@@ -38,6 +38,7 @@ TEST(ChildHost, AnswersForAnEndedPartDoNothingAndReleaseTheOverlay)
     child->timers().startRepeating(QStringLiteral("step"), 10, [&] { ++acted; });
     child->askYesNo(QStringLiteral("정말로 삭제하시겠습니까?"), [&] { ++acted; }, [&] { ++acted; });
     child->alert(QStringLiteral("알림"), [&] { ++acted; });
+    child->askChoice(RowChoice{}, [&](int) { ++acted; }, [&] { ++acted; }, [&] { ++acted; });
     child->holdProgress();
     EXPECT_EQ(host.progressHeld, 2) << "the request's hold and the part's own";
 
@@ -47,6 +48,10 @@ TEST(ChildHost, AnswersForAnEndedPartDoNothingAndReleaseTheOverlay)
     host.virtualTimers.advance(1000);
     host.answerYes();
     host.closeAlert();
+    ASSERT_EQ(host.choices.size(), 1u) << "the choice went to the screen";
+    host.choices[0].picked(0);
+    host.choices[0].none();
+    host.choices[0].later();
     host.server.answer("STAFFLIST", R"({"result":0,"data":[]})");
     EXPECT_EQ(acted, 0);
     EXPECT_EQ(host.progressHeld, 0) << "the answer still released the request's overlay";

@@ -42,6 +42,14 @@ public:
         bool answered = false;
     };
 
+    struct Choice
+    {
+        RowChoice choice;
+        Callback<int> picked;
+        Callback<> none;
+        Callback<> later;
+    };
+
     RecordingHost() = default;
     // Timers of the test's own (real ones, or virtual ones it shares with other hosts).
     explicit RecordingHost(HostTimers &timers) : m_timers(&timers) {}
@@ -50,6 +58,7 @@ public:
     QStringList alerts;
     std::vector<Callback<>> alertThens; // one per alert, run by closeAlert()
     std::vector<Question> questions;
+    std::vector<Choice> choices;
     int progressHeld = 0;
     bool progressUnderflow = false; // a release without a hold
     std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
@@ -66,6 +75,14 @@ public:
     std::function<void(const QString &text)> onNotice;
     std::function<void(const QString &text, std::function<void()> closed)> onAlert;
     std::function<void(const QString &text, std::function<void(bool yes)> answer)> onQuestion;
+    // The choice's answer: a row's index, or none for "해당 없음"; `later` leaves it.
+    struct ChoiceAnswer
+    {
+        std::function<void(int row)> pick;
+        std::function<void()> none;
+        std::function<void()> later;
+    };
+    std::function<void(const RowChoice &choice, ChoiceAnswer answer)> onChoice;
 
     ServerCommands &commands() override { return forwardTo ? *forwardTo : server; }
     void notice(const QString &text) override
@@ -89,6 +106,18 @@ public:
                              std::move(no).boundTo(m_life.get())});
         if (onQuestion)
             onQuestion(text, [yes = questions.back().yes, no = questions.back().no](bool y) { y ? yes() : no(); });
+    }
+    void askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                   Callback<> later = {}) override
+    {
+        choices.push_back({choice, std::move(picked).boundTo(m_life.get()),
+                           std::move(none).boundTo(m_life.get()),
+                           std::move(later).boundTo(m_life.get())});
+        if (onChoice) {
+            const Choice &c = choices.back();
+            onChoice(choice, {[picked = c.picked](int row) { picked(row); },
+                              [none = c.none] { none(); }, [later = c.later] { later(); }});
+        }
     }
     void holdProgress() override { ++progressHeld; }
     void releaseProgress() override

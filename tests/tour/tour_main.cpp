@@ -20,14 +20,16 @@
 #include "scenes/home/scene_home.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -186,7 +188,17 @@ int runTour(const QString &outDir, QSize windowSize)
     QList<Shot> shots;
     int failures = 0;
     const auto picture = [&](Shot shot) {
-        const QImage image = window.grab().toImage();
+        QImage image = window.grab().toImage();
+        // A dialog open over the window is a window of its own: drawn where it stands.
+        const auto dialogs = window.findChildren<QDialog *>(Qt::FindDirectChildrenOnly);
+        {
+            QPainter painter(&image);
+            for (QDialog *dialog : dialogs)
+                if (dialog->isVisible())
+                    painter.drawPixmap(dialog->frameGeometry().topLeft() -
+                                           window.geometry().topLeft(),
+                                       dialog->grab());
+        }
         if (!image.save(outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png")))
             shot.problem = QStringLiteral("picture not saved");
         else if (looksBlank(image))
@@ -262,6 +274,10 @@ int runTour(const QString &outDir, QSize windowSize)
             runEvents(stop.settleMs);
         }
         picture(shot);
+        // A dialog one stop left open does not show in the next one's picture.
+        for (QDialog *dialog : window.findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+            if (dialog->isVisible())
+                delete dialog;
     }
     writeIndex(outDir, shots);
     // The automatic hand-over's stop leaves a worker in the bridge library.

@@ -1,5 +1,6 @@
 #include "tour_stops.h"
 
+#include "app/screen_base/choice_dialog.h"
 #include "app/screen_base/scene_common.h"
 #include "app/screen_registry.h"
 #include "qt_test_helpers.h"
@@ -7,6 +8,7 @@
 #include "widget_clipping.h"
 #include "core/handover/auto_export_controller.h"
 #include "core/editor/call_view_controller.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/board/dr_call_tabs.h"
 #include "scenes/customers/man_customer_parts.h"
 #include "scenes/handover/scene_auto_export.h"
@@ -100,6 +102,26 @@ QString showAllCalls(MySceneState *screen, bool select)
         return {};
     }
     return QStringLiteral("no 접수 row to select");
+}
+
+// The chooser put before the operator when the list cannot tell which call a registration
+// whose reply was lost became, over the board, with two of its calls as the candidates.
+QString lostRegistrationChooser(MySceneState *screen)
+{
+    if (QString why = showAllCalls(screen, false); !why.isEmpty())
+        return why;
+    auto *board = static_cast<DrCallListSceneState *>(screen);
+    std::vector<DrCallItem> rows;
+    for (const DrCallItemPtr &row : board->controller().filteredCallItems())
+        if (rows.size() < 2)
+            rows.push_back(*row);
+    call_editor::askWhichRegistered(screen->host(), QStringLiteral("접수"), rows, {}, {}, {});
+    if (!waitFor([&] {
+            const auto *chooser = screen->window()->findChild<ChoiceDialog *>();
+            return chooser && chooser->isVisible();
+        }))
+        return QStringLiteral("the chooser did not open");
+    return {};
 }
 
 // The board with its card payments not yet applied to a call listed in red chips.
@@ -826,6 +848,10 @@ QList<TourStop> extraStops()
         {QStringLiteral("DrCallList-selected-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showAllCalls(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-driver-assignment"), QStringLiteral("/DrCallList"), {}, openDriverMenu},
+        {QStringLiteral("DrCallList-lost-registration-chooser"), QStringLiteral("/DrCallList"), {},
+         lostRegistrationChooser},
+        {QStringLiteral("DrCallList-lost-registration-chooser-small"), QStringLiteral("/DrCallList"), {},
+         lostRegistrationChooser, 0, smallest},
         {QStringLiteral("DrCallList-keys-list"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return boardByKeys(s, false); }},
         {QStringLiteral("DrCallList-keys-detail-small"), QStringLiteral("/DrCallList"), {},

@@ -11,8 +11,6 @@
 
 namespace tavlin {
 
-namespace {
-
 QPushButton *dialogButton(const QString &text, bool accent, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -22,8 +20,6 @@ QPushButton *dialogButton(const QString &text, bool accent, QWidget *parent)
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-} // namespace
 
 AlertDialog::AlertDialog(Kind kind, const QString &message, QWidget *parent,
                          std::function<void()> funcNo, std::function<void()> funcYes,

@@ -8,6 +8,9 @@ class QPushButton;
 
 namespace tavlin {
 
+// A button of the app's dialogs; `accent` for the one that goes on ("네", "선택").
+QPushButton *dialogButton(const QString &text, bool accent, QWidget *parent);
+
 // The app's alert ("확인") and question ("아니오" / "네"): window-modal, opened without a
 // nested event loop, closed only by a button or by code (never by Escape or a click
 // beside it). onClosed is told exactly once: true for "확인" / "네", false otherwise.

@@ -1,6 +1,7 @@
 #include "app/screen_base/scene_host.h"
 
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/choice_dialog.h"
 #include "app/screen_base/notice_bar.h"
 #include "app/screen_base/scene_common.h"
 #include "app/screen_base/wait_overlay.h"
@@ -86,6 +87,25 @@ void SceneHost::askYesNo(const QString &text, Callback<> yes, Callback<> no)
     auto *dialog = new AlertDialog(AlertDialog::Kind::question, text, m_screen.window(),
                                    whileAlive(std::move(no)), whileAlive(std::move(yes)),
                                    settlingThen({}));
+    dialog->open();
+}
+
+void SceneHost::askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                          Callback<> later)
+{
+    auto *dialog =
+        new ChoiceDialog(choice, m_screen.window(),
+                         [settle = settlingThen({}), picked = whileAlive(std::move(picked)),
+                          none = whileAlive(std::move(none)), later = whileAlive(std::move(later))](
+                             ChoiceDialog::Answer answer, int row) {
+                             settle(false);
+                             if (answer == ChoiceDialog::Answer::picked && picked)
+                                 picked(row);
+                             else if (answer == ChoiceDialog::Answer::none && none)
+                                 none();
+                             else if (answer == ChoiceDialog::Answer::later && later)
+                                 later();
+                         });
     dialog->open();
 }
 

@@ -63,6 +63,8 @@ public:
     void notice(const QString &text) override;
     void alert(const QString &text, Callback<> then = {}) override;
     void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override;
+    void askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                   Callback<> later = {}) override;
     // The wait overlay is reference-counted: a release lets go of one hold of this screen's
     // own and never closes anything else.
     void holdProgress() override;

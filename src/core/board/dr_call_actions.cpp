@@ -139,13 +139,22 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     if (!mayWrite())
         return;
     const DrCall registration = reApplyRegistration(call);
-    const QDateTime sentAt = m_host.now();
+    const QDate sentOn = m_host.now().date();
+    call_editor::readListedBefore(m_host, this, registration,
+                                  [this, registration, sentOn](call_editor::ListedBefore before) {
+                                      sendReApply(registration, std::move(before), sentOn);
+                                  });
+}
+
+void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
+                                const QDate &sentOn)
+{
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,
                           .receiver = this,
                           .onData =
-                              [this, iddrcall = call.iddrcall](const CommandReply &reply) {
+                              [this, iddrcall = registration.iddrcall](const CommandReply &reply) {
                                   qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
                                                             + QString::number(reply.result());
                                   // A bare 0 names no new call: the row's own is fetched again.
@@ -155,8 +164,11 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
                                       m_refetchCall(iddrcall);
                               },
                           // Registered or not, nobody knows: pressed again it could send a
-                          // second driver. The board's list tells.
-                          .onNoReply = [this, registration, sentAt] { lookUpReApplied(registration, sentAt); }}));
+                          // second driver. The branch's list tells.
+                          .onNoReply =
+                              [this, registration, before, sentOn] {
+                                  lookUpReApplied(registration, before, sentOn);
+                              }}));
 }
 
 void DrCallActions::onReApplied(int iddrcall)
@@ -165,21 +177,32 @@ void DrCallActions::onReApplied(int iddrcall)
     m_refetchCall(iddrcall);
 }
 
-void DrCallActions::lookUpReApplied(const DrCall &registration, const QDateTime &sentAt)
+void DrCallActions::lookUpReApplied(const DrCall &registration,
+                                    const call_editor::ListedBefore &before, const QDate &sentOn)
 {
-    // The call registered again from is old: it is never taken for the new one.
-    call_editor::askCallsSince(
-        m_host.commands(), registration.idbranch, sentAt, m_host.now(),
-        lookUpLostWrite(m_host, this, QStringLiteral("재접수"), &call_editor::readCallListRows,
-                        [this, registration, sentAt](std::vector<DrCallItem> rows) {
-                            std::set<int> known = m_host.signedInState().registeredCalls;
-                            known.insert(registration.iddrcall);
-                            const auto found = call_editor::registeredCallIn(rows, registration, sentAt, known);
-                            if (!found)
-                                return LostWrite::notApplied;
-                            onReApplied(*found);
-                            return LostWrite::applied;
-                        }));
+    const QString what = QStringLiteral("재접수");
+    const auto tell = [this, what](LostWrite outcome) { tellLostWrite(m_host, what, outcome); };
+    const auto found = [this, tell](int iddrcall) {
+        onReApplied(iddrcall);
+        tell(LostWrite::applied);
+    };
+    call_editor::askCallsAround(
+        m_host.commands(), registration.idbranch, sentOn, m_host.now().date(),
+        writeReplyTo<decltype(&call_editor::readCallListRows)>(
+            m_host, this, &call_editor::readCallListRows,
+            [this, registration, before, what, tell, found](std::vector<DrCallItem> rows) {
+                const auto candidates = call_editor::registrationCandidates(
+                    rows, registration, before, m_host.signedInState().registeredCalls);
+                if (candidates.toldApart)
+                    found(candidates.rows.front().iddrcall);
+                else if (candidates.rows.empty())
+                    tell(LostWrite::notApplied);
+                else
+                    call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found},
+                                                    {this, [tell] { tell(LostWrite::notApplied); }},
+                                                    {this, [tell] { tell(LostWrite::unknown); }});
+            },
+            [tell] { tell(LostWrite::unknown); }, [tell] { tell(LostWrite::unknown); }));
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include "core/editor/call_view_lookup.h"
 #include "core/screen_base/screen_host.h"
 #include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
@@ -31,8 +32,8 @@ public:
     void onCallDoneSelected(int iddrcall, int unpaidCard);
     void onCallExportSelected(int iddrcall);
     void onCallBaechaCancelSelected(int iddrcall);
-    // yes: register at once (after a lost reply the board's list is read to tell whether it
-    // was); no: open the copy in a new editor tab.
+    // yes: register at once (the branch's list is read before it and, after a lost reply,
+    // again to tell whether it was); no: open the copy in a new editor tab.
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -53,9 +54,15 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
+    // What 재접수 "예" sends once the branch's list was read (`before`) on `sentOn`.
+    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
+                     const QDate &sentOn);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
-    void lookUpReApplied(const DrCall &registration, const QDateTime &sentAt);
+    // After a lost reply: a call not listed before, or the row itself changed, is the one
+    // registered; when the list cannot tell, the operator says which.
+    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before,
+                         const QDate &sentOn);
 
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;

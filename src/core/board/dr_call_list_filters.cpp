@@ -111,13 +111,6 @@ DateRange initialDateRange(const QDateTime &now)
     return periodDateRange(PeriodItem::today, now);
 }
 
-DateRange spanningDateRange(const QDateTime &from, const QDateTime &to)
-{
-    const DateRange a = initialDateRange(from);
-    const DateRange b = initialDateRange(to);
-    return {std::min(a.begin, b.begin), std::max(a.end, b.end)};
-}
-
 QDate monthsBack(const QDate &date, int months)
 {
     const int index = date.year() * 12 + (date.month() - 1) - months;

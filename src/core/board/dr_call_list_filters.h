@@ -79,9 +79,6 @@ struct DateRange final
 };
 // From 07:00 the working day runs to tomorrow; before 07:00 it began yesterday.
 DateRange initialDateRange(const QDateTime &now);
-// The board's window at `from` and at `to` together: a call taken at `from` is in it
-// whatever midnight or 07:00 passed before `to`.
-DateRange spanningDateRange(const QDateTime &from, const QDateTime &to);
 DateRange periodDateRange(PeriodItem item, const QDateTime &now);
 // The same day k months back; a day the target month lacks rolls forward into the next
 // month (31 March - 1 month = 3 March in a common year).

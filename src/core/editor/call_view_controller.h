@@ -13,6 +13,7 @@
 
 #include "core/editor/call_view_fare.h"
 #include "core/editor/call_view_import.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/editor/call_view_records.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/qvr_payment_args.h"
@@ -418,6 +419,9 @@ private:
     // A save without a reply while a payment is held, or a new call's registration without
     // one: was the call stored?
     void lookUpSavedCall();
+    // An unpaid registration's candidates on the list: the one told apart, or the operator's
+    // pick among them.
+    void onRegistrationCandidates(const RegistrationCandidates &found);
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
     void afterModified();
     void resendSave();
@@ -436,9 +440,12 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
-    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply searches
-    // from then.
+    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply asks for
+    // the days around it.
     QDateTime m_sentAt;
+    // The branch's list right before an unpaid registration was sent: a lost reply's call is
+    // none of these.
+    ListedBefore m_listedBefore;
     bool m_registrationUnknown = false;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/public.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
@@ -176,7 +177,18 @@ void DrCallViewController::sendRegistration(int state)
     m_requestPending = true;
     m_sentCall = call;
     m_sentAt = m_host.now();
-    m_host.commands().registerDrCall(call, registrationReply());
+    // After a lost reply a call paid by card is found by its payment; any other only by not
+    // being on the list read right before it was sent.
+    if (call.payment && call.payment->idpaymentresult != 0) {
+        m_host.commands().registerDrCall(call, registrationReply());
+        return;
+    }
+    readListedBefore(m_host, this, call, [this](ListedBefore before) {
+        if (m_disposed)
+            return;
+        m_listedBefore = std::move(before);
+        m_host.commands().registerDrCall(*m_sentCall, registrationReply());
+    });
 }
 
 ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QString &noReplyText,

@@ -209,8 +209,9 @@ void DrCallViewController::lookUpSavedCall()
             m_sentCall->iddrcall,
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
-        askCallsSince(m_host.commands(), m_sentCall->idbranch, m_sentAt, m_host.now(),
-                      lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
+        askCallsAround(
+            m_host.commands(), m_sentCall->idbranch, m_sentAt.date(), m_host.now().date(),
+            lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }
 
@@ -233,8 +234,33 @@ void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
         onSavedCallLookedUp(std::nullopt, false);
         return;
     }
-    onSavedCallLookedUp(
-        registeredCallIn(rows.value(), *m_sentCall, m_sentAt, m_host.signedInState().registeredCalls), true);
+    if (const int paid = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0) {
+        onSavedCallLookedUp(paidRegistrationIn(rows.value(), paid), true);
+        return;
+    }
+    onRegistrationCandidates(registrationCandidates(rows.value(), *m_sentCall, m_listedBefore,
+                                                    m_host.signedInState().registeredCalls));
+}
+
+void DrCallViewController::onRegistrationCandidates(const RegistrationCandidates &found)
+{
+    if (found.toldApart || found.rows.empty()) {
+        onSavedCallLookedUp(
+            found.toldApart ? std::optional<int>(found.rows.front().iddrcall) : std::nullopt, true);
+        return;
+    }
+    // Not now: it stays unknown, and 접수 looks again.
+    askWhichRegistered(m_host, QStringLiteral("접수"), found.rows,
+                       {this,
+                        [this](int iddrcall) {
+                            if (!m_disposed)
+                                onSavedCallLookedUp(iddrcall, true);
+                        }},
+                       guarded([this] { onSavedCallLookedUp(std::nullopt, true); }),
+                       guarded([this] {
+                           m_requestPending = false;
+                           emit changed();
+                       }));
 }
 
 void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)

@@ -1,41 +1,44 @@
 #include "core/editor/call_view_lookup.h"
 
+#include "common/public.h"
 #include "core/board/dr_call_list_filters.h"
-
-#include <tuple>
+#include "core/screen_base/lost_write.h"
+#include "core/screen_base/screen_host.h"
 
 namespace tavlin::call_editor {
 
-std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const DrCall &sent,
-                                    const QDateTime &sentAt, const std::set<int> &known)
+namespace {
+
+std::string placeText(const std::optional<Address> &place)
 {
-    const int paymentId = sent.payment ? sent.payment->idpaymentresult : 0;
-    const QDateTime earliest = sentAt.addSecs(-kRegisteredClockSlackSecs);
-    const DrCallItem *found = nullptr;
-    for (const DrCallItem &row : rows) {
-        if (paymentId != 0) {
-            if (row.idpaymentresult == paymentId)
-                return row.iddrcall;
-            continue;
-        }
-        if (row.idbranch != sent.idbranch || row.idstaff != sent.idstaff || row.telno != sent.cid
-            || row.callType != sent.callType || known.count(row.iddrcall) != 0)
-            continue;
-        const QDateTime at = row.registeredAt();
-        if (at.isValid() && at < earliest)
-            continue;
-        if (!found || std::tie(found->regdate, found->iddrcall) < std::tie(row.regdate, row.iddrcall))
-            found = &row;
-    }
-    return found ? std::optional<int>(found->iddrcall) : std::nullopt;
+    return place ? place->getDesc() : std::string();
 }
 
-void askCallsSince(ServerCommands &commands, int idbranch, const QDateTime &sentAt, const QDateTime &now,
-                   ReplyCallback callback)
+// A row of the same branch, member, phone and call type: it may be the call sent.
+bool looksLike(const DrCallItem &row, const DrCall &sent)
 {
-    const DateRange window = spanningDateRange(sentAt, now);
-    commands.getCallList(QString::number(idbranch), dateFieldText(window.begin), dateFieldText(window.end),
-                         kEveryCallStateText, std::move(callback));
+    return row.idbranch == sent.idbranch && row.idstaff == sent.idstaff && row.telno == sent.cid &&
+           row.callType == sent.callType;
+}
+
+// The places and fee the call was sent with: another desk's call for the same customer
+// differs in them.
+bool sameOrder(const DrCallItem &row, const DrCall &sent)
+{
+    const std::int64_t fee = sent.payment ? sent.payment->fee : 0;
+    return row.start == placeText(sent.start) && row.dest == placeText(sent.dest) && row.fee == fee;
+}
+
+} // namespace
+
+void askCallsAround(ServerCommands &commands, int idbranch, const QDate &sentOn,
+                    const QDate &lookedOn, ReplyCallback callback)
+{
+    const QDate first = std::min(sentOn, lookedOn).addDays(-1);
+    const QDate last = std::max(sentOn, lookedOn).addDays(1);
+    commands.getCallList(QString::number(idbranch), dateFieldText(first.startOfDay()),
+                         dateFieldText(last.startOfDay()), kEveryCallStateText,
+                         std::move(callback));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
@@ -45,6 +48,90 @@ Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
     if (!list)
         return Expected<std::vector<DrCallItem>>::failure(reader.error());
     return json::readList(*list, [](json::Element row) { return DrCallItem::fromJson(row); });
+}
+
+void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
+                      std::function<void(ListedBefore)> send)
+{
+    const auto unread = [send] { send({}); };
+    ReplyCallback read = writeReplyTo<decltype(&readCallListRows)>(
+        host, receiver, &readCallListRows,
+        [send, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+            ListedBefore before;
+            before.read = true;
+            for (DrCallItem &row : rows) {
+                before.ids.insert(row.iddrcall);
+                if (own > 0 && row.iddrcall == own)
+                    before.own = std::move(row);
+            }
+            send(std::move(before));
+        },
+        unread, unread);
+    // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
+    host.holdProgress();
+    const QDate today = host.now().date();
+    askCallsAround(host.commands(), toSend.idbranch, today, today,
+                   {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
+                        host.releaseProgress();
+                        read(std::move(reply));
+                    }});
+}
+
+RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
+                                              const DrCall &sent, const ListedBefore &before,
+                                              const std::set<int> &known)
+{
+    RegistrationCandidates found;
+    const int own = sent.iddrcall;
+    for (const DrCallItem &row : rows) {
+        bool candidate = false;
+        if (own > 0 && row.iddrcall == own)
+            // Registered again under its own number: its row changed since.
+            candidate = !before.read || !before.own || !(*before.own == row);
+        else
+            candidate = !before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
+                        looksLike(row, sent);
+        if (candidate)
+            found.rows.push_back(row);
+    }
+    found.toldApart = before.read && found.rows.size() == 1 && sameOrder(found.rows.front(), sent);
+    return found;
+}
+
+std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)
+{
+    for (const DrCallItem &row : rows)
+        if (row.idpaymentresult == idpaymentresult)
+            return row.iddrcall;
+    return std::nullopt;
+}
+
+void askWhichRegistered(ScreenHost &host, const QString &what,
+                        const std::vector<DrCallItem> &candidates, Callback<int> picked,
+                        Callback<> none, Callback<> later)
+{
+    RowChoice choice;
+    choice.title = QStringLiteral("접수 여부 확인");
+    choice.text =
+        QStringLiteral("응답을 받지 못했습니다. 아래 중 방금 %1한 오더를 선택하세요.").arg(what);
+    choice.columns = {QStringLiteral("오더번호"), QStringLiteral("접수시각"),
+                      QStringLiteral("상태"),     QStringLiteral("고객전화"),
+                      QStringLiteral("출발지"),   QStringLiteral("도착지")};
+    std::vector<int> ids;
+    for (const DrCallItem &row : candidates) {
+        ids.push_back(row.iddrcall);
+        choice.rows.push_back(
+            {QString::number(row.iddrcall), QString::fromStdString(row.regdate),
+             row.getStateString(), formatPhoneNo(QString::fromStdString(row.telno)),
+             QString::fromStdString(row.start), QString::fromStdString(row.dest)});
+    }
+    host.askChoice(
+        choice,
+        [ids, picked = std::move(picked)](int index) {
+            if (index >= 0 && index < int(ids.size()))
+                picked(ids[size_t(index)]);
+        },
+        std::move(none), std::move(later));
 }
 
 } // namespace tavlin::call_editor

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QDateTime>
+#include <QDate>
+#include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -11,28 +13,62 @@
 #include "records/call/dr_call.h"
 #include "records/call/dr_call_item.h"
 
+namespace tavlin {
+class ScreenHost;
+}
+
+// A registration whose reply was lost is looked up on the board's list. The list's times
+// are the server's clock, which this PC's may be minutes off, so no time of it is compared
+// with this PC's: a call is new when it was not listed right before the sending.
 namespace tavlin::call_editor {
 
-// How long before its sending a registration may read as stored: the server's clock and
-// this PC's differ a little.
-constexpr int kRegisteredClockSlackSecs = 60;
+// What the branch's list held right before an unpaid registration was sent.
+struct ListedBefore final
+{
+    bool read = false; // false: the list could not be read, no row can be told new
+    std::set<int> ids;
+    // The row of the call a 재접수 registers again, as it stood (the server may register it
+    // again under its own number).
+    std::optional<DrCallItem> own;
+};
 
-// The order number of the call that `sent`, registered at `sentAt` without a reply, became
-// on the server, read from the board's list; none when it is not there. A call paid by card
-// is the row carrying its payment. Any other is the latest row of the same branch, member,
-// phone and call type taken from shortly before the sending on (a row whose time does not
-// read is not ruled out by it) and not among `known`, the calls this desk registered itself
-// (a second car for the same customer looks just like it).
-std::optional<int> registeredCallIn(const std::vector<DrCallItem> &rows, const DrCall &sent,
-                                    const QDateTime &sentAt, const std::set<int> &known);
+// The rows that may be the registration `sent`, among those listed after its reply was lost.
+struct RegistrationCandidates final
+{
+    std::vector<DrCallItem> rows;
+    // One row, new since the sending and with the call's places and fee: it is the call.
+    bool toldApart = false;
+};
 
-// Asks for every call of the branch, in any state, over the board's window from `sentAt` to
-// `now`: a call sent at 23:59 and looked up after midnight is still found.
-void askCallsSince(ServerCommands &commands, int idbranch, const QDateTime &sentAt, const QDateTime &now,
-                   ReplyCallback callback);
+// Asks for every call of the branch, in any state, from the day before the earlier of the
+// two days to the day after the later: the server's date of a sending on `sentOn` is among
+// them whatever this PC's clock says, as long as it is off by less than a day.
+void askCallsAround(ServerCommands &commands, int idbranch, const QDate &sentOn,
+                    const QDate &lookedOn, ReplyCallback callback);
 
 // The rows of a "CALLLISTGET" reply's data; a row that does not read fails the whole list
 // (it may be the call looked for, so the list then tells nothing).
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data);
+
+// Reads the list of `toSend`'s branch under the wait overlay, then runs `send` (while
+// `receiver` lives) with what it held; when it cannot be read, `send` runs all the same.
+void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
+                      std::function<void(ListedBefore)> send);
+
+// The rows that may be `sent`, an unpaid registration: rows of its branch, member, phone and
+// call type that were not listed before and are not among `known`, the calls this desk
+// registered itself; for a 재접수 (a call id in `sent`) also its own row when it changed.
+RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
+                                              const DrCall &sent, const ListedBefore &before,
+                                              const std::set<int> &known);
+
+// A registration paid by card is the row carrying its payment.
+std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult);
+
+// The operator tells which of `candidates` is the call just registered ("접수", "재접수"
+// in `what`): picked gets its order number; none: none of them; later: not now.
+void askWhichRegistered(ScreenHost &host, const QString &what,
+                        const std::vector<DrCallItem> &candidates, Callback<int> picked,
+                        Callback<> none, Callback<> later);
 
 } // namespace tavlin::call_editor

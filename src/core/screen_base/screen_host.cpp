@@ -71,6 +71,14 @@ void ChildHost::askYesNo(const QString &text, Callback<> yes, Callback<> no)
         m_parent.askYesNo(text, bound(std::move(yes)), bound(std::move(no)));
 }
 
+void ChildHost::askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                          Callback<> later)
+{
+    if (isAlive() && m_parentLife)
+        m_parent.askChoice(choice, bound(std::move(picked)), bound(std::move(none)),
+                           bound(std::move(later)));
+}
+
 void ChildHost::holdProgress()
 {
     if (!isAlive() || !m_parentLife)

@@ -6,8 +6,10 @@
 #include "core/net/server_commands.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -16,6 +18,16 @@
 namespace tavlin {
 
 class SignedIn;
+
+// A question the operator answers by pointing at one of a few rows (each a line of texts
+// under `columns`), by saying none of them is meant, or by leaving it for later.
+struct RowChoice final
+{
+    QString title;
+    QString text;
+    QStringList columns;
+    QList<QStringList> rows;
+};
 
 // Everything a screen's controller gets from its screen: the server commands, the notice,
 // the alert, the yes/no question, the wait overlay, named timers, the clock, the signed-in
@@ -67,6 +79,10 @@ public:
     virtual void alert(const QString &text, Callback<> then = {}) = 0;
     // A yes/no question: "네" runs yes, "아니오" or closing runs no.
     virtual void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) = 0;
+    // One of choice's rows: "선택" (or Enter on a row) runs picked with the row's index,
+    // "해당 없음" runs none, "나중에 확인" (or Escape, or closing) runs later.
+    virtual void askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                           Callback<> later = {}) = 0;
     // The wait overlay is counted: each hold needs one release; the host's end releases the
     // holds it still has.
     virtual void holdProgress() = 0;
@@ -122,6 +138,8 @@ public:
     void notice(const QString &text) override;
     void alert(const QString &text, Callback<> then = {}) override;
     void askYesNo(const QString &text, Callback<> yes, Callback<> no = {}) override;
+    void askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                   Callback<> later = {}) override;
     void holdProgress() override;
     void releaseProgress() override;
     HostTimers &timers() override { return m_timers; }

@@ -147,6 +147,14 @@ public:
         if (m_screen)
             m_screen->host().askYesNo(text, std::move(yes).boundTo(this), std::move(no).boundTo(this));
     }
+    void askChoice(const RowChoice &choice, Callback<int> picked, Callback<> none,
+                   Callback<> later) override
+    {
+        if (m_screen)
+            m_screen->host().askChoice(choice, std::move(picked).boundTo(this),
+                                       std::move(none).boundTo(this),
+                                       std::move(later).boundTo(this));
+    }
     void holdProgress() override
     {
         if (m_screen)

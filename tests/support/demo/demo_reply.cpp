@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace tavlin::standin::demo {
 
@@ -15,6 +16,9 @@ std::string formatTime(std::time_t when, const char *format)
     char text[32];
     return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
+
+// Read by the server's threads.
+std::atomic<std::int64_t> g_serverClockOffsetSecs{0};
 
 // The keys that hold a switch in the records the server sends.
 constexpr std::array<std::string_view, 6> kSwitchKeys{
@@ -70,9 +74,19 @@ std::string timeText(std::time_t when)
     return formatTime(when, "%Y-%m-%d %H:%M:%S");
 }
 
+std::time_t serverTime()
+{
+    return wallTime() + std::time_t(g_serverClockOffsetSecs.load(std::memory_order_relaxed));
+}
+
+void setServerClockOffset(std::chrono::seconds offset)
+{
+    g_serverClockOffsetSecs.store(offset.count(), std::memory_order_relaxed);
+}
+
 std::string nowText()
 {
-    return timeText(wallTime());
+    return timeText(serverTime());
 }
 
 std::string dateText(std::time_t when)

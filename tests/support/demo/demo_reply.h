@@ -4,6 +4,7 @@
 
 #include "records/json_rules.h"
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -32,6 +33,12 @@ auto readTakingSwitches(json::Element element, Fn &&read)
     const auto value = json::JsonOut::parse(simdjson::minify(element));
     return json::readText(json::dump(withSwitchNumbers(value)), read);
 }
+
+// The office server's clock: the app's wall clock moved by an offset, so that a test or a
+// demo run can play a server whose clock differs from the PC's (every time it writes comes
+// from here).
+std::time_t serverTime();
+void setServerClockOffset(std::chrono::seconds offset);
 
 // "yyyy-MM-dd HH:mm:ss" of a moment, local time.
 std::string timeText(std::time_t when);

@@ -77,6 +77,10 @@ public:
         bool refuseRegistration = false; // "QVRPAYMREG" answers a negative result
     };
     void setGatewayFaults(GatewayFaults faults);
+    // How "DRCALLREG" takes a call that names an order of its own (the board's 재접수): as a
+    // new order (false, the start), or registered again under that order's number.
+    void setReRegistersInPlace(bool inPlace);
+
     // Approvals the gateway has given while running (the seeded ones left out), cancelled or
     // still standing.
     int gatewayApprovals(bool cancelled);
@@ -319,6 +323,7 @@ private:
     };
     std::vector<Approval> m_approvals;
     GatewayFaults m_faults;
+    bool m_reRegistersInPlace = false;
 };
 
 } // namespace tavlin::standin

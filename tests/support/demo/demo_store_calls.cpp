@@ -2,7 +2,6 @@
 // assignment, cancel and refund, the fee data and the drivers of several branches.
 #include "demo/demo_store.h"
 
-#include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 
 namespace tavlin::standin {
@@ -19,6 +18,12 @@ constexpr int kWaiting = 8;
 constexpr int kHandedOver = 10;
 
 } // namespace
+
+void DemoStore::setReRegistersInPlace(bool inPlace)
+{
+    std::lock_guard lock(m_mutex);
+    m_reRegistersInPlace = inPlace;
+}
 
 void DemoStore::installCallCommands(StandinServer &server)
 {
@@ -88,9 +93,10 @@ void DemoStore::installCallCommands(StandinServer &server)
             return demo::refused("요금 정보가 없습니다.");
         if (c.state < 0 || c.state > 10)
             return demo::refused("호출 상태가 올바르지 않습니다.");
+        CallEntry *again = m_reRegistersInPlace && c.iddrcall > 0 ? call(c.iddrcall) : nullptr;
         CallEntry e;
-        e.registered = wallTime();
-        c.iddrcall = newId();
+        e.registered = demo::serverTime();
+        c.iddrcall = again ? again->call.iddrcall : newId();
         c.branchName = branch(c.idbranch)->name;
         if (const StaffEntry *desk = staff(c.idstaff))
             c.staffname = desk->staff.name;
@@ -104,6 +110,10 @@ void DemoStore::installCallCommands(StandinServer &server)
         if (PaymentEntry *paid = payment(c.payment->idpaymentresult))
             paid->idpayment = c.payment->idpayment;
         e.call = std::move(c);
+        if (again) {
+            *again = std::move(e);
+            return demo::ok(again->call.iddrcall);
+        }
         m_calls.push_back(std::move(e));
         return demo::ok(m_calls.back().call.iddrcall);
     });
@@ -147,7 +157,7 @@ void DemoStore::installCallCommands(StandinServer &server)
         if (state < 0 || state > 10 || fee < 0 || callType < 0 || callType > 3)
             return demo::refused("호출 정보가 올바르지 않습니다.");
         CallEntry e = *source;
-        e.registered = wallTime();
+        e.registered = demo::serverTime();
         e.exportLogged = false;
         DrCall &c = e.call;
         c.iddrcall = newId();

@@ -1,7 +1,6 @@
 // Hand-over and take-in logs and the automatic hand-over queue.
 #include "demo/demo_store.h"
 
-#include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 
 namespace tavlin::standin {
@@ -82,7 +81,7 @@ void DemoStore::installHandOverCommands(StandinServer &server)
         std::vector<int> ids;
         if (auto refusal = demo::readBranchIds(in, branches, &ids))
             return *refusal;
-        const std::time_t now = wallTime();
+        const std::time_t now = demo::serverTime();
         json::JsonOut list = json::JsonOut::array();
         for (const auto &e : m_calls) {
             const auto age = now - e.registered;

@@ -2,7 +2,6 @@
 // staff, drivers, customers with mileage, and calls in every state over yesterday and today.
 #include "demo/demo_store.h"
 
-#include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 
 #include <array>
@@ -195,7 +194,7 @@ void DemoStore::seedPeople()
 
 void DemoStore::seedCalls()
 {
-    const std::time_t now = wallTime();
+    const std::time_t now = demo::serverTime();
     const StaffEntry &desk = *staff(kDemoStaffId);
     const auto addCall = [&](int n, int state, std::time_t registered, int payType) {
         CallEntry e;

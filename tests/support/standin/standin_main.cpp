@@ -3,6 +3,10 @@
 // shell lines that point the app at it; it appears (complete) once the server is listening.
 // --newer-version makes the demo's update server name a newer build than this one, so the
 // app offers its signed demo installer.
+// For trying faults by hand: TAVLIN_DEMO_CLOCK_OFFSET (seconds) sets the demo server's clock
+// that far from the PC's; TAVLIN_DEMO_FAULTS plans faults on the first requests of a command,
+// e.g. "CALLLISTGET=none,502 DRCALLREG=none,504" (kinds: none refuse 502 504 lose).
+#include "demo/demo_reply.h"
 #include "demo/demo_store.h"
 #include "standin/standin_server.h"
 #include "standin/standin_tls.h"
@@ -15,8 +19,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +43,34 @@ std::string loadOrMakeFieldKey(const std::filesystem::path &stateDir)
         key += alphabet[b % (sizeof alphabet - 1)];
     std::ofstream(path) << key << "\n";
     return key;
+}
+
+// "KEY=KIND,KIND KEY=KIND" planned on server; false (with nothing planned) on a bad entry.
+bool planFaults(tavlin::standin::StandinServer &server, const std::string &text)
+{
+    using tavlin::standin::Fault;
+    const std::map<std::string, Fault> kinds = {{"none", Fault::none},
+                                                {"refuse", Fault::refuse},
+                                                {"502", Fault::status502},
+                                                {"504", Fault::status504},
+                                                {"lose", Fault::lose}};
+    std::map<std::string, std::vector<Fault>> planned;
+    std::istringstream entries(text);
+    for (std::string entry; entries >> entry;) {
+        const auto eq = entry.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return false;
+        std::istringstream list(entry.substr(eq + 1));
+        for (std::string kind; std::getline(list, kind, ',');) {
+            const auto found = kinds.find(kind);
+            if (found == kinds.end())
+                return false;
+            planned[entry.substr(0, eq)].push_back(found->second);
+        }
+    }
+    for (auto &[key, faults] : planned)
+        server.planFaults(key, std::move(faults));
+    return true;
 }
 
 bool writeAtomically(const std::filesystem::path &path, const std::string &text)
@@ -118,6 +152,14 @@ int main(int argc, char **argv)
     store.setUpdate({newerVersion, installer, tavlin::standin::signDetached(publisher.key, installer)});
     if (demo)
         store.install(server);
+    if (const char *offset = std::getenv("TAVLIN_DEMO_CLOCK_OFFSET"); offset && *offset)
+        tavlin::standin::demo::setServerClockOffset(std::chrono::seconds(std::atoll(offset)));
+    if (const char *faults = std::getenv("TAVLIN_DEMO_FAULTS");
+        faults && !planFaults(server, faults)) {
+        std::cerr
+            << "TAVLIN_DEMO_FAULTS: not KEY=KIND[,KIND] entries of none refuse 502 504 lose\n";
+        return 2;
+    }
     if (!server.start(port)) {
         std::cerr << "stand-in server: " << server.error() << "\n";
         return 1;

@@ -170,6 +170,12 @@ void StandinServer::clearFaults()
     m_faults.clear();
 }
 
+void StandinServer::alongsideNext(const std::string &key, std::function<void()> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_alongside[key] = std::move(hook);
+}
+
 void StandinServer::crashAt(const std::string &key, bool acted, std::function<void()> atCrash)
 {
     std::lock_guard lock(m_mutex);
@@ -256,10 +262,24 @@ Reply StandinServer::dispatch(const Request &request)
         if (key.rfind("/api/", 0) == 0)
             key = key.substr(4);
     }
+    // Runs once the answer below is made, whichever way it is made.
+    struct Alongside
+    {
+        std::function<void()> hook;
+        ~Alongside()
+        {
+            if (hook)
+                hook();
+        }
+    } alongside;
     std::function<void()> atCrash;
     bool acted = false;
     {
         std::lock_guard lock(m_mutex);
+        if (const auto it = m_alongside.find(key); it != m_alongside.end()) {
+            alongside.hook = std::move(it->second);
+            m_alongside.erase(it);
+        }
         if (!m_crashed && !m_crashKey.empty() && key == m_crashKey) {
             m_crashed = true;
             m_crashKey.clear();

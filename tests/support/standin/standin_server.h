@@ -91,6 +91,13 @@ public:
     // meet these faults in order; later ones are answered.
     void planFaults(const std::string &key, std::vector<Fault> faults);
     void clearFaults();
+    // Another desk's doing while the next request to `key` is out: `hook` runs (on the
+    // server's thread) once that request has been acted on or faulted, before its answer
+    // leaves.
+    void alongsideNext(const std::string &key, std::function<void()> hook);
+    // Answers a request as if it had come over the wire from another desk: not recorded, no
+    // fault planned for it.
+    Reply serve(const Request &request) { return handle(request); }
     // The app ends while its next request to `key` is out: `atCrash` runs (on the server's
     // thread) as it arrives, the request is acted on (`acted`) or never reaches its handler,
     // and from then on nothing the app sends reaches a handler (a 502) until reopen().
@@ -129,6 +136,7 @@ private:
     std::map<std::string, Handler> m_commands;
     std::map<std::string, Handler> m_paths;
     std::map<std::string, std::vector<Fault>> m_faults;
+    std::map<std::string, std::function<void()>> m_alongside;
     std::string m_crashKey;
     bool m_crashActed = false;
     std::function<void()> m_atCrash;

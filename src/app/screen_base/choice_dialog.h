@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/screen_base/screen_host.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class QTableView;
+
+namespace tavlin {
+
+// The app's choice among a few rows (ScreenHost::askChoice): window-modal like the alert,
+// opened without a nested event loop. The keys start in the list on its first row: the
+// arrows move, Enter or "선택" (or a double click) picks the row, "해당 없음" says none is
+// meant, and Escape or "나중에 확인" leaves it for later, as closing it any other way does.
+// `answered` is told exactly once.
+class ChoiceDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChoiceDialog)
+
+public:
+    enum class Answer { later, none, picked };
+
+    ChoiceDialog(const RowChoice &choice, QWidget *parent,
+                 std::function<void(Answer, int row)> answered);
+    ~ChoiceDialog() override;
+
+    QTableView *list() const { return m_list; }
+    QPushButton *pickButton() const { return m_pick; }
+    QPushButton *noneButton() const { return m_none; }
+    QPushButton *laterButton() const { return m_later; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // As wide as the rows once the styles have given the list and its header their fonts
+    // (showing sizes a window to at most two thirds of the screen), over the middle of the
+    // window.
+    void fitToRows();
+    // Tells the answer (the row picked, -1 for none) and closes; a pick without a row does
+    // neither.
+    void answer(Answer answer, int row);
+    // Tells the answer once; false when told already or nothing can be picked.
+    bool finish(Answer answer, int row);
+
+    QTableView *m_list = nullptr;
+    QPushButton *m_pick = nullptr;
+    QPushButton *m_none = nullptr;
+    QPushButton *m_later = nullptr;
+    std::function<void(Answer, int)> m_answered;
+    bool m_finished = false;
+};
+
+} // namespace tavlin
