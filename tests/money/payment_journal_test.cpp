@@ -212,7 +212,9 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     DataHome::reset();
     const QByteArray older = R"({"journal":1,"open":[{"step":"gatewayCancel","orderNo":"","amount":22000,)"
                              R"("iddrcall":515,"idpayment":88,"idpaymentresult":903,"authno":"30010903",)"
-                             R"("since":"2026-12-15T09:58:00"}]})";
+                             R"("since":"2026-12-15T09:58:00"},)"
+                             R"({"step":"refund","orderNo":"","amount":0,"iddrcall":516,"idpayment":0,)"
+                             R"("idpaymentresult":904,"authno":"","since":"2026-12-15T09:59:00"}]})";
     {
         QFile f(file());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -220,11 +222,15 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     }
     HeldPayments::folder = m_dir.path();
     signInAs(7);
-    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << HeldPayments::takeAlert().toStdString();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 2u) << HeldPayments::takeAlert().toStdString();
     const quint64 back = DataHome::pendingCardPayments.value().begin()->first;
     EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.idpaymentresult, 903);
     EXPECT_EQ(HeldPayments::detail(back).iddrcall, 515);
     EXPECT_EQ(HeldPayments::detail(back).replaces, 0);
+    // Then only a refund's first step said it was one.
+    EXPECT_EQ(HeldPayments::nameOf(back), QStringLiteral("호출 515, 승인번호 30010903, 결제번호 903, 22,000원"));
+    EXPECT_EQ(HeldPayments::nameOf(std::next(DataHome::pendingCardPayments.value().begin())->first),
+              QStringLiteral("호출 516 환불 미완료, 결제번호 904"));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty()) << "read, not kept aside";
 }
 

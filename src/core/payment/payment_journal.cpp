@@ -37,6 +37,7 @@ QJsonObject entryJson(const JournalEntry &e)
         {QStringLiteral("idpayment"), e.detail.idpayment},
         {QStringLiteral("idpaymentresult"), e.payment.idpaymentresult},
         {QStringLiteral("replaces"), e.detail.replaces},
+        {QStringLiteral("refund"), e.detail.refund},
         {QStringLiteral("authno"), e.payment.authno},
         {QStringLiteral("since"), e.detail.since.toString(Qt::ISODate)},
     };
@@ -71,6 +72,11 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
     // Written only by newer builds: an older file reads without it.
     if (o.contains(QLatin1String("replaces")) && !integer("replaces", e.detail.replaces))
         return std::nullopt;
+    // Likewise; before it, only a refund's first step told that it was one.
+    const QJsonValue refund = o.value(QLatin1String("refund"));
+    if (!refund.isUndefined() && !refund.isBool())
+        return std::nullopt;
+    e.detail.refund = refund.isBool() ? refund.toBool() : e.detail.step == held_step::refund;
     e.detail.since = QDateTime::fromString(since, Qt::ISODate);
     return e;
 }
@@ -225,7 +231,9 @@ QString nameOfEntry(const JournalEntry &e)
 {
     QStringList parts;
     if (e.detail.iddrcall != 0)
-        parts << QStringLiteral("호출 %1").arg(e.detail.iddrcall);
+        parts << QStringLiteral("호출 %1%2")
+                     .arg(e.detail.iddrcall)
+                     .arg(e.detail.refund ? QStringLiteral(" 환불 미완료") : QString());
     if (!e.payment.authno.isEmpty())
         parts << QStringLiteral("승인번호 ") + e.payment.authno;
     if (e.payment.idpaymentresult != 0)
