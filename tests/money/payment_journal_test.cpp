@@ -2,6 +2,7 @@
 
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
+#include "qt_test_helpers.h"
 #include "records/people/staff.h"
 
 #include <QDir>
@@ -190,6 +191,27 @@ TEST_F(PaymentJournalTest, ASettlementByHandIsRecordedAndLeavesTheOpenEntries)
     DataHome::releaseCardPayment(DataHome::pendingCardPayments.value().begin()->first);
     EXPECT_EQ(onDisk().value(QStringLiteral("byHand")).toArray().size(), 1);
     EXPECT_TRUE(onDisk().value(QStringLiteral("open")).toArray().isEmpty());
+}
+
+// The console names a payment settled by hand as the operator saw it, less its approval
+// and order numbers.
+TEST_F(PaymentJournalTest, ASettlementByHandIsLoggedWithoutApprovalOrOrderNumbers)
+{
+    const quint64 refund = DataHome::newPaymentHolder();
+    HeldDetail detail = HeldDetail::of(515, 88, held_step::gatewayCancel);
+    detail.refund = true;
+    HeldPayments::describe(refund, detail);
+    ASSERT_TRUE(hold(refund, {903, QStringLiteral("30010903"), {}, 22000}));
+    const quint64 unknown = DataHome::newPaymentHolder();
+    ASSERT_TRUE(hold(unknown, {0, {}, QStringLiteral("2612151000000001234"), 16500}));
+
+    testing::ConsoleCapture console;
+    ASSERT_TRUE(HeldPayments::settleByHand(refund, QStringLiteral("결제사에서 직접 확인")));
+    ASSERT_TRUE(HeldPayments::settleByHand(unknown, QStringLiteral("결제사에서 직접 확인")));
+    EXPECT_EQ(console.lines().filter(QStringLiteral("settled by hand")),
+              QStringList({QStringLiteral("held payment settled by hand: 호출 515 환불 미완료, 승인번호 ***, "
+                                          "결제번호 903, 22,000원 - 결제사에서 직접 확인"),
+                           QStringLiteral("held payment settled by hand: 주문번호 ***, 16,500원 - 결제사에서 직접 확인")}));
 }
 
 // A charge that replaces a call's payment names that payment in its entry; a journal written

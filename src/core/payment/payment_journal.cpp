@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/user_folders.h"
+#include "core/net/log_mask.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -294,7 +295,8 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::
     auto &h = holds();
     if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, open)))
         return false;
-    qInfo().noquote() << "held payment settled by hand:" << nameOfEntry(settled) << "-" << what;
+    qInfo().noquote() << "held payment settled by hand:" << maskForLog(nameOfEntry(settled)) << "-"
+                      << what;
     // Written already: the change below writes the same again.
     if (following) {
         h.details.erase(holder);
