@@ -78,6 +78,8 @@ protected:
 TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAndTheWaitGoesOn)
 {
     startAndSignIn();
+    // Watching from the start: the window hears it is blocked when a modal window opens.
+    WindowSystem windowSystem(m_app.get());
     chooseFromMenu(QStringLiteral("접수"));
     ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
     payOnTheBoard();
@@ -93,7 +95,6 @@ TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAn
     WaitOverlay *wait = WaitOverlay::of(m_app.get());
     ASSERT_TRUE(wait->isVisible());
 
-    WindowSystem windowSystem(m_app.get());
     const struct
     {
         const char *what;
