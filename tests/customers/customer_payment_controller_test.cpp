@@ -2,6 +2,7 @@
 
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
+#include "qt_test_helpers.h"
 #include "recording_host.h"
 
 #include <QJsonDocument>
@@ -217,6 +218,24 @@ TEST_F(CustomerPaymentControllerTest, CancelReloadsChecksTheFreshRecordThenCance
     EXPECT_TRUE(c.selectedItem()->cancelled());
     EXPECT_FALSE(DataHome::hasPendingCardPayment());
     EXPECT_EQ(host.progressHeld, 0);
+}
+
+// A cancel's console lines name the payment by its record, amounts and states, never by
+// its phone, merchant, approval or card number; also once its screen has ended.
+TEST_F(CustomerPaymentControllerTest, TheConsoleLinesOfACancelMaskThePaymentsSecrets)
+{
+    loaded(951, list({row(951, 1, 0)}));
+    testing::ConsoleCapture console;
+    confirmCancel(list({row(951, 1, 0)}), record(951, 1));
+    m_controller.reset();
+    answerGateway(R"({"resCd":"8002","message":"이미 취소된 거래"})");
+    EXPECT_EQ(console.lines().filter(QStringLiteral("cancelQvrPayment:")).join(u'\n').toStdString(),
+              "cancelQvrPayment: PaymentResult, idpaymentresult: 951, idpaymcomp: 1, state: 1, appPay: false, "
+              "issuer_code: 029, phoneNo: ***, seller_no: ***, item: 대리운전, authno: ***, authno2: , "
+              "pay_date: ***, amount: 22000, vat: 2000, installment:00, cardno:***");
+    EXPECT_EQ(console.lines().filter(QStringLiteral("late answer")).join(u'\n').toStdString(),
+              "late answer to a cancel whose screen ended, still held: 승인번호 *** (결제번호: 951) - "
+              "결제를 취소할 수 없습니다.[이미 취소된 거래]");
 }
 
 TEST_F(CustomerPaymentControllerTest, AnAppPaymentGoesToTheAppCancellation)

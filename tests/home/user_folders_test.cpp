@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,7 +89,8 @@ TEST_F(DocumentedUserFiles, TheConfigurationFileIsReadFromTheDocumentedPath)
 
 // The app itself, started as a new user starts it: a home folder holding only the
 // configuration file README names, no XDG or TAVLIN_ variables. It says which file
-// configured it and the server that file names.
+// configured it and the server that file names, then the TLS backend it reads replies with
+// (which decides how a server's close_notify shows).
 TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
 {
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(QStringLiteral(TAVLIN_APP_PATH)).dir().filePath(QStringLiteral("tavlin.ini"))))
@@ -113,7 +115,7 @@ TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
     ASSERT_TRUE(app.waitForStarted(10000));
     QByteArray said;
     const auto lineSaid = [&said] {
-        const qsizetype at = said.indexOf("configuration:");
+        const qsizetype at = said.indexOf("TLS backend:");
         return at >= 0 && said.indexOf('\n', at) >= 0;
     };
     QDeadlineTimer deadline(30000);
@@ -128,6 +130,10 @@ TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
     const QString line = QString::fromLocal8Bit(said).section(QStringLiteral("configuration:"), 1).section(u'\n', 0, 0);
     EXPECT_EQ(line.trimmed().toStdString(), (ini + QStringLiteral(" (read), server readme-check.invalid/tavlin")).toStdString())
         << "the app said:\n" << said.toStdString();
+    const QString backend = QString::fromLocal8Bit(said).section(QStringLiteral("TLS backend:"), 1).section(u'\n', 0, 0).trimmed();
+    EXPECT_TRUE(QSslSocket::availableBackends().contains(backend))
+        << "the app named \"" << backend.toStdString() << "\" as its TLS backend; available: "
+        << QSslSocket::availableBackends().join(u',').toStdString();
 }
 
 // Where a remembered sign-in has always been: it must not vanish when the folders get a name.

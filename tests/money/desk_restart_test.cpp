@@ -2,29 +2,19 @@
 // screen's sign-in, the menu, the call board's "미처리 결제" and the window's close, against
 // the demo office. The crashed run is a real process killed with the payment journaled.
 
-#include "app/app_navigator.h"
-#include "app/menu_bar.h"
-#include "app/my_app.h"
-#include "app/screen_base/alert_dialog.h"
-#include "core/board/dr_call_list_controller.h"
-#include "core/board/dr_call_list_money.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/payment_journal.h"
 #include "core/payment/qvr_payment_state.h"
 #include "desk_child.h"
 #include "dialog_helpers.h"
-#include "home/home_fixture.h"
-#include "scenes/board/dr_call_list_payments.h"
-#include "scenes/board/scene_dr_call_list.h"
+#include "home/desk_fixture.h"
 #include "scenes/payment/widget_payment_qvr.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -34,21 +24,9 @@ namespace {
 
 using testing::waitFor;
 
-class DeskRestartTest : public HomeFixture
+class DeskRestartTest : public DeskFixture
 {
 protected:
-    void SetUp() override
-    {
-        HomeFixture::SetUp();
-        m_config.gatewayHost = QString::fromStdString(m_server.host());
-        DataHome::setConfig(m_config);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        HomeFixture::TearDown();
-    }
-
     // Call 503 paid on the board with a card whose approval never comes back; the process
     // is killed while the gateway keeps the answer.
     QString crashWhilePaying()
@@ -66,51 +44,6 @@ protected:
         return orderNo;
     }
 
-    void startAndSignIn()
-    {
-        m_app = std::make_unique<MyApp>();
-        m_app->resize(1280, 760);
-        m_app->show();
-        ASSERT_TRUE(waitFor([&] { return find<QWidget>("homeSignInBox") && find<QWidget>("homeSignInBox")->isVisible(); }));
-        find<QLineEdit>("loginIdField")->setText(QStringLiteral("demo"));
-        find<QLineEdit>("homePasswordField")->setText(QStringLiteral("tavlin-demo"));
-        emit find<QLineEdit>("homePasswordField")->returnPressed();
-        ASSERT_TRUE(waitFor([&] { return DataHome::isSignedIn.value(); }));
-    }
-
-    template <class W> W *find(const char *name) const
-    {
-        MySceneState *top = m_app->navigator()->top();
-        return top ? top->findChild<W *>(QString::fromLatin1(name)) : nullptr;
-    }
-    AlertDialog *openDialog() const
-    {
-        AlertDialog *open = nullptr;
-        waitFor([&] {
-            for (auto *d : m_app->findChildren<AlertDialog *>())
-                if (d->isVisible())
-                    open = d;
-            return open != nullptr;
-        });
-        return open;
-    }
-    static QString textOf(AlertDialog *dialog)
-    {
-        return dialog ? dialog->findChild<QLabel *>(QStringLiteral("alertMessage"))->text() : QString();
-    }
-    void chooseFromMenu(const QString &label)
-    {
-        auto *bar = m_app->navigator()->top()->findChild<MenuBarWidget *>();
-        ASSERT_NE(bar, nullptr);
-        for (auto *button : bar->findChildren<QPushButton *>()) {
-            if (button->text() == label) {
-                button->click();
-                return;
-            }
-        }
-        FAIL() << "no menu entry " << label.toStdString();
-    }
-    DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }
     // The board's chip of the held payment, as it is shown now.
     QPushButton *heldChip(const QString &orderNo) const
     {
@@ -118,21 +51,6 @@ protected:
             if (c->isVisible() && c->text().startsWith(QStringLiteral("미처리 결제")) && c->text().contains(orderNo))
                 return c;
         return nullptr;
-    }
-    // The board's 결제 on the first row with card still to pay, once the list shows one.
-    // Opens the payment of an unpaid call other than `skip`; its call in `chosen`.
-    void payOnTheBoard(int *chosen = nullptr, int skip = 0)
-    {
-        DrCallItemPtr unpaid;
-        ASSERT_TRUE(waitFor([&] {
-            for (const DrCallItemPtr &row : board()->controller().filteredCallItems())
-                if (row->isPayableCall() && row->unpaidCard > 0 && row->iddrcall != skip)
-                    unpaid = row;
-            return unpaid != nullptr;
-        }));
-        if (chosen)
-            *chosen = unpaid->iddrcall;
-        board()->payments().money().onPaymentSelected(*unpaid);
     }
     std::optional<bool> approvalCancelled(const QString &orderNo)
     {
@@ -146,8 +64,6 @@ protected:
         QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
     }
-
-    std::unique_ptr<MyApp> m_app;
 };
 
 TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettlesIt)

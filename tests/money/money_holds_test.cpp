@@ -117,6 +117,41 @@ TEST_F(MoneyHoldsTest, AnAuthorisationLeftUnknownByACrashIsNamedByItsOrderAndSet
     EXPECT_EQ(byHand[0].toObject().value(QStringLiteral("orderNo")).toString().toStdString(), m_orderNos.back());
 }
 
+// An unfinished refund reads the same after a restart as before it, whichever step it
+// stopped at: the refund itself went through but its payment could not be read, or the
+// gateway's cancel of the payment was lost.
+TEST_F(MoneyHoldsTest, AnUnfinishedRefundIsNamedAfterARestartAsBefore)
+{
+    const DrCall unread = paidCall(true);
+    const DrCall cancelLost = paidCall(true);
+    const struct { const DrCall &call; const char *key; } stops[] = {
+        {unread, "QVRPAYMGET"},
+        {cancelLost, "/card_cancel.php"},
+    };
+    for (const auto &stop : stops) {
+        const auto asked = boardHost().questions.size();
+        m_server.planFaults(stop.key, {Fault::status502});
+        m_board->refund(stop.call.iddrcall, stop.call.payment->idpaymentresult, {});
+        yes(boardHost());
+        ASSERT_TRUE(waitFor([&] { return boardHost().questions.size() >= asked + 2; })) << stop.key;
+        settleRequests();
+    }
+
+    QStringList before = m_board->heldApprovals();
+    ASSERT_EQ(before.size(), 2) << before.join(u'|').toStdString();
+    before.sort();
+    for (const DrCall &call : {unread, cancelLost})
+        EXPECT_EQ(before.filter(QStringLiteral("호출 %1 환불 미완료").arg(call.iddrcall)).size(), 1)
+            << before.join(u'|').toStdString();
+
+    restart();
+    QStringList after = m_board->heldApprovals();
+    after.sort();
+    EXPECT_EQ(after, before);
+    for (const QString &name : std::as_const(before))
+        EXPECT_TRUE(m_journalAlert.contains(QStringLiteral("- ") + name)) << m_journalAlert.toStdString();
+}
+
 TEST_F(MoneyHoldsTest, EveryHeldPaymentOffersRetryAndAConfirmationByHand)
 {
     m_demo.setGatewayFaults({.refuseCancel = true});

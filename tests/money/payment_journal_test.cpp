@@ -2,6 +2,7 @@
 
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
+#include "qt_test_helpers.h"
 #include "records/people/staff.h"
 
 #include <QDir>
@@ -192,6 +193,27 @@ TEST_F(PaymentJournalTest, ASettlementByHandIsRecordedAndLeavesTheOpenEntries)
     EXPECT_TRUE(onDisk().value(QStringLiteral("open")).toArray().isEmpty());
 }
 
+// The console names a payment settled by hand as the operator saw it, less its approval
+// and order numbers.
+TEST_F(PaymentJournalTest, ASettlementByHandIsLoggedWithoutApprovalOrOrderNumbers)
+{
+    const quint64 refund = DataHome::newPaymentHolder();
+    HeldDetail detail = HeldDetail::of(515, 88, held_step::gatewayCancel);
+    detail.refund = true;
+    HeldPayments::describe(refund, detail);
+    ASSERT_TRUE(hold(refund, {903, QStringLiteral("30010903"), {}, 22000}));
+    const quint64 unknown = DataHome::newPaymentHolder();
+    ASSERT_TRUE(hold(unknown, {0, {}, QStringLiteral("2612151000000001234"), 16500}));
+
+    testing::ConsoleCapture console;
+    ASSERT_TRUE(HeldPayments::settleByHand(refund, QStringLiteral("결제사에서 직접 확인")));
+    ASSERT_TRUE(HeldPayments::settleByHand(unknown, QStringLiteral("결제사에서 직접 확인")));
+    EXPECT_EQ(console.lines().filter(QStringLiteral("settled by hand")),
+              QStringList({QStringLiteral("held payment settled by hand: 호출 515 환불 미완료, 승인번호 ***, "
+                                          "결제번호 903, 22,000원 - 결제사에서 직접 확인"),
+                           QStringLiteral("held payment settled by hand: 주문번호 ***, 16,500원 - 결제사에서 직접 확인")}));
+}
+
 // A charge that replaces a call's payment names that payment in its entry; a journal written
 // before entries could name one still reads, its holds replacing nothing.
 TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJournalStillReads)
@@ -212,7 +234,9 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     DataHome::reset();
     const QByteArray older = R"({"journal":1,"open":[{"step":"gatewayCancel","orderNo":"","amount":22000,)"
                              R"("iddrcall":515,"idpayment":88,"idpaymentresult":903,"authno":"30010903",)"
-                             R"("since":"2026-12-15T09:58:00"}]})";
+                             R"("since":"2026-12-15T09:58:00"},)"
+                             R"({"step":"refund","orderNo":"","amount":0,"iddrcall":516,"idpayment":0,)"
+                             R"("idpaymentresult":904,"authno":"","since":"2026-12-15T09:59:00"}]})";
     {
         QFile f(file());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -220,11 +244,15 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     }
     HeldPayments::folder = m_dir.path();
     signInAs(7);
-    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << HeldPayments::takeAlert().toStdString();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 2u) << HeldPayments::takeAlert().toStdString();
     const quint64 back = DataHome::pendingCardPayments.value().begin()->first;
     EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.idpaymentresult, 903);
     EXPECT_EQ(HeldPayments::detail(back).iddrcall, 515);
     EXPECT_EQ(HeldPayments::detail(back).replaces, 0);
+    // Then only a refund's first step said it was one.
+    EXPECT_EQ(HeldPayments::nameOf(back), QStringLiteral("호출 515, 승인번호 30010903, 결제번호 903, 22,000원"));
+    EXPECT_EQ(HeldPayments::nameOf(std::next(DataHome::pendingCardPayments.value().begin())->first),
+              QStringLiteral("호출 516 환불 미완료, 결제번호 904"));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty()) << "read, not kept aside";
 }
 

@@ -1,5 +1,7 @@
 #include "core/net/http_exchange.h"
 
+#include <QSslSocket>
+
 #include <gtest/gtest.h>
 
 namespace tavlin {
@@ -53,6 +55,48 @@ TEST(HttpExchangeTest, AlternativeNamesAloneDecideTheHostWhenACertificateHasThem
     };
     for (const auto &c : cases)
         EXPECT_EQ(alternativeNamesAllow(c.names, QString::fromLatin1(c.host)), c.allowed) << c.what;
+}
+
+// A reply read to the connection's end, and what the socket said of that end: only a body
+// framed by the close depends on it, and only a close_notify makes that body whole.
+TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
+{
+    using E = QAbstractSocket::SocketError;
+    const QString openSsl = QSslSocket::tr("The TLS/SSL connection has been closed");
+    const QString schannel = QStringLiteral("Unknown error occurred: 590615");
+    const QString bareClose = QStringLiteral("The remote host closed the connection");
+    const QByteArray byLength = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+    const QByteArray byLengthCut = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
+    const QByteArray chunkedCut = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
+    const QByteArray byClose = "HTTP/1.1 200 OK\r\n\r\nhello";
+    const struct
+    {
+        const char *what;
+        QByteArray reply;
+        TlsConnectionEnd end;
+        bool whole;
+    } cases[] = {
+        {"by close, the alert alone", byClose, {true, std::nullopt, {}}, true},
+        {"by close, the alert and OpenSSL's text", byClose, {true, E::RemoteHostClosedError, openSsl}, true},
+        {"by close, OpenSSL's text alone", byClose, {false, E::RemoteHostClosedError, openSsl}, true},
+        {"by close, the alert and Schannel's error", byClose, {true, E::RemoteHostClosedError, schannel}, true},
+        {"by close, Schannel's error and no alert", byClose, {false, E::RemoteHostClosedError, schannel}, false},
+        {"by close, a bare TCP close", byClose, {false, E::RemoteHostClosedError, bareClose}, false},
+        {"by close, OpenSSL's text on another error", byClose, {false, E::SslInternalError, openSsl}, false},
+        {"by close, disconnected with nothing said", byClose, {false, std::nullopt, {}}, false},
+        {"by length, nothing said", byLength, {false, std::nullopt, {}}, true},
+        {"by length, Schannel's error", byLength, {false, E::RemoteHostClosedError, schannel}, true},
+        {"by length, cut, the alert", byLengthCut, {true, E::RemoteHostClosedError, openSsl}, false},
+        {"by chunks, Schannel's error", chunked, {false, E::RemoteHostClosedError, schannel}, true},
+        {"by chunks, cut, the alert", chunkedCut, {true, E::RemoteHostClosedError, openSsl}, false},
+    };
+    for (const auto &c : cases) {
+        HttpReplyReader reader({});
+        reader.feed(c.reply);
+        reader.endOfInput(endedWithCloseNotify(c.end));
+        EXPECT_EQ(reader.done(), c.whole) << c.what;
+    }
 }
 
 } // namespace

@@ -35,6 +35,40 @@ TEST(LogMask, SecretsAndNumbersNeverReachTheConsole)
         EXPECT_EQ(maskForLog(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
 }
 
+// A secret key is known wherever it meets its value, in every form the console is given;
+// what operators look things up by (ids, calls, amounts, states) stays.
+TEST(LogMask, ASecretKeyIsMaskedInEveryFormItIsWrittenIn)
+{
+    const struct { const char *text; const char *masked; } cases[] = {
+        // A record's console line.
+        {"PaymentResult, idpaymentresult: 951, state: 1, phoneNo: 010-5555-1001, seller_no: DEMO0001, "
+         "item: 대리운전, authno: A3001951, amount: 22000, installment:00, cardno:9410-12**-****-****",
+         "PaymentResult, idpaymentresult: 951, state: 1, phoneNo: ***, seller_no: ***, "
+         "item: 대리운전, authno: ***, amount: 22000, installment:00, cardno:***"},
+        {"QvrResCard, resCd: 0000, tID: T77, message: 정상", "QvrResCard, resCd: 0000, tID: ***, message: 정상"},
+        {"customer name: 홍 길동, iddrcall: 503", "customer name: ***, iddrcall: 503"},
+        {R"(token: "ab,c d", state: 1)", R"(token: "***", state: 1)"},
+        // A query, or key = value.
+        {"/api?phone=01055551001&apinumber=DEMO0001&amount=22000", "/api?phone=***&apinumber=***&amount=22000"},
+        {"seller_no = DEMO0001 idbranch = 11", "seller_no = *** idbranch = 11"},
+        // Qt's debug form of maps.
+        {R"(QMap(("amount", QVariant(int, 22000))("pwd", QVariant(QString, "c2VjcmV0"))))",
+         R"(QMap(("amount", QVariant(int, 22000))("pwd", ***)))"},
+        {R"(QMap(("seller_no", "DEMO0001")("state", "1")))", R"(QMap(("seller_no", "***")("state", "1")))"},
+        // The desk's own naming of a payment.
+        {"호출 503 환불 미완료, 승인번호 A3001951, 결제번호 31, 주문번호 ORD-77, 22,000원",
+         "호출 503 환불 미완료, 승인번호 ***, 결제번호 31, 주문번호 ***, 22,000원"},
+        {"승인번호 A3001951 (결제번호: 31)", "승인번호 *** (결제번호: 31)"},
+        // Keys inside a word or a value are no keys; a key with no value masks nothing.
+        {"onRegisterCardPaymentReceived, result: 0", "onRegisterCardPaymentReceived, result: 0"},
+        {"authno2: , pay_date: 2026-12-15", "authno2: , pay_date: 2026-12-15"},
+        {"payment journal: cannot write /tmp/x", "payment journal: cannot write /tmp/x"},
+        {R"({"memo":"tel: 02-1234"})", R"({"memo":"tel: ***"})"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(maskForLog(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;
+}
+
 // Every payment record's body as it would be logged: no secret or personal value survives.
 TEST(LogMask, NoPaymentRecordBodyShowsItsSecretsOrPersonalData)
 {

@@ -2,10 +2,13 @@
 #include "app/screen_base/choice_dialog.h"
 #include "app/screen_base/wait_overlay.h"
 #include "probe_scene.h"
+#include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -218,6 +221,47 @@ TEST_F(DialogFixture, WaitOverlaysOverlapAndAnAlertSurvives)
     overlay->close();
     EXPECT_TRUE(overlay->isVisible());
     screen->host().releaseProgress();
+}
+
+// While a wait stands, what the operator types or clicks on the window or on its other
+// dialogs goes nowhere; an alert opened meanwhile still takes it, and so does the window
+// once the wait ends. (What code sends, as these tests do elsewhere, is never kept.)
+TEST_F(DialogFixture, AWaitKeepsTheOperatorsInputFromTheWindowButNotFromAnAlert)
+{
+    const auto operatorTypes = [](QWidget *target) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        tavlin::testing::deliverAsWindowSystem(target, &key);
+    };
+    const auto operatorClicks = [](QWidget *target) {
+        const QPointF at = QRectF(target->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            tavlin::testing::deliverAsWindowSystem(target, &click);
+        }
+    };
+    auto *field = new QLineEdit(screen);
+    field->show();
+    QDialog form(screen->window()); // a form open over the window
+    auto *formField = new QLineEdit(&form);
+    form.show();
+
+    screen->host().holdProgress();
+    operatorTypes(field);
+    operatorTypes(formField);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(formField->text(), QString());
+    Outcome o;
+    QPointer<AlertDialog> told = alert(o);
+    ASSERT_FALSE(told.isNull());
+    operatorClicks(told->confirmButton());
+    EXPECT_EQ(o.closed, 1) << "the alert answers";
+
+    screen->host().releaseProgress();
+    operatorTypes(field);
+    operatorTypes(formField);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    EXPECT_EQ(formField->text(), QStringLiteral("a"));
 }
 
 TEST_F(DialogFixture, WaitIsReleasedPerScreen)

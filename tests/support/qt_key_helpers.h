@@ -3,10 +3,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "qt_test_helpers.h"
 
 namespace tavlin::testing {
+
+// The event delivered as the window system brings it (spontaneous), not as code sends it:
+// Qt, and the wait dialog, keep such input from a window that waits.
+inline void deliverAsWindowSystem(QWidget *target, QEvent *event)
+{
+    QSpontaneKeyEvent::setSpontaneous(event);
+    QApplication::instance()->notify(target, event);
+}
 
 // One key pressed and released on the widget, as the operator's keyboard sends it.
 inline void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -42,10 +51,15 @@ inline void typeOnFocus(QWidget *anyInWindow, const QString &text)
 
 // The operator types once the keyboard is back on the window: no wait dialog or question over
 // it, and the window active again (after a dialog closes the keyboard habits hand it back on
-// the next turn of the event loop).
+// the next turn of the event loop). The wait dialog keeps keys from the window without
+// being modal to Qt.
 inline bool waitForKeyboard(QWidget *window)
 {
-    return waitFor([window] { return window->isActiveWindow() && !QApplication::activeModalWidget(); });
+    return waitFor([window] {
+        const auto *wait = window->window()->findChild<QWidget *>(QStringLiteral("waitOverlay"),
+                                                                  Qt::FindDirectChildrenOnly);
+        return window->isActiveWindow() && !QApplication::activeModalWidget() && !(wait && wait->isVisible());
+    });
 }
 
 } // namespace tavlin::testing

@@ -1,8 +1,10 @@
 #include "app/screen_base/wait_overlay.h"
 
 #include "app/colors.h"
+#include "app/screen_base/alert_dialog.h"
 #include "core/screen_base/named_timers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +48,35 @@ private:
     int m_angle = 0;
 };
 
+// What the operator does to a window; the wait keeps it from the window below, as Qt keeps
+// what the window system brings from a window a modal one blocks.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 WaitOverlay *WaitOverlay::of(QWidget *window)
@@ -59,7 +90,6 @@ WaitOverlay *WaitOverlay::of(QWidget *window)
 WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("waitOverlay"));
-    setWindowModality(Qt::WindowModal);
     auto *spinner = new Spinner(this);
     auto *text = new QLabel(QStringLiteral("잠시 기다려주세요..."), this);
     text->setObjectName(QStringLiteral("waitText"));
@@ -72,29 +102,73 @@ WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::Fra
 
 void WaitOverlay::acquire()
 {
-    if (++m_holders == 1)
-        open();
+    if (++m_holders > 1)
+        return;
+    qApp->installEventFilter(this);
+    // Centred here: a window manager places a dialog that is not modal where it likes,
+    // unless the program named its place.
+    adjustSize();
+    adjustPosition(parentWidget());
+    show();
+    // An alert or question already open over the window stays above, and keeps the keys.
+    if (auto *alert = qobject_cast<AlertDialog *>(QApplication::activeModalWidget());
+        alert && alert->parentWidget() == parentWidget()) {
+        alert->raise();
+        alert->activateWindow();
+    }
 }
 
 void WaitOverlay::release()
 {
     if (m_holders == 0)
         return;
-    if (--m_holders == 0)
-        hide();
+    if (--m_holders > 0)
+        return;
+    qApp->removeEventFilter(this);
+    hide();
+}
+
+bool WaitOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!event->spontaneous() || !isInput(event->type()) || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    QWidget *target = static_cast<QWidget *>(watched)->window();
+    // Alerts and questions are what the operator answers meanwhile; the rest of the window,
+    // its other dialogs included, waits.
+    if (target == this || qobject_cast<AlertDialog *>(target))
+        return false;
+    for (QWidget *w = target; w; w = w->parentWidget())
+        if (w == parentWidget())
+            return true;
+    return false;
 }
 
 void WaitOverlay::keyPressEvent(QKeyEvent *event)
 {
-    event->accept(); // Escape and friends do not close it
+    // Escape and friends do not end a wait. Alt+F4 reaches the dialog itself where no
+    // window manager takes it first.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier)
+        askToCloseWindow();
+    event->accept();
 }
 
 void WaitOverlay::closeEvent(QCloseEvent *event)
 {
-    if (m_holders > 0)
-        event->ignore();
-    else
+    if (m_holders == 0) {
         QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    // The window system's close of the dialog is the operator's close of the window; code
+    // never ends a wait this way.
+    if (event->spontaneous())
+        askToCloseWindow();
+}
+
+void WaitOverlay::askToCloseWindow()
+{
+    if (QWidget *window = parentWidget())
+        window->close();
 }
 
 } // namespace tavlin

@@ -7,6 +7,12 @@ namespace tavlin {
 // The wait dialog ("잠시 기다려주세요..."): one per window, shown while anyone holds it.
 // Every holder releases only what it acquired, so overlapping requests never close each
 // other's wait, nor an alert or question that happens to be on top.
+//
+// While shown it keeps the operator's input from its window and the window's other dialogs,
+// alerts and questions excepted, but is no modal window to Qt: Qt drops the window system's
+// close of a window a modal one blocks, unseen, and that close (or Alt+F4 on this dialog)
+// must reach the window's close guard, which says why the window stays. Alerts stay above
+// it; the wait stays until released.
 class WaitOverlay final : public QDialog
 {
     Q_OBJECT
@@ -21,11 +27,13 @@ public:
     int holders() const { return m_holders; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     explicit WaitOverlay(QWidget *window);
+    void askToCloseWindow();
 
     int m_holders = 0;
 };

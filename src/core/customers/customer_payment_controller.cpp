@@ -53,7 +53,9 @@ bool holdIn(quint64 holder, const PaymentResult &payment, const QString &step)
 void recordLateCancel(quint64 holder, const PaymentResult &payment, const PaymentCancel::Result &result)
 {
     using Outcome = PaymentCancel::Outcome;
-    const QString what = QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approvalOf(payment)).arg(payment.idpaymentresult);
+    const QString what = maskForLog(QStringLiteral("승인번호 %1 (결제번호: %2)")
+                                        .arg(approvalOf(payment))
+                                        .arg(payment.idpaymentresult));
     switch (result.outcome) {
     case Outcome::cancelled:
         qInfo().noquote() << "late answer to a cancel whose screen ended:" << what << "-" << result.message;

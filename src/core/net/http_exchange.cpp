@@ -107,6 +107,13 @@ bool alternativeNamesAllow(const QMultiMap<QSsl::AlternativeNameEntryType, QStri
     return !name.isEmpty() && std::any_of(dns.begin(), dns.end(), [&](const QString &d) { return dnsNameMatches(d, name); });
 }
 
+bool endedWithCloseNotify(const TlsConnectionEnd &end)
+{
+    return end.closeNotifyAlert
+        || (end.error == QAbstractSocket::RemoteHostClosedError
+            && end.errorText == QSslSocket::tr("The TLS/SSL connection has been closed"));
+}
+
 HttpExchange::HttpExchange(HttpRequest request, Setup setup, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_setup(std::move(setup)),
       m_reader({.maxHeadBytes = m_setup.maxHeadBytes, .maxBodyBytes = m_setup.maxBodyBytes})
@@ -177,7 +184,7 @@ void HttpExchange::start(std::function<void(const HttpReply &)> done)
         connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
         connect(m_socket, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
             if (m_encrypted && type == QSsl::AlertType::CloseNotify)
-                m_closeNotify = true;
+                m_end.closeNotifyAlert = true;
         });
         m_socket->connectToHostEncrypted(m_request.url.host(), quint16(m_request.url.port(443)));
     }, Qt::QueuedConnection);
@@ -232,7 +239,7 @@ void HttpExchange::closed()
              QStringLiteral("connection closed before TLS was set up"));
         return;
     }
-    m_reader.endOfInput(m_closeNotify);
+    m_reader.endOfInput(endedWithCloseNotify(m_end));
     if (m_reader.done())
         succeed();
     else
@@ -245,11 +252,9 @@ void HttpExchange::socketError()
         return;
     const QAbstractSocket::SocketError e = m_socket->error();
     if (e == QAbstractSocket::RemoteHostClosedError) {
-        // The close_notify comes as an alert where the backend reports alerts; else only the
-        // (translated) text tells it from a bare TCP close, which has the same error. Where
-        // neither shows it, every body that runs to the close is refused, never a cut one taken.
-        m_closeNotify = m_closeNotify
-            || (m_encrypted && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed"));
+        // Whether it was a close_notify is decided once the reply is read to its end.
+        m_end.error = e;
+        m_end.errorText = m_socket->errorString();
         closed();
         return;
     }

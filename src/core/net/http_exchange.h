@@ -3,6 +3,7 @@
 #include "core/net/http_reply_reader.h"
 #include "core/screen_base/named_timers.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
 #include <QMultiMap>
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QSslSocket;
 
@@ -52,6 +54,21 @@ struct HttpRequest final
 // URL holds it, IDN in ACE form). With DNS or IP names present only they count, never the
 // subject's common name; without any, true (the TLS layer's own check then stands).
 bool alternativeNamesAllow(const QMultiMap<QSsl::AlternativeNameEntryType, QString> &names, const QString &host);
+
+// How the peer ended a TLS connection, as the socket reported it.
+struct TlsConnectionEnd final
+{
+    bool closeNotifyAlert = false; // alertReceived(CloseNotify) after the handshake
+    std::optional<QAbstractSocket::SocketError> error; // none: only disconnected
+    QString errorText;
+};
+
+// Whether the peer ended the connection on purpose with TLS close_notify, so that a body
+// framed by the close is whole: the alert, where the backend reports alerts, or the text
+// OpenSSL's backend gives RemoteHostClosedError for it (a bare TCP close has the same error).
+// Schannel shows neither ("Unknown error occurred: 590615", no alert): there every body that
+// runs to the close is refused, never a cut one taken.
+bool endedWithCloseNotify(const TlsConnectionEnd &end);
 
 // One HTTP/1.1 request on a fresh, verified TLS connection that is closed after it: no
 // pooling, so a connection the server dropped can never make a POST's fate unknown twice,
@@ -112,7 +129,7 @@ private:
     QNetworkProxy m_proxy;
     bool m_written = false;
     bool m_encrypted = false;
-    bool m_closeNotify = false;
+    TlsConnectionEnd m_end;
     bool m_timedOut = false;
 };
 

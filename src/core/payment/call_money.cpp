@@ -146,18 +146,8 @@ public:
 
     quint64 holder() const { return m_holder; }
     bool isHeld() const { return m_held; }
-    QString heldName() const
-    {
-        if (!m_heldPayment)
-            return {};
-        // Unknown to the server (only its order number is): named as the journal names it.
-        if (m_heldPayment->idpaymentresult == 0)
-            return HeldPayments::nameOf(m_holder);
-        QString name = nameOf(*m_heldPayment);
-        if (m_iddrcall != 0)
-            name = QStringLiteral("호출 %1%2 %3").arg(m_iddrcall).arg(m_refunding ? QStringLiteral(" 환불 미완료") : QString(), name);
-        return name;
-    }
+    // As the journal names it: the same before and after a restart.
+    QString heldName() const { return m_held ? HeldPayments::nameOf(m_holder) : QString(); }
     void askAgain()
     {
         // A copy: the question may end the run's wait while it runs.
@@ -253,7 +243,7 @@ public:
         if (detail.step == step::payCard && m_iddrcall != 0)
             m_replaced = detail.replaces;
         m_since = detail.since;
-        m_refunding = detail.step == step::refund;
+        m_refunding = detail.refund;
         m_step = detail.step;
         PaymentResult p = onlyId(held.idpaymentresult);
         p.authno = held.authno.toStdString();
@@ -928,6 +918,7 @@ private:
         m_heldPayment = p;
         m_held = true;
         HeldDetail detail = HeldDetail::of(m_iddrcall, m_charge.idpayment, stepName);
+        detail.refund = m_refunding;
         // Until the call holds the charge, the payment it replaces goes in the same entry.
         if (stepName == step::payCard && m_charge.earlierIdpaymentresult != p.idpaymentresult)
             detail.replaces = m_charge.earlierIdpaymentresult;

@@ -99,9 +99,9 @@ public:
     // dialog), then the payment-method rule of the call type; open runs only for company 1.
     void decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open);
 
-    // The payments of the runs waiting for the operator, each "승인번호 X (결제번호: N)" or
-    // "결제번호: N" while only its id is known (with its call, and "환불 미완료" for a
-    // refund not finished), then the holds no screen works on any more.
+    // The payments of the runs waiting for the operator, then the holds no screen works on
+    // any more, each named as HeldPayments::nameOf names it ("호출 N 환불 미완료, 승인번호 X,
+    // 결제번호 N, N원" for a refund not finished).
     QStringList heldApprovals() const;
     // The holders behind heldApprovals(), in the same order.
     std::vector<quint64> heldHolders() const;

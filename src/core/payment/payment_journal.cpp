@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/user_folders.h"
+#include "core/net/log_mask.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -38,6 +39,7 @@ QJsonObject entryJson(const JournalEntry &e)
         {QStringLiteral("idpayment"), e.detail.idpayment},
         {QStringLiteral("idpaymentresult"), e.payment.idpaymentresult},
         {QStringLiteral("replaces"), e.detail.replaces},
+        {QStringLiteral("refund"), e.detail.refund},
         {QStringLiteral("authno"), e.payment.authno},
         {QStringLiteral("since"), e.detail.since.toString(Qt::ISODate)},
     };
@@ -72,6 +74,11 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
     // Written only by newer builds: an older file reads without it.
     if (o.contains(QLatin1String("replaces")) && !integer("replaces", e.detail.replaces))
         return std::nullopt;
+    // Likewise; before it, only a refund's first step told that it was one.
+    const QJsonValue refund = o.value(QLatin1String("refund"));
+    if (!refund.isUndefined() && !refund.isBool())
+        return std::nullopt;
+    e.detail.refund = refund.isBool() ? refund.toBool() : e.detail.step == held_step::refund;
     e.detail.since = QDateTime::fromString(since, Qt::ISODate);
     return e;
 }
@@ -349,7 +356,9 @@ QString nameOfEntry(const JournalEntry &e)
 {
     QStringList parts;
     if (e.detail.iddrcall != 0)
-        parts << QStringLiteral("호출 %1").arg(e.detail.iddrcall);
+        parts << QStringLiteral("호출 %1%2")
+                     .arg(e.detail.iddrcall)
+                     .arg(e.detail.refund ? QStringLiteral(" 환불 미완료") : QString());
     if (!e.payment.authno.isEmpty())
         parts << QStringLiteral("승인번호 ") + e.payment.authno;
     if (e.payment.idpaymentresult != 0)
@@ -410,7 +419,8 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::
     auto &h = holds();
     if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, open)))
         return false;
-    qInfo().noquote() << "held payment settled by hand:" << nameOfEntry(settled) << "-" << what;
+    qInfo().noquote() << "held payment settled by hand:" << maskForLog(nameOfEntry(settled)) << "-"
+                      << what;
     // Written already: the change below writes the same again.
     if (following) {
         h.details.erase(holder);

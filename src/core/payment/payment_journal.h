@@ -35,6 +35,9 @@ struct HeldDetail
     // The payment the call held before this one, journaled beside it before the write that
     // drops it from the call, so a crash between that write and its cancel cannot lose it.
     int replaces = 0;
+    // Part of a 환불 not yet finished, whichever step it waits on now: named so to the
+    // operator before and after a restart.
+    bool refund = false;
     bool orphan = false; // no screen works on it (its screen ended, or a restart)
     QDateTime since;   // when it was first held
 
@@ -115,7 +118,8 @@ public:
     // or, given `next`, the holder holds that in the same write. False (still held as it
     // was) when the journal cannot be written.
     static bool settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next = {});
-    // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known.
+    // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known ("호출 N 환불
+    // 미완료, ..." for a refund's): the one name of a hold, live or brought back.
     static QString nameOf(quint64 holder);
     // What opening the journal left to tell the operator, once; then "".
     static QString takeAlert();
