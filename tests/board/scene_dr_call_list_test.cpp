@@ -606,6 +606,126 @@ TEST_F(DrCallListScreen, TheNewCallTakesTheKeyboardAtThePhoneAndAClosedTabGivesI
     EXPECT_EQ(m_window.focusWidget(), newCall);
 }
 
+// Every road that opens an editor tab with a phone shows the number the tab is titled with in
+// the phone field from the tab's first paint, the field holding the keyboard included. What
+// the operator types there at once stays through the call's filling, the customer lookup's
+// reply and leaving the field.
+TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTypedOverIt)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    // The board's driver lists come in (under the wait dialog) before the operator takes calls.
+    ASSERT_TRUE(selectFirstRowIn(board, 1));
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    QTemporaryDir dir;
+    DrCallListHandover handover(*board, standinFerrol(dir));
+    auto *chip = board->findChild<QPushButton *>(QStringLiteral("drCallListCallerChip"));
+    ASSERT_TRUE(chip) << "the demo office has a recent app caller";
+    // The operator goes on once the keyboard is back on the window (at `field`): offscreen a
+    // closed wait dialog or question may leave no window active, which the app's keyboard
+    // habits mend.
+    const auto keyboardOn = [&](QWidget *field) {
+        return waitFor([&] {
+            if (!QApplication::activeModalWidget() && !QApplication::activeWindow())
+                QApplication::setActiveWindow(&m_window);
+            return m_window.isActiveWindow() && !QApplication::activeModalWidget() &&
+                   (!field || QApplication::focusWidget() == field);
+        });
+    };
+    const auto pressDetail = [&](int state, DetailAction action) {
+        ASSERT_TRUE(selectFirstRowIn(board, state));
+        ASSERT_TRUE(
+            waitFor([&] { return board->detailView() && board->detailView()->isVisible(); }));
+        ASSERT_TRUE(keyboardOn(nullptr));
+        board->detailView()->button(action)->click();
+    };
+    const struct
+    {
+        const char *title;
+        std::function<void()> open;
+        bool phoneEditable;
+        const char *typed; // over the number in the field holding the keyboard
+        const char *left;  // that field once the operator leaves it
+    } roads[] = {
+        {"전화", [&] { chip->click(); }, true, "01098765432", "010-9876-5432"},
+        {"인입",
+         [&] {
+             qputenv("TAVLIN_SIM_PROGRAMS", "icon2013_open_order");
+             ASSERT_TRUE(handover.controller().importSelected(4));
+         },
+         true, "01098765432", "010-9876-5432"},
+        {"재접수",
+         [&] {
+             pressDetail(4, DetailAction::reApply);
+             QPointer<AlertDialog> question;
+             ASSERT_TRUE(waitFor([&] {
+                 for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+                     if (d->isVisible() && d->declineButton())
+                         question = d;
+                 return question != nullptr;
+             }));
+             question->declineButton()->click(); // "아니오": edit first
+             testing::runPosted();               // the question is gone
+         },
+         true, "01098765432", "010-9876-5432"},
+        {"수정", [&] { pressDetail(1, DetailAction::modify); }, false, "0311112222",
+         "031-111-2222"},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.title);
+        ASSERT_TRUE(keyboardOn(nullptr));
+        testing::ConsoleCapture console;
+        QPointer<DrCallView> view;
+        QPointer<QLineEdit> typing;
+        QString title, phoneAtFirstSight, typingAtFirstSight;
+        const auto opened =
+            QObject::connect(&board->callTabs(), &DrCallTabs::tabsChanged, board, [&] {
+                title = board->callTabs().callTabs().back().title;
+                view = board->findChild<DrCallView *>();
+                typing = qobject_cast<QLineEdit *>(m_window.focusWidget());
+                phoneAtFirstSight = view ? view->phoneField()->text() : QString();
+                typingAtFirstSight = typing ? typing->text() : QString();
+            });
+        road.open();
+        ASSERT_TRUE(waitFor([&] { return !title.isEmpty(); }, 120000));
+        QObject::disconnect(opened);
+        qunsetenv("TAVLIN_SIM_PROGRAMS");
+        ASSERT_TRUE(view);
+        const QString prefix = QString::fromUtf8(road.title);
+        ASSERT_TRUE(title.startsWith(prefix)) << title.toStdString();
+        const QString number = title.mid(prefix.size());
+        EXPECT_TRUE(number.contains(u'-'))
+            << "titled with the formatted number " << number.toStdString();
+        EXPECT_EQ(phoneAtFirstSight.toStdString(), number.toStdString());
+        ASSERT_EQ(typing, road.phoneEditable ? view->phoneField() : view->phone2Field())
+            << "the tab takes the keyboard at its phone";
+        EXPECT_EQ(typingAtFirstSight.toStdString(), road.phoneEditable ? number.toStdString() : "");
+
+        ASSERT_TRUE(keyboardOn(typing));
+        testing::pressOnFocus(typing, Qt::Key_A, Qt::ControlModifier);
+        testing::typeOnFocus(typing, QLatin1String(road.typed));
+        // The call is filled and its customer looked up while the operator is at the field.
+        ASSERT_TRUE(waitFor([&] {
+            return !view->controller().place(call_editor::startPlace).keyword.isEmpty() &&
+                   console.all().contains(QStringLiteral("onGetCustomerInfoReceived"));
+        }));
+        EXPECT_TRUE(typing->hasFocus());
+        EXPECT_EQ(typing->text().toStdString(), road.typed);
+        EXPECT_EQ(view->phoneField()->text().toStdString(),
+                  road.phoneEditable ? road.typed : number.toStdString());
+        testing::pressKey(typing, Qt::Key_Tab);
+        ASSERT_FALSE(typing->hasFocus());
+        EXPECT_EQ(typing->text().toStdString(), road.left);
+        if (road.phoneEditable)
+            EXPECT_FALSE(view->controller().customer())
+                << "the opening number's customer stays away";
+
+        ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().back().id));
+        testing::runPosted();
+        ASSERT_TRUE(view.isNull()) << "the closed tab's editor is gone";
+    }
+}
+
 // Opened from the menu the window is already shown: "접수" still holds the keyboard.
 TEST_F(DrCallListScreen, OpenedOnAShownWindowTheNewCallButtonHoldsTheFocus)
 {
