@@ -607,9 +607,10 @@ TEST_F(DrCallListScreen, TheNewCallTakesTheKeyboardAtThePhoneAndAClosedTabGivesI
 }
 
 // Every road that opens an editor tab with a phone shows the number the tab is titled with in
-// the phone field from the tab's first paint, the field holding the keyboard included. What
-// the operator types there at once stays through the call's filling, the customer lookup's
-// reply and leaving the field.
+// the phone field from the tab's first paint, the field holding the keyboard included. Each
+// opens a second tab: once the bar brings it to the front, the keyboard is at its phone,
+// wherever it was (in the first tab, on the board). What the operator types there at once
+// stays through the call's filling, the customer lookup's reply and leaving the field.
 TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTypedOverIt)
 {
     auto *board = openBoard();
@@ -617,6 +618,11 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
     // The board's driver lists come in (under the wait dialog) before the operator takes calls.
     ASSERT_TRUE(selectFirstRowIn(board, 1));
     ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    // A first tab, holding the keyboard at its phone, stays open beside every road's tab.
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
+    QPointer<DrCallView> first = board->findChild<DrCallView *>();
+    ASSERT_TRUE(first && first->isVisible());
+    ASSERT_EQ(m_window.focusWidget(), first->phoneField());
     QTemporaryDir dir;
     DrCallListHandover handover(*board, standinFerrol(dir));
     auto *chip = board->findChild<QPushButton *>(QStringLiteral("drCallListCallerChip"));
@@ -676,15 +682,14 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
         ASSERT_TRUE(keyboardOn(nullptr));
         testing::ConsoleCapture console;
         QPointer<DrCallView> view;
-        QPointer<QLineEdit> typing;
-        QString title, phoneAtFirstSight, typingAtFirstSight;
+        QString title, phoneAtFirstSight;
         const auto opened =
             QObject::connect(&board->callTabs(), &DrCallTabs::tabsChanged, board, [&] {
                 title = board->callTabs().callTabs().back().title;
-                view = board->findChild<DrCallView *>();
-                typing = qobject_cast<QLineEdit *>(m_window.focusWidget());
+                for (DrCallView *v : board->findChildren<DrCallView *>())
+                    if (v != first)
+                        view = v;
                 phoneAtFirstSight = view ? view->phoneField()->text() : QString();
-                typingAtFirstSight = typing ? typing->text() : QString();
             });
         road.open();
         ASSERT_TRUE(waitFor([&] { return !title.isEmpty(); }, 120000));
@@ -697,9 +702,13 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
         EXPECT_TRUE(number.contains(u'-'))
             << "titled with the formatted number " << number.toStdString();
         EXPECT_EQ(phoneAtFirstSight.toStdString(), number.toStdString());
+        // The bar brings the second tab to the front a moment later.
+        ASSERT_TRUE(waitFor([&] { return view->isVisible(); }));
+        EXPECT_FALSE(first->isVisible());
+        QPointer<QLineEdit> typing = qobject_cast<QLineEdit *>(m_window.focusWidget());
         ASSERT_EQ(typing, road.phoneEditable ? view->phoneField() : view->phone2Field())
             << "the tab takes the keyboard at its phone";
-        EXPECT_EQ(typingAtFirstSight.toStdString(), road.phoneEditable ? number.toStdString() : "");
+        EXPECT_EQ(typing->text().toStdString(), road.phoneEditable ? number.toStdString() : "");
 
         ASSERT_TRUE(keyboardOn(typing));
         testing::pressOnFocus(typing, Qt::Key_A, Qt::ControlModifier);
@@ -716,13 +725,16 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
         testing::pressKey(typing, Qt::Key_Tab);
         ASSERT_FALSE(typing->hasFocus());
         EXPECT_EQ(typing->text().toStdString(), road.left);
-        if (road.phoneEditable)
+        if (road.phoneEditable) {
             EXPECT_FALSE(view->controller().customer())
                 << "the opening number's customer stays away";
+        }
 
         ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().back().id));
         testing::runPosted();
         ASSERT_TRUE(view.isNull()) << "the closed tab's editor is gone";
+        ASSERT_TRUE(waitFor([&] { return first->isVisible(); }))
+            << "the first tab is back in front";
     }
 }
 
