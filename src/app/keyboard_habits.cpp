@@ -126,8 +126,10 @@ private:
         }
     }
 
-    // A dialog that closes hands the keyboard back to the window it came from. Desktops do it
-    // themselves; without a window manager nobody does, and the keys would go nowhere.
+    // A dialog that closes hands the keyboard back: to the dialog still open under it (a
+    // question the wait dialog covered for a moment), else to the window it came from, which
+    // that dialog would keep from taking keys. Desktops do it themselves; without a window
+    // manager nobody does, and the keys would go nowhere.
     void returnActivation(QWidget *closed)
     {
         if (!closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip)
@@ -139,8 +141,13 @@ private:
         QMetaObject::invokeMethod(
             this,
             [back] {
-                if (back && back->isVisible() && !QApplication::activeWindow())
-                    back->activateWindow();
+                if (QApplication::activeWindow())
+                    return;
+                QWidget *to = QApplication::activeModalWidget();
+                if (!to || !to->isVisible())
+                    to = back;
+                if (to && to->isVisible())
+                    to->activateWindow();
             },
             Qt::QueuedConnection);
     }
