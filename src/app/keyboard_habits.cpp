@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -205,6 +206,14 @@ void installKeyboardHabits(QApplication &app)
     if (app.findChild<QObject *>(QStringLiteral("keyboardHabits"), Qt::FindDirectChildrenOnly))
         return;
     new KeyboardHabits(app);
+}
+
+bool entersOrLeavesField(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 QWidget *focusRingOf(QWidget *window)

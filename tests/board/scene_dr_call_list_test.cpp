@@ -27,18 +27,19 @@
 #include "qt_key_helpers.h"
 
 #include <QApplication>
-#include <map>
-#include <set>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace tavlin {
 namespace {
@@ -736,6 +737,69 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
         ASSERT_TRUE(waitFor([&] { return first->isVisible(); }))
             << "the first tab is back in front";
     }
+}
+
+// The focus events one widget receives, with their reasons.
+class FocusLog final : public QObject
+{
+public:
+    explicit FocusLog(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    std::vector<std::pair<QEvent::Type, Qt::FocusReason>> events;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            events.emplace_back(event->type(), static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
+};
+
+// A request under the wait dialog while the operator is typing a number (a 12-digit 0505
+// number, 11 digits in): the dialog takes the keyboard from the window, not from the phone.
+// The partial number is not looked up nor reformatted, the caret stays, and the operator
+// types on where they were once the dialog is gone.
+TEST_F(DrCallListScreen, AWaitDialogWhileThePhoneIsTypedLeavesItAsTyped)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
+    auto *view = board->findChild<DrCallView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return !view->controller().policyDesc().isEmpty(); })) << "filled";
+    QLineEdit *phone = view->phoneField();
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == phone; }));
+    testing::typeOnFocus(phone, QStringLiteral("05051234567"));
+    ASSERT_EQ(phone->cursorPosition(), 11);
+
+    // The board's wait dialog held around a request until it has surely shown.
+    auto *log = new FocusLog(phone);
+    board->host().holdProgress();
+    std::optional<ReplyBytes> reply;
+    board->host().commands().getDrCallInfo(board->controller().callItems().front()->iddrcall,
+                                           [&](ReplyBytes r) { reply = r; });
+    ASSERT_TRUE(waitFor([&] { return reply.has_value() && !log->events.empty(); }));
+    EXPECT_EQ(log->events.front(), std::make_pair(QEvent::FocusOut, Qt::ActiveWindowFocusReason))
+        << "the wait dialog took the keyboard";
+    EXPECT_TRUE(QApplication::activeModalWidget());
+    board->host().releaseProgress();
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+    // Offscreen nobody hands the keyboard back after a dialog; the app's keyboard habits do.
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == phone; }));
+
+    testing::settle();
+    const auto &asked = m_server.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const auto &r) { return r.command == "CUSTGET"; }),
+              0)
+        << "the partial number is not looked up";
+    EXPECT_EQ(phone->text().toStdString(), "05051234567") << "as typed";
+    EXPECT_EQ(phone->cursorPosition(), 11);
+    testing::typeOnFocus(phone, QStringLiteral("8"));
+    EXPECT_EQ(phone->text().toStdString(), "050512345678");
+    EXPECT_EQ(view->controller().cidText().toStdString(), "050512345678");
 }
 
 // Opened from the menu the window is already shown: "접수" still holds the keyboard.
