@@ -364,6 +364,21 @@ TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
     EXPECT_FALSE(tabs[0].call);
     ASSERT_TRUE(tabs[0].importData);
     EXPECT_TRUE(tabs[0].importData->contains("start"));
+
+    // Its places are the addresses at the positions taken in (역삼역 and 서울역 of the demo).
+    auto *view = board->findChild<DrCallView *>();
+    ASSERT_TRUE(view);
+    const struct
+    {
+        int place;
+        const char *addressLine;
+    } places[] = {{call_editor::startPlace, "서울 강남구 역삼동 804"},
+                  {call_editor::destPlace, "서울 용산구 동자동 43-205"}};
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        ASSERT_TRUE(waitFor([&] { return view->controller().place(p.place).address.has_value(); }));
+        EXPECT_EQ(view->slot(p.place).addressLine->text().toStdString(), p.addressLine);
+    }
 }
 
 TEST_F(DrCallListScreen, AppCallerChipOpensAFurtherPhoneTabEachPress)
