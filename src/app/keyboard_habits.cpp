@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -126,8 +127,10 @@ private:
         }
     }
 
-    // A dialog that closes hands the keyboard back to the window it came from. Desktops do it
-    // themselves; without a window manager nobody does, and the keys would go nowhere.
+    // A dialog that closes hands the keyboard back: to the dialog still open under it (a
+    // question the wait dialog covered for a moment), else to the window it came from, which
+    // that dialog would keep from taking keys. Desktops do it themselves; without a window
+    // manager nobody does, and the keys would go nowhere.
     void returnActivation(QWidget *closed)
     {
         if (!closed->isWindow() || closed->windowType() == Qt::Popup || closed->windowType() == Qt::ToolTip)
@@ -139,8 +142,13 @@ private:
         QMetaObject::invokeMethod(
             this,
             [back] {
-                if (back && back->isVisible() && !QApplication::activeWindow())
-                    back->activateWindow();
+                if (QApplication::activeWindow())
+                    return;
+                QWidget *to = QApplication::activeModalWidget();
+                if (!to || !to->isVisible())
+                    to = back;
+                if (to && to->isVisible())
+                    to->activateWindow();
             },
             Qt::QueuedConnection);
     }
@@ -198,6 +206,14 @@ void installKeyboardHabits(QApplication &app)
     if (app.findChild<QObject *>(QStringLiteral("keyboardHabits"), Qt::FindDirectChildrenOnly))
         return;
     new KeyboardHabits(app);
+}
+
+bool entersOrLeavesField(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 QWidget *focusRingOf(QWidget *window)

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QEvent;
 class QWidget;
 
 namespace tavlin {
@@ -19,5 +20,12 @@ void installKeyboardHabits(QApplication &app);
 
 // The ring's widget over the window of the focused widget, while one is shown; tests look at it.
 QWidget *focusRingOf(QWidget *window);
+
+// Whether a focus event is the operator entering or leaving a field. A dialog, a popup or
+// another window that takes the keyboard for a while (the wait dialog of a request, an alert)
+// takes it from the window, not from the field (Qt::ActiveWindowFocusReason,
+// Qt::PopupFocusReason): the field is neither left nor entered, and the operator goes on
+// typing there once it is gone. Any other event is no such move.
+bool entersOrLeavesField(const QEvent *event);
 
 } // namespace tavlin

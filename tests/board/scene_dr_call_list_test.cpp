@@ -27,18 +27,19 @@
 #include "qt_key_helpers.h"
 
 #include <QApplication>
-#include <map>
-#include <set>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace tavlin {
 namespace {
@@ -363,6 +364,21 @@ TEST_F(DrCallListScreen, TakenInOrderOpensAnImportTab)
     EXPECT_FALSE(tabs[0].call);
     ASSERT_TRUE(tabs[0].importData);
     EXPECT_TRUE(tabs[0].importData->contains("start"));
+
+    // Its places are the addresses at the positions taken in (역삼역 and 서울역 of the demo).
+    auto *view = board->findChild<DrCallView *>();
+    ASSERT_TRUE(view);
+    const struct
+    {
+        int place;
+        const char *addressLine;
+    } places[] = {{call_editor::startPlace, "서울 강남구 역삼동 804"},
+                  {call_editor::destPlace, "서울 용산구 동자동 43-205"}};
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        ASSERT_TRUE(waitFor([&] { return view->controller().place(p.place).address.has_value(); }));
+        EXPECT_EQ(view->slot(p.place).addressLine->text().toStdString(), p.addressLine);
+    }
 }
 
 TEST_F(DrCallListScreen, AppCallerChipOpensAFurtherPhoneTabEachPress)
@@ -604,6 +620,201 @@ TEST_F(DrCallListScreen, TheNewCallTakesTheKeyboardAtThePhoneAndAClosedTabGivesI
     EXPECT_EQ(m_window.focusWidget(), view->phoneField());
     ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().front().id));
     EXPECT_EQ(m_window.focusWidget(), newCall);
+}
+
+// Every road that opens an editor tab with a phone shows the number the tab is titled with in
+// the phone field from the tab's first paint, the field holding the keyboard included. Each
+// opens a second tab: once the bar brings it to the front, the keyboard is at its phone,
+// wherever it was (in the first tab, on the board). What the operator types there at once
+// stays through the call's filling, the customer lookup's reply and leaving the field.
+TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTypedOverIt)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    // The board's driver lists come in (under the wait dialog) before the operator takes calls.
+    ASSERT_TRUE(selectFirstRowIn(board, 1));
+    ASSERT_TRUE(waitFor([&] { return board->findChild<DriverAssignmentView *>() != nullptr; }));
+    // A first tab, holding the keyboard at its phone, stays open beside every road's tab.
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
+    QPointer<DrCallView> first = board->findChild<DrCallView *>();
+    ASSERT_TRUE(first && first->isVisible());
+    ASSERT_EQ(m_window.focusWidget(), first->phoneField());
+    QTemporaryDir dir;
+    DrCallListHandover handover(*board, standinFerrol(dir));
+    auto *chip = board->findChild<QPushButton *>(QStringLiteral("drCallListCallerChip"));
+    ASSERT_TRUE(chip) << "the demo office has a recent app caller";
+    // The operator goes on once the keyboard is back on the window (at `field`): offscreen a
+    // closed wait dialog or question may leave no window active, which the app's keyboard
+    // habits mend.
+    const auto keyboardOn = [&](QWidget *field) {
+        return waitFor([&] {
+            if (!QApplication::activeModalWidget() && !QApplication::activeWindow())
+                QApplication::setActiveWindow(&m_window);
+            return m_window.isActiveWindow() && !QApplication::activeModalWidget() &&
+                   (!field || QApplication::focusWidget() == field);
+        });
+    };
+    const auto pressDetail = [&](int state, DetailAction action) {
+        ASSERT_TRUE(selectFirstRowIn(board, state));
+        ASSERT_TRUE(
+            waitFor([&] { return board->detailView() && board->detailView()->isVisible(); }));
+        ASSERT_TRUE(keyboardOn(nullptr));
+        board->detailView()->button(action)->click();
+    };
+    const struct
+    {
+        const char *title;
+        std::function<void()> open;
+        bool phoneEditable;
+        const char *typed; // over the number in the field holding the keyboard
+        const char *left;  // that field once the operator leaves it
+    } roads[] = {
+        {"전화", [&] { chip->click(); }, true, "01098765432", "010-9876-5432"},
+        {"인입",
+         [&] {
+             qputenv("TAVLIN_SIM_PROGRAMS", "icon2013_open_order");
+             ASSERT_TRUE(handover.controller().importSelected(4));
+         },
+         true, "01098765432", "010-9876-5432"},
+        {"재접수",
+         [&] {
+             pressDetail(4, DetailAction::reApply);
+             QPointer<AlertDialog> question;
+             ASSERT_TRUE(waitFor([&] {
+                 for (AlertDialog *d : m_window.findChildren<AlertDialog *>())
+                     if (d->isVisible() && d->declineButton())
+                         question = d;
+                 return question != nullptr;
+             }));
+             question->declineButton()->click(); // "아니오": edit first
+             testing::runPosted();               // the question is gone
+         },
+         true, "01098765432", "010-9876-5432"},
+        {"수정", [&] { pressDetail(1, DetailAction::modify); }, false, "0311112222",
+         "031-111-2222"},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.title);
+        ASSERT_TRUE(keyboardOn(nullptr));
+        testing::ConsoleCapture console;
+        QPointer<DrCallView> view;
+        QString title, phoneAtFirstSight;
+        const auto opened =
+            QObject::connect(&board->callTabs(), &DrCallTabs::tabsChanged, board, [&] {
+                title = board->callTabs().callTabs().back().title;
+                for (DrCallView *v : board->findChildren<DrCallView *>())
+                    if (v != first)
+                        view = v;
+                phoneAtFirstSight = view ? view->phoneField()->text() : QString();
+            });
+        road.open();
+        ASSERT_TRUE(waitFor([&] { return !title.isEmpty(); }, 120000));
+        QObject::disconnect(opened);
+        qunsetenv("TAVLIN_SIM_PROGRAMS");
+        ASSERT_TRUE(view);
+        const QString prefix = QString::fromUtf8(road.title);
+        ASSERT_TRUE(title.startsWith(prefix)) << title.toStdString();
+        const QString number = title.mid(prefix.size());
+        EXPECT_TRUE(number.contains(u'-'))
+            << "titled with the formatted number " << number.toStdString();
+        EXPECT_EQ(phoneAtFirstSight.toStdString(), number.toStdString());
+        // The bar brings the second tab to the front a moment later.
+        ASSERT_TRUE(waitFor([&] { return view->isVisible(); }));
+        EXPECT_FALSE(first->isVisible());
+        QPointer<QLineEdit> typing = qobject_cast<QLineEdit *>(m_window.focusWidget());
+        ASSERT_EQ(typing, road.phoneEditable ? view->phoneField() : view->phone2Field())
+            << "the tab takes the keyboard at its phone";
+        EXPECT_EQ(typing->text().toStdString(), road.phoneEditable ? number.toStdString() : "");
+
+        ASSERT_TRUE(keyboardOn(typing));
+        testing::pressOnFocus(typing, Qt::Key_A, Qt::ControlModifier);
+        testing::typeOnFocus(typing, QLatin1String(road.typed));
+        // The call is filled and its customer looked up while the operator is at the field.
+        ASSERT_TRUE(waitFor([&] {
+            return !view->controller().place(call_editor::startPlace).keyword.isEmpty() &&
+                   console.all().contains(QStringLiteral("onGetCustomerInfoReceived"));
+        }));
+        EXPECT_TRUE(typing->hasFocus());
+        EXPECT_EQ(typing->text().toStdString(), road.typed);
+        EXPECT_EQ(view->phoneField()->text().toStdString(),
+                  road.phoneEditable ? road.typed : number.toStdString());
+        testing::pressKey(typing, Qt::Key_Tab);
+        ASSERT_FALSE(typing->hasFocus());
+        EXPECT_EQ(typing->text().toStdString(), road.left);
+        if (road.phoneEditable) {
+            EXPECT_FALSE(view->controller().customer())
+                << "the opening number's customer stays away";
+        }
+
+        ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().back().id));
+        testing::runPosted();
+        ASSERT_TRUE(view.isNull()) << "the closed tab's editor is gone";
+        ASSERT_TRUE(waitFor([&] { return first->isVisible(); }))
+            << "the first tab is back in front";
+    }
+}
+
+// The focus events one widget receives, with their reasons.
+class FocusLog final : public QObject
+{
+public:
+    explicit FocusLog(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    std::vector<std::pair<QEvent::Type, Qt::FocusReason>> events;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            events.emplace_back(event->type(), static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
+};
+
+// A request under the wait dialog while the operator is typing a number (a 12-digit 0505
+// number, 11 digits in): the dialog takes the keyboard from the window, not from the phone.
+// The partial number is not looked up nor reformatted, the caret stays, and the operator
+// types on where they were once the dialog is gone.
+TEST_F(DrCallListScreen, AWaitDialogWhileThePhoneIsTypedLeavesItAsTyped)
+{
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    board->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"))->click();
+    auto *view = board->findChild<DrCallView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return !view->controller().policyDesc().isEmpty(); })) << "filled";
+    QLineEdit *phone = view->phoneField();
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == phone; }));
+    testing::typeOnFocus(phone, QStringLiteral("05051234567"));
+    ASSERT_EQ(phone->cursorPosition(), 11);
+
+    // The board's wait dialog held around a request until it has surely shown.
+    auto *log = new FocusLog(phone);
+    board->host().holdProgress();
+    std::optional<ReplyBytes> reply;
+    board->host().commands().getDrCallInfo(board->controller().callItems().front()->iddrcall,
+                                           [&](ReplyBytes r) { reply = r; });
+    ASSERT_TRUE(waitFor([&] { return reply.has_value() && !log->events.empty(); }));
+    EXPECT_EQ(log->events.front(), std::make_pair(QEvent::FocusOut, Qt::ActiveWindowFocusReason))
+        << "the wait dialog took the keyboard";
+    EXPECT_TRUE(QApplication::activeModalWidget());
+    board->host().releaseProgress();
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+    // Offscreen nobody hands the keyboard back after a dialog; the app's keyboard habits do.
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == phone; }));
+
+    testing::settle();
+    const auto &asked = m_server.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const auto &r) { return r.command == "CUSTGET"; }),
+              0)
+        << "the partial number is not looked up";
+    EXPECT_EQ(phone->text().toStdString(), "05051234567") << "as typed";
+    EXPECT_EQ(phone->cursorPosition(), 11);
+    testing::typeOnFocus(phone, QStringLiteral("8"));
+    EXPECT_EQ(phone->text().toStdString(), "050512345678");
+    EXPECT_EQ(view->controller().cidText().toStdString(), "050512345678");
 }
 
 // Opened from the menu the window is already shown: "접수" still holds the keyboard.

@@ -130,6 +130,7 @@ TEST_F(CallViewControllerTest, ASavedCallIsShownAsSavedWithoutRecalculation)
     call.payment = p;
     auto ctl = make(call);
     EXPECT_TRUE(ctl->isExistingCall()) << "known before any policy arrives";
+    EXPECT_EQ(ctl->cid2Text(), QStringLiteral("031-111-2222")) << "so are its numbers";
     EXPECT_EQ(ctl->branchText(), QStringLiteral("본점 (021-111-2222)")) << "no menu mark";
     load(*ctl);
 
@@ -176,7 +177,9 @@ TEST_F(CallViewControllerTest, FeeDataFailureKeepsTheDefaultPolicyAndASavedCallS
                                    ? QStringLiteral("지사 정보 없음")
                                    : QStringLiteral("통신 상태가 원할하지 않습니다. 정상적으로 요금을 계산할 수 없습니다."));
         EXPECT_TRUE(ctl->isExistingCall());
-        EXPECT_TRUE(ctl->cidText().isEmpty()) << "not filled";
+        EXPECT_EQ(ctl->cidText(), QStringLiteral("010-1234-5678"))
+            << "the number it was opened with";
+        EXPECT_TRUE(ctl->amountText(feeIndex).isEmpty()) << "not filled";
         EXPECT_EQ(m_server.count(QStringLiteral("CUSTGET")), 0);
         EXPECT_TRUE(DataHome::signedIn().feeCache.value().empty());
     }

@@ -15,14 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/app_style.h"
-#include "editor/call_view_test_fixture.h"
-#include "scenes/editor/widget_call_view.h"
-#include "map/google_map_windows.h"
-#include "widget_clipping.h"
+#include "app/screen_base/wait_overlay.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
+#include "editor/call_view_test_fixture.h"
+#include "map/google_map_windows.h"
+#include "qt_test_helpers.h"
+#include "scenes/editor/widget_call_view.h"
+#include "widget_clipping.h"
 
 namespace tavlin {
 namespace {
@@ -522,6 +526,76 @@ TEST_F(CallViewPanelTest, ChoosingOrClosingTheResultsKeepsTheFocusOnTheRoad)
     m_view->addressSearch().onSelectPressed(0);
     settle();
     EXPECT_EQ(QApplication::focusWidget(), m_view->amountField(feeIndex));
+}
+
+// A dialog that comes and goes (the wait of any request) takes the keyboard from the window,
+// not from the field the operator is typing in: none of the fields that act on leaving (or
+// on coming to them) acts, the text and caret stay, and typing goes on there.
+TEST_F(CallViewPanelTest, ADialogComingAndGoingIsNoLeavingAnyField)
+{
+    open();
+    const auto searchIn = [&](int place, const QString &text) {
+        QLineEdit *search = m_view->slot(place).search;
+        focus(search);
+        type(search, text);
+        m_timers.advance(AddressSearch::kDebounceMs);
+        settle();
+    };
+    const struct
+    {
+        const char *name;
+        QLineEdit *field;
+        std::function<void()> before; // brings the operator to the field
+        const char *typed;
+        std::function<std::string()> acted; // what leaving (or coming to) the field changes
+        const char *typedOn;
+        const char *then;
+    } fields[] = {
+        {"phone", m_view->phoneField(), [] {}, "05051234567",
+         [&] { return "lookups " + std::to_string(m_server.count(QStringLiteral("CUSTGET"))); },
+         "8", "050512345678"},
+        {"second phone", m_view->phone2Field(), [] {}, "0101234567", [] { return std::string(); },
+         "8", "01012345678"},
+        {"cash", m_view->amountField(cashIndex), [] {}, "1",
+         [&] {
+             return "cash " + std::to_string(m_ctl->payment().cash) + ", selected " +
+                    m_view->amountField(cashIndex)->selectedText().toStdString();
+         },
+         "2", "12000"},
+        // The start chosen, the keyboard goes on to the destination's search, results closed.
+        {"destination search", m_view->slot(destPlace).search,
+         [&] {
+             searchIn(startPlace, QStringLiteral("강남"));
+             m_view->addressSearch().onSelectPressed(0);
+             settle();
+         },
+         "",
+         [&] { return m_view->searchPanelVisible() ? std::string("results open") : std::string(); },
+         "서울", "서울"},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        f.before();
+        if (QApplication::focusWidget() != f.field)
+            focus(f.field);
+        f.field->selectAll();
+        type(f.field, QString::fromUtf8(f.typed));
+        const int caret = f.field->cursorPosition();
+        const std::string before = f.acted();
+
+        WaitOverlay *wait = WaitOverlay::of(m_window);
+        wait->acquire();
+        ASSERT_TRUE(testing::waitFor([&] { return wait->isActiveWindow(); }));
+        wait->release();
+        QApplication::setActiveWindow(m_window); // as the keyboard habits do
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), f.field);
+        EXPECT_EQ(f.field->text().toStdString(), f.typed) << "as typed";
+        EXPECT_EQ(f.field->cursorPosition(), caret);
+        EXPECT_EQ(f.acted(), before);
+        type(f.field, QString::fromUtf8(f.typedOn));
+        EXPECT_EQ(f.field->text().toStdString(), f.then);
+    }
 }
 
 // A phone or amount written with blanks, brackets or dots keeps its digits when pasted.

@@ -1,8 +1,9 @@
 // Enter presses the focused button and the focus wears one ring, whatever the screen's style.
-#include "app/screen_base/alert_dialog.h"
 #include "app/app_style.h"
 #include "app/colors.h"
 #include "app/keyboard_habits.h"
+#include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/wait_overlay.h"
 #include "qt_key_helpers.h"
 #include "qt_test_helpers.h"
 
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tavlin {
 namespace {
@@ -145,7 +148,8 @@ TEST_F(KeyboardHabitsTest, AQuestionStillAnswersNoOnEnter)
 }
 
 // A closing dialog hands the keyboard back to its window, even where no window manager does
-// (the keys would otherwise go nowhere after every wait or question).
+// (the keys would otherwise go nowhere after every wait or question); a wait that came over
+// an alert hands it back to the alert, whose Enter then answers it.
 TEST_F(KeyboardHabitsTest, AClosingDialogHandsTheKeyboardBackToItsWindow)
 {
     auto *field = add(new QLineEdit);
@@ -159,6 +163,24 @@ TEST_F(KeyboardHabitsTest, AClosingDialogHandsTheKeyboardBackToItsWindow)
     ASSERT_TRUE(testing::waitFor([&] { return m_window.isActiveWindow(); }));
     EXPECT_TRUE(field->hasFocus());
     delete dialog;
+
+    std::optional<bool> answered;
+    auto *alert = new AlertDialog(AlertDialog::Kind::alert, QStringLiteral("확인하세요"), &m_window,
+                                  {}, {}, [&](bool confirmed) { answered = confirmed; });
+    alert->open();
+    ASSERT_TRUE(testing::waitFor([&] { return alert->confirmButton()->hasFocus(); }));
+    WaitOverlay *wait = WaitOverlay::of(&m_window);
+    wait->acquire();
+    ASSERT_TRUE(testing::waitFor([&] { return wait->isActiveWindow(); }));
+    wait->release();
+    ASSERT_TRUE(testing::waitFor([&] { return QApplication::activeWindow() != nullptr; }));
+    EXPECT_EQ(QApplication::activeWindow(), alert) << "back to the alert the wait covered";
+    ASSERT_TRUE(alert->confirmButton()->hasFocus());
+    pressKey(alert->confirmButton(), Qt::Key_Return);
+    ASSERT_TRUE(testing::waitFor([&] { return answered.has_value(); }));
+    EXPECT_TRUE(*answered);
+    ASSERT_TRUE(testing::waitFor([&] { return m_window.isActiveWindow(); }));
+    EXPECT_TRUE(field->hasFocus());
 }
 
 // The ring: drawn just outside the focused widget over borders the screens' own rules give

@@ -1,7 +1,8 @@
 #include "app/kit/branch_picker_widget.h"
-#include "app/kit/form_panel.h"
 #include "app/kit/fields/limited_text_edit.h"
 #include "app/kit/fields/phone_field.h"
+#include "app/kit/fields/select_all_on_focus.h"
+#include "app/kit/form_panel.h"
 #include "core/kit/branch_picker.h"
 #include "core/kit/input_checks.h"
 #include "qt_test_helpers.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -331,6 +333,56 @@ TEST(LimitedFields, TheCounterTurnsRedPastTheLimitAndCanShowOnlyThen)
     EXPECT_EQ(lineCount->text(), QStringLiteral("4/3"));
     EXPECT_TRUE(lineCount->property("over").toBool());
     EXPECT_TRUE(lineCount->isVisible());
+}
+
+// A dialog that comes and goes takes the keyboard from the window, not from the field: the
+// phone is not dashed under the operator's fingers, nor a select-all box selected. A box the
+// window is given meanwhile (a failed check's, behind its alert) is come to, and selected.
+TEST(FieldFocus, ADialogComingAndGoingNeitherLeavesNorComesToAField)
+{
+    QWidget form;
+    auto *phone = new PhoneField(&form);
+    auto *box = new QLineEdit(&form);
+    selectAllOnFocus(box);
+    auto *other = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const auto type = [](QWidget *w, const QString &text) {
+        for (const QChar c : text)
+            sendKey(w, Qt::Key_unknown, QString(c));
+    };
+    const auto dialogComesAndGoes = [&](const std::function<void()> &meanwhile) {
+        QDialog dialog(&form, Qt::Dialog | Qt::FramelessWindowHint);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.open();
+        ASSERT_TRUE(testing::waitFor([&] { return dialog.isActiveWindow(); }));
+        meanwhile();
+        dialog.hide();
+        QApplication::setActiveWindow(&form); // as the keyboard habits do
+        testing::runPosted();
+    };
+
+    phone->setFocus(Qt::TabFocusReason);
+    type(phone, QStringLiteral("0101234567"));
+    dialogComesAndGoes([] {});
+    EXPECT_EQ(QApplication::focusWidget(), phone);
+    EXPECT_EQ(phone->text().toStdString(), "0101234567");
+    EXPECT_EQ(phone->cursorPosition(), 10);
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(phone->text().toStdString(), "010-123-4567") << "left";
+
+    box->setFocus(Qt::TabFocusReason);
+    testing::runPosted();
+    type(box, QStringLiteral("12"));
+    dialogComesAndGoes([] {});
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_FALSE(box->hasSelectedText());
+    EXPECT_EQ(box->cursorPosition(), 2);
+
+    other->setFocus(Qt::TabFocusReason);
+    dialogComesAndGoes([&] { box->setFocus(Qt::OtherFocusReason); });
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText().toStdString(), "12");
 }
 
 TEST(FormPanel, EnterWalksTheFieldsAndConfirmsOnTheLast)

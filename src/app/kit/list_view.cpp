@@ -1,6 +1,7 @@
 #include "app/kit/list_view.h"
 
 #include "app/colors.h"
+#include "app/keyboard_habits.h"
 #include "app/kit/row_buttons.h"
 
 #include <QAbstractItemView>
@@ -84,7 +85,7 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::BacktabFocusReason && event->type() == QEvent::FocusIn)
                 keyButton(drawnButtons(current()) - 1);
-            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            else if (entersOrLeavesField(event))
                 keyButton(-1);
             if (event->type() == QEvent::FocusIn)
                 orderPanel();

@@ -74,6 +74,12 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
         m_selectedBranch = m_brItems.front();
     filterBranch(QString());
     updateBranchText();
+    // The numbers the tab was opened with show from its first paint: the tab puts the keyboard
+    // in a phone field at once, and the panel does not write into a field that has it.
+    const QString cid = m_importCall ? m_importCall->cid : QString::fromStdString(m_drCall.cid);
+    const QString cid2 = m_importCall ? m_importCall->cid2 : QString::fromStdString(m_drCall.cid2);
+    m_cidText = formatPhoneNo(cid);
+    m_cid2Text = formatPhoneNo(cid2);
     HeldPayments::editorWorksOn(m_holder);
 }
 
@@ -308,10 +314,10 @@ void DrCallViewController::initByCall(const DrCall &call)
     m_programType = 0;
     if (call.idbranch != 0 || !call.did.empty())
         selectBranchOfCall(call.idbranch, QString::fromStdString(call.did));
-    if (!call.cid.empty()) {
-        m_cidText = formatPhoneNo(QString::fromStdString(call.cid));
+    // The phones show the call's numbers since the editor was made; what the operator typed
+    // over them meanwhile stays.
+    if (!call.cid.empty())
         scheduleCustomerLookup(QString::fromStdString(call.cid));
-    }
     takeCallContent(call, false);
     updateDistance(false);
     emit changed();
@@ -319,8 +325,6 @@ void DrCallViewController::initByCall(const DrCall &call)
 
 void DrCallViewController::takeCallContent(const DrCall &call, bool reusingPastCall)
 {
-    if (!call.cid2.empty())
-        m_cid2Text = formatPhoneNo(QString::fromStdString(call.cid2));
     m_callType = call.callType;
     if (call.payment)
         takePayment(*call.payment, reusingPastCall);
@@ -389,12 +393,9 @@ void DrCallViewController::initByImportData(const ImportCall &data)
     else if (!data.did.isEmpty())
         selectBranchOfCall(0, data.did);
 
-    if (!data.cid.isEmpty()) {
-        m_cidText = formatPhoneNo(data.cid);
+    // The phones show the data's numbers since the editor was made.
+    if (!data.cid.isEmpty())
         scheduleCustomerLookup(data.cid);
-    }
-    if (!data.cid2.isEmpty())
-        m_cid2Text = formatPhoneNo(data.cid2);
     if (data.taksong)
         m_callType = 1;
 

@@ -282,8 +282,8 @@ private:
     // is selected already.
     void selectBranchOfCall(int idbranch, const QString &did);
     void scheduleCustomerLookup(const QString &phone);
-    // What filling from a call and re-using a past call share: second phone, call type,
-    // payment, memos and places.
+    // What filling from a call and re-using a past call share: call type, payment, memos and
+    // places.
     void takeCallContent(const DrCall &call, bool reusingPastCall);
     // A call's payment into the fields; a past call re-used for a new one keeps no payment
     // id and takes only the mileage the customer may use.

@@ -235,6 +235,8 @@ void DrCallViewController::onDrCallInfoReceived(const CommandReply &reply)
         return;
     }
     // As filling from a call, but the branch and the phone stay the editor's.
+    if (!past.cid2.empty())
+        m_cid2Text = formatPhoneNo(QString::fromStdString(past.cid2));
     takeCallContent(past, true);
     m_receptType = 0;
     m_programType = 0;

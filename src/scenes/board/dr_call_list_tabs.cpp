@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavlin {
 
 namespace {
@@ -90,9 +92,15 @@ public:
 
     call_editor::DrCallViewController &controller() { return *m_controller; }
 
-    // A new tab takes the keyboard at the caller's number, so it can be typed at once.
-    void focusStart()
+protected:
+    // A new tab takes the keyboard at the caller's number once it is the shown tab (the first
+    // tab at once, a further one when the bar brings it to the front), so the number can be
+    // typed at once. Shown again later, it leaves the keyboard where the operator put it.
+    void showEvent(QShowEvent *event) override
     {
+        QWidget::showEvent(event);
+        if (std::exchange(m_shownOnce, true))
+            return;
         QLineEdit *phone = m_view->phoneField()->isReadOnly() ? m_view->phone2Field() : m_view->phoneField();
         phone->setFocus(Qt::OtherFocusReason);
     }
@@ -101,6 +109,7 @@ private:
     ChildHost *m_host;
     std::unique_ptr<call_editor::DrCallViewController> m_controller;
     DrCallView *m_view;
+    bool m_shownOnce = false;
 };
 
 } // namespace
@@ -147,7 +156,6 @@ void DrCallTabsView::follow()
 {
     QList<TabData> items;
     std::map<int, TabWidgets> kept;
-    QPointer<CallEditorTab> fresh;
     for (const CallTab &tab : m_tabs.callTabs()) {
         TabWidgets w;
         const auto it = m_widgets.find(tab.id);
@@ -155,7 +163,7 @@ void DrCallTabsView::follow()
             w = it->second;
         } else {
             w.title = makeTitle(tab.id, tab.title);
-            w.content = fresh = new CallEditorTab(m_board, m_tabs, tab);
+            w.content = new CallEditorTab(m_board, m_tabs, tab);
         }
         items << TabData{tab.id, w.title, w.content};
         kept[tab.id] = w;
@@ -163,8 +171,6 @@ void DrCallTabsView::follow()
     m_widgets = std::move(kept);
     m_bar->setTabItems(items);
     setVisible(!items.isEmpty());
-    if (fresh && fresh->isVisibleTo(this))
-        fresh->focusStart();
 }
 
 } // namespace tavlin

@@ -1,6 +1,7 @@
 // The call editor panel: what the operator's clicks and keys do.
 #include "scenes/editor/widget_call_view.h"
 
+#include "app/keyboard_habits.h"
 #include "app/kit/radio_group.h"
 
 #include <QCheckBox>
@@ -221,7 +222,8 @@ bool DrCallView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel)
         return m_scroll->viewport()->property("scrollLocked").toBool();
     for (int place = 0; place < kPlaceCount; ++place) {
-        if (watched == m_slots[size_t(place)].search && event->type() == QEvent::FocusIn)
+        if (watched == m_slots[size_t(place)].search && event->type() == QEvent::FocusIn &&
+            entersOrLeavesField(event))
             onSearchFocus(place);
     }
     for (int i = 0; i < kAmountCount; ++i) {
@@ -231,9 +233,11 @@ bool DrCallView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Leaving a field acts on what was typed; a dialog coming and going in between is no leaving
+// (entersOrLeavesField): the text stays as typed, caret and all.
 bool DrCallView::phoneEvent(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::FocusOut)
+    if (event->type() != QEvent::FocusOut || !entersOrLeavesField(event))
         return false;
     if (watched == m_cid) {
         if (!m_cid->isReadOnly())
@@ -252,7 +256,7 @@ bool DrCallView::amountEvent(int index, QEvent *event)
         m_controller.onAmountKey(index, isDeleteKey(static_cast<QKeyEvent *>(event)));
         break;
     case QEvent::FocusOut:
-        if (!edit->isReadOnly()) {
+        if (!edit->isReadOnly() && entersOrLeavesField(event)) {
             m_controller.setAmountText(index, edit->text());
             m_controller.onAmountFocusLost(index);
         }

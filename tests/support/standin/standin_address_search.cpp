@@ -1,7 +1,10 @@
 #include "standin/standin_address_search.h"
 
+#include "core/net/geocoding.h"
+
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,6 +93,16 @@ std::vector<std::string> words(const std::string &text)
     return out;
 }
 
+// A place's parcel address with its regions, as the address service writes it.
+nlohmann::ordered_json parcelAddress(const Place &p)
+{
+    const auto w = words(p.parcel);
+    return {{"address_name", p.parcel},
+            {"region_1depth_name", w.size() > 0 ? w[0] : ""},
+            {"region_2depth_name", w.size() > 1 ? w[1] : ""},
+            {"region_3depth_name", w.size() > 2 ? w[w.size() - 2] : ""}};
+}
+
 Reply searchPage(const Request &request, bool keyword)
 {
     const auto found = matches(queryValue(request.target, "query"), keyword);
@@ -101,17 +114,53 @@ Reply searchPage(const Request &request, bool keyword)
             documents.push_back({{"address_name", p.parcel}, {"road_address_name", p.road},
                                  {"place_name", p.name}, {"x", p.x}, {"y", p.y}});
         } else {
-            const auto w = words(p.parcel);
-            documents.push_back({{"address", {{"address_name", p.parcel}, {"x", p.x}, {"y", p.y},
-                                              {"region_1depth_name", w.size() > 0 ? w[0] : ""},
-                                              {"region_2depth_name", w.size() > 1 ? w[1] : ""},
-                                              {"region_3depth_name", w.size() > 2 ? w[w.size() - 2] : ""}}},
-                                 {"road_address", {{"address_name", p.road}, {"building_name", p.name}}}});
+            nlohmann::ordered_json address = parcelAddress(p);
+            address["x"] = p.x;
+            address["y"] = p.y;
+            documents.push_back(
+                {{"address", address},
+                 {"road_address", {{"address_name", p.road}, {"building_name", p.name}}}});
         }
     }
     const bool isEnd = std::size_t(page) * kPageSize >= found.size();
     nlohmann::ordered_json reply = {{"documents", documents},
                                     {"meta", {{"is_end", isEnd}, {"total_count", found.size()}}}};
+    return Reply::json(reply.dump());
+}
+
+double degrees(const std::string &text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The address at a point: the known place nearest to it within its grounds (a station, a
+// park); anywhere else there is none, as at sea.
+Reply addressAt(const Request &request)
+{
+    constexpr double kGroundsMetres = 300;
+    const double lng = degrees(queryValue(request.target, "x"));
+    const double lat = degrees(queryValue(request.target, "y"));
+    const Place *nearest = nullptr;
+    double nearestMetres = kGroundsMetres;
+    for (const Place &p : kPlaces) {
+        const double metres = getDistance(lat, lng, degrees(p.y), degrees(p.x));
+        if (metres <= nearestMetres) {
+            nearest = &p;
+            nearestMetres = metres;
+        }
+    }
+    nlohmann::ordered_json documents = nlohmann::ordered_json::array();
+    if (nearest) {
+        const Place &p = *nearest;
+        nlohmann::ordered_json road = parcelAddress(p);
+        road["address_name"] = p.road;
+        road["building_name"] = p.name;
+        documents.push_back({{"road_address", road}, {"address", parcelAddress(p)}});
+    }
+    nlohmann::ordered_json reply = {{"meta", {{"total_count", documents.size()}}},
+                                    {"documents", documents}};
     return Reply::json(reply.dump());
 }
 
@@ -121,6 +170,7 @@ void installAddressSearch(StandinServer &server)
 {
     server.onPath("/v2/local/search/keyword.json", [](const Request &r) { return searchPage(r, true); });
     server.onPath("/v2/local/search/address.json", [](const Request &r) { return searchPage(r, false); });
+    server.onPath("/v2/local/geo/coord2address.json", addressAt);
 }
 
 } // namespace tavlin::standin

@@ -1,5 +1,7 @@
 #include "app/kit/fields/phone_field.h"
 
+#include "app/keyboard_habits.h"
+
 #include "common/public.h"
 #include "core/kit/input_checks.h"
 
@@ -35,7 +37,7 @@ void PhoneField::keepDigits()
 void PhoneField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!text().trimmed().isEmpty())
+    if (entersOrLeavesField(event) && !text().trimmed().isEmpty())
         setDigits(text());
 }
 

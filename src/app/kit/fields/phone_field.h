@@ -6,7 +6,8 @@ namespace tavlin {
 
 // A phone number field: holds digits only while typed or pasted ("010 1234 5678",
 // "(02)123-4567" and "010.1234.5678" become their digits) and shows the dashed form
-// (formatPhoneNo) once it loses the focus. digits() is what is checked and sent.
+// (formatPhoneNo) once the operator leaves it (a dialog coming and going is no leaving).
+// digits() is what is checked and sent.
 class PhoneField final : public QLineEdit
 {
     Q_OBJECT

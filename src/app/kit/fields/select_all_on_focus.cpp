@@ -1,5 +1,7 @@
 #include "app/kit/fields/select_all_on_focus.h"
 
+#include "app/keyboard_habits.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -15,14 +17,24 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Queued: the mouse press that brought the focus places the caret after this.
-        if (watched == m_edit && event->type() == QEvent::FocusIn)
+        if (watched != m_edit)
+            return false;
+        if (event->type() == QEvent::FocusOut)
+            m_away = !entersOrLeavesField(event);
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        // A dialog's going gives the keyboard back to the field the operator is typing in:
+        // nothing to select. Given the field meanwhile (a failed check's), the operator comes
+        // to it. Queued: the mouse press that brought the focus places the caret after this.
+        if (entersOrLeavesField(event) || !m_away)
             QMetaObject::invokeMethod(m_edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+        m_away = false;
         return false;
     }
 
 private:
     QLineEdit *m_edit;
+    bool m_away = false; // the keyboard went to a dialog or another window from here
 };
 
 } // namespace
