@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/wait_overlay.h"
 #include "app/kit/fields/date_pick_field.h"
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -797,9 +798,10 @@ TEST_F(DrCallListScreen, AWaitDialogWhileThePhoneIsTypedLeavesItAsTyped)
     ASSERT_TRUE(waitFor([&] { return reply.has_value() && !log->events.empty(); }));
     EXPECT_EQ(log->events.front(), std::make_pair(QEvent::FocusOut, Qt::ActiveWindowFocusReason))
         << "the wait dialog took the keyboard";
-    EXPECT_TRUE(QApplication::activeModalWidget());
+    WaitOverlay *wait = WaitOverlay::of(&m_window);
+    EXPECT_TRUE(wait->isVisible());
     board->host().releaseProgress();
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(waitFor([&] { return !wait->isVisible(); }));
     // Offscreen nobody hands the keyboard back after a dialog; the app's keyboard habits do.
     QApplication::setActiveWindow(&m_window);
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == phone; }));

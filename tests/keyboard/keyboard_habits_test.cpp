@@ -148,8 +148,9 @@ TEST_F(KeyboardHabitsTest, AQuestionStillAnswersNoOnEnter)
 }
 
 // A closing dialog hands the keyboard back to its window, even where no window manager does
-// (the keys would otherwise go nowhere after every wait or question); a wait that came over
-// an alert hands it back to the alert, whose Enter then answers it.
+// (the keys would otherwise go nowhere after every wait or question); a dialog that came over
+// an alert hands it back to the alert, whose Enter then answers it. A wait that comes over an
+// alert never takes the keyboard from it.
 TEST_F(KeyboardHabitsTest, AClosingDialogHandsTheKeyboardBackToItsWindow)
 {
     auto *field = add(new QLineEdit);
@@ -169,12 +170,22 @@ TEST_F(KeyboardHabitsTest, AClosingDialogHandsTheKeyboardBackToItsWindow)
                                   {}, {}, [&](bool confirmed) { answered = confirmed; });
     alert->open();
     ASSERT_TRUE(testing::waitFor([&] { return alert->confirmButton()->hasFocus(); }));
+    auto *over = new QDialog(&m_window, Qt::Dialog | Qt::FramelessWindowHint);
+    over->setWindowModality(Qt::WindowModal);
+    over->open();
+    ASSERT_TRUE(testing::waitFor([&] { return over->isActiveWindow(); }));
+    over->hide();
+    ASSERT_TRUE(testing::waitFor([&] { return QApplication::activeWindow() != nullptr; }));
+    EXPECT_EQ(QApplication::activeWindow(), alert) << "back to the alert the dialog covered";
+    delete over;
     WaitOverlay *wait = WaitOverlay::of(&m_window);
     wait->acquire();
-    ASSERT_TRUE(testing::waitFor([&] { return wait->isActiveWindow(); }));
+    ASSERT_TRUE(testing::waitFor([&] { return wait->isVisible(); }));
+    testing::settle();
+    EXPECT_EQ(QApplication::activeWindow(), alert) << "the wait leaves the keyboard with the alert";
     wait->release();
-    ASSERT_TRUE(testing::waitFor([&] { return QApplication::activeWindow() != nullptr; }));
-    EXPECT_EQ(QApplication::activeWindow(), alert) << "back to the alert the wait covered";
+    ASSERT_TRUE(testing::waitFor([&] { return !wait->isVisible(); }));
+    EXPECT_EQ(QApplication::activeWindow(), alert);
     ASSERT_TRUE(alert->confirmButton()->hasFocus());
     pressKey(alert->confirmButton(), Qt::Key_Return);
     ASSERT_TRUE(testing::waitFor([&] { return answered.has_value(); }));
