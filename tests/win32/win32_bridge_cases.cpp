@@ -7,9 +7,10 @@
 // win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
 // and, from wine_errors.sh: --wine-errors <the file that holds Wine's own complaints>
 //
-// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case and exits 1 when
-// any failed or none ran.
+// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case, each saying
+// when Wine made it run again, and exits 1 when any failed or none ran.
 
+#include "case_tally.h"
 #include "golden_format.h"
 #include "ports/call_port_text.h"
 #include "sample_order.h"
@@ -30,9 +31,9 @@
 namespace {
 
 using namespace tavlin::bridge;
+using tavlin::win32_cases::CaseTally;
 
-int g_failures = 0;
-int g_cases = 0;
+CaseTally g_tally;
 
 std::string utf8(std::u16string_view text)
 {
@@ -80,21 +81,12 @@ public:
     explicit Checks(std::string name)
         : m_name(std::move(name))
     {
-        ++g_cases;
     }
     ~Checks()
     {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_begin);
-        char took[32];
-        std::snprintf(took, sizeof took, "%.1f s", static_cast<double>(ms.count()) / 1000);
-        if (m_failed.empty()) {
-            std::printf("ok %s (%s)\n", m_name.c_str(), took);
-        } else {
-            ++g_failures;
-            for (const std::string &f : m_failed)
-                std::printf("FAIL %s: %s\n", m_name.c_str(), f.c_str());
-            std::printf("   (%s)\n", took);
-        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_begin;
+        for (const std::string &line : g_tally.report({m_name, m_failed, took.count(), m_runAgain}))
+            std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
     void expect(bool condition, const std::string &what)
@@ -112,6 +104,7 @@ public:
         }
     }
     bool failing() const { return !m_failed.empty(); }
+    void runAgain() { m_runAgain = true; }
     void text(std::u16string_view got, std::u16string_view wanted, const std::string &what)
     {
         if (got != wanted)
@@ -121,6 +114,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::string> m_failed;
+    bool m_runAgain = false;
     std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
 };
 
@@ -168,7 +162,7 @@ bool showWineErrors()
     bool partialWrite = false;
     for (const std::string &line : g_wineErrors.fresh()) {
         std::printf("   wine: %s\n", line.c_str());
-        partialWrite = partialWrite || line.find("partial write") != std::string::npos;
+        partialWrite = partialWrite || tavlin::win32_cases::wineCutRequestShort(line);
     }
     std::fflush(stdout);
     return partialWrite;
@@ -656,6 +650,7 @@ FakeRun runAgainstFake(Checks &c, const FakeKind &kind, RequestBlock &block, con
             expectLineAnswers(c, result.log);
             return result;
         }
+        c.runAgain();
         const CallPortRequest &r = block.request();
         std::printf("   first try, cut short by Wine: job state %d, result code %d, message \"%s\", the fake %s; "
                     "trying once more\n",
@@ -1248,6 +1243,6 @@ int wmain(int argc, wchar_t **argv)
         std::fputs("usage: win32_bridge_cases startup | logi_d2 --golden <file> | cmaner_xe4 --golden <file>\n", stderr);
         return 2;
     }
-    std::printf("%d of %d cases failed\n", g_failures, g_cases);
-    return g_failures == 0 && g_cases > 0 ? 0 : 1;
+    std::printf("%s\n", g_tally.summary().c_str());
+    return g_tally.passed() ? 0 : 1;
 }

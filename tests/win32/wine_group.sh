@@ -6,33 +6,21 @@
 # Arguments: the emulator, win32_bridge_cases and its arguments (through wine_errors.sh).
 set -u
 here=$(dirname "$0")
+. "$here/../../scripts/lib/virtual_display.sh"
 root=${TAVLIN_WINE_ROOT:-${TMPDIR:-/tmp}}
 prefix=$(mktemp -d "$root/group.XXXXXX")
-xvfb=
+virtual_display_pid=
 cleanup() {
   WINEPREFIX=$prefix/wine wineserver -k 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null
   rm -rf "$prefix"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display itself and names it on the descriptor: no race between groups
-# started together.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$prefix/.display" 2>/dev/null &
-xvfb=$!
-echo "$xvfb" >"$prefix/.xvfb"
-tries=0
-while [ ! -s "$prefix/.display" ]; do
-  tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-    echo "wine_group: the virtual display did not start" >&2
-    exit 2
-  fi
-  sleep 0.1
-done
-DISPLAY=:$(cat "$prefix/.display")
-export DISPLAY WINEPREFIX="$prefix/wine" WINEDEBUG=-all
+# A display of its own, free whatever else runs: no race between groups started together.
+start_virtual_display "$prefix" 1280x1024x24 || exit 2
+export WINEPREFIX="$prefix/wine" WINEDEBUG=-all
 # No Mono or Gecko installer prompts: the cases need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -n "${TAVLIN_WINE_TEMPLATE:-}" ]; then
