@@ -1053,6 +1053,33 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
     }
 }
 
+// A change to cash whose reply is lost and which the look-up finds not stored: the saved
+// call's payment, which the change takes off it, stays held while the operator decides.
+// "네" sends the change again with it held; "아니오" gives the change up and lets it go, as
+// the call still holds it.
+TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilTheOperatorGivesItUp)
+{
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "sent again" : "given up");
+        forgetRecorded();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        ctl->onPayTypeSelect(cashIndex);
+        ctl->onModifySelect();
+        m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+        closeAlert();
+        m_server.answer(QStringLiteral("DRCALLGET"), ok(*savedCall(22000, 22000, 2200).toJson()));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")));
+        ASSERT_TRUE(holds(*ctl)) << "held while the operator decides";
+        EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+
+        answerQuestion(again);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), again ? 2 : 1);
+        EXPECT_EQ(holds(*ctl), again);
+    }
+}
+
 // The operator confirms a cancellation the gateway never answered; the server's record of it
 // fails in its own words and stays held until it is stored.
 TEST_F(CallViewSaveTest, TheRecordOfAConfirmedCancellation)

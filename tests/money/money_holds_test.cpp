@@ -250,9 +250,7 @@ TEST_F(MoneyHoldsTest, EveryRoadsChargeIsJournaledWithItsCallAndLookedUpByItAfte
     enum class Road { board, history, editor };
     for (const Road road : {Road::board, Road::history, Road::editor}) {
         SCOPED_TRACE(int(road));
-        cleanUp();
-        QFile::remove(journalPath());
-        restart();
+        startAfresh();
         auto saved = paidSavedCall();
         ASSERT_TRUE(saved && saved->payment);
         const int earlier = saved->payment->idpaymentresult;
@@ -482,9 +480,7 @@ TEST_F(MoneyHoldsTest, ARecoveredChargeMissingFromTheUnusedPaymentsIsLetGoOnlyOn
 {
     for (const bool applied : {true, false}) {
         SCOPED_TRACE(applied ? "a call carries it" : "no call carries it");
-        cleanUp();
-        QFile::remove(journalPath());
-        restart();
+        startAfresh();
         std::optional<PaymentResult> charge;
         if (applied) {
             const DrCall call = paidCall(false);

@@ -366,6 +366,10 @@ private:
     void checkCard(const Payment &p, std::function<void()> proceed);
     void sendRegistration(int state);
     void sendModification(const Payment &p);
+    // The one send of DRCALLREG (a new call) and DRCALLMOD (a saved one), a resend as much as
+    // a first send: the saved call's payment the write takes off it is journaled first, and
+    // nothing goes when it cannot be.
+    void sendSave(DrCall call);
     // What both saves take from the fields: distance, memos, second phone, payment, staff
     // and places.
     void putEditedInto(DrCall &call, const Payment &p) const;

@@ -173,10 +173,23 @@ void DrCallViewController::sendRegistration(int state)
         DataHome::writeImportConf();
     }
 
+    sendSave(std::move(call));
+}
+
+void DrCallViewController::sendSave(DrCall call)
+{
+    std::optional<DrCall> before = std::exchange(m_sentCall, std::move(call));
+    if (!journalDroppedPayment()) {
+        m_sentCall = std::move(before);
+        m_host.alert(kJournalFailedText);
+        return;
+    }
     m_requestPending = true;
-    m_sentCall = call;
     m_sentAt = m_host.now();
-    m_host.commands().registerDrCall(call, registrationReply());
+    if (m_sentCall->iddrcall > 0)
+        m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
+    else
+        m_host.commands().registerDrCall(*m_sentCall, registrationReply());
 }
 
 ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QString &noReplyText,
@@ -279,15 +292,7 @@ void DrCallViewController::sendModification(const Payment &p)
     }
     DrCall call = std::move(copy).value();
     putEditedInto(call, p);
-
-    std::optional<DrCall> before = std::exchange(m_sentCall, call);
-    if (!journalDroppedPayment()) {
-        m_sentCall = std::move(before);
-        m_host.alert(kJournalFailedText);
-        return;
-    }
-    m_requestPending = true;
-    m_host.commands().modifyDrCall(call, modificationReply());
+    sendSave(std::move(call));
 }
 
 int DrCallViewController::droppedPaymentId() const
