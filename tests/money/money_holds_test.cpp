@@ -440,6 +440,65 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
     EXPECT_EQ(sent("PAYCARD"), 1);
 }
 
+// A charge whose PAYCARD answer was lost, while another desk puts a third payment on the
+// call: "다시 적용" never takes it off. The other payment comes between the question and the
+// operator's answer, or before a restart looks the charge up: either way the call keeps it,
+// and the charge stays held, with the payment the call holds now named beside it.
+TEST_F(MoneyHoldsTest, ALostChargeIsNeverAppliedAgainOverAPaymentTheCallGotMeanwhile)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "looked up after a restart" : "answered after the other payment");
+        startAfresh();
+        const DrCall call = paidCall(false);
+        const int first = call.payment->idpaymentresult;
+        const int card = int(call.payment->card);
+        const auto charge = unappliedPayment(card + card / 10, card / 10);
+        const auto third = unappliedPayment(card + card / 10, card / 10);
+        ASSERT_TRUE(charge && third);
+        m_server.planFaults("PAYCARD", {Fault::status502});
+        m_board->applyPayment({call.iddrcall, call.payment->idpayment, first, *charge}, {});
+        ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+        settleRequests();
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 적용하시겠습니까")))
+            << boardHost().lastQuestion().toStdString();
+
+        if (restarted)
+            restart();
+        // Another desk pays the call with the third payment; the first one is cancelled there.
+        m_history->applyPayment({call.iddrcall, call.payment->idpayment, first, *third}, {});
+        ASSERT_TRUE(waitFor([&] { return !m_history->hasHeld(); }));
+        settleRequests();
+        ASSERT_EQ(savedCall(call.iddrcall)->payment->idpaymentresult, third->idpaymentresult);
+        m_server.clearRequests();
+        const size_t asked = boardHost().questions.size();
+        if (restarted)
+            m_board->resolve();
+        else
+            yes(boardHost()); // "다시 적용하시겠습니까?", answered now
+        ASSERT_TRUE(waitFor([&] {
+            return boardHost().questions.size() > asked || !DataHome::hasPendingCardPayment();
+        }));
+        settleRequests();
+
+        const QString question = boardHost().lastQuestion();
+        EXPECT_EQ(sent("PAYCARD"), 0) << question.toStdString();
+        EXPECT_EQ(savedCall(call.iddrcall)->payment->idpaymentresult, third->idpaymentresult);
+        EXPECT_TRUE(heldPaymentHolder(0, charge->idpaymentresult).has_value()) << "the charge stays held";
+        EXPECT_TRUE(question.contains(QString::fromStdString(third->authno))
+                    && question.contains(QString::number(third->idpaymentresult)))
+            << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("다시 적용하시겠습니까"))) << question.toStdString();
+
+        yes(boardHost()); // its way out: the charge is cancelled at the gateway
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+        settleRequests();
+        EXPECT_EQ(approvalCancelled(charge->authno), true);
+        EXPECT_EQ(approvalCancelled(third->authno), false);
+        EXPECT_EQ(record(third->idpaymentresult)->result.state, 1);
+        expectReconciled();
+    }
+}
+
 TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
 {
     journalCannotBeWritten();

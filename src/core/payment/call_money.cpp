@@ -650,10 +650,12 @@ private:
     }
 
     // PAYCARD's reply was lost after the charge: what does the server hold for the call?
-    void lookUpPayment()
+    // applying: the operator said "다시 적용"; read again right before the send, as the answer
+    // may come long after the question.
+    void lookUpPayment(bool applying = false)
     {
         const PaymentResult paid = m_charge.paid;
-        m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
+        m_owner.m_lookup(m_iddrcall, {this, [this, paid, applying](std::optional<CallMoneyState> now) {
             if (!now) {
                 wait([this, paid] {
                     ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. 고객의 카드는 결제되었습니다.\n"
@@ -673,10 +675,20 @@ private:
                                 paid.idpaymentresult});
                 return;
             }
+            // Another payment came to the call meanwhile (another desk, the customer's web
+            // payment): applied now, the charge would take it off the call's record.
+            if (now->idpaymentresult != 0 && now->idpaymentresult != m_charge.earlierIdpaymentresult) {
+                offerCancelBesidePaid(paid, now->idpaymentresult);
+                return;
+            }
             // Charged for a change of the call that never reached it: applied now, it would
             // not pay the call's card share as it stands.
             if (paid.amount - paid.vat != now->card) {
                 offerCancelOfUnapplied(paid, std::nullopt);
+                return;
+            }
+            if (applying) {
+                sendPayCard();
                 return;
             }
             wait([this, paid] {
@@ -684,7 +696,7 @@ private:
                     QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
                                    "다시 적용하시겠습니까?")
                         .arg(nameOf(paid)),
-                    {this, [this] { sendPayCard(); }},
+                    {this, [this] { lookUpPayment(true); }},
                     {this, [this, paid] {
                          ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(nameOf(paid)), [this, paid] {
                              gatewayCancel(paid, true, false, [this] { done(kPaymentCancelledText); });
@@ -905,6 +917,38 @@ private:
                     },
                 .onRefused = [unread](const CommandReply &) { unread(); },
                 .onNoReply = unread}));
+    }
+
+    // The call holds another payment than the one the charge was to replace: the charge
+    // stays held beside it, named with it (its record read for its approval number); asked
+    // again, the call is read again first.
+    void offerCancelBesidePaid(const PaymentResult &p, int onCall)
+    {
+        const auto offer = [this, p](const QString &paidName) {
+            m_waiting = [this] { lookUpPayment(); };
+            ask(QStringLiteral(
+                    "%1의 결제가 호출 %2에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
+                    "호출 %2에는 그사이 다른 결제가 적용되었습니다: %3\n"
+                    "다시 적용하면 그 결제가 호출에서 빠지므로 적용하지 않습니다.\n"
+                    "결제사에서 %1의 결제를 취소하시겠습니까?")
+                    .arg(nameOf(p))
+                    .arg(m_iddrcall)
+                    .arg(paidName),
+                [this, p] {
+                    gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); });
+                });
+        };
+        const QString byId = QStringLiteral("결제번호: %1").arg(onCall);
+        m_host.commands().getPaymentResult(
+            onCall,
+            replyTo(ReplyRoad{.receiver = this,
+                              .onData =
+                                  [offer, byId](const CommandReply &reply) {
+                                      const auto read = PaymentResult::fromJson(reply.data());
+                                      offer(read ? nameOf(*read) : byId);
+                                  },
+                              .onRefused = [offer, byId](const CommandReply &) { offer(byId); },
+                              .onNoReply = [offer, byId] { offer(byId); }}));
     }
 
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
