@@ -4,6 +4,7 @@
 
 #include "core/payment/payment_journal.h"
 
+#include "core/payment/call_money.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
@@ -56,6 +57,8 @@ const char *chainName(Chain c)
     case Chain::callPayCard: return "row payment anew";
     case Chain::historyRefund: return "call history refund";
     case Chain::historyPayCard: return "call history payment anew";
+    case Chain::callPaidMeanwhile: return "row payment anew, paid meanwhile by another desk";
+    case Chain::historyPaidMeanwhile: return "call history payment anew, paid meanwhile by another desk";
     }
     return "?";
 }
@@ -83,9 +86,11 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::customerCancel, {"CARDPAYHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callRefund, {"DRCALLREFUND", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancel, {"QVRPAYMGET", "/card_cancel.php", "DRCALLCANCEL", "QVRPAYMCNCL"}},
-        {Chain::callPayCard, {"PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callPayCard, {"DRCALLGET", "PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyRefund, {"DRCALLREFUND", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyPayCard, {"PAYCARD", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callPaidMeanwhile, {"DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyPaidMeanwhile, {"CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -405,9 +410,10 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     };
 
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
-        || scenario.chain == Chain::callPayCard)
+        || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile)
         return runCallMoney(scenario);
-    if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard)
+    if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard
+        || scenario.chain == Chain::historyPaidMeanwhile)
         return runHistoryMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
@@ -436,6 +442,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::callPayCard:
     case Chain::historyRefund:
     case Chain::historyPayCard:
+    case Chain::callPaidMeanwhile:
+    case Chain::historyPaidMeanwhile:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -645,6 +653,30 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
     return paid;
 }
 
+std::optional<PaymentResult> MoneyHarness::paidByAnotherDesk(int iddrcall)
+{
+    const auto call = savedCall(iddrcall);
+    if (!call || !call->payment)
+        return std::nullopt;
+    const int card = int(call->payment->card);
+    const auto other = unappliedPayment(card + card / 10, card / 10);
+    if (!other)
+        return std::nullopt;
+    testing::RecordingHost desk;
+    overScreen(desk);
+    CallMoney money(desk,
+                    [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                        m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
+                    },
+                    drCallLookup(desk));
+    money.applyPayment({iddrcall, call->payment->idpayment, call->payment->idpaymentresult, *other}, {});
+    settle();
+    const auto now = savedCall(iddrcall);
+    if (money.hasHeld() || !now || !now->payment || now->payment->idpaymentresult != other->idpaymentresult)
+        return std::nullopt;
+    return other;
+}
+
 std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
 {
     m_unappliedMayStand = true;
@@ -781,6 +813,15 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReco
 TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnewReconciles)
 {
     for (const Chain chain : {Chain::historyRefund, Chain::historyPayCard})
+        for (const auto &s : singleFaults(chain))
+            expectReconciles(s);
+}
+
+// A row loaded before another desk paid its call anew: the payment taken from it never takes
+// the other desk's payment off the call.
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAPaymentAnewOverAPaymentOfAnotherDeskReconciles)
+{
+    for (const Chain chain : {Chain::callPaidMeanwhile, Chain::historyPaidMeanwhile})
         for (const auto &s : singleFaults(chain))
             expectReconciles(s);
 }
