@@ -44,6 +44,10 @@ enum class Chain {
     // The same two, while another desk has paid the call anew since its row was loaded.
     callPaidMeanwhile,
     historyPaidMeanwhile,
+    // A change to cash, and a change paid anew, from a tab opened before another desk paid
+    // the call anew.
+    changePaidMeanwhile,
+    repayPaidMeanwhile,
 };
 
 struct PlannedFault

@@ -211,7 +211,7 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         m_server.planFaults("DRCALLMOD", {c.fault});
         ctl->onModifySelect(); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
         settle();
-        EXPECT_EQ(sent("DRCALLGET"), 1) << "the call is looked up by its id";
+        EXPECT_EQ(sent("DRCALLGET"), sent("DRCALLMOD") + 1) << "read before each send, and looked up by its id";
         EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
         EXPECT_EQ(sent("DRCALLMOD"), c.stored ? 1 : 2) << "only a change not stored is sent again";
         ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
@@ -222,6 +222,61 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         expectReconciled();
         ctl->dispose();
         first->dispose();
+    }
+}
+
+// A change from a tab opened before another desk paid the call anew would write the tab's
+// payment over the other desk's: it is never sent. The call keeps the other payment, the
+// operator is told which and to open the call again, and a payment taken in the tab is
+// offered for cancelling (the operator says yes).
+TEST_F(MoneyMendsTest, AChangeFromATabOpenedBeforeAnotherDeskPaidTheCallIsNeverSent)
+{
+    for (const bool paidAnew : {false, true}) {
+        SCOPED_TRACE(paidAnew ? "paid anew in the tab" : "changed to cash");
+        cleanUp();
+        const auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment);
+        auto ctl = openEditor(*saved);
+        ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+        std::string taken;
+        if (paidAnew) {
+            ctl->setAmountText(call_editor::feeIndex, QString::number(saved->payment->fee + 5000));
+            ctl->onAmountFocusLost(call_editor::feeIndex);
+            payByCard(*ctl);
+            ASSERT_TRUE(ctl->isPaid()) << shownText();
+            taken = ctl->paymentResult()->authno;
+        } else {
+            ctl->onPayTypeSelect(1);
+        }
+        const auto other = paidByAnotherDesk(saved->iddrcall);
+        ASSERT_TRUE(other);
+        m_prompts.clear();
+        m_server.clearRequests();
+
+        ctl->onModifySelect();
+        runUntil([&] { return (!m_prompts.empty() || !m_handedBack.empty()) && DataHome::requestsInFlight() == 0; });
+        EXPECT_EQ(sent("DRCALLMOD"), 0);
+        ASSERT_FALSE(m_prompts.empty());
+        const Prompt told = m_prompts.front();
+        for (const QString &name : {QString::fromStdString(other->authno), QString::number(other->idpaymentresult),
+                                    QStringLiteral("탭을 닫고 호출을 다시 열어")})
+            EXPECT_TRUE(told.text.contains(name)) << name.toStdString() << " in " << told.text.toStdString();
+        EXPECT_EQ(told.question, paidAnew);
+        if (paidAnew)
+            EXPECT_TRUE(told.text.contains(QString::fromStdString(taken))) << told.text.toStdString();
+        settle();
+
+        EXPECT_EQ(sent("DRCALLMOD"), 0);
+        EXPECT_EQ(savedCall(saved->iddrcall)->payment->idpaymentresult, other->idpaymentresult);
+        EXPECT_FALSE(approvalCancelled(other->authno));
+        if (paidAnew) {
+            EXPECT_TRUE(approvalCancelled(taken)) << shownText();
+            EXPECT_FALSE(ctl->isPaid());
+        }
+        EXPECT_FALSE(DataHome::hasPendingCardPayment()) << shownText();
+        EXPECT_TRUE(m_handedBack.empty()) << "the tab stays, to be closed";
+        expectReconciled();
+        ctl->dispose();
     }
 }
 

@@ -59,6 +59,8 @@ const char *chainName(Chain c)
     case Chain::historyPayCard: return "call history payment anew";
     case Chain::callPaidMeanwhile: return "row payment anew, paid meanwhile by another desk";
     case Chain::historyPaidMeanwhile: return "call history payment anew, paid meanwhile by another desk";
+    case Chain::changePaidMeanwhile: return "change to cash, paid meanwhile by another desk";
+    case Chain::repayPaidMeanwhile: return "change paid anew, paid meanwhile by another desk";
     }
     return "?";
 }
@@ -80,9 +82,10 @@ const std::vector<std::string> &chainKeys(Chain chain)
     static const std::map<Chain, std::vector<std::string>> keys = {
         {Chain::newCall, {"/card_auth.php", "QVRPAYMREG", "DRCALLREG", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::ownCancel, {"/card_auth.php", "QVRPAYMREG", "/card_cancel.php", "QVRPAYMCNCL", "DRCALLREG"}},
-        {Chain::change, {"DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::change, {"DRCALLGET", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::repay,
-         {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php",
+          "QVRPAYMCNCL"}},
         {Chain::customerCancel, {"CARDPAYHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callRefund, {"DRCALLREFUND", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancel, {"QVRPAYMGET", "/card_cancel.php", "DRCALLCANCEL", "QVRPAYMCNCL"}},
@@ -91,6 +94,9 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::historyPayCard, {"PAYCARD", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callPaidMeanwhile, {"DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyPaidMeanwhile, {"CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::changePaidMeanwhile, {"DRCALLGET", "QVRPAYMGET"}},
+        {Chain::repayPaidMeanwhile,
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -464,15 +470,25 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
         operatorResolves(editor.get(), view);
         break;
     case Chain::change:
-    case Chain::repay: {
+    case Chain::repay:
+    case Chain::changePaidMeanwhile:
+    case Chain::repayPaidMeanwhile: {
         const auto saved = paidSavedCall();
         if (!saved || !saved->payment || saved->payment->idpaymentresult == 0)
             return {"no paid call to change"};
-        plan();
+        const bool meanwhile = scenario.chain == Chain::changePaidMeanwhile || scenario.chain == Chain::repayPaidMeanwhile;
+        if (!meanwhile)
+            plan();
         editor = openEditor(*saved);
         if (!runUntil([&] { return editor->customer().has_value(); }))
             return {"the saved call's editor did not load"};
-        if (scenario.chain == Chain::change) {
+        // The tab shows the call as loaded, paid with its first payment.
+        if (meanwhile) {
+            if (!paidByAnotherDesk(saved->iddrcall))
+                return {"the other desk could not pay the call"};
+            plan();
+        }
+        if (scenario.chain == Chain::change || scenario.chain == Chain::changePaidMeanwhile) {
             editor->onPayTypeSelect(1);
         } else {
             editor->setAmountText(call_editor::feeIndex,
@@ -817,11 +833,12 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnew
             expectReconciles(s);
 }
 
-// A row loaded before another desk paid its call anew: the payment taken from it never takes
-// the other desk's payment off the call.
-TEST_F(MoneyReconcileTest, EverySingleFaultOfAPaymentAnewOverAPaymentOfAnotherDeskReconciles)
+// A row or a tab loaded before another desk paid its call anew: a payment or a change from it
+// never takes the other desk's payment off the call.
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAWriteOverAPaymentOfAnotherDeskReconciles)
 {
-    for (const Chain chain : {Chain::callPaidMeanwhile, Chain::historyPaidMeanwhile})
+    for (const Chain chain : {Chain::callPaidMeanwhile, Chain::historyPaidMeanwhile, Chain::changePaidMeanwhile,
+                              Chain::repayPaidMeanwhile})
         for (const auto &s : singleFaults(chain))
             expectReconciles(s);
 }

@@ -12,6 +12,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/call_money.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
@@ -177,6 +178,75 @@ void DrCallViewController::sendRegistration(int state)
 }
 
 void DrCallViewController::sendSave(DrCall call)
+{
+    if (call.iddrcall > 0) {
+        sendOntoCallAsLoaded(std::move(call));
+        return;
+    }
+    writeSave(std::move(call));
+}
+
+void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
+{
+    m_requestPending = true;
+    drCallLookup(m_host, m_decode)(
+        call.iddrcall,
+        {this, [this, call](std::optional<CallMoneyState> now) {
+             if (m_disposed)
+                 return;
+             m_requestPending = false;
+             if (!now) {
+                 // Nothing went: a payment taken here stays this tab's, named so it is not
+                 // forgotten.
+                 m_host.alert(QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. "
+                                             "다시 시도하세요.")
+                              + (isPaid() ? u'\n' + heldPaymentName() : QString()));
+                 return;
+             }
+             const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+             const int carried = call.payment ? call.payment->idpaymentresult : 0;
+             // What the change writes over: the payment this tab loaded, or the
+             // one it carries (an earlier send of it was stored after all).
+             if (now->idpaymentresult == loaded || now->idpaymentresult == carried) {
+                 writeSave(call);
+                 return;
+             }
+             refuseChangeOverPaymentOnCall(now->idpaymentresult);
+         }});
+}
+
+void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
+{
+    const auto tell = [this](const QString &paymentNow) {
+        const QString text =
+            QStringLiteral(
+                "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 수정하세요.")
+                .arg(m_drCall.iddrcall)
+                .arg(paymentNow);
+        if (!isPaid()) {
+            m_host.alert(text);
+            return;
+        }
+        // The payment taken here can go with no call now: the tab closes only once it is cancelled.
+        ask(text + u'\n' + heldPaymentName() +
+                QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
+            [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+                if (yes)
+                    go();
+            });
+    };
+    if (onCall == 0) {
+        tell(QStringLiteral("지금은 결제가 적용되어 있지 않습니다"));
+        return;
+    }
+    namePayment(m_host, onCall, {this, [this, tell](const QString &name) {
+                                     if (!m_disposed)
+                                         tell(name);
+                                 }});
+}
+
+void DrCallViewController::writeSave(DrCall call)
 {
     std::optional<DrCall> before = std::exchange(m_sentCall, std::move(call));
     if (!journalDroppedPayment()) {
