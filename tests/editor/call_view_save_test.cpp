@@ -1076,7 +1076,8 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
 // A change to cash whose reply is lost and which the look-up finds not stored: the saved
 // call's payment, which the change takes off it, stays held while the operator decides.
 // "네" sends the change again with it held (the call read again first); "아니오" gives the
-// change up and lets it go, as the call still holds it.
+// change up and lets it go, as the call still holds it, and says so: no question about a
+// payment this tab never took.
 TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilTheOperatorGivesItUp)
 {
     for (const bool again : {true, false}) {
@@ -1100,6 +1101,11 @@ TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilThe
             callAsLoaded(*ctl);
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), again ? 2 : 1);
         EXPECT_EQ(holds(*ctl), again);
+        if (again)
+            continue;
+        EXPECT_TRUE(m_questions.empty()) << m_questions.front().first.toStdString();
+        EXPECT_EQ(m_alerts, QStringList{QStringLiteral("수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다.")});
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
     }
 }
 

@@ -285,8 +285,13 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
                          : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
         [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
-             if (!isPaid())
+             // Given up: without a payment taken here there is nothing to cancel.
+             if (!isPaid()) {
                  releaseHold(droppedPaymentId());
+                 m_host.alert(QStringLiteral(
+                     "수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다."));
+                 return;
+             }
              ask(name + QStringLiteral("결제를 취소하시겠습니까?"),
                                     [go = guarded([this] { checkCancelPayment(); })](bool yes) {
                                         if (yes)
