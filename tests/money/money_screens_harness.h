@@ -124,10 +124,11 @@ protected:
     }
     void restartAfterCrash()
     {
-        {
+        // The journal is taken on the server's thread once the crash is marked: wait for it.
+        ASSERT_TRUE(testing::waitFor([&] {
             std::lock_guard lock(m_crashMutex);
-            ASSERT_TRUE(m_journalAtCrash) << "the crash point was never reached";
-        }
+            return m_journalAtCrash.has_value();
+        })) << "the crash point was never reached";
         settle(); // the ended process's requests all fail; its prompts are never answered
         closeScreens();
         m_panels.clear();
