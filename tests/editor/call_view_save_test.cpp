@@ -1129,7 +1129,7 @@ TEST_F(CallViewSaveTest, AChangeIsSentOnlyOntoThePaymentTheTabLoaded)
         {"as loaded", kOldId, {}, {}},
         {"holding what the change carries", kPaidId, {}, {}},
         {"paid anew elsewhere", kElsewhere, changed + QStringLiteral("승인번호 30008888 (결제번호: 88)") + reopen, {}},
-        {"its payment taken off elsewhere", 0, changed + QStringLiteral("지금은 결제가 적용되어 있지 않습니다") + reopen, {}},
+        {"its payment taken off elsewhere", 0, changed + QStringLiteral("적용된 결제 없음") + reopen, {}},
         {"unread", std::nullopt, {},
          QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하세요.\n승인번호: 30001234")},
     };

@@ -217,33 +217,30 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
 
 void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
 {
-    const auto tell = [this](const QString &paymentNow) {
-        const QString text =
-            QStringLiteral(
-                "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
-                "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 수정하세요.")
-                .arg(m_drCall.iddrcall)
-                .arg(paymentNow);
-        if (!isPaid()) {
-            m_host.alert(text);
-            return;
-        }
-        // The payment taken here can go with no call now: the tab closes only once it is cancelled.
-        ask(text + u'\n' + heldPaymentName() +
-                QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
-            [go = guarded([this] { checkCancelPayment(); })](bool yes) {
-                if (yes)
-                    go();
-            });
-    };
-    if (onCall == 0) {
-        tell(QStringLiteral("지금은 결제가 적용되어 있지 않습니다"));
-        return;
-    }
-    namePayment(m_host, onCall, {this, [this, tell](const QString &name) {
-                                     if (!m_disposed)
-                                         tell(name);
-                                 }});
+    namePayment(m_host, onCall,
+                {this, [this](const QString &paymentNow) {
+                     if (m_disposed)
+                         return;
+                     const QString text =
+                         QStringLiteral(
+                             "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                             "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
+                             "수정하세요.")
+                             .arg(m_drCall.iddrcall)
+                             .arg(paymentNow);
+                     if (!isPaid()) {
+                         m_host.alert(text);
+                         return;
+                     }
+                     // The payment taken here can go with no call now: the tab closes only
+                     // once it is cancelled.
+                     ask(text + u'\n' + heldPaymentName() +
+                             QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
+                         [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+                             if (yes)
+                                 go();
+                         });
+                 }});
 }
 
 void DrCallViewController::writeSave(DrCall call)

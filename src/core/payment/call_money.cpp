@@ -89,6 +89,10 @@ void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handl
 
 void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named)
 {
+    if (idpaymentresult == 0) {
+        named(QStringLiteral("적용된 결제 없음"));
+        return;
+    }
     QObject *receiver = named.hasReceiver() ? named.receiver() : host.life();
     const QString byId = QStringLiteral("결제번호: %1").arg(idpaymentresult);
     host.commands().getPaymentResult(
