@@ -184,13 +184,27 @@ TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
     paid.vat = 2000;
     money.onPaymentResult(paid, std::nullopt, 0);
     EXPECT_FALSE(money.paymentOverlay());
+    // The call is read right before the payment goes onto it: it holds none yet.
+    EXPECT_EQ(services.countOf("PAYCARD"), 0u);
+    EXPECT_EQ(services.requests.back().iddrcall, 501);
+    DrCall now;
+    now.iddrcall = 501;
+    now.idbranch = 11;
+    Payment unpaid;
+    unpaid.idpayment = 1201;
+    unpaid.fee = 20000;
+    unpaid.card = 20000;
+    now.payment = unpaid;
+    json::JsonOut callReply = {{"result", 501}, {"message", ""}};
+    callReply["data"] = now.toJson().value();
+    services.host.server.answer(QStringLiteral("DRCALLGET"), callReply);
     EXPECT_EQ(services.host.server.last("PAYCARD").body,
               R"({"data":{"idpayment":1201,"card":22000,"idpaymentresult":990}})");
     services.host.server.answer(
         "PAYCARD", R"({"result":1201,"data":{"idpayment":"1201","state":"1","paid_card":20000,"paid_vat":2000}})");
     EXPECT_EQ(rowOf(501)->idpaymentresult, 990);
     EXPECT_EQ(rowOf(501)->unpaidCard, 0);
-    EXPECT_EQ(services.countOf("DRCALLGET"), 0u) << "the reply patches the row";
+    EXPECT_EQ(services.countOf("DRCALLGET"), 1u) << "the reply patches the row";
     EXPECT_EQ(services.countOf("QVRPAYMGET"), 0u) << "no earlier payment to cancel";
 }
 

@@ -510,14 +510,23 @@ protected:
         unpaid.idpaymweb = 0;
         startWith({paid, unpaid});
     }
-    // The payment view hands a payment back for the selected call.
+    // The payment view hands a payment back for the selected call; the list is read again
+    // right before the payment goes onto the call, and comes back as the screen shows it.
     void pay(int iddrcall, const PaymentResult &paid)
     {
         controller.onCallSelected(iddrcall, true);
         controller.onPaymentSelected();
         ASSERT_TRUE(controller.paymentViewOpen());
+        const int loads = host.server.count("CALLHIST");
+        const int writes = host.server.count("PAYCARD");
         controller.onPaymentResult(paid, std::nullopt, 0);
         EXPECT_FALSE(controller.paymentViewOpen());
+        ASSERT_EQ(host.server.count("CALLHIST"), loads + 1);
+        EXPECT_EQ(host.server.count("PAYCARD"), writes) << "not before the read";
+        std::vector<Call2> shown;
+        for (const int id : {41, 42})
+            shown.push_back(controller.model().find(id)->call);
+        host.server.answer("CALLHIST", historyReply(shown).c_str());
     }
     QvrResult gatewayOk() { return {0, QStringLiteral(R"({"resCd":"0000","message":"취소완료"})")}; }
 };

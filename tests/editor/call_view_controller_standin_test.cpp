@@ -241,7 +241,8 @@ TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLonge
     EXPECT_EQ(mod["data"]["drcall"]["payment"]["paid_vat"], paid.vat);
     EXPECT_EQ(mod["data"]["drcall"]["payment"]["idpaymentresult"], paid.idpaymentresult);
 
-    // Paid in cash now: the change is saved, then the old card payment is cancelled.
+    // Paid in cash now: the call is read (it still holds the payment this tab loaded), the
+    // change is saved, then the old card payment is cancelled.
     m_server.clearRequests();
     m_modified.clear();
     auto cash = make(*saved);
@@ -256,7 +257,7 @@ TEST_F(CallViewStandinTest, AChangeKeepsAMatchingPaymentAndCancelsOneThatNoLonge
         if (r.command != "CUSTGET" && r.command != "FEECALDAT")
             order << QString::fromStdString(r.command.empty() ? r.target : r.command);
     }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("DRCALLMOD"), QStringLiteral("QVRPAYMGET"),
+    EXPECT_EQ(order, (QStringList{QStringLiteral("DRCALLGET"), QStringLiteral("DRCALLMOD"), QStringLiteral("QVRPAYMGET"),
                                   QStringLiteral("/api/card_cancel.php"), QStringLiteral("QVRPAYMCNCL")}));
     EXPECT_EQ(json::JsonOut::parse(sentTo("/api/card_cancel.php").at(0).body)["org_authno"], "30007777");
     EXPECT_EQ(m_modified.size(), 1u);

@@ -181,6 +181,14 @@ protected:
         answerListBefore();
     }
 
+    // A change reads the call before it is sent: here the server holds it as the tab loaded it.
+    void callAsLoaded(const DrCallViewController &ctl)
+    {
+        EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).body,
+                  QStringLiteral(R"({"data":{"idstaff":3,"iddrcall":900}})"));
+        m_server.answer(QStringLiteral("DRCALLGET"), ok(*ctl.drCall().toJson()));
+    }
+
     // What an earlier case of a table left: requests, dialogs, notices and hand-backs.
     void forgetRecorded()
     {
@@ -496,6 +504,8 @@ TEST_F(CallViewSaveTest, AChangeSendsTheSavedCallWithOnlyTheEditableFieldsChange
     ctl->onCallTypeSelected(2);
     ctl->setMemo1Text(QStringLiteral(" 새 메모 "));
     ctl->onModifySelect();
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), 0) << "the call is read first";
+    callAsLoaded(*ctl);
 
     DrCall expected = saved;
     expected.memo1 = "새 메모";
@@ -552,6 +562,7 @@ TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
     EXPECT_EQ(m_awaited.size(), 1u) << "the new card amount is not paid";
     ctl->onPayTypeSelect(cashIndex);
     ctl->onModifySelect();
+    callAsLoaded(*ctl);
     m_server.answer(QStringLiteral("DRCALLMOD"), refused("수정할 수 없습니다."));
     EXPECT_EQ(m_awaited.back().first, QStringLiteral("수정할 수 없습니다."));
     EXPECT_TRUE(m_modified.empty());
@@ -561,6 +572,7 @@ TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
     // up before anything else is done with it.
     m_awaited.clear();
     ctl->onModifySelect();
+    callAsLoaded(*ctl);
     m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
     EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
     closeAlert();
@@ -638,6 +650,7 @@ TEST_F(CallViewSaveTest, LoweringTheCardAmountCancelsTheOldPaymentOrHoldsIt)
         auto ctl = openSaved(savedCall(22000, 22000, 2200));
         ctl->onPayTypeSelect(cashIndex);
         ctl->onModifySelect();
+        callAsLoaded(*ctl);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
         EXPECT_TRUE(ctl->cancelsSavedPayment());
         EXPECT_EQ(m_server.data(QStringLiteral("QVRPAYMGET"))["idpaymentresult"], kOldId);
@@ -670,6 +683,7 @@ TEST_F(CallViewSaveTest, LoweringByOneWonStillCancelsTheOldPaymentAfterTheChange
     ASSERT_FALSE(ctl->keepsPaidCard());
     ctl->onModifySelect();
     ASSERT_TRUE(answerQuestion(true));
+    callAsLoaded(*ctl);
     EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], 0);
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0) << "only after the change is saved";
     m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
@@ -833,6 +847,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         EXPECT_TRUE(ctl->keepsPaidCard()) << "22,000 before VAT is what 24,200 with 2,200 VAT paid";
         ctl->setMemo2Text(QStringLiteral("메모만"));
         ctl->onModifySelect();
+        callAsLoaded(*ctl);
         EXPECT_TRUE(m_awaited.empty() && m_questions.empty());
         const auto payment = sentBody(QStringLiteral("DRCALLMOD"))["payment"];
         EXPECT_EQ(payment["idpaymentresult"], kOldId);
@@ -908,6 +923,7 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
         ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
         PaymentResult fresh = approval(kPaidId, 33000, 3000);
         ctl->onModifySelect();
+        callAsLoaded(*ctl);
         EXPECT_EQ(sentBody(QStringLiteral("DRCALLMOD"))["payment"]["idpaymentresult"], kPaidId);
         m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
         // The new payment is the call's now; the one the change dropped is held until cancelled.
@@ -971,7 +987,14 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         m_awaited.clear();
         const QString command = c.change ? QStringLiteral("DRCALLMOD") : QStringLiteral("DRCALLREG");
         auto ctl = c.change ? openSaved(cashCall) : newCall();
-        auto save = [&] { c.change ? ctl->onModifySelect() : registerUnpaid(*ctl); };
+        auto save = [&] {
+            if (!c.change) {
+                registerUnpaid(*ctl);
+                return;
+            }
+            ctl->onModifySelect();
+            callAsLoaded(*ctl);
+        };
         save();
         ASSERT_EQ(m_server.count(command), 1);
         const int listsBefore = m_server.count(QStringLiteral("CALLLISTGET"));
@@ -979,9 +1002,8 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         EXPECT_FALSE(ctl->requestPending()) << "the save buttons work again";
         EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::none);
         EXPECT_EQ(closeAlert(), QString::fromUtf8(c.awaited));
-        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLGET")), 0);
-        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), listsBefore)
-            << "nothing looked up";
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLGET")), c.change ? 1 : 0) << "only the read before the change";
+        EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), listsBefore) << "nothing looked up";
         EXPECT_EQ(m_server.count(kCardCancel), 0);
         EXPECT_TRUE(m_registered.empty() && m_modified.empty());
         save();
@@ -1156,6 +1178,103 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
     }
 }
 
+// A change to cash whose reply is lost and which the look-up finds not stored: the saved
+// call's payment, which the change takes off it, stays held while the operator decides.
+// "네" sends the change again with it held (the call read again first); "아니오" gives the
+// change up and lets it go, as the call still holds it, and says so: no question about a
+// payment this tab never took.
+TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilTheOperatorGivesItUp)
+{
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "sent again" : "given up");
+        forgetRecorded();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        ctl->onPayTypeSelect(cashIndex);
+        ctl->onModifySelect();
+        callAsLoaded(*ctl);
+        m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+        closeAlert();
+        m_server.answer(QStringLiteral("DRCALLGET"), ok(*savedCall(22000, 22000, 2200).toJson()));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")));
+        ASSERT_TRUE(holds(*ctl)) << "held while the operator decides";
+        EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+
+        answerQuestion(again);
+        if (again)
+            callAsLoaded(*ctl);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), again ? 2 : 1);
+        EXPECT_EQ(holds(*ctl), again);
+        if (again)
+            continue;
+        EXPECT_TRUE(m_questions.empty()) << m_questions.front().first.toStdString();
+        EXPECT_EQ(m_alerts, QStringList{QStringLiteral("수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다.")});
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
+    }
+}
+
+// A change paid anew in the tab is written over the call whole: it goes only while the read
+// before it finds the payment the tab loaded, or the one the change carries (an earlier send
+// stored after all). Otherwise nothing is sent, the operator is told why, and the payment
+// taken here is offered for cancelling.
+TEST_F(CallViewSaveTest, AChangeIsSentOnlyOntoThePaymentTheTabLoaded)
+{
+    constexpr int kElsewhere = 88;
+    const QString changed = QStringLiteral("호출 900의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: ");
+    const QString reopen = QStringLiteral("\n수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 수정하세요."
+                                          "\n승인번호: 30001234\n이 탭에서 받은 결제를 취소하시겠습니까?");
+    const struct
+    {
+        const char *name;
+        std::optional<int> onCall; // none: the read goes unanswered
+        QString question;          // empty: sent
+        QString alert;
+    } cases[] = {
+        {"as loaded", kOldId, {}, {}},
+        {"holding what the change carries", kPaidId, {}, {}},
+        {"paid anew elsewhere", kElsewhere, changed + QStringLiteral("승인번호 30008888 (결제번호: 88)") + reopen, {}},
+        {"its payment taken off elsewhere", 0, changed + QStringLiteral("적용된 결제 없음") + reopen, {}},
+        {"unread", std::nullopt, {},
+         QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하세요.\n승인번호: 30001234")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRecorded();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        setAmount(*ctl, feeIndex, "30,000");
+        ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+        ctl->onModifySelect();
+        EXPECT_TRUE(ctl->requestPending()) << "no second save while the call is read";
+        std::optional<json::JsonOut> read;
+        if (c.onCall) {
+            DrCall now = ctl->drCall();
+            now.payment->idpaymentresult = *c.onCall;
+            read = ok(*now.toJson());
+        }
+        m_server.answer(QStringLiteral("DRCALLGET"), replyBytes(read));
+        if (c.onCall == kElsewhere) {
+            PaymentResult other = approval(kElsewhere);
+            other.authno = "30008888";
+            m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(other));
+        }
+        const bool sent = c.question.isEmpty() && c.alert.isEmpty();
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), sent ? 1 : 0);
+        EXPECT_EQ(ctl->requestPending(), sent);
+        EXPECT_EQ(m_alerts, c.alert.isEmpty() ? QStringList() : QStringList{c.alert});
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(m_questions.empty());
+            continue;
+        }
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_EQ(m_questions.front().first, c.question);
+        EXPECT_TRUE(holds(*ctl));
+        answerQuestion(true);
+        EXPECT_EQ(m_server.last(kCardCancel).body.toStdString(), json::dump(cardCancelBody(approval(kPaidId, 33000, 3000))));
+    }
+}
+
 // The operator confirms a cancellation the gateway never answered; the server's record of it
 // fails in its own words and stays held until it is stored.
 TEST_F(CallViewSaveTest, TheRecordOfAConfirmedCancellation)
@@ -1238,12 +1357,14 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
         if (c.change) {
             ctl->onPayTypeSelect(cashIndex);
             ctl->onModifySelect();
+            callAsLoaded(*ctl);
         } else {
             ctl->onRegisterSelect(1);
         }
+        const int reads = m_server.count(lookUp);
         m_server.answer(command, std::nullopt);
         closeAlert();
-        ASSERT_EQ(m_server.count(lookUp), 1);
+        ASSERT_EQ(m_server.count(lookUp), reads + 1);
         m_server.answer(lookUp, replyBytes(c.reply));
         EXPECT_FALSE(ctl->requestPending());
         EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
@@ -1251,7 +1372,7 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
         ASSERT_EQ(m_questions.size(), 1u);
         EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?")));
         answerQuestion(true);
-        EXPECT_EQ(m_server.count(lookUp), 2);
+        EXPECT_EQ(m_server.count(lookUp), reads + 2);
         EXPECT_EQ(m_server.count(command), 1);
         EXPECT_EQ(m_server.count(kCardCancel), 0);
         EXPECT_TRUE(m_registered.empty() && m_modified.empty());

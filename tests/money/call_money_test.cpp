@@ -47,11 +47,15 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         plan();
         money.cancelCall(id, paid, {});
         break;
-    case Chain::callPayCard: {
+    case Chain::callPayCard:
+    case Chain::callPaidMeanwhile: {
         const int card = int(saved->payment->card);
         const auto fresh = unappliedPayment(card + card / 10, card / 10);
         if (!fresh)
             return {"no new payment"};
+        // The row still shows the call as loaded, paid with `paid`.
+        if (scenario.chain == Chain::callPaidMeanwhile && !paidByAnotherDesk(id))
+            return {"the other desk could not pay the call"};
         plan();
         money.applyPayment({id, saved->payment->idpayment, paid, *fresh}, {});
         break;
@@ -312,9 +316,10 @@ TEST_F(CallMoneyTest, APaymentAnewIsAppliedThenTheReplacedPaymentIsCancelledAndR
     std::optional<PaidCallValues> applied;
     m_money->applyPayment({call.iddrcall, call.payment->idpayment, earlier, *fresh},
                           {m_host.life(), [&](PaidCallValues v) { applied = v; }});
-    ASSERT_TRUE(waitFor([&] { return applied && !m_money->hasHeld() && sent().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return applied && !m_money->hasHeld() && sent().size() == 5; }));
     settleRequests();
-    EXPECT_EQ(sent(), (Keys{"PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}));
+    // The call is read right before the write: it still holds the payment the new one replaces.
+    EXPECT_EQ(sent(), (Keys{"DRCALLGET", "PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}));
     EXPECT_EQ(body("PAYCARD")["idpaymentresult"], fresh->idpaymentresult);
     EXPECT_EQ(body("PAYCARD")["card"], fresh->amount);
     EXPECT_EQ(body("QVRPAYMGET")["idpaymentresult"], earlier);
@@ -335,14 +340,15 @@ TEST_F(CallMoneyTest, ARefusedPaymentIsCancelledAfterTheAlertAndALostOneIsLooked
     m_server.clearRequests();
     m_server.planFaults("PAYCARD", {Fault::refuse});
     bool applied = false;
-    m_money->applyPayment({call.iddrcall, call.payment->idpayment, 0, *fresh}, {m_host.life(), [&](PaidCallValues) { applied = true; }});
+    const int earlier = call.payment->idpaymentresult;
+    m_money->applyPayment({call.iddrcall, call.payment->idpayment, earlier, *fresh}, {m_host.life(), [&](PaidCallValues) { applied = true; }});
     ASSERT_TRUE(waitFor([&] { return !m_host.alerts.isEmpty(); }));
     EXPECT_TRUE(m_host.lastAlert().endsWith(QStringLiteral("\n결제를 취소합니다."))) << m_host.lastAlert().toStdString();
-    EXPECT_EQ(sent(), Keys{"PAYCARD"});
+    EXPECT_EQ(sent(), (Keys{"DRCALLGET", "PAYCARD"}));
     m_host.closeAlert();
     ASSERT_TRUE(waitFor([&] { return !m_money->hasHeld(); }));
     settleRequests();
-    EXPECT_EQ(sent(), (Keys{"PAYCARD", "/card_cancel.php", "QVRPAYMCNCL"}));
+    EXPECT_EQ(sent(), (Keys{"DRCALLGET", "PAYCARD", "/card_cancel.php", "QVRPAYMCNCL"}));
     EXPECT_FALSE(applied);
     EXPECT_TRUE(approvalCancelled(fresh->authno));
 
@@ -351,11 +357,13 @@ TEST_F(CallMoneyTest, ARefusedPaymentIsCancelledAfterTheAlertAndALostOneIsLooked
     ASSERT_TRUE(fresh);
     m_server.clearRequests();
     m_server.planFaults("PAYCARD", {Fault::lose});
-    m_money->applyPayment({call.iddrcall, call.payment->idpayment, 0, *fresh}, {m_host.life(), [&](PaidCallValues) { applied = true; }});
-    ASSERT_TRUE(waitFor([&] { return applied; }));
-    EXPECT_EQ(sent(), (Keys{"PAYCARD", "DRCALLGET"}));
+    m_money->applyPayment({call.iddrcall, call.payment->idpayment, earlier, *fresh}, {m_host.life(), [&](PaidCallValues) { applied = true; }});
+    ASSERT_TRUE(waitFor([&] { return applied && !m_money->hasHeld(); }));
+    settleRequests();
+    EXPECT_EQ(sent(), (Keys{"DRCALLGET", "PAYCARD", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}))
+        << "the payment it replaced is cancelled next";
     EXPECT_TRUE(m_host.lastAlert().contains(QString::fromStdString(fresh->authno)));
-    EXPECT_FALSE(m_money->hasHeld());
+    EXPECT_TRUE(approvalCancelled(authnoOf(earlier)));
 }
 
 TEST_F(CallMoneyTest, ACancelOfAPaidCallAndARefundOfAnotherRunSideBySide)

@@ -31,6 +31,9 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
     if (!runUntil([&] { return history.model().rowOf(id) >= 0; }))
         return {"the call history did not list the call"};
     history.onCallSelected(id, true);
+    // The list still shows the call as loaded.
+    if (scenario.chain == Chain::historyPaidMeanwhile && !paidByAnotherDesk(id))
+        return {"the other desk could not pay the call"};
 
     std::map<std::string, std::vector<Fault>> faults;
     for (const auto &f : scenario.faults)
@@ -52,7 +55,7 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
     // Where the old payment still pays the call, its fare goes back to what was paid: the
     // grown fare is the scenario's, not a fault of money.
     const auto fareBack = [&] {
-        if (scenario.chain != Chain::historyPayCard)
+        if (scenario.chain == Chain::historyRefund)
             return;
         auto now = savedCall(id);
         if (now && now->payment && now->payment->idpaymentresult == saved->payment->idpaymentresult) {

@@ -41,6 +41,13 @@ enum class Chain {
     callPayCard,    // a paid call is paid anew from its row: the new payment replaces the old
     historyRefund,  // a done call paid by card is refunded from the customer's call history
     historyPayCard, // a paid call whose fare grew is paid anew from the customer's call history
+    // The same two, while another desk has paid the call anew since its row was loaded.
+    callPaidMeanwhile,
+    historyPaidMeanwhile,
+    // A change to cash, and a change paid anew, from a tab opened before another desk paid
+    // the call anew.
+    changePaidMeanwhile,
+    repayPaidMeanwhile,
 };
 
 struct PlannedFault
@@ -111,6 +118,9 @@ protected:
     int sent(const std::string &key) const;
     // A card payment approved and registered for the regular customer, tied to no call.
     std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
+    // Another desk pays the call anew in full, from a row loaded now: its payment replaces the
+    // one the call holds, which that desk cancels. The new payment; none when it failed.
+    std::optional<PaymentResult> paidByAnotherDesk(int iddrcall);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).
     std::vector<std::string> runCallMoney(const Scenario &scenario);
     // The same chains driven through the customer call history, which reads a call back

@@ -26,6 +26,18 @@ protected:
         HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
         restart();
     }
+    // No PAYCARD went: the call keeps `onCall`, and the charge stays held, named in the
+    // question beside the payment the call holds.
+    void expectHeldBeside(const QString &question, int iddrcall, const PaymentResult &charge,
+                          const PaymentResult &onCall)
+    {
+        EXPECT_EQ(sent("PAYCARD"), 0) << question.toStdString();
+        EXPECT_EQ(savedCall(iddrcall)->payment->idpaymentresult, onCall.idpaymentresult);
+        EXPECT_TRUE(heldPaymentHolder(0, charge.idpaymentresult).has_value()) << "the charge stays held";
+        for (const QString &name : {QString::fromStdString(charge.authno), QString::fromStdString(onCall.authno),
+                                    QString::number(onCall.idpaymentresult)})
+            EXPECT_TRUE(question.contains(name)) << name.toStdString() << " in " << question.toStdString();
+    }
 };
 
 TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
@@ -285,9 +297,7 @@ TEST_F(MoneyHoldsTest, EveryRoadsChargeIsJournaledWithItsCallAndLookedUpByItAfte
     enum class Road { board, history, editor };
     for (const Road road : {Road::board, Road::history, Road::editor}) {
         SCOPED_TRACE(int(road));
-        cleanUp();
-        QFile::remove(journalPath());
-        restart();
+        startAfresh();
         auto saved = paidSavedCall();
         ASSERT_TRUE(saved && saved->payment);
         const int earlier = saved->payment->idpaymentresult;
@@ -457,8 +467,8 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
     const auto fresh = unappliedPayment(card + card / 10, card / 10);
     ASSERT_TRUE(fresh);
     m_server.planFaults("PAYCARD", {Fault::status502});
-    m_server.planFaults("DRCALLGET", {Fault::status502});
-    m_board->applyPayment({call.iddrcall, call.payment->idpayment, 0, *fresh}, {});
+    m_server.planFaults("DRCALLGET", {Fault::none, Fault::status502}); // the look-up after PAYCARD
+    m_board->applyPayment({call.iddrcall, call.payment->idpayment, call.payment->idpaymentresult, *fresh}, {});
     ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
     settleRequests();
     // Another desk cancels the call meanwhile (its old payment stays as it is).
@@ -475,6 +485,91 @@ TEST_F(MoneyHoldsTest, ALookUpThatFindsTheCallCancelledOffersTheGatewayCancelNev
     settleRequests();
     EXPECT_EQ(approvalCancelled(fresh->authno), true);
     EXPECT_EQ(sent("PAYCARD"), 1);
+}
+
+// A charge whose PAYCARD answer was lost, while another desk puts a third payment on the
+// call: "다시 적용" never takes it off. The other payment comes between the question and the
+// operator's answer, or before a restart looks the charge up: either way the call keeps it,
+// and the charge stays held, with the payment the call holds now named beside it.
+TEST_F(MoneyHoldsTest, ALostChargeIsNeverAppliedAgainOverAPaymentTheCallGotMeanwhile)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "looked up after a restart" : "answered after the other payment");
+        startAfresh();
+        const DrCall call = paidCall(false);
+        const int first = call.payment->idpaymentresult;
+        const int card = int(call.payment->card);
+        const auto charge = unappliedPayment(card + card / 10, card / 10);
+        const auto third = unappliedPayment(card + card / 10, card / 10);
+        ASSERT_TRUE(charge && third);
+        m_server.planFaults("PAYCARD", {Fault::status502});
+        m_board->applyPayment({call.iddrcall, call.payment->idpayment, first, *charge}, {});
+        ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+        settleRequests();
+        ASSERT_TRUE(boardHost().lastQuestion().contains(QStringLiteral("다시 적용하시겠습니까")))
+            << boardHost().lastQuestion().toStdString();
+
+        if (restarted)
+            restart();
+        // Another desk pays the call with the third payment; the first one is cancelled there.
+        m_history->applyPayment({call.iddrcall, call.payment->idpayment, first, *third}, {});
+        ASSERT_TRUE(waitFor([&] { return !m_history->hasHeld(); }));
+        settleRequests();
+        ASSERT_EQ(savedCall(call.iddrcall)->payment->idpaymentresult, third->idpaymentresult);
+        m_server.clearRequests();
+        const size_t asked = boardHost().questions.size();
+        if (restarted)
+            m_board->resolve();
+        else
+            yes(boardHost()); // "다시 적용하시겠습니까?", answered now
+        ASSERT_TRUE(waitFor([&] {
+            return boardHost().questions.size() > asked || !DataHome::hasPendingCardPayment();
+        }));
+        settleRequests();
+
+        const QString question = boardHost().lastQuestion();
+        expectHeldBeside(question, call.iddrcall, *charge, *third);
+        EXPECT_FALSE(question.contains(QStringLiteral("다시 적용하시겠습니까"))) << question.toStdString();
+
+        yes(boardHost()); // its way out: the charge is cancelled at the gateway
+        ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+        settleRequests();
+        EXPECT_EQ(approvalCancelled(charge->authno), true);
+        EXPECT_EQ(approvalCancelled(third->authno), false);
+        EXPECT_EQ(record(third->idpaymentresult)->result.state, 1);
+        expectReconciled();
+    }
+}
+
+// The first PAYCARD of a charge taken from a row loaded before another desk paid the call
+// anew: the call keeps the other desk's payment, nothing is sent, and the charge stays held
+// with the payment the call holds named beside it, until its cancel at the gateway.
+TEST_F(MoneyHoldsTest, AChargeIsNeverAppliedOverAPaymentTheCallGotSinceItsRowWasLoaded)
+{
+    const DrCall call = paidCall(false); // the row, as loaded
+    const int first = call.payment->idpaymentresult;
+    const int card = int(call.payment->card);
+    const auto charge = unappliedPayment(card + card / 10, card / 10);
+    ASSERT_TRUE(charge);
+    const auto other = paidByAnotherDesk(call.iddrcall);
+    ASSERT_TRUE(other);
+    m_prompts.clear();
+    m_server.clearRequests();
+
+    m_board->applyPayment({call.iddrcall, call.payment->idpayment, first, *charge}, {});
+    ASSERT_TRUE(waitFor([&] { return !boardHost().questions.empty(); }));
+    settleRequests();
+    expectHeldBeside(boardHost().lastQuestion(), call.iddrcall, *charge, *other);
+    expectReconciled();
+
+    yes(boardHost()); // its way out: the charge is cancelled at the gateway
+    ASSERT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+    settleRequests();
+    EXPECT_EQ(approvalCancelled(charge->authno), true);
+    EXPECT_EQ(approvalCancelled(other->authno), false);
+    EXPECT_EQ(approvalCancelled(authnoOf(first)), true) << "the other desk cancelled it";
+    EXPECT_EQ(savedCall(call.iddrcall)->payment->idpaymentresult, other->idpaymentresult);
+    expectReconciled();
 }
 
 TEST_F(MoneyHoldsTest, NoCardIsChargedWhileTheJournalCannotBeWritten)
@@ -517,9 +612,7 @@ TEST_F(MoneyHoldsTest, ARecoveredChargeMissingFromTheUnusedPaymentsIsLetGoOnlyOn
 {
     for (const bool applied : {true, false}) {
         SCOPED_TRACE(applied ? "a call carries it" : "no call carries it");
-        cleanUp();
-        QFile::remove(journalPath());
-        restart();
+        startAfresh();
         std::optional<PaymentResult> charge;
         if (applied) {
             const DrCall call = paidCall(false);

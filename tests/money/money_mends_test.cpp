@@ -48,6 +48,18 @@ protected:
         EXPECT_TRUE(ctl->isPaid()) << shownText();
         return ctl;
     }
+    // A saved call's tab, loaded; its fare grown by 5,000 when asked, so its card share is owed
+    // again.
+    std::unique_ptr<DrCallViewController> savedCallsTab(const DrCall &saved, bool fareGrown)
+    {
+        auto ctl = openEditor(saved);
+        EXPECT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+        if (fareGrown) {
+            ctl->setAmountText(call_editor::feeIndex, QString::number(saved.payment->fee + 5000));
+            ctl->onAmountFocusLost(call_editor::feeIndex);
+        }
+        return ctl;
+    }
     const standin::DemoStore::Ledger::Approval *approval(const std::string &orderNo, const standin::DemoStore::Ledger &l)
     {
         for (const auto &a : l.approvals)
@@ -213,7 +225,7 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         m_server.planFaults("DRCALLMOD", {c.fault});
         ctl->onModifySelect(); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
         settle();
-        EXPECT_EQ(sent("DRCALLGET"), 1) << "the call is looked up by its id";
+        EXPECT_EQ(sent("DRCALLGET"), sent("DRCALLMOD") + 1) << "read before each send, and looked up by its id";
         EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
         EXPECT_EQ(sent("DRCALLMOD"), c.stored ? 1 : 2) << "only a change not stored is sent again";
         ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
@@ -224,6 +236,108 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         expectReconciled();
         ctl->dispose();
         first->dispose();
+    }
+}
+
+// A change from a tab opened before another desk paid the call anew would write the tab's
+// payment over the other desk's: it is never sent. The call keeps the other payment, the
+// operator is told which and to open the call again, and a payment taken in the tab is
+// offered for cancelling (the operator says yes).
+TEST_F(MoneyMendsTest, AChangeFromATabOpenedBeforeAnotherDeskPaidTheCallIsNeverSent)
+{
+    for (const bool paidAnew : {false, true}) {
+        SCOPED_TRACE(paidAnew ? "paid anew in the tab" : "changed to cash");
+        cleanUp();
+        const auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment);
+        auto ctl = savedCallsTab(*saved, paidAnew);
+        std::string taken;
+        if (paidAnew) {
+            payByCard(*ctl);
+            ASSERT_TRUE(ctl->isPaid()) << shownText();
+            taken = ctl->paymentResult()->authno;
+        } else {
+            ctl->onPayTypeSelect(1);
+        }
+        const auto other = paidByAnotherDesk(saved->iddrcall);
+        ASSERT_TRUE(other);
+        m_prompts.clear();
+        m_server.clearRequests();
+
+        ctl->onModifySelect();
+        runUntil([&] { return (!m_prompts.empty() || !m_handedBack.empty()) && DataHome::requestsInFlight() == 0; });
+        EXPECT_EQ(sent("DRCALLMOD"), 0);
+        ASSERT_FALSE(m_prompts.empty());
+        const Prompt told = m_prompts.front();
+        for (const QString &name : {QString::fromStdString(other->authno), QString::number(other->idpaymentresult),
+                                    QStringLiteral("탭을 닫고 호출을 다시 열어")})
+            EXPECT_TRUE(told.text.contains(name)) << name.toStdString() << " in " << told.text.toStdString();
+        EXPECT_EQ(told.question, paidAnew);
+        if (paidAnew)
+            EXPECT_TRUE(told.text.contains(QString::fromStdString(taken))) << told.text.toStdString();
+        settle();
+
+        EXPECT_EQ(sent("DRCALLMOD"), 0);
+        EXPECT_EQ(savedCall(saved->iddrcall)->payment->idpaymentresult, other->idpaymentresult);
+        EXPECT_FALSE(approvalCancelled(other->authno));
+        if (paidAnew) {
+            EXPECT_TRUE(approvalCancelled(taken)) << shownText();
+            EXPECT_FALSE(ctl->isPaid());
+        }
+        EXPECT_FALSE(DataHome::hasPendingCardPayment()) << shownText();
+        EXPECT_TRUE(m_handedBack.empty()) << "the tab stays, to be closed";
+        expectReconciled();
+        ctl->dispose();
+    }
+}
+
+// A saved call's card is charged only while the call holds the payment its screen showed:
+// one another desk paid anew since (here, after the board's row or the editor's tab loaded
+// it) is not charged again, and the operator is told which payment it holds now. Nothing is
+// held: no card was charged.
+TEST_F(MoneyMendsTest, NoCardIsChargedForACallAnotherDeskPaidSinceItsScreenShowedIt)
+{
+    for (const bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "the editor's tab" : "the board's row");
+        cleanUp();
+        const auto saved = paidSavedCall();
+        ASSERT_TRUE(saved && saved->payment);
+        std::unique_ptr<DrCallViewController> ctl;
+        if (editor)
+            ctl = savedCallsTab(*saved, true);
+        const auto other = paidByAnotherDesk(saved->iddrcall);
+        ASSERT_TRUE(other);
+        m_prompts.clear();
+        m_server.clearRequests();
+
+        if (editor) {
+            payByCard(*ctl);
+            EXPECT_FALSE(ctl->isPaid());
+        } else {
+            // What the board gives the payment view for the row as it was loaded.
+            QvrPaymentArgs args;
+            args.amount = int(saved->payment->card);
+            args.idbranch = saved->idbranch;
+            args.iddrcall = saved->iddrcall;
+            args.idcustomer = saved->idcustomer;
+            args.idpayment = saved->payment->idpayment;
+            args.idpaymentresult = saved->payment->idpaymentresult;
+            args.conf = *m_operator->signedInState().feeCalcData(saved->idbranch)->getPaymentMethodConf(saved->callType);
+            args.phone = QString::fromStdString(saved->cid);
+            QvrPaymentViewState *view = openPaymentView(args, {});
+            view->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-4444 09/29"));
+            view->onCardPaymentPressed();
+            settle();
+        }
+        EXPECT_EQ(sent("/card_auth.php"), 0) << shownText();
+        for (const QString &name : {QStringLiteral("카드를 결제하지 않았습니다"), QString::fromStdString(other->authno),
+                                    QString::number(other->idpaymentresult)})
+            EXPECT_TRUE(shown(name)) << name.toStdString() << " in " << shownText();
+        EXPECT_FALSE(DataHome::hasPendingCardPayment());
+        EXPECT_EQ(savedCall(saved->iddrcall)->payment->idpaymentresult, other->idpaymentresult);
+        expectReconciled();
+        if (ctl)
+            ctl->dispose();
     }
 }
 

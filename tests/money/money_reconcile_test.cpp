@@ -4,6 +4,7 @@
 
 #include "core/payment/payment_journal.h"
 
+#include "core/payment/call_money.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
@@ -56,6 +57,10 @@ const char *chainName(Chain c)
     case Chain::callPayCard: return "row payment anew";
     case Chain::historyRefund: return "call history refund";
     case Chain::historyPayCard: return "call history payment anew";
+    case Chain::callPaidMeanwhile: return "row payment anew, paid meanwhile by another desk";
+    case Chain::historyPaidMeanwhile: return "call history payment anew, paid meanwhile by another desk";
+    case Chain::changePaidMeanwhile: return "change to cash, paid meanwhile by another desk";
+    case Chain::repayPaidMeanwhile: return "change paid anew, paid meanwhile by another desk";
     }
     return "?";
 }
@@ -77,15 +82,21 @@ const std::vector<std::string> &chainKeys(Chain chain)
     static const std::map<Chain, std::vector<std::string>> keys = {
         {Chain::newCall, {"/card_auth.php", "QVRPAYMREG", "DRCALLREG", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::ownCancel, {"/card_auth.php", "QVRPAYMREG", "/card_cancel.php", "QVRPAYMCNCL", "DRCALLREG"}},
-        {Chain::change, {"DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::change, {"DRCALLGET", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::repay,
-         {"/card_auth.php", "QVRPAYMREG", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "DRCALLMOD", "QVRPAYMGET", "/card_cancel.php",
+          "QVRPAYMCNCL"}},
         {Chain::customerCancel, {"CARDPAYHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callRefund, {"DRCALLREFUND", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancel, {"QVRPAYMGET", "/card_cancel.php", "DRCALLCANCEL", "QVRPAYMCNCL"}},
-        {Chain::callPayCard, {"PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callPayCard, {"DRCALLGET", "PAYCARD", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyRefund, {"DRCALLREFUND", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyPayCard, {"PAYCARD", "CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callPaidMeanwhile, {"DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyPaidMeanwhile, {"CALLHIST", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::changePaidMeanwhile, {"DRCALLGET", "QVRPAYMGET"}},
+        {Chain::repayPaidMeanwhile,
+         {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -405,9 +416,10 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     };
 
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
-        || scenario.chain == Chain::callPayCard)
+        || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile)
         return runCallMoney(scenario);
-    if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard)
+    if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard
+        || scenario.chain == Chain::historyPaidMeanwhile)
         return runHistoryMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
@@ -436,6 +448,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::callPayCard:
     case Chain::historyRefund:
     case Chain::historyPayCard:
+    case Chain::callPaidMeanwhile:
+    case Chain::historyPaidMeanwhile:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -456,15 +470,25 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
         operatorResolves(editor.get(), view);
         break;
     case Chain::change:
-    case Chain::repay: {
+    case Chain::repay:
+    case Chain::changePaidMeanwhile:
+    case Chain::repayPaidMeanwhile: {
         const auto saved = paidSavedCall();
         if (!saved || !saved->payment || saved->payment->idpaymentresult == 0)
             return {"no paid call to change"};
-        plan();
+        const bool meanwhile = scenario.chain == Chain::changePaidMeanwhile || scenario.chain == Chain::repayPaidMeanwhile;
+        if (!meanwhile)
+            plan();
         editor = openEditor(*saved);
         if (!runUntil([&] { return editor->customer().has_value(); }))
             return {"the saved call's editor did not load"};
-        if (scenario.chain == Chain::change) {
+        // The tab shows the call as loaded, paid with its first payment.
+        if (meanwhile) {
+            if (!paidByAnotherDesk(saved->iddrcall))
+                return {"the other desk could not pay the call"};
+            plan();
+        }
+        if (scenario.chain == Chain::change || scenario.chain == Chain::changePaidMeanwhile) {
             editor->onPayTypeSelect(1);
         } else {
             editor->setAmountText(call_editor::feeIndex,
@@ -645,6 +669,30 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
     return paid;
 }
 
+std::optional<PaymentResult> MoneyHarness::paidByAnotherDesk(int iddrcall)
+{
+    const auto call = savedCall(iddrcall);
+    if (!call || !call->payment)
+        return std::nullopt;
+    const int card = int(call->payment->card);
+    const auto other = unappliedPayment(card + card / 10, card / 10);
+    if (!other)
+        return std::nullopt;
+    testing::RecordingHost desk;
+    overScreen(desk);
+    CallMoney money(desk,
+                    [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+                        m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
+                    },
+                    drCallLookup(desk));
+    money.applyPayment({iddrcall, call->payment->idpayment, call->payment->idpaymentresult, *other}, {});
+    settle();
+    const auto now = savedCall(iddrcall);
+    if (money.hasHeld() || !now || !now->payment || now->payment->idpaymentresult != other->idpaymentresult)
+        return std::nullopt;
+    return other;
+}
+
 std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
 {
     m_unappliedMayStand = true;
@@ -781,6 +829,16 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReco
 TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnewReconciles)
 {
     for (const Chain chain : {Chain::historyRefund, Chain::historyPayCard})
+        for (const auto &s : singleFaults(chain))
+            expectReconciles(s);
+}
+
+// A row or a tab loaded before another desk paid its call anew: a payment or a change from it
+// never takes the other desk's payment off the call.
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAWriteOverAPaymentOfAnotherDeskReconciles)
+{
+    for (const Chain chain : {Chain::callPaidMeanwhile, Chain::historyPaidMeanwhile, Chain::changePaidMeanwhile,
+                              Chain::repayPaidMeanwhile})
         for (const auto &s : singleFaults(chain))
             expectReconciles(s);
 }

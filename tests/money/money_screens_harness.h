@@ -77,6 +77,14 @@ protected:
         signInAgain();
     }
 
+    // A case of a table on a journal and a run of its own.
+    void startAfresh()
+    {
+        cleanUp();
+        QFile::remove(journalPath());
+        restart();
+    }
+
     // The app crashes while its next request to `key` is out, that request acted on by the
     // server or gateway or not: what the journal held on disk as it left is what the next
     // start finds, whatever the ended process did in memory afterwards.
@@ -89,9 +97,38 @@ protected:
             m_journalAtCrash = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         });
     }
+    // The app ends here and now, with nothing out: what the journal holds on disk is what
+    // the next start finds, and the questions it had open are never answered.
+    void crashNow()
+    {
+        m_prompts.clear();
+        QFile f(journalPath());
+        std::lock_guard lock(m_crashMutex);
+        m_journalAtCrash = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Whether the journal as the crash left it names this payment: held, or held beside the
+    // payment that replaces it.
+    bool journaledAtCrash(int idpaymentresult)
+    {
+        std::lock_guard lock(m_crashMutex);
+        if (!m_journalAtCrash)
+            return false;
+        const QJsonArray open = QJsonDocument::fromJson(*m_journalAtCrash).object().value(QStringLiteral("open")).toArray();
+        for (const auto &entry : open) {
+            const QJsonObject e = entry.toObject();
+            if (e.value(QStringLiteral("idpaymentresult")).toInt() == idpaymentresult
+                || e.value(QStringLiteral("replaces")).toInt() == idpaymentresult)
+                return true;
+        }
+        return false;
+    }
     void restartAfterCrash()
     {
-        ASSERT_TRUE(m_server.crashed()) << "the crash point was never reached";
+        // The journal is taken on the server's thread once the crash is marked: wait for it.
+        ASSERT_TRUE(testing::waitFor([&] {
+            std::lock_guard lock(m_crashMutex);
+            return m_journalAtCrash.has_value();
+        })) << "the crash point was never reached";
         settle(); // the ended process's requests all fail; its prompts are never answered
         closeScreens();
         m_panels.clear();

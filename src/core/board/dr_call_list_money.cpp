@@ -161,6 +161,7 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     args.iddrcall = row.iddrcall;
     args.idcustomer = row.idcustomer;
     args.idpayment = run.idpayment;
+    args.idpaymentresult = run.idpaymentresult;
     args.idpaymweb = row.idpaymweb;
     args.phone = QString::fromStdString(row.telno);
     qInfo().noquote() << "================= idpayment:" << run.idpayment;

@@ -237,8 +237,13 @@ void CustomerCallController::onPaymentSelected()
     if (m_money.settleFirst(item->call.iddrcall, item->call.idpaymentresult))
         return;
     // The call's whole card part, also when part of it is paid already.
-    PayingCall paying{item->call.iddrcall, item->call.callType, int(item->call.card), item->call.idpayment,
-                      item->call.idpaymweb, {}};
+    const Call2 &c = item->call;
+    PayingCall paying{.iddrcall = c.iddrcall,
+                      .callType = c.callType,
+                      .amount = int(c.card),
+                      .idpayment = c.idpayment,
+                      .idpaymweb = c.idpaymweb,
+                      .idpaymentresult = c.idpaymentresult};
     m_money.decidePaymentOverlay(m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
                                      m_paying = paying;
                                      m_paying->conf = std::move(conf);
@@ -256,6 +261,7 @@ QvrPaymentArgs CustomerCallController::paymentViewArgs() const
     args.iddrcall = m_paying->iddrcall;
     args.idcustomer = m_idcustomer;
     args.idpayment = m_paying->idpayment;
+    args.idpaymentresult = m_paying->idpaymentresult;
     args.idpaymweb = m_paying->idpaymweb;
     args.conf = m_paying->conf;
     args.phone = m_telno;

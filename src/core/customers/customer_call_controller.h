@@ -108,6 +108,7 @@ private:
         int idpayment = 0;
         int idpaymweb = 0;
         PaymentMethodConf conf;
+        int idpaymentresult = 0; // the payment the call holds as listed
     };
 
     void onGetFeeCalcDataReceived(const CommandReply &reply);

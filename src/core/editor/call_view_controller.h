@@ -367,6 +367,17 @@ private:
     void checkCard(const Payment &p, std::function<void()> proceed);
     void sendRegistration(int state);
     void sendModification(const Payment &p);
+    // The one send of DRCALLREG (a new call) and DRCALLMOD (a saved one), a resend as much as
+    // a first send: the saved call's payment the write takes off it is journaled first, and
+    // nothing goes when it cannot be. A change goes only onto the call as this tab loaded it.
+    void sendSave(DrCall call);
+    // The call is read first: the change is written over it whole, and another desk, or the
+    // customer's web payment, may have paid it since this tab loaded it.
+    void sendOntoCallAsLoaded(DrCall call);
+    // The call holds another payment than the one this tab loaded: nothing is sent, the
+    // operator is told which, and a payment taken here is offered for cancelling.
+    void refuseChangeOverPaymentOnCall(int onCall);
+    void writeSave(DrCall call);
     // What both saves take from the fields: distance, memos, second phone, payment, staff
     // and places.
     void putEditedInto(DrCall &call, const Payment &p) const;

@@ -83,6 +83,8 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
         args.phone = QString::fromStdString(m_customer->telno);
     }
     args.idpayment = m_payment.idpayment;
+    // A saved call as this tab loaded it.
+    args.idpaymentresult = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
     args.idpaymweb = m_payment.idpaymweb;
     if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
         args.conf = *conf;

@@ -13,6 +13,7 @@
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/payment/call_money.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
@@ -174,16 +175,96 @@ void DrCallViewController::sendRegistration(int state)
         DataHome::writeImportConf();
     }
 
-    m_requestPending = true;
-    m_sentCall = call;
-    m_sentAt = m_host.now();
-    // After a lost reply a call paid by card is found by its payment; any other only by not
-    // being on the list read right before it was sent.
-    if (call.payment && call.payment->idpaymentresult != 0) {
-        m_host.commands().registerDrCall(call, registrationReply());
+    sendSave(std::move(call));
+}
+
+void DrCallViewController::sendSave(DrCall call)
+{
+    if (call.iddrcall > 0) {
+        sendOntoCallAsLoaded(std::move(call));
         return;
     }
-    readListedBefore(m_host, this, call, [this](ListedBefore before) {
+    writeSave(std::move(call));
+}
+
+void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
+{
+    m_requestPending = true;
+    drCallLookup(m_host, m_decode)(
+        call.iddrcall,
+        {this, [this, call](std::optional<CallMoneyState> now) {
+             if (m_disposed)
+                 return;
+             m_requestPending = false;
+             if (!now) {
+                 // Nothing went: a payment taken here stays this tab's, named so it is not
+                 // forgotten.
+                 m_host.alert(QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. "
+                                             "다시 시도하세요.")
+                              + (isPaid() ? u'\n' + heldPaymentName() : QString()));
+                 return;
+             }
+             const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+             const int carried = call.payment ? call.payment->idpaymentresult : 0;
+             // What the change writes over: the payment this tab loaded, or the
+             // one it carries (an earlier send of it was stored after all).
+             if (now->idpaymentresult == loaded || now->idpaymentresult == carried) {
+                 writeSave(call);
+                 return;
+             }
+             refuseChangeOverPaymentOnCall(now->idpaymentresult);
+         }});
+}
+
+void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
+{
+    namePayment(m_host, onCall,
+                {this, [this](const QString &paymentNow) {
+                     if (m_disposed)
+                         return;
+                     const QString text =
+                         QStringLiteral(
+                             "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                             "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
+                             "수정하세요.")
+                             .arg(m_drCall.iddrcall)
+                             .arg(paymentNow);
+                     if (!isPaid()) {
+                         m_host.alert(text);
+                         return;
+                     }
+                     // The payment taken here can go with no call now: the tab closes only
+                     // once it is cancelled.
+                     ask(text + u'\n' + heldPaymentName() +
+                             QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
+                         [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+                             if (yes)
+                                 go();
+                         });
+                 }});
+}
+
+void DrCallViewController::writeSave(DrCall call)
+{
+    std::optional<DrCall> before = std::exchange(m_sentCall, std::move(call));
+    if (!journalDroppedPayment()) {
+        m_sentCall = std::move(before);
+        m_host.alert(kJournalFailedText);
+        return;
+    }
+    m_requestPending = true;
+    m_sentAt = m_host.now();
+    if (m_sentCall->iddrcall > 0) {
+        m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
+        return;
+    }
+    // After a lost reply a call paid by card is found by its payment; any other only by not
+    // being on the list read right before it was sent.
+    if (m_sentCall->payment && m_sentCall->payment->idpaymentresult != 0) {
+        m_host.commands().registerDrCall(*m_sentCall, registrationReply());
+        return;
+    }
+    readListedBefore(m_host, this, *m_sentCall, [this](ListedBefore before) {
         if (m_disposed)
             return;
         m_listedBefore = std::move(before);
@@ -291,15 +372,7 @@ void DrCallViewController::sendModification(const Payment &p)
     }
     DrCall call = std::move(copy).value();
     putEditedInto(call, p);
-
-    std::optional<DrCall> before = std::exchange(m_sentCall, call);
-    if (!journalDroppedPayment()) {
-        m_sentCall = std::move(before);
-        m_host.alert(kJournalFailedText);
-        return;
-    }
-    m_requestPending = true;
-    m_host.commands().modifyDrCall(call, modificationReply());
+    sendSave(std::move(call));
 }
 
 int DrCallViewController::droppedPaymentId() const

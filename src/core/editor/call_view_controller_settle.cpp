@@ -304,14 +304,20 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         return;
     }
     // Not stored: the payment is this editor's again, to save once more or to cancel; the
-    // saved call still holds its own.
-    if (!isPaid())
-        DataHome::releaseCardPayment(m_holder);
+    // saved call still holds its own. One the change would take off it stays in the journal
+    // until the operator gives the change up: a resend drops it again.
     emit changed();
     ask(
         name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
                          : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
         [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
+             // Given up: without a payment taken here there is nothing to cancel.
+             if (!isPaid()) {
+                 releaseHold(droppedPaymentId());
+                 m_host.alert(QStringLiteral(
+                     "수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다."));
+                 return;
+             }
              ask(name + QStringLiteral("결제를 취소하시겠습니까?"),
                                     [go = guarded([this] { checkCancelPayment(); })](bool yes) {
                                         if (yes)
@@ -329,12 +335,7 @@ void DrCallViewController::resendSave()
 {
     if (!m_sentCall || requestPending())
         return;
-    m_requestPending = true;
-    m_sentAt = m_host.now();
-    if (m_sentCall->iddrcall > 0)
-        m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
-    else
-        m_host.commands().registerDrCall(*m_sentCall, registrationReply());
+    sendSave(*m_sentCall);
 }
 
 } // namespace tavlin::call_editor

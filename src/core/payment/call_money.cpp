@@ -87,6 +87,26 @@ void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handl
                        }}}));
 }
 
+void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named)
+{
+    if (idpaymentresult == 0) {
+        named(QStringLiteral("적용된 결제 없음"));
+        return;
+    }
+    QObject *receiver = named.hasReceiver() ? named.receiver() : host.life();
+    const QString byId = QStringLiteral("결제번호: %1").arg(idpaymentresult);
+    host.commands().getPaymentResult(
+        idpaymentresult,
+        replyTo(ReplyRoad{.receiver = receiver,
+                          .onData =
+                              [named, byId](const CommandReply &reply) {
+                                  const auto read = PaymentResult::fromJson(reply.data());
+                                  named(read ? nameOf(*read) : byId);
+                              },
+                          .onRefused = [named, byId](const CommandReply &) { named(byId); },
+                          .onNoReply = [named, byId] { named(byId); }}));
+}
+
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
 {
     return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
@@ -585,13 +605,26 @@ private:
         });
     }
 
-    void sendPayCard()
+    // Every PAYCARD leaves from here, first or again. The call is read right before it: since
+    // its row was loaded (or the question was asked) another desk or the customer's web
+    // payment may have paid it, and the write would take that payment off its record.
+    // again: a PAYCARD of this charge went out before, its outcome unknown.
+    void sendPayCard(bool again = false)
     {
         // The customer paid: held until the call holds it.
         if (!hold(m_charge.paid, step::payCard)) {
-            journalFailed([this] { sendPayCard(); });
+            journalFailed([this, again] { sendPayCard(again); });
             return;
         }
+        m_owner.m_lookup(m_iddrcall,
+                         {this, [this, again](std::optional<CallMoneyState> now) {
+                              if (mayApplyOnto(now, again, [this, again] { sendPayCard(again); }))
+                                  registerCharge();
+                          }});
+    }
+
+    void registerCharge()
+    {
         const Charge &c = m_charge;
         m_host.commands().registerCardPayment(
             c.idpayment, int(c.paid.amount), c.paid.idpaymentresult,
@@ -642,39 +675,16 @@ private:
     // PAYCARD's reply was lost after the charge: what does the server hold for the call?
     void lookUpPayment()
     {
-        const PaymentResult paid = m_charge.paid;
-        m_owner.m_lookup(m_iddrcall, {this, [this, paid](std::optional<CallMoneyState> now) {
-            if (!now) {
-                wait([this, paid] {
-                    ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. 고객의 카드는 결제되었습니다.\n"
-                                       "다시 조회하시겠습니까?")
-                            .arg(nameOf(paid)),
-                        [this] { lookUpPayment(); });
-                });
+        m_owner.m_lookup(m_iddrcall, {this, [this](std::optional<CallMoneyState> now) {
+            if (!mayApplyOnto(now, true, [this] { lookUpPayment(); }))
                 return;
-            }
-            if (now->state == kCancelledCall || now->state == kRefundedCall) {
-                offerCancelOfUnapplied(paid, now->state);
-                return;
-            }
-            if (now->idpaymentresult == paid.idpaymentresult) {
-                m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
-                paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
-                                paid.idpaymentresult});
-                return;
-            }
-            // Charged for a change of the call that never reached it: applied now, it would
-            // not pay the call's card share as it stands.
-            if (paid.amount - paid.vat != now->card) {
-                offerCancelOfUnapplied(paid, std::nullopt);
-                return;
-            }
+            const PaymentResult paid = m_charge.paid;
             wait([this, paid] {
                 m_host.askYesNo(
                     QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
                                    "다시 적용하시겠습니까?")
                         .arg(nameOf(paid)),
-                    {this, [this] { sendPayCard(); }},
+                    {this, [this] { sendPayCard(true); }},
                     {this, [this, paid] {
                          ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(nameOf(paid)), [this, paid] {
                              gatewayCancel(paid, true, false, [this] { done(kPaymentCancelledText); });
@@ -682,6 +692,54 @@ private:
                      }});
             });
         }});
+    }
+
+    // The call as read now, and the charge: true when the charge may go onto it. Otherwise
+    // the charge stays held and the operator was told why, with its ways out. again: a
+    // PAYCARD of it went out before; the call may since have ended or changed its fare.
+    // readAgain: the read once more, when it failed.
+    bool mayApplyOnto(const std::optional<CallMoneyState> &now, bool again,
+                      std::function<void()> readAgain)
+    {
+        const PaymentResult paid = m_charge.paid;
+        if (!now) {
+            wait([this, paid, again, readAgain] {
+                ask(again ? QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. "
+                                           "고객의 카드는 결제되었습니다.\n"
+                                           "다시 조회하시겠습니까?")
+                                .arg(nameOf(paid))
+                          : QStringLiteral(
+                                "호출 %1을(를) 조회하지 못해 %2의 결제를 아직 적용하지 않았습니다. "
+                                "고객의 카드는 결제되었습니다.\n다시 조회하시겠습니까?")
+                                .arg(m_iddrcall)
+                                .arg(nameOf(paid)),
+                    readAgain);
+            });
+            return false;
+        }
+        if (again && (now->state == kCancelledCall || now->state == kRefundedCall)) {
+            offerCancelOfUnapplied(paid, now->state);
+            return false;
+        }
+        if (now->idpaymentresult == paid.idpaymentresult) {
+            m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
+            paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
+                            paid.idpaymentresult});
+            return false;
+        }
+        // Another payment came to the call meanwhile (another desk, the customer's web
+        // payment): applied now, the charge would take it off the call's record.
+        if (now->idpaymentresult != 0 && now->idpaymentresult != m_charge.earlierIdpaymentresult) {
+            offerCancelBesidePaid(paid, now->idpaymentresult);
+            return false;
+        }
+        // Charged for a change of the call that never reached it: applied now, it would
+        // not pay the call's card share as it stands.
+        if (again && paid.amount - paid.vat != now->card) {
+            offerCancelOfUnapplied(paid, std::nullopt);
+            return false;
+        }
+        return true;
     }
 
     void paymentApplied(const PaidCallValues &values)
@@ -895,6 +953,29 @@ private:
                     },
                 .onRefused = [unread](const CommandReply &) { unread(); },
                 .onNoReply = unread}));
+    }
+
+    // The call holds another payment than the one the charge was to replace: the charge
+    // stays held beside it, named with it (its record read for its approval number); asked
+    // again, the call is read again first.
+    void offerCancelBesidePaid(const PaymentResult &p, int onCall)
+    {
+        namePayment(
+            m_host, onCall,
+            {this, [this, p](const QString &paidName) {
+                 m_waiting = [this] { lookUpPayment(); };
+                 ask(QStringLiteral("%1의 결제가 호출 %2에 적용되지 않았습니다. "
+                                    "고객의 카드는 결제되었습니다.\n"
+                                    "호출 %2에는 그사이 다른 결제가 적용되었습니다: %3\n"
+                                    "적용하면 그 결제가 호출에서 빠지므로 적용하지 않았습니다.\n"
+                                    "결제사에서 %1의 결제를 취소하시겠습니까?")
+                         .arg(nameOf(p))
+                         .arg(m_iddrcall)
+                         .arg(paidName),
+                     [this, p] {
+                         gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); });
+                     });
+             }});
     }
 
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)

@@ -135,6 +135,11 @@ private:
 // `except`; none when nothing of it is held.
 std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except = 0);
 
+// A payment as the operator is shown it, "승인번호 X (결제번호: N)": its record read quietly
+// (QVRPAYMGET) for the approval number; "결제번호: N" when it cannot be read, and
+// "적용된 결제 없음" for id 0.
+void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named);
+
 // How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
 // decoder: how the call's protected fields are read; none: DataHome's.
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder = {});

@@ -16,6 +16,9 @@ struct QvrPaymentArgs
     int amount = 0; // the card amount in won, before VAT
     int idbranch = 0;
     int iddrcall = 0;   // the call it pays; 0 while the call is not saved yet
+    // The payment the host shows the call holding (0: none): a saved call is charged only
+    // while the server still has it so.
+    int idpaymentresult = 0;
     int idcustomer = 0; // 0: the call has no customer yet
     int idpayment = 0;  // 0: the call is not saved yet
     int idpaymweb = 0;  // an open customer-direct payment, 0 for none

@@ -1,5 +1,6 @@
 #include "core/payment/qvr_payment_state.h"
 
+#include "core/payment/call_money.h"
 #include "core/payment/payment_journal.h"
 
 #include "core/screen_base/reply_road.h"
@@ -277,7 +278,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
         m_host->alert(*refusal);
         return;
     }
-    if (!m_guard.tryBegin())
+    if (m_readingCall || !m_guard.tryBegin())
         return;
 
     if (const auto problem = checkCardEntry(m_card)) {
@@ -286,6 +287,51 @@ void QvrPaymentViewState::onCardPaymentPressed()
         emit focusRequested(problem->box);
         return;
     }
+    if (m_args.iddrcall == 0) {
+        authorise();
+        return;
+    }
+    // A saved call is read first: since its screen showed it, another desk or the customer's
+    // web payment may have paid it, and no card is charged for it again unseen.
+    m_readingCall = true;
+    const CallMoney::CallLookup readCall = drCallLookup(*m_host);
+    readCall(
+        m_args.iddrcall,
+        {this, [this](std::optional<CallMoneyState> now) {
+             m_readingCall = false;
+             if (!m_panelGone && now && now->idpaymentresult == m_args.idpaymentresult) {
+                 authorise();
+                 return;
+             }
+             m_guard.end();
+             if (m_panelGone)
+                 return;
+             if (!now) {
+                 m_host->alert(
+                     QStringLiteral("호출 %1을(를) 조회하지 못해 카드를 결제하지 않았습니다. "
+                                    "다시 시도하세요.")
+                         .arg(m_args.iddrcall));
+                 return;
+             }
+             refuseChargeOverPaymentOnCall(now->idpaymentresult);
+         }});
+}
+
+void QvrPaymentViewState::refuseChargeOverPaymentOnCall(int onCall)
+{
+    namePayment(
+        *m_host, onCall,
+        {this, [this](const QString &paymentNow) {
+             m_host->alert(
+                 QStringLiteral("호출 %1의 결제가 결제창을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                                "카드를 결제하지 않았습니다. 결제창을 닫고 호출을 다시 확인하세요.")
+                     .arg(m_args.iddrcall)
+                     .arg(paymentNow));
+         }});
+}
+
+void QvrPaymentViewState::authorise()
+{
     m_attempt = CardAuthRequest::make(m_args.phone, m_args.conf, m_card, amount(), m_vat,
                                       selectedInstallment(), m_services.orderNumber());
     m_recordUnknown = false;

@@ -142,6 +142,10 @@ private:
     void onGetCustomerPrivateMemoReceived(const CommandReply &reply);
     void onPayWithCardReceived(const QvrResult &answer);
     // Holds the pending payment and registers it with the server.
+    // The card authorisation itself, once every check passed.
+    void authorise();
+    // The call holds another payment than its host showed: no card is charged.
+    void refuseChargeOverPaymentOnCall(int onCall);
     void registerPending();
     void onRegisterQvrCardPaymentResultReceived(const CommandReply &reply);
     // QVRPAYMREG without a reply (the server may have stored it) or refused.
@@ -194,6 +198,8 @@ private:
     std::vector<InstallmentItem> m_installments;
     CardEntry m_card;
     Stage m_stage = Stage::idle;
+    // The call is read before its card is charged.
+    bool m_readingCall = false;
     // The authorisation in flight; it holds the card number until its answer.
     std::optional<CardAuthRequest> m_attempt;
     QString m_unknownOrderNo;
