@@ -14,6 +14,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <utility>
+
 namespace tavlin {
 
 std::unique_ptr<MyScene> makeScene(const QString &name, const SceneArguments &arguments)
@@ -44,7 +46,13 @@ MyApp::MyApp(QWidget *parent) : QMainWindow(parent)
     m_navigator->pushNamed(QStringLiteral("/"));
 }
 
-MyApp::~MyApp() = default;
+// The pages end while the window is whole: a page that ends lets go of its held payments,
+// and the pages still open redraw what they show of them, which widgets the window is
+// already tearing down would not bear.
+MyApp::~MyApp()
+{
+    delete std::exchange(m_navigator, nullptr);
+}
 
 void MyApp::closeEvent(QCloseEvent *event)
 {

@@ -6,11 +6,15 @@
 #include "app/screen_base/alert_dialog.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
+#include "core/payment/payment_journal.h"
 #include "home/home_fixture.h"
 #include "qt_test_helpers.h"
 #include "scenes/board/dr_call_list_payments.h"
 #include "scenes/board/scene_dr_call_list.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +86,13 @@ protected:
             }
         }
         FAIL() << "no menu entry " << label.toStdString();
+    }
+    // The demo member's payment journal as it is on disk.
+    QJsonObject journal() const
+    {
+        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                           : QJsonObject();
     }
     DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }
     // The board's 결제 on a row with card still to pay, once the list shows one: opens the

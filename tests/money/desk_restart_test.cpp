@@ -11,9 +11,7 @@
 #include "home/desk_fixture.h"
 #include "scenes/payment/widget_payment_qvr.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 
@@ -58,11 +56,6 @@ protected:
             if (a.orderNo == orderNo.toStdString())
                 return a.cancelled;
         return std::nullopt;
-    }
-    QJsonObject journal() const
-    {
-        QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
     }
 };
 
