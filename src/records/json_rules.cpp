@@ -48,8 +48,18 @@ std::int64_t toWireCoordinate(double degrees)
 
 bool JsonDocument::parse(std::string_view text)
 {
+    return parse(text, true);
+}
+
+bool JsonDocument::parseInPlace(std::string_view text)
+{
+    return parse(text, false);
+}
+
+bool JsonDocument::parse(std::string_view text, bool copy)
+{
     m_error.clear();
-    auto result = m_parser.parse(text.data(), text.size(), true);
+    auto result = m_parser.parse(text.data(), text.size(), copy);
     if (result.error()) {
         m_error = std::string("invalid JSON: ") + simdjson::error_message(result.error());
         m_root = Element();

@@ -33,6 +33,9 @@ std::string dump(const JsonOut &value);
 constexpr double kCoordinateUnit = 360000.0;
 std::int64_t toWireCoordinate(double degrees);
 
+// Bytes a text needs readable after its end to be parsed where it lies.
+inline constexpr std::size_t kParsePadding = simdjson::SIMDJSON_PADDING;
+
 // Owns the parsed DOM; elements taken from it live as long as the document.
 class JsonDocument final
 {
@@ -41,7 +44,11 @@ public:
     JsonDocument(const JsonDocument &) = delete;
     JsonDocument &operator=(const JsonDocument &) = delete;
 
+    // Parses a copy of `text`, which the parser keeps (as large as the largest text parsed).
     bool parse(std::string_view text);
+    // Parses `text` where it lies, without that copy: the kParsePadding bytes after its end
+    // must be readable. The elements do not point into the text.
+    bool parseInPlace(std::string_view text);
     Element root() const { return m_root; }
     // Gives the parser's buffers back (they stay as large as the largest text parsed);
     // the root is gone with them.
@@ -49,6 +56,8 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
+    bool parse(std::string_view text, bool copy);
+
     simdjson::dom::parser m_parser;
     Element m_root;
     std::string m_error;

@@ -32,10 +32,10 @@ TEST(DrCallItemReader, ReadsEveryFieldAndDefaultsTheOptionalNumbers)
     EXPECT_EQ(item->unpaidCard, 0);
     EXPECT_EQ(item->idpayment, 0);
     EXPECT_EQ(item->idcustomer, 0);
-    EXPECT_EQ(item->name, "");
-    EXPECT_EQ(item->dest, "");
-    EXPECT_EQ(item->start, "서울 강남구 역삼동 3120");
-    EXPECT_EQ(item->telno, "01012344120");
+    EXPECT_EQ(item->name(), "");
+    EXPECT_EQ(item->dest(), "");
+    EXPECT_EQ(item->start(), "서울 강남구 역삼동 3120");
+    EXPECT_EQ(item->telno(), "01012344120");
     EXPECT_FALSE(item->drCall);
 }
 
@@ -143,11 +143,56 @@ TEST(DrCallItemReader, ReadAgainKeepsTheEarlierRowOnlyWhileItsValuesStand)
     const auto afresh = reread(base, false);
     ASSERT_TRUE(afresh.ok());
     EXPECT_FALSE(afresh.value()->drCall);
-    EXPECT_EQ(afresh.value()->start, earlier->start);
+    EXPECT_EQ(afresh.value()->start(), earlier->start());
 
     json::JsonOut broken = base;
     broken["idstaff"] = nullptr;
     EXPECT_FALSE(reread(broken, true).ok());
+}
+
+// The texts share one block per row: each keeps its own bounds through any change.
+TEST(DrCallItemTexts, EachTextKeepsItsBoundsThroughChanges)
+{
+    using Text = DrCallItem::Text;
+    const Text all[] = {Text::name,  Text::regdate,   Text::updatedate, Text::start,
+                        Text::dest,  Text::staffname, Text::telno};
+    const auto texts = [&](const DrCallItem &item) {
+        std::vector<std::string> out;
+        for (Text t : all)
+            out.emplace_back(item.text(t));
+        return out;
+    };
+    DrCallItem item;
+    EXPECT_EQ(texts(item), std::vector<std::string>(7));
+
+    item.setTexts({"강남지사", "2026-12-14 09:00:00", "", "서울 강남구 역삼동 3120", "서초역", "이상담", "01012344120"});
+    EXPECT_EQ(item.regdate(), "2026-12-14 09:00:00");
+    EXPECT_EQ(item.updatedate(), "");
+    EXPECT_EQ(item.staffname(), "이상담");
+    std::vector<std::string> want = texts(item);
+    // One text changed, longer, emptied, or taken from another text of the same row.
+    const std::pair<Text, std::string> changes[] = {{Text::updatedate, "2026-12-14 09:31:00"},
+                                                    {Text::name, ""},
+                                                    {Text::telno, "0101234412099999"},
+                                                    {Text::dest, std::string(item.start())}};
+    for (const auto &[which, value] : changes) {
+        if (which == Text::dest)
+            item.setText(which, item.start());
+        else
+            item.setText(which, value);
+        want[std::size_t(which)] = value;
+        EXPECT_EQ(texts(item), want) << int(which);
+    }
+
+    // Rows are equal by each text, not by the texts run together.
+    DrCallItem a;
+    DrCallItem b;
+    a.setTexts({"강남", "지사", "", "", "", "", ""});
+    b.setTexts({"강남지", "사", "", "", "", "", ""});
+    EXPECT_NE(a, b);
+    b.setText(Text::name, "강남");
+    b.setText(Text::regdate, "지사");
+    EXPECT_EQ(a, b);
 }
 
 TEST(DrCallItemLabels, ProgramCallAndReceptionLabels)
@@ -183,16 +228,16 @@ TEST(DrCallItemLabels, ProgramCallAndReceptionLabels)
 TEST(DrCallItemLabels, DateTimeAndElapsedTexts)
 {
     DrCallItem item;
-    item.regdate = "2026-12-14 09:00:00";
+    item.setText(DrCallItem::Text::regdate, "2026-12-14 09:00:00");
     EXPECT_EQ(item.getDateString(), QStringLiteral("2026-12-14"));
     EXPECT_EQ(item.getTimeString(), QStringLiteral("09:00:00"));
-    item.regdate = "2026-12-14T09:00";
+    item.setText(DrCallItem::Text::regdate, "2026-12-14T09:00");
     EXPECT_EQ(item.getDateString(), QStringLiteral("2026-12-14T09:00"));
     EXPECT_EQ(item.getTimeString(), QStringLiteral("2026-12-14T09:00"));
-    item.regdate = " 09:00";
+    item.setText(DrCallItem::Text::regdate, " 09:00");
     EXPECT_EQ(item.getDateString(), QStringLiteral(" 09:00"));
 
-    item.regdate = "2026-12-14 09:00:00";
+    item.setText(DrCallItem::Text::regdate, "2026-12-14 09:00:00");
     const QDateTime registered(QDate(2026, 12, 14), QTime(9, 0));
     struct Case
     {
@@ -203,7 +248,7 @@ TEST(DrCallItemLabels, DateTimeAndElapsedTexts)
                           {59 * 60 + 59, "59분"}, {2 * 3600 + 5 * 60, "125분"}, {26 * 3600, "1560분"}})
         EXPECT_EQ(item.getElepsedTime(registered.addSecs(c.secondsLater)), QString::fromUtf8(c.text))
             << c.secondsLater;
-    item.regdate = "어제";
+    item.setText(DrCallItem::Text::regdate, "어제");
     EXPECT_EQ(item.getElepsedTime(registered), QString());
 }
 

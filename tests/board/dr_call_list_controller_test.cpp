@@ -362,7 +362,7 @@ TEST_F(DrCallListLoop, SelectionLoadsTheCallAndSurvivesTheRefresh)
     EXPECT_EQ(selected->fee, 25000);
     EXPECT_EQ(selected->unpaidCard, 20000);
     EXPECT_EQ(selected->iddriver, 4);
-    EXPECT_EQ(selected->updatedate, "2026-12-14 09:31:00");
+    EXPECT_EQ(selected->updatedate(), "2026-12-14 09:31:00");
     EXPECT_EQ(changed, std::vector<int>{502});
     const auto loaded = selected->drCall;
     // The 5 s refresh keeps the selected row's call, without a new DRCALLGET.

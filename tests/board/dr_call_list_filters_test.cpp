@@ -114,8 +114,8 @@ std::vector<DrCallItemPtr> sampleRows()
         item->state = state;
         item->idstaff = idstaff;
         item->card = card;
-        item->telno = telno;
-        item->start = start;
+        item->setText(DrCallItem::Text::telno, telno);
+        item->setText(DrCallItem::Text::start, start);
         rows.push_back(item);
     };
     add(3120, 1, 9, 0, "01012345678", "서울 강남구 역삼동");

@@ -13,8 +13,8 @@ DrCallItemPtr item(int id, int fee = 10000, int state = 1)
     r->iddrcall = id;
     r->fee = fee;
     r->state = state;
-    r->telno = "01012345678";
-    r->regdate = "2026-12-14 09:00:00";
+    r->setText(DrCallItem::Text::telno, "01012345678");
+    r->setText(DrCallItem::Text::regdate, "2026-12-14 09:00:00");
     return r;
 }
 
@@ -92,7 +92,7 @@ TEST(DrCallListModel, CellsSelectionAndElapsedClock)
     auto a = std::make_shared<DrCallItem>(*item(3120, 25000, 1));
     a->unpaidCard = 5000;
     a->card = 5000;
-    a->name = "강남지사";
+    a->setText(DrCallItem::Text::name, "강남지사");
     auto b = std::make_shared<DrCallItem>(*item(3121, 9000, 5));
     b->unpaidCard = 5000;
     b->card = 5000;

@@ -79,7 +79,7 @@ TEST_F(DrCallRowPatch, PatchTable)
         EXPECT_EQ(std::tie(r->fee, r->payType, r->card, r->unpaidCard, r->iddriver),
                   std::tie(c.fee, c.payType, c.card, c.unpaidCard, c.iddriver))
             << c.payment << c.driver;
-        EXPECT_EQ(r->telno, rowOf(501)->telno);
+        EXPECT_EQ(r->telno(), rowOf(501)->telno());
         EXPECT_FALSE(rowOf(502)->drCall);
     }
 }

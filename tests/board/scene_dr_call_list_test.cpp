@@ -208,7 +208,7 @@ TEST_F(DrCallListScreen, SelectedRowShowsItsParticulars)
     QStringList texts;
     for (QLabel *l : detail->findChildren<QLabel *>())
         texts << l->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("출발: ") + QString::fromStdString((*it)->start))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("출발: ") + QString::fromUtf8((*it)->start()))) << texts.join('|').toStdString();
     QStringList buttons;
     for (QPushButton *b : detail->findChildren<QPushButton *>())
         buttons << b->text();

@@ -95,7 +95,7 @@ public:
         SceneArguments arguments;
         arguments.idbranch = row->idbranch;
         arguments.idcustomer = row->idcustomer;
-        arguments.telno = QString::fromStdString(row->telno);
+        arguments.telno = QString::fromUtf8(row->telno());
         board()->goTo(SceneId::customerCall, arguments);
         CustomerCallSceneState *history = nullptr;
         ASSERT_TRUE(waitFor([&] {

@@ -146,7 +146,7 @@ protected:
         row.state = call.state;
         row.callType = call.callType;
         row.idcustomer = call.idcustomer;
-        row.telno = call.cid;
+        row.setText(DrCallItem::Text::telno, call.cid);
         if (call.payment) {
             row.idpayment = call.payment->idpayment;
             row.idpaymentresult = call.payment->idpaymentresult;

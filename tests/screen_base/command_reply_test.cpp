@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tavlin {
 namespace {
 
@@ -59,6 +61,34 @@ TEST(CommandReply, DataIsTheDataElementAndNullWhenAbsent)
     for (const char *body : {R"({"result":0})", R"({"result":0,"data":null})"})
         EXPECT_TRUE(readCommandReply(QByteArray(body)).data().is_null()) << body;
     EXPECT_TRUE(readCommandReply(std::nullopt).data().is_null());
+}
+
+// The parser reads a reply where it lies, past its end too: bytes without room there get
+// it first, and the data outlives the bytes.
+TEST(CommandReply, ReadsBytesWhateverRoomFollowsThem)
+{
+    static const char body[] = R"({"result":0,"data":{"name":"홍길동"}})";
+    const qsizetype size = qsizetype(sizeof body) - 1;
+    const QByteArray shared(body, size);
+    const std::function<QByteArray()> kinds[] = {
+        [&] { return QByteArray::fromRawData(body, size); },
+        [&] { return QByteArray(body, size); },
+        [&] { return shared; },
+        [&] {
+            QByteArray roomy(body, size);
+            roomy.reserve(4096);
+            return roomy;
+        },
+    };
+    json::JsonDocument reused;
+    for (const auto &bytes : kinds) {
+        for (const bool reuse : {false, true}) {
+            const CommandReply reply = reuse ? readCommandReply(bytes(), reused) : readCommandReply(bytes());
+            ASSERT_TRUE(reply.hasData()) << reply.error();
+            EXPECT_EQ(std::string_view(reply.data()["name"].get_string().value()), "홍길동");
+        }
+    }
+    EXPECT_EQ(shared, QByteArray(body));
 }
 
 TEST(CommandReply, TheReplyOwnsItsDocumentWhenMoved)

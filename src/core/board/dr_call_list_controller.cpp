@@ -465,7 +465,7 @@ void DrCallListController::readCall(DrCall call)
         return;
     DrCallItem row = **it;
     row.state = loaded->state;
-    row.updatedate = loaded->updateDate.value_or(std::string());
+    row.setText(DrCallItem::Text::updatedate, loaded->updateDate.value_or(std::string()));
     if (loaded->payment) {
         row.fee = loaded->payment->fee;
         row.payType = loaded->payment->payType;

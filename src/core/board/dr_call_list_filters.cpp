@@ -168,8 +168,8 @@ FilterResult filterCallItems(const std::vector<DrCallItemPtr> &items, const Call
     const std::string orderNo = filter.orderNo.toStdString();
     const std::string telno = filter.telno.toStdString();
     const std::string start = filter.start.toStdString();
-    const auto lacks = [](const std::string &field, const std::string &part) {
-        return !part.empty() && field.find(part) == std::string::npos;
+    const auto lacks = [](std::string_view field, const std::string &part) {
+        return !part.empty() && field.find(part) == std::string_view::npos;
     };
     FilterResult result;
     result.rows.reserve(items.size());
@@ -180,7 +180,7 @@ FilterResult filterCallItems(const std::vector<DrCallItemPtr> &items, const Call
             continue;
         if (!orderNo.empty() && lacks(std::to_string(item->iddrcall), orderNo))
             continue;
-        if (lacks(item->telno, telno) || lacks(item->start, start))
+        if (lacks(item->telno(), telno) || lacks(item->start(), start))
             continue;
         result.rows.push_back(item);
     }

@@ -27,9 +27,9 @@ DrCallListModel::StatePrefix DrCallListModel::statePrefix(const DrCallItem &item
 QString DrCallListModel::cellText(const DrCallItem &item, int column, const QDateTime &now,
                                   bool selected)
 {
-    const auto text = [](const std::string &s) { return QString::fromStdString(s); };
+    const auto text = [](std::string_view s) { return QString::fromUtf8(s); };
     switch (column) {
-    case Branch: return text(item.name);
+    case Branch: return text(item.name());
     case OrderNo: return QString::number(item.iddrcall);
     case State:
         switch (statePrefix(item)) {
@@ -38,14 +38,14 @@ QString DrCallListModel::cellText(const DrCallItem &item, int column, const QDat
         case StatePrefix::none: return item.getStateString();
         }
         return {};
-    case Telno: return formatPhoneNo(text(item.telno));
-    case Start: return text(item.start);
-    case Dest: return text(item.dest);
+    case Telno: return formatPhoneNo(text(item.telno()));
+    case Start: return text(item.start());
+    case Dest: return text(item.dest());
     case Date: return item.getDateString();
     case Time: return item.getTimeString();
     case Elapsed: return item.getElepsedTime(now);
     case Fee: return formatNumber(0, item.fee);
-    case Staff: return text(item.staffname);
+    case Staff: return text(item.staffname());
     case ReceptType: return item.getReceptTypeString();
     case CallType: return item.getCallTypeString();
     case RelatedApp: return item.getRelatedProgram();

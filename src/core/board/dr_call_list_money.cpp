@@ -163,7 +163,7 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     args.idpayment = run.idpayment;
     args.idpaymentresult = run.idpaymentresult;
     args.idpaymweb = row.idpaymweb;
-    args.phone = QString::fromStdString(row.telno);
+    args.phone = QString::fromUtf8(row.telno());
     qInfo().noquote() << "================= idpayment:" << run.idpayment;
     const quint64 press = ++m_paymentPresses;
     m_money.decidePaymentOverlay(row.idbranch, row.callType,

@@ -17,7 +17,7 @@ std::string placeText(const std::optional<Address> &place)
 // A row of the same branch, member, phone and call type: it may be the call sent.
 bool looksLike(const DrCallItem &row, const DrCall &sent)
 {
-    return row.idbranch == sent.idbranch && row.idstaff == sent.idstaff && row.telno == sent.cid &&
+    return row.idbranch == sent.idbranch && row.idstaff == sent.idstaff && row.telno() == sent.cid &&
            row.callType == sent.callType;
 }
 
@@ -26,7 +26,7 @@ bool looksLike(const DrCallItem &row, const DrCall &sent)
 bool sameOrder(const DrCallItem &row, const DrCall &sent)
 {
     const std::int64_t fee = sent.payment ? sent.payment->fee : 0;
-    return row.start == placeText(sent.start) && row.dest == placeText(sent.dest) && row.fee == fee;
+    return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest) && row.fee == fee;
 }
 
 } // namespace
@@ -121,9 +121,9 @@ void askWhichRegistered(ScreenHost &host, const QString &what,
     for (const DrCallItem &row : candidates) {
         ids.push_back(row.iddrcall);
         choice.rows.push_back(
-            {QString::number(row.iddrcall), QString::fromStdString(row.regdate),
-             row.getStateString(), formatPhoneNo(QString::fromStdString(row.telno)),
-             QString::fromStdString(row.start), QString::fromStdString(row.dest)});
+            {QString::number(row.iddrcall), QString::fromUtf8(row.regdate()),
+             row.getStateString(), formatPhoneNo(QString::fromUtf8(row.telno())),
+             QString::fromUtf8(row.start()), QString::fromUtf8(row.dest())});
     }
     host.askChoice(
         choice,

@@ -13,22 +13,32 @@ json::Element nullElement()
     return document.root();
 }
 
-} // namespace
-
-CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse);
-
-CommandReply readCommandReply(const ReplyBytes &bytes)
+// The bytes with room after their end, so the parser reads them where they lie and keeps
+// no copy of its own (a board's reply is megabytes). A network reply mostly has the room.
+std::string_view padded(QByteArray &bytes)
 {
-    return readCommandReply(bytes, nullptr);
+    const auto padding = qsizetype(json::kParsePadding);
+    if (bytes.data_ptr().freeSpaceAtEnd() < padding)
+        bytes.reserve(bytes.size() + padding);
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument &document)
+} // namespace
+
+CommandReply readCommandReply(ReplyBytes bytes, json::JsonDocument *reuse);
+
+CommandReply readCommandReply(ReplyBytes bytes)
 {
-    return readCommandReply(bytes, &document);
+    return readCommandReply(std::move(bytes), nullptr);
+}
+
+CommandReply readCommandReply(ReplyBytes bytes, json::JsonDocument &document)
+{
+    return readCommandReply(std::move(bytes), &document);
 }
 
 // With `reuse`, the reply is parsed into the caller's document; otherwise into its own.
-CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse)
+CommandReply readCommandReply(ReplyBytes bytes, json::JsonDocument *reuse)
 {
     CommandReply reply;
     reply.m_data = nullElement();
@@ -40,7 +50,7 @@ CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse
     if (!reuse)
         owned = std::make_unique<json::JsonDocument>();
     json::JsonDocument *document = reuse ? reuse : owned.get();
-    if (!document->parse(std::string_view(bytes->constData(), size_t(bytes->size())))) {
+    if (!document->parseInPlace(padded(*bytes))) {
         reply.m_error = document->error();
         return reply;
     }

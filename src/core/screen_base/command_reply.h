@@ -55,7 +55,7 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
-    friend CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument *reuse);
+    friend CommandReply readCommandReply(ReplyBytes bytes, json::JsonDocument *reuse);
 
     Kind m_kind = Kind::noReply;
     std::int64_t m_result = 0;
@@ -65,10 +65,10 @@ private:
     std::string m_error;
 };
 
-CommandReply readCommandReply(const ReplyBytes &bytes);
+CommandReply readCommandReply(ReplyBytes bytes);
 // The same, parsed into a document the caller keeps for its replies: its parser and
 // buffers serve every reply (the call board's 5 s refresh). data() is valid until the
 // document parses again.
-CommandReply readCommandReply(const ReplyBytes &bytes, json::JsonDocument &document);
+CommandReply readCommandReply(ReplyBytes bytes, json::JsonDocument &document);
 
 } // namespace tavlin

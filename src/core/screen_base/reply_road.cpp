@@ -67,10 +67,11 @@ ReplyCallback replyTo(ReplyRoad road)
 
     auto read = [onData = std::move(road.onData), onRefused = std::move(onRefused),
                  onNoReply = std::move(onNoReply), doc = road.doc](ReplyBytes bytes) {
-        const CommandReply reply = doc ? readCommandReply(bytes, *doc) : readCommandReply(bytes);
+        const bool came = bytes.has_value();
+        const CommandReply reply = doc ? readCommandReply(std::move(bytes), *doc) : readCommandReply(std::move(bytes));
         switch (reply.kind()) {
         case CommandReply::Kind::noReply:
-            if (bytes)
+            if (came)
                 logUnreadableReply(reply.error());
             onNoReply();
             break;

@@ -18,31 +18,31 @@ struct Field
     std::string_view key;
     Rule rule;
     int DrCallItem::*number = nullptr;
-    std::string DrCallItem::*text = nullptr;
+    DrCallItem::Text text{};
 };
 
 constexpr Field num(std::string_view key, int DrCallItem::*member, bool required)
 {
-    return {key, required ? Rule::requiredNumber : Rule::number, member, nullptr};
+    return {key, required ? Rule::requiredNumber : Rule::number, member};
 }
-constexpr Field txt(std::string_view key, std::string DrCallItem::*member)
+constexpr Field txt(std::string_view key, DrCallItem::Text text)
 {
-    return {key, Rule::text, nullptr, member};
+    return {key, Rule::text, nullptr, text};
 }
 
 constexpr std::array kFields = {
     num("idbranch", &DrCallItem::idbranch, true),
-    txt("name", &DrCallItem::name),
+    txt("name", DrCallItem::Text::name),
     num("iddrcall", &DrCallItem::iddrcall, true),
     num("state", &DrCallItem::state, true),
-    txt("regdate", &DrCallItem::regdate),
-    txt("updatedate", &DrCallItem::updatedate),
+    txt("regdate", DrCallItem::Text::regdate),
+    txt("updatedate", DrCallItem::Text::updatedate),
     num("program_in", &DrCallItem::programIn, true),
     num("program_out", &DrCallItem::programOut, true),
     num("recept_type", &DrCallItem::receptType, true),
     num("call_type", &DrCallItem::callType, true),
-    txt("start", &DrCallItem::start),
-    txt("dest", &DrCallItem::dest),
+    txt("start", DrCallItem::Text::start),
+    txt("dest", DrCallItem::Text::dest),
     num("idpayment", &DrCallItem::idpayment, false),
     num("idpaymentresult", &DrCallItem::idpaymentresult, false),
     num("pay_type", &DrCallItem::payType, false),
@@ -51,9 +51,9 @@ constexpr std::array kFields = {
     num("idpaymweb", &DrCallItem::idpaymweb, false),
     num("fee", &DrCallItem::fee, false),
     num("idstaff", &DrCallItem::idstaff, true),
-    txt("staffname", &DrCallItem::staffname),
+    txt("staffname", DrCallItem::Text::staffname),
     num("idcustomer", &DrCallItem::idcustomer, false),
-    txt("telno", &DrCallItem::telno),
+    txt("telno", DrCallItem::Text::telno),
     num("iddriver", &DrCallItem::iddriver, true),
 };
 static_assert(kFields.size() < 32, "seen keys are kept in one 32-bit mask");
@@ -90,15 +90,15 @@ bool stateIn(int state, std::initializer_list<int> states)
     return false;
 }
 
-QString label(const std::string &text)
+QString label(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text);
 }
 
-qsizetype firstBlank(const std::string &text)
+qsizetype firstBlank(std::string_view text)
 {
     const auto at = text.find(' ');
-    return at == std::string::npos ? -1 : qsizetype(at);
+    return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
 } // namespace
@@ -106,11 +106,11 @@ qsizetype firstBlank(const std::string &text)
 namespace {
 
 // A row as read, before its texts are copied: the numbers in `item`, the texts as views
-// into the parsed reply, by field index.
+// into the parsed reply, in the order of DrCallItem::Text.
 struct RowRead
 {
     DrCallItem item;
-    std::array<std::string_view, kFields.size()> texts{};
+    std::array<std::string_view, DrCallItem::kTextCount> texts{};
 };
 
 // One pass over the row's keys; the failure's text, or none.
@@ -135,7 +135,7 @@ std::optional<std::string> readRow(json::Element element, RowRead &row)
             continue; // as missing
         seen |= 1u << index;
         if (f.rule == Rule::text) {
-            if (value.get(row.texts[std::size_t(index)]) != simdjson::SUCCESS)
+            if (value.get(row.texts[std::size_t(f.text)]) != simdjson::SUCCESS)
                 return rowFailure(f.key, "expected a text");
             continue;
         }
@@ -162,9 +162,9 @@ std::optional<std::string> readRow(json::Element element, RowRead &row)
 
 bool sameValues(const RowRead &row, const DrCallItem &earlier)
 {
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        const Field &f = kFields[i];
-        if (f.rule == Rule::text ? row.texts[i] != earlier.*f.text : row.item.*f.number != earlier.*f.number)
+    for (const Field &f : kFields) {
+        if (f.rule == Rule::text ? row.texts[std::size_t(f.text)] != earlier.text(f.text)
+                                 : row.item.*f.number != earlier.*f.number)
             return false;
     }
     return true;
@@ -172,9 +172,7 @@ bool sameValues(const RowRead &row, const DrCallItem &earlier)
 
 DrCallItem withTexts(RowRead &&row)
 {
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (kFields[i].rule == Rule::text)
-            row.item.*kFields[i].text = std::string(row.texts[i]);
+    row.item.setTexts(row.texts);
     return std::move(row.item);
 }
 
@@ -201,6 +199,38 @@ Expected<DrCallItemPtr> DrCallItem::reread(json::Element element,
     if (earlier)
         item.drCall = earlier->drCall;
     return DrCallItemPtr(std::make_shared<const DrCallItem>(std::move(item)));
+}
+
+std::string_view DrCallItem::text(Text which) const
+{
+    const auto i = std::size_t(which);
+    const std::uint32_t begin = i == 0 ? 0 : m_textEnds[i - 1];
+    return std::string_view(m_texts).substr(begin, m_textEnds[i] - begin);
+}
+
+void DrCallItem::setText(Text which, std::string_view value)
+{
+    std::array<std::string_view, kTextCount> texts;
+    for (std::size_t i = 0; i < kTextCount; ++i)
+        texts[i] = i == std::size_t(which) ? value : text(Text(i));
+    setTexts(texts);
+}
+
+void DrCallItem::setTexts(const std::array<std::string_view, kTextCount> &texts)
+{
+    std::size_t length = 0;
+    for (const std::string_view t : texts)
+        length += t.size();
+    // Built aside: the views may point into the block it replaces.
+    std::string block;
+    block.reserve(length);
+    std::array<std::uint32_t, kTextCount> ends{};
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        block += texts[i];
+        ends[i] = std::uint32_t(block.size());
+    }
+    m_texts = std::move(block);
+    m_textEnds = ends;
 }
 
 bool DrCallItem::isToNormalStateButtonVisible() const
@@ -279,20 +309,21 @@ QString DrCallItem::getReceptTypeString() const
 
 QString DrCallItem::getDateString() const
 {
-    const qsizetype at = firstBlank(regdate);
-    return at >= 1 ? QString::fromUtf8(regdate.data(), at) : label(regdate);
+    const std::string_view date = regdate();
+    const qsizetype at = firstBlank(date);
+    return at >= 1 ? label(date.substr(0, std::size_t(at))) : label(date);
 }
 
 QString DrCallItem::getTimeString() const
 {
-    const qsizetype at = firstBlank(regdate);
-    return at >= 1 ? QString::fromUtf8(regdate.data() + at + 1, qsizetype(regdate.size()) - at - 1)
-                   : label(regdate);
+    const std::string_view date = regdate();
+    const qsizetype at = firstBlank(date);
+    return at >= 1 ? label(date.substr(std::size_t(at) + 1)) : label(date);
 }
 
 QDateTime DrCallItem::registeredAt() const
 {
-    QString text = label(regdate);
+    QString text = label(regdate());
     const qsizetype at = text.indexOf(QLatin1Char(' '));
     if (at >= 0)
         text[at] = QLatin1Char('T');

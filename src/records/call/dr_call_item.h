@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QDateTime>
 #include <QString>
@@ -19,18 +21,17 @@ namespace tavlin {
 // cell shows them; the full call is attached once "DRCALLGET" loaded it.
 struct DrCallItem final
 {
+    // The row's texts, by place in its text block.
+    enum class Text : std::uint8_t { name, regdate, updatedate, start, dest, staffname, telno };
+    static constexpr std::size_t kTextCount = 7;
+
     int idbranch = 0;
-    std::string name;
     int iddrcall = 0;
     int state = 0;
-    std::string regdate;
-    std::string updatedate;
     int programIn = 0;
     int programOut = 0;
     int receptType = 0;
     int callType = 0;
-    std::string start;
-    std::string dest;
     int idpayment = 0;
     int idpaymentresult = 0;
     int payType = 0;
@@ -39,11 +40,21 @@ struct DrCallItem final
     int idpaymweb = 0;
     int fee = 0;
     int idstaff = 0;
-    std::string staffname;
     int idcustomer = 0;
-    std::string telno;
     int iddriver = 0;
     std::shared_ptr<const DrCall> drCall;
+
+    std::string_view text(Text which) const;
+    std::string_view name() const { return text(Text::name); }
+    std::string_view regdate() const { return text(Text::regdate); }
+    std::string_view updatedate() const { return text(Text::updatedate); }
+    std::string_view start() const { return text(Text::start); }
+    std::string_view dest() const { return text(Text::dest); }
+    std::string_view staffname() const { return text(Text::staffname); }
+    std::string_view telno() const { return text(Text::telno); }
+    void setText(Text which, std::string_view value);
+    // All texts at once, in the order of Text.
+    void setTexts(const std::array<std::string_view, kTextCount> &texts);
 
     // One pass over the row's keys; a required key missing or null, a number that is not
     // a whole number (or its text), or a text that is not a string fails the row.
@@ -82,6 +93,12 @@ struct DrCallItem final
 
     // Same values and the same loaded call object.
     bool operator==(const DrCallItem &) const = default;
+
+private:
+    // The texts back to back, text i ending at m_textEnds[i]: one block instead of a
+    // string each, for a board holds thousands of rows.
+    std::string m_texts;
+    std::array<std::uint32_t, kTextCount> m_textEnds{};
 };
 
 using DrCallItemPtr = std::shared_ptr<const DrCallItem>;

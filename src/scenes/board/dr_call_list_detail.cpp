@@ -21,9 +21,9 @@ namespace tavlin {
 
 namespace {
 
-QString text(const std::string &s)
+QString text(std::string_view s)
 {
-    return QString::fromStdString(s);
+    return QString::fromUtf8(s);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
     auto *customer = new QHBoxLayout;
     customer->setSpacing(6);
     customer->addWidget(new QLabel(QStringLiteral("고객 "), box));
-    const QString telno = text(item.telno);
+    const QString telno = text(item.telno());
     auto *phone = new QPushButton(formatPhoneNo(telno), box);
     phone->setObjectName(QStringLiteral("drCallListCustomerPhone"));
     connect(phone, &QPushButton::clicked, this,
@@ -148,7 +148,7 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
             [this] { emit actionRequested(DetailAction::manageCustomer, m_iddrcall); });
     m_buttons.append({DetailAction::manageCustomer, manage});
     customer->addWidget(manage);
-    customer->addWidget(new QLabel(text(item.name), box));
+    customer->addWidget(new QLabel(text(item.name()), box));
     customer->addStretch(1);
     lines->addLayout(customer);
 
@@ -169,17 +169,17 @@ QWidget *DrCallDetailView::buildParticulars(const DrCallItem &item)
     payment->addStretch(1);
     lines->addLayout(payment);
 
-    line(QStringLiteral("출발: ") + text(item.start));
+    line(QStringLiteral("출발: ") + text(item.start()));
     for (std::size_t i = 0; i < call.via.size() && i < 3; ++i)
         line(QStringLiteral("경유: ") + text(call.via[i].toString()));
-    line(QStringLiteral("도착: ") + text(item.dest));
+    line(QStringLiteral("도착: ") + text(item.dest()));
     if (call.driver)
         line(QStringLiteral("기사: ") + text(call.driver->name) + QStringLiteral(" / ") +
              formatPhoneNo(text(call.driver->telno)));
     if (!call.drvextName.empty())
         line(QStringLiteral("외부배차: ") + text(call.drvextName) + QStringLiteral(" / ") +
              formatPhoneNo(text(call.drvextTelno)));
-    line(QStringLiteral("등록 ") + text(item.regdate) + QStringLiteral(" / 최종 ") + text(item.updatedate));
+    line(QStringLiteral("등록 ") + text(item.regdate()) + QStringLiteral(" / 최종 ") + text(item.updatedate()));
     return box;
 }
 

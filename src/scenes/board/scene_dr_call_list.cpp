@@ -284,7 +284,7 @@ void DrCallListSceneState::runDetailAction(DetailAction action, int iddrcall)
 
 void DrCallListSceneState::copyCustomerPhone(const DrCallItem &row)
 {
-    QApplication::clipboard()->setText(QString::fromStdString(row.telno));
+    QApplication::clipboard()->setText(QString::fromUtf8(row.telno()));
     host().notice(QStringLiteral("전화번호를 복사하였습니다."));
 }
 
@@ -296,7 +296,7 @@ void DrCallListSceneState::manageCustomer(const DrCallItem &row)
     }
     SceneArguments arguments;
     arguments.idbranch = row.idbranch;
-    arguments.telno = QString::fromStdString(row.telno);
+    arguments.telno = QString::fromUtf8(row.telno());
     goTo(SceneId::manCustomer, arguments);
 }
 
