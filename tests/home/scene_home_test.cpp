@@ -103,8 +103,12 @@ TEST_F(HomeSceneTest, DispatcherSignsInWithTheDemoCredentials)
     find<QLineEdit>("loginIdField")->setText(QStringLiteral(" demo "));
     find<QLineEdit>("homePasswordField")->setText(QStringLiteral("tavlin-demo"));
     find<QCheckBox>("saveLoginIdBox")->setChecked(true);
+    find<QLineEdit>("homePasswordField")->setFocus();
     emit find<QLineEdit>("homePasswordField")->returnPressed();
     ASSERT_TRUE(waitFor([&] { return DataHome::isSignedIn.value(); }));
+    // The box goes with the keyboard in it: the keyboard is on the screen's first button.
+    testing::settle(100);
+    EXPECT_EQ(m_app->focusWidget(), find<QPushButton>("suggestionButton"));
     EXPECT_EQ(m_app->windowTitle(), QStringLiteral("타블린-타블린 본사"));
     EXPECT_NE(home()->findChild<MenuBarWidget *>(), nullptr) << "menu shown";
     EXPECT_FALSE(find<QWidget>("homeSignInBox")->isVisible());

@@ -246,12 +246,16 @@ void HomeSceneState::redraw()
     if (!m_signInBox || !m_controller)
         return;
     const bool shown = m_controller->signInBoxShown();
+    const bool keyboardInBox = m_signInBox->isAncestorOf(window()->focusWidget());
+    m_suggestionButton->setEnabled(host().signedInState().isSignedIn);
     m_signInBox->setVisible(shown);
-    // The box appears with the id field ready for typing.
+    // The box appears with the id field ready for typing, and goes leaving the keyboard on
+    // the screen's first button (not wherever Qt's focus chain and the wait dialog leave it).
     if (shown && !std::exchange(m_signInBoxWasShown, true))
         m_idField->setFocus(Qt::OtherFocusReason);
+    else if (!shown && std::exchange(m_signInBoxWasShown, false) && keyboardInBox)
+        m_suggestionButton->setFocus(Qt::OtherFocusReason);
     m_signInBoxWasShown = shown;
-    m_suggestionButton->setEnabled(host().signedInState().isSignedIn);
     const int verLocal = m_controller->verLocal();
     const int verServer = m_controller->verServer();
     m_versionLine->setText(versionLineText(verLocal, verServer));
