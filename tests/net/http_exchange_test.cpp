@@ -57,13 +57,15 @@ TEST(HttpExchangeTest, AlternativeNamesAloneDecideTheHostWhenACertificateHasThem
         EXPECT_EQ(alternativeNamesAllow(c.names, QString::fromLatin1(c.host)), c.allowed) << c.what;
 }
 
-// A reply read to the connection's end, and what the socket said of that end: only a body
-// framed by the close depends on it, and only a close_notify makes that body whole.
+// A reply read to the connection's end, and what the socket said of that end, as each form of
+// TLS backend reports it: only a body framed by the close depends on it, and only a close_notify
+// makes that body whole. A bare close and a reset are refused whatever the backend.
 TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
 {
     using E = QAbstractSocket::SocketError;
+    const E closedError = E::RemoteHostClosedError;
     const QString openSsl = QSslSocket::tr("The TLS/SSL connection has been closed");
-    const QString schannel = QStringLiteral("Unknown error occurred: 590615");
+    const QString contextExpired = QStringLiteral("Unknown error occurred: 590615"); // SEC_I_CONTEXT_EXPIRED
     const QString bareClose = QStringLiteral("The remote host closed the connection");
     const QByteArray byLength = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
     const QByteArray byLengthCut = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello";
@@ -77,19 +79,25 @@ TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
         TlsConnectionEnd end;
         bool whole;
     } cases[] = {
-        {"by close, the alert alone", byClose, {true, std::nullopt, {}}, true},
-        {"by close, the alert and OpenSSL's text", byClose, {true, E::RemoteHostClosedError, openSsl}, true},
-        {"by close, OpenSSL's text alone", byClose, {false, E::RemoteHostClosedError, openSsl}, true},
-        {"by close, the alert and Schannel's error", byClose, {true, E::RemoteHostClosedError, schannel}, true},
-        {"by close, Schannel's error and no alert", byClose, {false, E::RemoteHostClosedError, schannel}, false},
-        {"by close, a bare TCP close", byClose, {false, E::RemoteHostClosedError, bareClose}, false},
-        {"by close, OpenSSL's text on another error", byClose, {false, E::SslInternalError, openSsl}, false},
-        {"by close, disconnected with nothing said", byClose, {false, std::nullopt, {}}, false},
+        {"OpenSSL: the alert and its text", byClose, {true, closedError, openSsl}, true},
+        {"OpenSSL: the alert alone", byClose, {true, std::nullopt, {}}, true},
+        {"OpenSSL: its text alone", byClose, {false, closedError, openSsl}, true},
+        {"OpenSSL: its text on another error", byClose, {false, E::SslInternalError, openSsl}, false},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED", byClose, {false, closedError, contextExpired}, true},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED and an alert", byClose, {true, closedError, contextExpired}, true},
+        {"Schannel in Qt 5.15: another code in the same words", byClose,
+         {false, closedError, QStringLiteral("Unknown error occurred: 590614")}, false},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED on another error", byClose, {false, E::SslInternalError, contextExpired}, false},
+        // Its close_notify, and no more than timing sets it apart from a cut.
+        {"Schannel in Qt 6: disconnected with nothing said", byClose, {false, std::nullopt, {}}, false},
+        {"any backend: a bare TCP close", byClose, {false, closedError, bareClose}, false},
+        {"any backend: a reset", byClose, {false, E::NetworkError, QStringLiteral("Connection reset by peer")}, false},
         {"by length, nothing said", byLength, {false, std::nullopt, {}}, true},
-        {"by length, Schannel's error", byLength, {false, E::RemoteHostClosedError, schannel}, true},
-        {"by length, cut, the alert", byLengthCut, {true, E::RemoteHostClosedError, openSsl}, false},
-        {"by chunks, Schannel's error", chunked, {false, E::RemoteHostClosedError, schannel}, true},
-        {"by chunks, cut, the alert", chunkedCut, {true, E::RemoteHostClosedError, openSsl}, false},
+        {"by length, a bare close", byLength, {false, closedError, bareClose}, true},
+        {"by length, cut, SEC_I_CONTEXT_EXPIRED", byLengthCut, {false, closedError, contextExpired}, false},
+        {"by length, cut, the alert", byLengthCut, {true, closedError, openSsl}, false},
+        {"by chunks, SEC_I_CONTEXT_EXPIRED", chunked, {false, closedError, contextExpired}, true},
+        {"by chunks, cut, the alert", chunkedCut, {true, closedError, openSsl}, false},
     };
     for (const auto &c : cases) {
         HttpReplyReader reader({});
