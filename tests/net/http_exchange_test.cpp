@@ -1,8 +1,15 @@
 #include "core/net/http_exchange.h"
 
+#include "standin/misbehaving_server.h"
+#include "qt_test_helpers.h"
+
+#include <QSslCertificate>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tavlin {
 namespace {
@@ -104,6 +111,61 @@ TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
         reader.feed(c.reply);
         reader.endOfInput(endedWithCloseNotify(c.end));
         EXPECT_EQ(reader.done(), c.whole) << c.what;
+    }
+}
+
+// Each of the socket's two reports of a close_notify alone, over a real connection whose reply
+// runs to the close. OpenSSL gives both at once, so one is taken away here: the alerts are held
+// back (Schannel reports none), or the alert is given by hand before a bare close (a backend
+// whose error for the close says nothing of it).
+TEST(HttpExchangeSocketTest, EitherReportOfACloseNotifyAloneMakesTheBodyWhole)
+{
+    using Fault = standin::MisbehavingServer::Fault;
+    enum class Alerts { heldBack, byHandAfterHandshake, byHandDuringHandshake };
+    const struct
+    {
+        const char *what;
+        Fault end;
+        Alerts alerts;
+        bool whole;
+    } cases[] = {
+        {"close_notify, its error alone", Fault::raw, Alerts::heldBack, true},
+        {"bare close, no alert", Fault::rawThenFin, Alerts::heldBack, false},
+        {"reset, no alert", Fault::rawThenReset, Alerts::heldBack, false},
+        {"bare close after the alert", Fault::rawThenFin, Alerts::byHandAfterHandshake, true},
+        // Nothing is authenticated before the handshake ends.
+        {"bare close after an alert during the handshake", Fault::rawThenFin, Alerts::byHandDuringHandshake, false},
+    };
+    QTemporaryDir dir;
+    standin::MisbehavingServer server(dir.path().toStdString());
+    ASSERT_TRUE(dir.isValid() && server.start()) << server.error();
+    server.setBody("HTTP/1.1 200 OK\r\n\r\nhello");
+    HttpExchange::Setup setup;
+    setup.ssl = QSslConfiguration::defaultConfiguration();
+    setup.ssl.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setFault(c.end);
+        HttpExchange exchange({"GET", QUrl(QStringLiteral("https://%1/").arg(QString::fromStdString(server.host()))), {}, {}},
+                              setup);
+        std::vector<HttpReply> got;
+        exchange.start([&](const HttpReply &r) { got.push_back(r); });
+        // Its socket, made by start() on the next turn and not yet connected.
+        QCoreApplication::sendPostedEvents(&exchange, QEvent::MetaCall);
+        auto *socket = exchange.findChild<QSslSocket *>();
+        ASSERT_NE(socket, nullptr);
+        const auto closeNotify = [socket] {
+            emit socket->alertReceived(QSsl::AlertLevel::Warning, QSsl::AlertType::CloseNotify, QStringLiteral("close notify"));
+        };
+        if (c.alerts == Alerts::heldBack)
+            QObject::disconnect(socket, &QSslSocket::alertReceived, nullptr, nullptr);
+        else if (c.alerts == Alerts::byHandAfterHandshake)
+            QObject::connect(socket, &QSslSocket::encrypted, socket, closeNotify);
+        else
+            QObject::connect(socket, &QSslSocket::connected, socket, closeNotify);
+        ASSERT_TRUE(testing::waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(got[0].status, c.whole ? 200 : 0) << got[0].errorText.toStdString();
+        EXPECT_EQ(got[0].body, c.whole ? "hello" : "");
     }
 }
 
