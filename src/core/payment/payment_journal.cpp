@@ -257,6 +257,7 @@ struct Holds
     std::map<quint64, HeldDetail> details;
     std::unique_ptr<QLockFile> lock;
     QString lockedJournal; // the journal the lock is for
+    QString lockWhy;       // why the last claim failed, for the operator
 };
 
 Holds &holds()
@@ -285,15 +286,18 @@ template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock
         return HeldPayments::Claim::taken;
     h.lock.reset();
     h.lockedJournal.clear();
+    h.lockWhy.clear();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        h.lockWhy = QStringLiteral("결제 기록 폴더를 만들 수 없습니다.");
         return HeldPayments::Claim::failed;
     }
     auto lock = std::make_unique<QLockFile>(lockFileOf(path));
     // Held for the whole run: a lock is stale only when its process has ended, never for
     // its age.
     lock->setStaleLockTime(0);
-    switch (lockIt(*lock)) {
+    const LockOutcome outcome = lockIt(*lock);
+    switch (outcome.result) {
     case LockResult::locked:
         h.lock = std::move(lock);
         h.lockedJournal = path;
@@ -305,7 +309,8 @@ template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock
     case LockResult::failed:
         break;
     }
-    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    qWarning().noquote() << "payment journal: cannot lock" << path << "-" << outcome.why;
+    h.lockWhy = outcome.why;
     return HeldPayments::Claim::failed;
 }
 
@@ -325,7 +330,7 @@ QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEn
             continue;
         QLockFile lock(lockFileOf(other));
         lock.setStaleLockTime(0);
-        const QString why = lockOrTakeOver(lock) == LockResult::locked
+        const QString why = lockOrTakeOver(lock).result == LockResult::locked
                                 ? journal.takeIn(other, open)
                                 : QStringLiteral("its lock is kept");
         lock.unlock();
@@ -513,9 +518,10 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
         h.broken = true;
         h.alert = claimed == Claim::openElsewhere
                       ? openElsewhereText() + QStringLiteral("\n이 창에서는 카드 결제를 할 수 없습니다.")
-                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n%1\n"
-                                       "파일을 확인하기 전에는 카드 결제를 할 수 없습니다.")
-                            .arg(QDir::toNativeSeparators(h.journal->path()));
+                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n잠금 파일: %1\n까닭: %2\n"
+                                       "이 문제를 해결하고 타블린을 다시 시작하기 전에는 카드 결제를 "
+                                       "할 수 없습니다.")
+                            .arg(QDir::toNativeSeparators(lockFileOf(h.journal->path())), h.lockWhy);
         return;
     }
     PaymentJournal::Loaded loaded = h.journal->load();
@@ -573,6 +579,7 @@ void HeldPayments::close()
     h.details.clear();
     h.lock.reset();
     h.lockedJournal.clear();
+    h.lockWhy.clear();
     // Back to before any sign-in (tests): no editor is open yet.
     editors().clear();
 }
