@@ -4,6 +4,7 @@
 #include "core/home/user_folders.h"
 #include "core/payment/payment_journal.h"
 #include "desk_child.h"
+#include "plain_user.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -102,6 +103,51 @@ protected:
         return QFileInfo(documented).dir().filePath(
             QFileInfo(PaymentJournal::fileFor(UserFolders::data(), serverRoot, idstaff)).fileName());
     }
+    void takeInTwice(bool cannotBeRemoved)
+    {
+        const QString serverRoot = QStringLiteral("office.example/tavlin");
+        const QString earlier = earlierJournal(serverRoot, 7);
+        const QString folder = QFileInfo(earlier).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(noteByHand(earlier, entry("BYHAND-OLD", 2000),
+                               {entry("ORDER-OLD-1", 16500), entry("ORDER-OLD-2", 9000)}));
+        const QString copy = journalText(earlier);
+        std::optional<testing::PlainUser> user;
+        if (cannotBeRemoved) {
+            // Another account's file in a folder everyone may write, sticky: the user may
+            // lock it and read it, never remove it.
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            ASSERT_TRUE(testing::PlainUser::own(qEnvironmentVariable("XDG_DATA_HOME")));
+            user.emplace();
+            ASSERT_TRUE(user->checked());
+        }
+        const QString stays = QStringLiteral("합쳤으나, 지울 수 없어 그대로 남아 있습니다");
+
+        EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-1,ORDER-OLD-2");
+        const QString first = HeldPayments::takeAlert();
+        EXPECT_EQ(first.contains(stays), cannotBeRemoved) << first.toStdString();
+        quint64 settled = 0;
+        for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
+            if (p.orderNo == QLatin1String("ORDER-OLD-1"))
+                settled = holder;
+        ASSERT_TRUE(HeldPayments::settleByHand(settled, QStringLiteral("결제사에서 취소됨")));
+        if (cannotBeRemoved) {
+            EXPECT_EQ(journalText(earlier), copy) << "it stays as it was";
+        } else {
+            EXPECT_FALSE(QFile::exists(earlier));
+            writeFile(earlier, copy.toUtf8());
+        }
+
+        EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-2") << "the settled hold stays settled";
+        const QString second = HeldPayments::takeAlert();
+        EXPECT_EQ(second.contains(stays), cannotBeRemoved) << second.toStdString();
+        if (cannotBeRemoved)
+            EXPECT_TRUE(second.contains(QDir::toNativeSeparators(earlier))) << second.toStdString();
+        else
+            EXPECT_FALSE(QFile::exists(earlier)) << "taken in before, it goes";
+        DataHome::reset();
+    }
+
     // A sign-in of the member: the order numbers of the holds it brings back, sorted.
     static QString signIn(const QString &serverRoot, int idstaff)
     {
@@ -302,11 +348,27 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
         } else {
             EXPECT_EQ(held.toStdString(), c.firstStart ? "" : "ORDER-BOTH,ORDER-NEW");
             for (const QString &said : {QStringLiteral("합치지 못해 그대로 두었습니다"),
-                                        QDir::toNativeSeparators(earlier)})
+                                        QDir::toNativeSeparators(earlier), QString::fromUtf8(c.why)})
                 EXPECT_TRUE(alert.contains(said)) << said.toStdString() << " in " << alert.toStdString();
             EXPECT_EQ(journalText(earlier), oldText) << "left as it was";
         }
     }
+}
+
+// A copy taken in at one sign-in is still there at the next: it cannot be removed, or it
+// came back (a roaming profile's sync, a backup put back). It is never taken in again, or
+// a hold settled since would come back unfinished.
+TEST_F(DocumentedUserFiles, ACopyTakenInThatCannotBeRemovedIsNamedAndNeverTakenInAgain)
+{
+    if (!testing::PlainUser::anotherAccountAtHand())
+        GTEST_SKIP() << "a file this user cannot remove from a folder they may write belongs to "
+                        "another account: only a run as root can plant one";
+    takeInTwice(true);
+}
+
+TEST_F(DocumentedUserFiles, ACopyTakenInThatComesBackIsNeverTakenInAgain)
+{
+    takeInTwice(false);
 }
 
 // Qt's data folder on Windows is the roaming one, where earlier builds kept the journals;
