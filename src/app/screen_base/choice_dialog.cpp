@@ -73,8 +73,12 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     m_pick = dialogButton(QStringLiteral("선택"), true, this);
     connect(m_later, &QPushButton::clicked, this, [this] { answer(Answer::later, -1); });
     connect(m_none, &QPushButton::clicked, this, [this] { answer(Answer::none, -1); });
-    connect(m_pick, &QPushButton::clicked, this,
-            [this] { answer(Answer::picked, m_list->currentIndex().row()); });
+    connect(m_pick, &QPushButton::clicked, this, [this] { answer(Answer::picked, chosenRow()); });
+    // Enter anywhere but on another button means 선택, and does nothing while it is off.
+    m_pick->setDefault(true);
+    m_pick->setEnabled(false);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_pick->setEnabled(chosenRow() >= 0); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_later);
     buttons->addStretch();
@@ -93,9 +97,6 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     // Within the window, also at its smallest.
     if (parent)
         setMaximumWidth(std::max(kMinimumWidth, parent->window()->width() - 40));
-
-    if (model->rowCount() > 0)
-        m_list->selectRow(0);
 }
 
 ChoiceDialog::~ChoiceDialog()
@@ -133,7 +134,16 @@ bool ChoiceDialog::eventFilter(QObject *watched, QEvent *event)
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        answer(Answer::picked, m_list->currentIndex().row());
+        answer(Answer::picked, chosenRow());
+        return true;
+    // With no row chosen, the first of these keys chooses the row the focus stands on, the
+    // first one when the list opens (an arrow would step past it).
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Space:
+        if (rows == 0 || chosenRow() >= 0)
+            return QDialog::eventFilter(watched, event);
+        m_list->selectRow(std::max(0, m_list->currentIndex().row()));
         return true;
     // The first and the last row, as in the app's lists (a table would walk the columns).
     case Qt::Key_Home:
@@ -164,6 +174,12 @@ void ChoiceDialog::closeEvent(QCloseEvent *event)
     // Closed by the window system: left for later, like Escape.
     finish(Answer::later, -1);
     QDialog::closeEvent(event);
+}
+
+int ChoiceDialog::chosenRow() const
+{
+    const QModelIndexList chosen = m_list->selectionModel()->selectedRows();
+    return chosen.isEmpty() ? -1 : chosen.first().row();
 }
 
 void ChoiceDialog::answer(Answer answer, int row)
