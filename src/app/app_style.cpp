@@ -86,7 +86,7 @@ QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color
 #differenceBadge[tone="over"] { background: $badgeOver; }
 #policyLine, #mileageDesc { background: $lightGrayBackground; border: 1px solid $border; border-radius: 4px;
     padding: 4px; font-size: 12px; color: $primaryText; }
-#paymentNote { color: $redText; font-size: 13px; }
+#paymentNote, #registrationNote { color: $redText; font-size: 13px; }
 #charCounter[over="true"] { color: $redText; }
 #branchMenu, #callerMenu { border: 1px solid $border; font-size: 13px; }
 #overlayShade { background: rgba(0, 0, 0, 204); }
