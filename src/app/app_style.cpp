@@ -57,6 +57,7 @@ QTableView#choiceList QHeaderView::section { background: $grayBackground; border
 #dialogButton { font-size: 14px; color: $primaryText; border: none; padding: 6px 14px;
     background: transparent; }
 #dialogButton[accent="true"] { color: $accentButtonText; }
+#dialogButton:disabled { color: $grayText; }
 #dialogButton:focus { background: $focusFace; border-radius: 6px; }
 
 tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }

@@ -1,5 +1,6 @@
 #include "app/screen_base/choice_dialog.h"
 
+#include "app/kit/list_view.h"
 #include "app/screen_base/alert_dialog.h"
 #include "core/screen_base/slot_guard.h"
 
@@ -53,8 +54,10 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list for the buttons instead of walking its cells.
-    m_list->setTabKeyNavigation(false);
+    // The keys of the app's lists: Tab leaves for the buttons, the first arrow or Space
+    // chooses the row the keys start from (an arrow would step past it), Home and End.
+    // Enter, taken before them, picks.
+    setUpListKeys(m_list);
     m_list->setWordWrap(false);
     m_list->setShowGrid(false);
     m_list->verticalHeader()->hide();
@@ -130,29 +133,11 @@ bool ChoiceDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_list || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    const int rows = m_list->model()->rowCount();
     switch (static_cast<QKeyEvent *>(event)->key()) {
+    // Picks the chosen row only; with none chosen it does nothing.
     case Qt::Key_Return:
     case Qt::Key_Enter:
         answer(Answer::picked, chosenRow());
-        return true;
-    // With no row chosen, the first of these keys chooses the row the focus stands on, the
-    // first one when the list opens (an arrow would step past it).
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-    case Qt::Key_Space:
-        if (rows == 0 || chosenRow() >= 0)
-            return QDialog::eventFilter(watched, event);
-        m_list->selectRow(std::max(0, m_list->currentIndex().row()));
-        return true;
-    // The first and the last row, as in the app's lists (a table would walk the columns).
-    case Qt::Key_Home:
-        if (rows > 0)
-            m_list->selectRow(0);
-        return true;
-    case Qt::Key_End:
-        if (rows > 0)
-            m_list->selectRow(rows - 1);
         return true;
     default:
         return QDialog::eventFilter(watched, event);
