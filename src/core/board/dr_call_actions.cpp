@@ -132,6 +132,12 @@ DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
 
 void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
 {
+    // The last one may be on the board already: sent again, it could send a second driver.
+    if (const auto lost = m_lostReApplies.find(call.iddrcall); lost != m_lostReApplies.end()) {
+        const LostReApply again = lost->second;
+        lookUpReApplied(again.registration, again.before, again.sentOn);
+        return;
+    }
     if (!yes) {
         emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
         return;
@@ -180,8 +186,18 @@ void DrCallActions::onReApplied(int iddrcall)
 void DrCallActions::lookUpReApplied(const DrCall &registration,
                                     const call_editor::ListedBefore &before, const QDate &sentOn)
 {
+    // Until the list tells, 재접수 on the call looks again instead of sending.
+    m_lostReApplies[registration.iddrcall] = {registration, before, sentOn};
     const QString what = QStringLiteral("재접수");
-    const auto tell = [this, what](LostWrite outcome) { tellLostWrite(m_host, what, outcome); };
+    const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
+        m_lostReApplies.erase(id);
+        tellLostWrite(m_host, what, outcome);
+    };
+    const auto unknown = [this] {
+        m_host.alert(QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. "
+                                    "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
+                                    "재접수를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다."));
+    };
     const auto found = [this, tell](int iddrcall) {
         onReApplied(iddrcall);
         tell(LostWrite::applied);
@@ -190,7 +206,7 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
         m_host.commands(), registration.idbranch, sentOn, m_host.now().date(),
         writeReplyTo<decltype(&call_editor::readCallListRows)>(
             m_host, this, &call_editor::readCallListRows,
-            [this, registration, before, what, tell, found](std::vector<DrCallItem> rows) {
+            [this, registration, before, what, tell, found, unknown](std::vector<DrCallItem> rows) {
                 const auto candidates = call_editor::registrationCandidates(
                     rows, registration, before, m_host.signedInState().registeredCalls);
                 if (candidates.toldApart)
@@ -200,9 +216,9 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
                 else
                     call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found},
                                                     {this, [tell] { tell(LostWrite::notApplied); }},
-                                                    {this, [tell] { tell(LostWrite::unknown); }});
+                                                    {this, unknown});
             },
-            [tell] { tell(LostWrite::unknown); }, [tell] { tell(LostWrite::unknown); }));
+            unknown, unknown));
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

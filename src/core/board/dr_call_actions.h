@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QObject>
@@ -33,7 +34,8 @@ public:
     void onCallExportSelected(int iddrcall);
     void onCallBaechaCancelSelected(int iddrcall);
     // yes: register at once (the branch's list is read before it and, after a lost reply,
-    // again to tell whether it was); no: open the copy in a new editor tab.
+    // again to tell whether it was); no: open the copy in a new editor tab. While a lost
+    // 재접수 of the call is not told apart, either only looks it up again.
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -64,8 +66,17 @@ private:
     void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before,
                          const QDate &sentOn);
 
+    // A 재접수 whose reply was lost, until the look-up tells whether it was stored.
+    struct LostReApply final
+    {
+        DrCall registration;
+        call_editor::ListedBefore before;
+        QDate sentOn;
+    };
+
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;
+    std::map<int, LostReApply> m_lostReApplies; // by the row's call id
 };
 
 } // namespace tavlin
