@@ -24,8 +24,9 @@ Fault lostReply(bool stored)
     return stored ? Fault::status504 : Fault::status502;
 }
 
-// The offsets of this PC's clock from the office server's that the look-up must not mind.
-constexpr std::chrono::seconds kPcAhead[] = {-15min, -90s, 0s, 90s, 15min};
+// The offsets of this PC's clock from the office server's that the look-up must not mind:
+// minutes, and whole days (a dead clock battery, a date set by hand).
+constexpr std::chrono::seconds kPcAhead[] = {-72h, -48h, -15min, -90s, 0s, 90s, 15min, 48h, 72h};
 
 // The two roads of an unpaid DRCALLREG: the editor's 접수, and the board's 재접수 "예".
 enum class Road { editor, reApply };

@@ -139,15 +139,13 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     if (!mayWrite())
         return;
     const DrCall registration = reApplyRegistration(call);
-    const QDate sentOn = m_host.now().date();
     call_editor::readListedBefore(m_host, this, registration,
-                                  [this, registration, sentOn](call_editor::ListedBefore before) {
-                                      sendReApply(registration, std::move(before), sentOn);
+                                  [this, registration](call_editor::ListedBefore before) {
+                                      sendReApply(registration, std::move(before));
                                   });
 }
 
-void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                                const QDate &sentOn)
+void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before)
 {
     m_host.commands().registerDrCall(
         registration,
@@ -166,8 +164,8 @@ void DrCallActions::sendReApply(const DrCall &registration, const call_editor::L
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, registration, before, sentOn] {
-                                  lookUpReApplied(registration, before, sentOn);
+                              [this, registration, before] {
+                                  lookUpReApplied(registration, before);
                               }}));
 }
 
@@ -178,7 +176,7 @@ void DrCallActions::onReApplied(int iddrcall)
 }
 
 void DrCallActions::lookUpReApplied(const DrCall &registration,
-                                    const call_editor::ListedBefore &before, const QDate &sentOn)
+                                    const call_editor::ListedBefore &before)
 {
     const QString what = QStringLiteral("재접수");
     const auto tell = [this, what](LostWrite outcome) { tellLostWrite(m_host, what, outcome); };
@@ -187,7 +185,7 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
         tell(LostWrite::applied);
     };
     call_editor::askCallsAround(
-        m_host.commands(), registration.idbranch, sentOn, m_host.now().date(),
+        m_host, registration.idbranch, before.days,
         writeReplyTo<decltype(&call_editor::readCallListRows)>(
             m_host, this, &call_editor::readCallListRows,
             [this, registration, before, what, tell, found](std::vector<DrCallItem> rows) {

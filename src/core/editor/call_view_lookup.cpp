@@ -29,16 +29,34 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
     return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest) && row.fee == fee;
 }
 
+// How far this PC's date may lie from the server's and still be asked for beside it.
+constexpr qint64 kNearDays = 3;
+
+void askCallList(ServerCommands &commands, int idbranch, const CallDays &days,
+                 ReplyCallback callback)
+{
+    commands.getCallList(QString::number(idbranch), dateFieldText(days.first.startOfDay()),
+                         dateFieldText(days.last.startOfDay()), kEveryCallStateText,
+                         std::move(callback));
+}
+
 } // namespace
 
-void askCallsAround(ServerCommands &commands, int idbranch, const QDate &sentOn,
-                    const QDate &lookedOn, ReplyCallback callback)
+CallDays callDaysAround(const ScreenHost &host)
 {
-    const QDate first = std::min(sentOn, lookedOn).addDays(-1);
-    const QDate last = std::max(sentOn, lookedOn).addDays(1);
-    commands.getCallList(QString::number(idbranch), dateFieldText(first.startOfDay()),
-                         dateFieldText(last.startOfDay()), kEveryCallStateText,
-                         std::move(callback));
+    const QDate pc = host.now().date();
+    const std::optional<QDateTime> server = host.serverNow();
+    if (!server)
+        return {pc.addDays(-2), pc.addDays(2)};
+    const QDate day = server->date();
+    const QDate joined = std::abs(day.daysTo(pc)) <= kNearDays ? pc : day;
+    return {std::min(day, joined).addDays(-1), std::max(day, joined).addDays(1)};
+}
+
+void askCallsAround(ScreenHost &host, int idbranch, const CallDays &sent, ReplyCallback callback)
+{
+    askCallList(host.commands(), idbranch,
+                {sent.first, std::max(sent.last, callDaysAround(host).last)}, std::move(callback));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
@@ -53,12 +71,18 @@ Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
 void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                       std::function<void(ListedBefore)> send)
 {
-    const auto unread = [send] { send({}); };
+    const CallDays days = callDaysAround(host);
+    const auto unread = [send, days] {
+        ListedBefore unknown;
+        unknown.days = days;
+        send(std::move(unknown));
+    };
     ReplyCallback read = writeReplyTo<decltype(&readCallListRows)>(
         host, receiver, &readCallListRows,
-        [send, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+        [send, days, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
             ListedBefore before;
             before.read = true;
+            before.days = days;
             for (DrCallItem &row : rows) {
                 before.ids.insert(row.iddrcall);
                 if (own > 0 && row.iddrcall == own)
@@ -69,12 +93,11 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
         unread, unread);
     // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
     host.holdProgress();
-    const QDate today = host.now().date();
-    askCallsAround(host.commands(), toSend.idbranch, today, today,
-                   {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
-                        host.releaseProgress();
-                        read(std::move(reply));
-                    }});
+    askCallList(host.commands(), toSend.idbranch, days,
+                {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
+                     host.releaseProgress();
+                     read(std::move(reply));
+                 }});
 }
 
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
