@@ -57,5 +57,49 @@ TEST(CallLookUp, TheListAfterReachesFromTheSendingToNow)
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
 }
 
+// A 재접수 registered again under its own number bears the marks of a new registration, both
+// the server's own values: a state of a call in progress again, or a later registration time.
+// Another desk's change of the memo, the staff name or anything else is none of them.
+TEST(CallLookUp, ACallIsRegisteredAgainOnlyOnTheMarksOfARegistration)
+{
+    DrCallItem was;
+    was.iddrcall = 501;
+    was.state = 4;
+    was.setTexts({"강남지사", "2026-12-15 08:00:00", "2026-12-15 09:00:00", "역삼동", "서초동",
+                  "이상담", "01012345678"});
+    const auto changed = [&](int state, const char *regdate, const char *updatedate,
+                             const char *staffname) {
+        DrCallItem row = was;
+        row.state = state;
+        row.setText(DrCallItem::Text::regdate, regdate);
+        row.setText(DrCallItem::Text::updatedate, updatedate);
+        row.setText(DrCallItem::Text::staffname, staffname);
+        return row;
+    };
+    const struct
+    {
+        const char *name;
+        DrCallItem row;
+        DrCallItem was;
+        bool again;
+    } cases[] = {
+        {"unchanged", was, was, false},
+        {"another desk's memo", changed(4, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "이상담"), was, false},
+        {"another desk's staff name", changed(4, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "김상담"), was, false},
+        {"refunded meanwhile", changed(5, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "이상담"), was, false},
+        {"back to 접수", changed(1, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "김상담"), was, true},
+        {"back to 대기", changed(8, "2026-12-15 08:00:00", "2026-12-15 08:00:00", "이상담"), was, true},
+        {"a later registration time, state kept", changed(4, "2026-12-15 10:00:01", "2026-12-15 10:00:01", "이상담"), was, true},
+        {"an earlier registration time", changed(4, "2026-12-14 10:00:01", "2026-12-15 10:00:01", "이상담"), was, false},
+        {"a registration time that does not read", changed(4, "어제", "2026-12-15 10:00:01", "이상담"), was, false},
+        {"none known before", changed(4, "2026-12-15 10:00:01", "2026-12-15 10:00:01", "이상담"),
+         changed(4, "", "", "이상담"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(registeredAgain(c.row, c.was), c.again);
+    }
+}
+
 } // namespace
 } // namespace tavlin::call_editor

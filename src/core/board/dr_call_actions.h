@@ -58,8 +58,8 @@ private:
     void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
-    // After a lost reply: a call not listed before, or the row itself changed, is the one
-    // registered; when the list cannot tell, the operator says which.
+    // After a lost reply: a call not listed before, or the row itself registered again, is
+    // the one registered; when the list cannot tell, the operator says which.
     void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before);
 
     ScreenHost &m_host;

@@ -40,6 +40,16 @@ void askCallList(ServerCommands &commands, int idbranch, const CallDays &days,
                          std::move(callback));
 }
 
+// The call a 재접수 sends, as the board loaded it: the server's state and regdate.
+DrCallItem asLoaded(const DrCall &call)
+{
+    DrCallItem row;
+    row.iddrcall = call.iddrcall;
+    row.state = call.state;
+    row.setText(DrCallItem::Text::regdate, call.regDate.value_or(std::string()));
+    return row;
+}
+
 } // namespace
 
 CallDays callDaysAround(const ScreenHost &host)
@@ -109,8 +119,7 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     for (const DrCallItem &row : rows) {
         bool candidate = false;
         if (own > 0 && row.iddrcall == own)
-            // Registered again under its own number: its row changed since.
-            candidate = !before.read || !before.own || !(*before.own == row);
+            candidate = registeredAgain(row, before.own ? *before.own : asLoaded(sent));
         else
             candidate = !before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
                         looksLike(row, sent);
@@ -119,6 +128,16 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     }
     found.toldApart = before.read && found.rows.size() == 1 && sameOrder(found.rows.front(), sent);
     return found;
+}
+
+bool registeredAgain(const DrCallItem &row, const DrCallItem &was)
+{
+    // In progress again (the states 완료 is offered in), from a state 재접수 is offered in.
+    if (row.isDoneButtonVisible() && !was.isDoneButtonVisible())
+        return true;
+    const QDateTime registered = row.registeredAt();
+    const QDateTime before = was.registeredAt();
+    return registered.isValid() && before.isValid() && before < registered;
 }
 
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)

@@ -71,10 +71,17 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
 
 // The rows that may be `sent`, an unpaid registration: rows of its branch, member, phone and
 // call type that were not listed before and are not among `known`, the calls this desk
-// registered itself; for a 재접수 (a call id in `sent`) also its own row when it changed.
+// registered itself; for a 재접수 (a call id in `sent`) also its own row when it bears the
+// marks of a new registration (see registeredAgain).
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
                                               const DrCall &sent, const ListedBefore &before,
                                               const std::set<int> &known);
+
+// Whether `row`, the call a 재접수 sent under its own number, was registered again since it
+// stood as `was` (its row listed before, else the call as the board loaded it): it is back in
+// a state of a call in progress, or bears a later registration time. Both are the server's
+// values; another desk's memo, staff name or other change leaves them as they were.
+bool registeredAgain(const DrCallItem &row, const DrCallItem &was);
 
 // A registration paid by card is the row carrying its payment.
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult);
