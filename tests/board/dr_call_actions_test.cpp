@@ -159,9 +159,10 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
 
 // A 재접수 whose reply is lost may be on the board all the same: pressed again it could send
 // a second driver. The branch's list is read again: a row of the call's phone, kind, places
-// and fee by this member that was not listed before, or the row itself when it changed (the
-// server registered it again under its own number), is the one registered; calls of other
-// phones or desks are not taken for it, and the operator is told what it held.
+// and fee by this member that was not listed before, or the row itself when it bears the marks
+// of a registration (the server registered it again under its own number), is the one
+// registered; calls of other phones or desks, and the row changed by another desk's save, are
+// not taken for it, and the operator is told what it held.
 TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
 {
     DrCall call = pastCall();
@@ -188,6 +189,10 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
     ownAgain["idstaff"] = 3;
     ownAgain["state"] = 1;
     ownAgain["regdate"] = "2026-01-02 09:00:02";
+    // Another desk saved the call's staff name meanwhile: no registration.
+    json::JsonOut ownTouched = own;
+    ownTouched["staffname"] = "김상담";
+    ownTouched["updatedate"] = "2026-01-02 09:00:02";
     const struct
     {
         const char *name;
@@ -203,6 +208,10 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
          list({ownAgain}),
          QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."),
          {501}},
+        {"not registered, its row changed by another desk",
+         list({ownTouched}),
+         QStringLiteral("[재접수] 응답을 받지 못했고 서버에 반영되지 않았습니다. 다시 해 주세요."),
+         {}},
         {"not registered",
          list({own, listed(778, "2026-01-02 09:00:02", 9),
                listed(779, "2026-01-02 09:00:03", 3, "01055554444")}),

@@ -2,6 +2,8 @@
 
 #include "money_harness.h"
 
+#include "demo/demo_reply.h"
+
 #include "core/home/data_home.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
@@ -99,24 +101,34 @@ TEST_F(MoneyMendsTest, ALostCancelAnswerKeepsThePaymentUnresolvedUntilTheOperato
     expectReconciled();
 }
 
+// Whatever this PC's date says against the server's (the days asked are the server's): a
+// stored call is found by its payment, one not stored is sent again on the operator's word.
 TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancelled)
 {
-    for (const auto &c : kLostSaveReplies) {
-        SCOPED_TRACE(int(c.fault));
-        cleanUp();
-        m_server.clearRequests();
-        auto ctl = paidNewCall();
-        m_server.planFaults("DRCALLREG", {c.fault});
-        ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
-        settle();
-        EXPECT_EQ(sent("CALLLISTGET"), 1);
-        EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
-        EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
-        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
-        EXPECT_GT(m_handedBack[0].iddrcall, 0);
-        EXPECT_FALSE(DataHome::hasPendingCardPayment());
-        expectReconciled();
-        ctl->dispose();
+    const struct Restore
+    {
+        ~Restore() { standin::demo::setServerClockOffset(std::chrono::seconds(0)); }
+    } restore;
+    for (const auto pcAhead : {std::chrono::hours(0), std::chrono::hours(-72), std::chrono::hours(48)}) {
+        for (const auto &c : kLostSaveReplies) {
+            SCOPED_TRACE(::testing::Message()
+                         << int(c.fault) << ", this PC " << pcAhead.count() << " h ahead");
+            standin::demo::setServerClockOffset(-pcAhead);
+            cleanUp();
+            m_server.clearRequests();
+            auto ctl = paidNewCall();
+            m_server.planFaults("DRCALLREG", {c.fault});
+            ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
+            settle();
+            EXPECT_EQ(sent("CALLLISTGET"), 1);
+            EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
+            EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
+            ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+            EXPECT_GT(m_handedBack[0].iddrcall, 0);
+            EXPECT_FALSE(DataHome::hasPendingCardPayment());
+            expectReconciled();
+            ctl->dispose();
+        }
     }
 }
 

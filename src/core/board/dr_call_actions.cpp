@@ -145,15 +145,13 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     if (!mayWrite())
         return;
     const DrCall registration = reApplyRegistration(call);
-    const QDate sentOn = m_host.now().date();
     call_editor::readListedBefore(m_host, this, registration,
-                                  [this, registration, sentOn](call_editor::ListedBefore before) {
-                                      sendReApply(registration, std::move(before), sentOn);
+                                  [this, registration](call_editor::ListedBefore before) {
+                                      sendReApply(registration, std::move(before));
                                   });
 }
 
-void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                                const QDate &sentOn)
+void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before)
 {
     m_host.commands().registerDrCall(
         registration,
@@ -172,8 +170,8 @@ void DrCallActions::sendReApply(const DrCall &registration, const call_editor::L
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, registration, before, sentOn] {
-                                  lookUpReApplied(registration, before, sentOn);
+                              [this, registration, before] {
+                                  lookUpReApplied(registration, before);
                               }}));
 }
 
@@ -184,7 +182,7 @@ void DrCallActions::onReApplied(int iddrcall)
 }
 
 void DrCallActions::lookUpReApplied(const DrCall &registration,
-                                    const call_editor::ListedBefore &before, const QDate &sentOn)
+                                    const call_editor::ListedBefore &before)
 {
     // Until the list tells, 재접수 on the call looks again instead of sending.
     m_lostReApplies[registration.iddrcall] = {registration, before, sentOn};
@@ -203,7 +201,7 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
         tell(LostWrite::applied);
     };
     call_editor::askCallsAround(
-        m_host.commands(), registration.idbranch, sentOn, m_host.now().date(),
+        m_host, registration.idbranch, before.days,
         writeReplyTo<decltype(&call_editor::readCallListRows)>(
             m_host, this, &call_editor::readCallListRows,
             [this, registration, before, what, tell, found, unknown](std::vector<DrCallItem> rows) {

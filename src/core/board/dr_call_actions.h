@@ -56,15 +56,13 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
-    // What 재접수 "예" sends once the branch's list was read (`before`) on `sentOn`.
-    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                     const QDate &sentOn);
+    // What 재접수 "예" sends once the branch's list was read (`before`).
+    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
-    // After a lost reply: a call not listed before, or the row itself changed, is the one
-    // registered; when the list cannot tell, the operator says which.
-    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before,
-                         const QDate &sentOn);
+    // After a lost reply: a call not listed before, or the row itself registered again, is
+    // the one registered; when the list cannot tell, the operator says which.
+    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before);
 
     // A 재접수 whose reply was lost, until the look-up tells whether it was stored.
     struct LostReApply final

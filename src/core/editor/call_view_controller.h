@@ -451,9 +451,9 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
-    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply asks for
-    // the days around it.
-    QDateTime m_sentAt;
+    // The days around m_sentCall's sending, by the server's clock: the look-up after a lost
+    // reply asks for them and the days since.
+    CallDays m_sentDays;
     // The branch's list right before an unpaid registration was sent: a lost reply's call is
     // none of these.
     ListedBefore m_listedBefore;

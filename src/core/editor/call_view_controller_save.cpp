@@ -253,7 +253,7 @@ void DrCallViewController::writeSave(DrCall call)
         return;
     }
     m_requestPending = true;
-    m_sentAt = m_host.now();
+    m_sentDays = callDaysAround(m_host);
     if (m_sentCall->iddrcall > 0) {
         m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
         return;

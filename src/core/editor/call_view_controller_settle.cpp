@@ -210,7 +210,7 @@ void DrCallViewController::lookUpSavedCall()
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
         askCallsAround(
-            m_host.commands(), m_sentCall->idbranch, m_sentAt.date(), m_host.now().date(),
+            m_host, m_sentCall->idbranch, m_sentDays,
             lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }

@@ -303,6 +303,7 @@ void HttpExchange::succeed()
     HttpReply r;
     r.status = m_reader.status();
     r.contentType = m_reader.header("content-type");
+    r.date = m_reader.header("date");
     r.body = m_reader.takeBody();
     r.mayHaveBeenSent = m_written;
     r.bytesReceived = m_reader.bodyBytes();

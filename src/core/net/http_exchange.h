@@ -37,6 +37,7 @@ struct HttpReply final
     // Some of the request body went to the network, so the server may have acted on it.
     bool mayHaveBeenSent = false;
     QByteArray contentType;
+    QByteArray date; // the Date header, as the server wrote it
     QByteArray body;
     // Reply bytes read, also when the reply was then dropped.
     qint64 bytesReceived = 0;

@@ -133,6 +133,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Before the demo's calls are made: their times are the office's clock too.
+    if (const char *offset = std::getenv("TAVLIN_DEMO_CLOCK_OFFSET"); offset && *offset)
+        tavlin::standin::demo::setServerClockOffset(std::chrono::seconds(std::atoll(offset)));
     tavlin::standin::StandinServer server(stateDir);
     // The demo sign-in is a setting of whoever starts the demo (scripts/run), not built in.
     tavlin::standin::DemoCredentials credentials;
@@ -152,8 +155,6 @@ int main(int argc, char **argv)
     store.setUpdate({newerVersion, installer, tavlin::standin::signDetached(publisher.key, installer)});
     if (demo)
         store.install(server);
-    if (const char *offset = std::getenv("TAVLIN_DEMO_CLOCK_OFFSET"); offset && *offset)
-        tavlin::standin::demo::setServerClockOffset(std::chrono::seconds(std::atoll(offset)));
     if (const char *faults = std::getenv("TAVLIN_DEMO_FAULTS");
         faults && !planFaults(server, faults)) {
         std::cerr
