@@ -135,7 +135,7 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     // The last one may be on the board already: sent again, it could send a second driver.
     if (const auto lost = m_lostReApplies.find(call.iddrcall); lost != m_lostReApplies.end()) {
         const LostReApply again = lost->second;
-        lookUpReApplied(again.registration, again.before, again.sentOn);
+        lookUpReApplied(again.registration, again.before);
         return;
     }
     if (!yes) {
@@ -185,7 +185,7 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
                                     const call_editor::ListedBefore &before)
 {
     // Until the list tells, 재접수 on the call looks again instead of sending.
-    m_lostReApplies[registration.iddrcall] = {registration, before, sentOn};
+    m_lostReApplies[registration.iddrcall] = {registration, before};
     const QString what = QStringLiteral("재접수");
     const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
         m_lostReApplies.erase(id);

@@ -69,7 +69,6 @@ private:
     {
         DrCall registration;
         call_editor::ListedBefore before;
-        QDate sentOn;
     };
 
     ScreenHost &m_host;
