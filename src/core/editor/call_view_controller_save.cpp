@@ -206,6 +206,15 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
              }
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
              const int carried = call.payment ? call.payment->idpaymentresult : 0;
+             // A call cancelled or refunded meanwhile is never charged with the payment taken
+             // here.
+             if (!now->live() && isPaid() && carried == m_paymentResult->idpaymentresult) {
+                 refuseChange(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n수정 내용은 저장하지 않았습니다.")
+                                  .arg(m_drCall.iddrcall)
+                                  .arg(now->state == 0 ? QStringLiteral("취소되었습니다")
+                                                       : QStringLiteral("환불되었습니다")));
+                 return;
+             }
              // What the change writes over: the payment this tab loaded, or the
              // one it carries (an earlier send of it was stored after all).
              if (now->idpaymentresult == loaded || now->idpaymentresult == carried) {
@@ -222,26 +231,26 @@ void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
                 {this, [this](const QString &paymentNow) {
                      if (m_disposed)
                          return;
-                     const QString text =
-                         QStringLiteral(
-                             "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
-                             "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
-                             "수정하세요.")
-                             .arg(m_drCall.iddrcall)
-                             .arg(paymentNow);
-                     if (!isPaid()) {
-                         m_host.alert(text);
-                         return;
-                     }
-                     // The payment taken here can go with no call now: the tab closes only
-                     // once it is cancelled.
-                     ask(text + u'\n' + heldPaymentName() +
-                             QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
-                         [go = guarded([this] { checkCancelPayment(); })](bool yes) {
-                             if (yes)
-                                 go();
-                         });
+                     refuseChange(QStringLiteral("호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                                                 "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
+                                                 "수정하세요.")
+                                      .arg(m_drCall.iddrcall)
+                                      .arg(paymentNow));
                  }});
+}
+
+void DrCallViewController::refuseChange(const QString &text)
+{
+    if (!isPaid()) {
+        m_host.alert(text);
+        return;
+    }
+    // The payment taken here can go with no call now: the tab closes only once it is cancelled.
+    ask(text + u'\n' + heldPaymentName() + QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
+        [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+            if (yes)
+                go();
+        });
 }
 
 void DrCallViewController::writeSave(DrCall call)
