@@ -197,11 +197,7 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
                  return;
              m_requestPending = false;
              if (!now) {
-                 // Nothing went: a payment taken here stays this tab's, named so it is not
-                 // forgotten.
-                 m_host.alert(QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. "
-                                             "다시 시도하세요.")
-                              + (isPaid() ? u'\n' + heldPaymentName() : QString()));
+                 askAfterUnreadCall(call);
                  return;
              }
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
@@ -223,6 +219,22 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
              }
              refuseChangeOverPaymentOnCall(now->idpaymentresult);
          }});
+}
+
+void DrCallViewController::askAfterUnreadCall(const DrCall &call)
+{
+    // Nothing went: the call and its payment are as the server had them when the change was
+    // last looked up, so giving the change up lets go what this tab held for it.
+    const bool holds = DataHome::pendingCardPayments.value().count(m_holder) != 0;
+    ask((holds ? heldPaymentName() + u'\n' : QString())
+            + QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하시겠습니까?\n"
+                             "'아니오'를 누르면 수정을 그만두고 호출과 결제는 서버에 저장된 그대로 둡니다."),
+        [again = guarded([this, call] { sendSave(call); }), giveUp = guarded([this] { giveChangeUp(); })](bool yes) {
+            if (yes)
+                again();
+            else
+                giveUp();
+        });
 }
 
 void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
