@@ -2,6 +2,7 @@
 
 #include "money_harness.h"
 
+#include "core/board/dr_call_actions.h"
 #include "core/payment/call_money.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -51,6 +52,21 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         plan();
         money.applyPayment({id, saved->payment->idpayment, paid, *fresh}, {});
         break;
+    }
+    case Chain::reApplyInPlace: {
+        if (ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); }).value("result", -1) < 0)
+            return {"the paid call could not be done"};
+        const auto done = savedCall(id);
+        if (!done)
+            return {"the done call could not be read"};
+        m_demo.setReRegistersInPlace(true);
+        DrCallActions actions(*m_operator, [](int) {});
+        actions.setTakeUpHold([&money](quint64 holder) { money.resolveHolder(holder); });
+        plan();
+        actions.onReApplyCallSelected(true, *done);
+        settle();
+        m_demo.setReRegistersInPlace(false);
+        return finishMoneyRun(money);
     }
     default:
         return {"not a row chain"};

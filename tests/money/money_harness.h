@@ -49,6 +49,9 @@ enum class Chain {
     // (with its payment) since the row was loaded: never applied, offered for cancel.
     callCancelledMeanwhile,
     historyCancelledMeanwhile,
+    // 재접수 "예" of a done call paid by card, which the office registers again in place: the
+    // call takes the cash payment, and its card payment is cancelled.
+    reApplyInPlace,
 };
 
 struct PlannedFault

@@ -63,6 +63,7 @@ const char *chainName(Chain c)
     case Chain::repayPaidMeanwhile: return "change paid anew, paid meanwhile by another desk";
     case Chain::callCancelledMeanwhile: return "row payment anew, call cancelled meanwhile by another desk";
     case Chain::historyCancelledMeanwhile: return "call history payment anew, call cancelled meanwhile by another desk";
+    case Chain::reApplyInPlace: return "row 재접수 registered again in place";
     }
     return "?";
 }
@@ -101,6 +102,8 @@ const std::vector<std::string> &chainKeys(Chain chain)
          {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancelledMeanwhile, {"DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyCancelledMeanwhile, {"CALLHIST", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::reApplyInPlace,
+         {"CALLLISTGET", "DRCALLREG", "QVRPAYMGET", "DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -421,7 +424,7 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
 
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
         || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile
-        || scenario.chain == Chain::callCancelledMeanwhile)
+        || scenario.chain == Chain::callCancelledMeanwhile || scenario.chain == Chain::reApplyInPlace)
         return runCallMoney(scenario);
     if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard
         || scenario.chain == Chain::historyPaidMeanwhile || scenario.chain == Chain::historyCancelledMeanwhile)
@@ -457,6 +460,7 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::historyPaidMeanwhile:
     case Chain::callCancelledMeanwhile:
     case Chain::historyCancelledMeanwhile:
+    case Chain::reApplyInPlace:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -855,6 +859,12 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReco
             expectReconciles(s);
 }
 
+TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsReApplyInPlaceReconciles)
+{
+    for (const auto &s : singleFaults(Chain::reApplyInPlace))
+        expectReconciles(s);
+}
+
 TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnewReconciles)
 {
     for (const Chain chain : {Chain::historyRefund, Chain::historyPayCard})
@@ -883,7 +893,7 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfAChargeForACallCancelledMeanwhileRe
 
 TEST_F(MoneyReconcileTest, RandomDoubleFaultsOfTheRowsMoneyChainsReconcile)
 {
-    const std::vector<Chain> chains = {Chain::callRefund, Chain::callCancel, Chain::callPayCard};
+    const std::vector<Chain> chains = {Chain::callRefund, Chain::callCancel, Chain::callPayCard, Chain::reApplyInPlace};
     for (const auto &s : doubleFaults(kCiSeed, 12, chains))
         expectReconciles(s, " (seed " + std::to_string(kCiSeed) + ")");
     std::uint32_t seed = std::random_device{}();

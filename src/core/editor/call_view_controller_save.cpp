@@ -413,12 +413,7 @@ bool DrCallViewController::journalDroppedPayment()
     // Named before the write that drops it: beside the payment taken here, or alone.
     if (isPaid() && m_sentCall->payment->idpaymentresult == m_paymentResult->idpaymentresult)
         return holdForCancel(*m_paymentResult, held_step::payCard);
-    describeHold(held_step::settle);
-    DataHome::holdCardPayment(m_holder, {dropped, QString(), QString(), 0});
-    if (HeldPayments::lastWriteOk())
-        return true;
-    DataHome::releaseCardPayment(m_holder);
-    return false;
+    return HeldPayments::holdDropped(m_holder, std::max(m_drCall.iddrcall, 0), m_payment.idpayment, dropped);
 }
 
 void DrCallViewController::afterSaveStored()
