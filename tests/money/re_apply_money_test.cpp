@@ -95,5 +95,20 @@ TEST_F(ReApplyMoneyTest, TheCardPaymentAReApplyMayDropIsJournaledAndSettledFromW
     }
 }
 
+// A call whose payment another chain still holds (its refund stopped at the gateway) is not
+// registered again: in place, the payment that chain works on would leave its call.
+TEST_F(ReApplyMoneyTest, NoReApplyWhileAnotherChainHoldsTheCallsPayment)
+{
+    m_demo.setReRegistersInPlace(true);
+    const DrCall call = refundHeldAtTheGateway(Fault::status502);
+    m_server.clearRequests();
+    DrCallActions actions(boardHost(), [](int) {});
+    actions.onReApplyCallSelected(true, *savedCall(call.iddrcall));
+    settleRequests();
+    EXPECT_EQ(sent("DRCALLREG"), 0);
+    EXPECT_TRUE(boardHost().lastAlert().contains(QStringLiteral("먼저 정리하세요"))) << boardHost().lastAlert().toStdString();
+    EXPECT_EQ(savedCall(call.iddrcall)->payment->idpaymentresult, call.payment->idpaymentresult);
+}
+
 } // namespace
 } // namespace tavlin::money

@@ -2,6 +2,7 @@
 
 #include "core/editor/call_view_lookup.h"
 #include "core/home/data_home.h"
+#include "core/payment/call_money.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
@@ -146,6 +147,16 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     }
     if (!mayWrite())
         return;
+    // One money chain per call: registered again in place, a payment of it another chain
+    // still works on would leave that chain's call.
+    const int paid = call.payment ? call.payment->idpaymentresult : 0;
+    if (const auto held = heldPaymentHolder(call.iddrcall, paid)) {
+        m_host.alert(QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 "
+                                    "정리하세요.")
+                         .arg(call.iddrcall)
+                         .arg(HeldPayments::nameOf(*held)));
+        return;
+    }
     const DrCall registration = reApplyRegistration(call);
     const QDate sentOn = m_host.now().date();
     call_editor::readListedBefore(m_host, this, registration,
