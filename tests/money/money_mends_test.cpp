@@ -5,6 +5,7 @@
 #include "demo/demo_reply.h"
 
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
 
@@ -249,6 +250,49 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         ctl->dispose();
         first->dispose();
     }
+}
+
+// A change to cash found not stored after its reply was lost, sent again on the operator's
+// word, whose read before the resend fails: the operator gives the change up. The call keeps
+// its card payment as the server has it, nothing is cancelled, and no hold is left to keep
+// the menu or the window.
+TEST_F(MoneyMendsTest, AResendWhoseReadFailsCanBeGivenUp)
+{
+    const auto saved = paidSavedCall();
+    ASSERT_TRUE(saved && saved->payment);
+    auto ctl = openEditor(*saved);
+    ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+    ctl->onPayTypeSelect(1);
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLMOD", {Fault::status502});
+    // The read before the first send and the look-up are answered; the read before the resend
+    // is not.
+    m_server.planFaults("DRCALLGET", {Fault::none, Fault::none, Fault::status502});
+    const QString unread = QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하시겠습니까?");
+    ctl->onModifySelect();
+    ASSERT_TRUE(runUntil([&] {
+        if (m_prompts.empty() || m_prompts.front().text.contains(unread))
+            return !m_prompts.empty();
+        Prompt p = m_prompts.front();
+        m_prompts.erase(m_prompts.begin());
+        answer(std::move(p)); // "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
+        return false;
+    })) << shownText();
+    EXPECT_TRUE(HeldPayments::heldByEditor()) << "the dropped payment is held while the operator decides";
+    Prompt giveUp = m_prompts.front();
+    m_prompts.erase(m_prompts.begin());
+    m_shown << giveUp.text;
+    giveUp.answer(false);
+    settle();
+
+    EXPECT_EQ(sent("DRCALLMOD"), 1);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_EQ(savedCall(saved->iddrcall)->payment->idpaymentresult, saved->payment->idpaymentresult);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    EXPECT_FALSE(HeldPayments::heldByEditor()) << "the menu and the window close no longer wait";
+    EXPECT_TRUE(m_handedBack.empty()) << "the tab stays, to be closed";
+    expectReconciled();
+    ctl->dispose();
 }
 
 // A change from a tab opened before another desk paid the call anew would write the tab's

@@ -1,6 +1,9 @@
 #include "core/board/dr_call_actions.h"
 
 #include "core/editor/call_view_lookup.h"
+#include "core/home/data_home.h"
+#include "core/payment/call_money.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
@@ -14,6 +17,12 @@ namespace tavlin {
 DrCallActions::DrCallActions(ScreenHost &host, std::function<void(int)> refetchCall, QObject *parent)
     : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall))
 {
+}
+
+DrCallActions::~DrCallActions()
+{
+    for (const quint64 holder : m_holdsOut)
+        HeldPayments::workerEnded(holder);
 }
 
 bool DrCallActions::mayWrite()
@@ -144,33 +153,104 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     }
     if (!mayWrite())
         return;
+    // One money chain per call: registered again in place, a payment of it another chain
+    // still works on would leave that chain's call.
+    const int paid = call.payment ? call.payment->idpaymentresult : 0;
+    if (const auto held = heldPaymentHolder(call.iddrcall, paid)) {
+        m_host.alert(QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 "
+                                    "정리하세요.")
+                         .arg(call.iddrcall)
+                         .arg(HeldPayments::nameOf(*held)));
+        return;
+    }
     const DrCall registration = reApplyRegistration(call);
     call_editor::readListedBefore(m_host, this, registration,
-                                  [this, registration](call_editor::ListedBefore before) {
-                                      sendReApply(registration, std::move(before));
+                                  [this, call, registration](call_editor::ListedBefore before) {
+                                      const auto holder = holdPaymentItMayDrop(call, before);
+                                      if (!holder) {
+                                          m_host.alert(kJournalFailedText);
+                                          return;
+                                      }
+                                      sendReApply(registration, std::move(before), *holder);
                                   });
 }
 
-void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before)
+std::optional<quint64> DrCallActions::holdPaymentItMayDrop(const DrCall &call, const call_editor::ListedBefore &before)
+{
+    // As the call stood on the list right before the sending, else as its row loaded it.
+    const std::optional<Payment> &loaded = call.payment;
+    const int paid = before.own ? before.own->idpaymentresult : (loaded ? loaded->idpaymentresult : 0);
+    if (paid == 0)
+        return 0;
+    const int idpayment = before.own ? before.own->idpayment : loaded->idpayment;
+    const quint64 holder = DataHome::newPaymentHolder();
+    if (!HeldPayments::holdDropped(holder, call.iddrcall, idpayment, paid))
+        return std::nullopt;
+    m_holdsOut.insert(holder);
+    return holder;
+}
+
+void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int> registered)
+{
+    if (holder == 0)
+        return;
+    m_holdsOut.erase(holder);
+    // A new order: the old call keeps its payment.
+    if (registered && *registered > 0 && *registered != own) {
+        DataHome::releaseCardPayment(holder);
+        return;
+    }
+    // The same order registered again holds the cash payment now; a bare 0 or a lost reply
+    // tells nothing. The board's money reads the call: one that still holds the payment lets
+    // it go, one that dropped it has the payment offered for cancel.
+    HeldPayments::orphan(holder);
+    const auto takeUp = [this, holder] {
+        if (m_takeUpHold)
+            m_takeUpHold(holder);
+    };
+    if (registered == own) {
+        m_host.alert(QStringLiteral("[재접수] 호출 %1이(가) 같은 오더번호로 다시 접수되어 카드 결제가 호출에서 "
+                                    "빠졌습니다.\n%2")
+                         .arg(own)
+                         .arg(HeldPayments::nameOf(holder)),
+                     {this, takeUp});
+        return;
+    }
+    takeUp();
+}
+
+void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
+                                quint64 holder)
 {
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,
                           .receiver = this,
                           .onData =
-                              [this, iddrcall = registration.iddrcall](const CommandReply &reply) {
+                              [this, holder, iddrcall = registration.iddrcall](const CommandReply &reply) {
                                   qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
                                                             + QString::number(reply.result());
+                                  settleHeldPayment(holder, iddrcall, int(reply.result()));
                                   // A bare 0 names no new call: the row's own is fetched again.
                                   if (reply.result() > 0)
                                       onReApplied(int(reply.result()));
                                   else
                                       m_refetchCall(iddrcall);
                               },
+                          .onRefused =
+                              [this, holder](const CommandReply &reply) {
+                                  // Nothing registered: the call keeps its payment.
+                                  if (holder != 0) {
+                                      m_holdsOut.erase(holder);
+                                      DataHome::releaseCardPayment(holder);
+                                  }
+                                  m_host.alert(reply.message());
+                              },
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, registration, before] {
+                              [this, registration, before, holder] {
+                                  settleHeldPayment(holder, registration.iddrcall, std::nullopt);
                                   lookUpReApplied(registration, before);
                               }}));
 }

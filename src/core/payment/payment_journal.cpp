@@ -455,6 +455,16 @@ HeldDetail HeldPayments::detail(quint64 holder)
     return it == d.end() ? HeldDetail() : it->second;
 }
 
+bool HeldPayments::holdDropped(quint64 holder, int iddrcall, int idpayment, int idpaymentresult)
+{
+    describe(holder, HeldDetail::of(iddrcall, idpayment, held_step::settle));
+    DataHome::holdCardPayment(holder, {idpaymentresult, QString(), QString(), 0});
+    if (lastWriteOk())
+        return true;
+    DataHome::releaseCardPayment(holder);
+    return false;
+}
+
 bool HeldPayments::lastWriteOk()
 {
     return holds().lastWriteOk;

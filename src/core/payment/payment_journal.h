@@ -120,6 +120,10 @@ public:
     // Before DataHome::holdCardPayment: the call, payment and step of the hold.
     static void describe(quint64 holder, HeldDetail detail);
     static HeldDetail detail(quint64 holder);
+    // Before a write that may take a call's payment off it: that payment held under
+    // `holder`, waiting to be settled (step "settle"); false, and nothing held, when the
+    // journal could not take it (the write must not go).
+    static bool holdDropped(quint64 holder, int iddrcall, int idpayment, int idpaymentresult);
     // False when the last change of the holds could not be written: the caller that just
     // held a payment stops its money action (no charge without an entry).
     static bool lastWriteOk();
