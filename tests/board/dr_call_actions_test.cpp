@@ -261,6 +261,9 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
         "있을 수 있습니다.\n재접수를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다.");
     DrCall call = pastCall();
     call.callType = 1;
+    // Paid in cash: a card payment the lost 재접수 may have dropped is held apart, and 재접수
+    // waits for that hold (the money tests follow it).
+    call.payment->idpaymentresult = 0;
     const auto list = [](std::vector<json::JsonOut> rows) {
         json::JsonOut data{{"list", json::JsonOut::array()}};
         for (auto &r : rows)
