@@ -6,6 +6,9 @@
 #include "core/board/dr_call_list_money.h"
 #include "core/customers/customer_call_controller.h"
 #include "core/editor/call_view_controller.h"
+#include "demo/demo_reply.h"
+
+#include <chrono>
 
 namespace tavlin::money {
 namespace {
@@ -603,6 +606,33 @@ TEST_F(MoneyHoldsTest, TheCustomerPaymentScreenSendsNoCancelTheJournalDoesNotKno
     EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "nothing moved: nothing held";
     EXPECT_TRUE(screen.mayLeave());
     EXPECT_EQ(approvalCancelled(paid->authno), false);
+}
+
+// The call that carries a recovered charge is looked for on the server's days, whatever
+// this PC's date says against them (a dead clock battery, a date set by hand).
+TEST_F(MoneyHoldsTest, ARecoveredChargesCallIsFoundWhateverThePcsDate)
+{
+    using namespace std::chrono_literals;
+    for (const std::chrono::hours ahead : {-72h, -48h, 48h, 72h}) {
+        SCOPED_TRACE(ahead.count());
+        startAfresh();
+        standin::demo::setServerClockOffset(-ahead);
+        const DrCall call = paidCall(false);
+        const quint64 holder = DataHome::newPaymentHolder();
+        HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+        DataHome::holdCardPayment(holder, {call.payment->idpaymentresult,
+                                           QString::fromStdString(authnoOf(call.payment->idpaymentresult)), {}, 22000});
+        ASSERT_TRUE(HeldPayments::lastWriteOk());
+
+        restart();
+        m_board->resolve();
+        settleRequests();
+        EXPECT_TRUE(waitFor([&] { return !DataHome::hasPendingCardPayment(); })) << boardHost().lastQuestion().toStdString();
+        EXPECT_TRUE(boardHost().notices.join(u'|').contains(QStringLiteral("호출 %1에 적용되어 있습니다").arg(call.iddrcall)))
+            << boardHost().notices.join(u'|').toStdString();
+        expectReconciled();
+    }
+    standin::demo::setServerClockOffset(0s);
 }
 
 // A charge for a call whose save went unanswered, brought back by a restart with no call to

@@ -8,6 +8,7 @@
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
+#include "core/screen_base/wall_clock.h"
 #include "records/people/staff.h"
 #include "recording_host.h"
 
@@ -57,6 +58,8 @@ protected:
         for (auto *host : {&boardHost(), &historyHost()}) {
             host->forwardTo = &m_screen->host().commands();
             host->signedIn = m_screen->host().rights();
+            // On the app's clock, as the journal and the office beside it are.
+            host->clock = wallNow();
         }
         m_board = std::make_unique<CallMoney>(boardHost(), gatewayOf(), drCallLookup(boardHost()));
         m_history = std::make_unique<CallMoney>(historyHost(), gatewayOf(), drCallLookup(historyHost()));
@@ -176,6 +179,7 @@ protected:
         m_customerHostOwned = std::make_unique<RecordingHost>();
         m_customerHostOwned->forwardTo = &m_screen->host().commands();
         m_customerHostOwned->signedIn = m_screen->host().rights();
+        m_customerHostOwned->clock = wallNow();
         m_customerGatewayCalls = 0;
         m_customer = std::make_unique<CustomerPaymentController>(
             *m_customerHostOwned,

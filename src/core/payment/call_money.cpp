@@ -928,12 +928,20 @@ private:
             });
         };
         const auto unread = [notFound] { notFound(QStringLiteral("이 결제가 적용된 호출을 조회하지 못했습니다.")); };
-        const QDate today = m_host.now().date();
-        const QDate since = m_since.isValid() ? m_since.date() : today;
+        // The server lists calls by its own dates, which this PC's may miss by days: the days
+        // since the charge by either clock (the time since it, counted on this PC, back from
+        // the server's now).
+        const QDateTime now = m_host.now();
+        const QDateTime since = m_since.isValid() ? std::min(m_since, now) : now;
+        QDate first = since.date();
+        QDate last = now.date();
+        if (const std::optional<QDateTime> server = m_host.serverNow()) {
+            first = std::min(first, server->addSecs(-since.secsTo(now)).date());
+            last = std::max(last, server->date());
+        }
         const QString format = QStringLiteral("yyyy-MM-dd");
         m_host.commands().getCallList(
-            m_host.signedInState().callableBranchIds(), std::min(since, today).toString(format),
-            std::max(since, today).toString(format),
+            m_host.signedInState().callableBranchIds(), first.toString(format), last.toString(format),
             kEveryCallStateText,
             replyTo(ReplyRoad{
                 .receiver = this,

@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/home/user_folders.h"
 #include "core/net/log_mask.h"
+#include "core/screen_base/wall_clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -490,7 +491,7 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::
     held.erase(it);
     std::optional<JournalEntry> following = next;
     if (following)
-        following->detail.since = QDateTime::currentDateTime(); // a new hold, from now
+        following->detail.since = wallNow(); // a new hold, from now
     std::vector<JournalEntry> open = entriesOf(held);
     if (following)
         open.push_back(*following);
@@ -636,7 +637,7 @@ void HeldPayments::changed(const std::map<quint64, DataHome::PendingCardPayment>
         it = held.count(it->first) ? std::next(it) : h.details.erase(it);
     for (const auto &[holder, p] : held)
         if (!h.details[holder].since.isValid())
-            h.details[holder].since = QDateTime::currentDateTime();
+            h.details[holder].since = wallNow();
     // Before sign-in no journal is open, and no money moves.
     h.lastWriteOk = !h.broken && (!h.journal || h.journal->write(entriesOf(held)));
 }
