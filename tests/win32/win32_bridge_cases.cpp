@@ -7,8 +7,9 @@
 // win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
 // and, from wine_errors.sh: --wine-errors <the file that holds Wine's own complaints>
 //
-// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case, each saying
-// when Wine made it run again, and exits 1 when any failed or none ran.
+// Prints "harness started: <group>" first, then per case "begin <case>" and, once it ended,
+// one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line, each saying when Wine made it
+// run again, and exits 1 when any failed or none ran.
 
 #include "case_tally.h"
 #include "golden_format.h"
@@ -81,6 +82,8 @@ public:
     explicit Checks(std::string name)
         : m_name(std::move(name))
     {
+        std::printf("%s\n", CaseTally::begin(m_name).c_str());
+        std::fflush(stdout);
     }
     ~Checks()
     {
@@ -1222,6 +1225,8 @@ void iconCases(const std::wstring &goldenPath)
 int wmain(int argc, wchar_t **argv)
 {
     const std::wstring group = argc > 1 ? argv[1] : L"";
+    std::printf("%s\n", tavlin::win32_cases::harnessStarted(utf8(group)).c_str());
+    std::fflush(stdout);
     std::wstring golden;
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::wstring(argv[i]) == L"--golden")

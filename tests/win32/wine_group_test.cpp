@@ -1,5 +1,7 @@
-// The group script's bounded Wine start, run without Wine on stand-ins of Wine and Xvfb
-// (wine_stand_in.sh).
+// The Wine step's shell parts without Wine: the group script's bounded Wine start (run on
+// stand-ins of Wine and Xvfb, wine_stand_in.sh) and the summary lines repeated after ctest's.
+#include "case_tally.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -93,14 +95,25 @@ std::vector<std::string> processesOf(const std::string &prefix)
     return found;
 }
 
-// A folder of its own: the stand-ins on PATH, a template prefix, the groups' root.
-class WineStart : public ::testing::Test {
+// A folder of the test's own, removed after it.
+class InFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/wine_start_XXXXXX";
+        char name[] = "/tmp/wine_step_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         m_dir = name;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+// The stand-ins on PATH, a template prefix, the groups' root.
+class WineStart : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
         fs::create_directories(m_dir / "bin");
         for (const char *program : {"wine", "wineserver", "Xvfb"})
             fs::create_symlink(kHere / "wine_stand_in.sh", m_dir / "bin" / program);
@@ -115,7 +128,7 @@ protected:
         for (const std::string &pid : m_left)
             if (!gone(pid))
                 kill(std::stoi(pid), SIGKILL);
-        fs::remove_all(m_dir);
+        InFolder::TearDown();
     }
 
     // The group script as ctest runs it, its first Wine calls hanging `hangs` times. Bounded
@@ -130,7 +143,6 @@ protected:
     }
     std::vector<std::string> calls() const { return lines(contents(m_dir / "calls.log")); }
 
-    fs::path m_dir;
     std::vector<std::string> m_left; // processes the stand-in's hung starts left
 };
 
@@ -193,6 +205,103 @@ TEST_F(WineStart, AHungFirstCallIsEndedAndTriedOnceMoreOnAFreshCopyBeforeTheHarn
             EXPECT_EQ(processesOf(prefix), std::vector<std::string>{}) << prefix;
         EXPECT_TRUE(fs::is_empty(m_dir / "root")) << "the group's folder was left";
     }
+}
+
+// ---- the summary lines ---------------------------------------------------------------------
+
+struct Group {
+    std::string name;
+    std::string ctestEnd; // how ctest's line ends: "   Passed   62.97 sec", "***Timeout 240.01 sec"
+    std::vector<std::string> output;
+};
+
+// wine_summary.awk over ctest's own lines and its LastTest.log for these groups.
+std::vector<std::string> summary(const std::vector<Group> &groups, const fs::path &dir)
+{
+    std::ofstream ctest(dir / "ctest.log");
+    std::ofstream log(dir / "LastTest.log");
+    ctest << "Test project /build/win32\n";
+    log << "Start testing: Dec 17 03:29 UTC\n----------------------------------------------------------\n";
+    int n = 0;
+    for (const Group &g : groups) {
+        ++n;
+        const std::string count = std::to_string(n) + "/" + std::to_string(groups.size());
+        ctest << "    Start " << n << ": " << g.name << "\n";
+        ctest << count << " Test #" << n << ": " << g.name << " ............." << g.ctestEnd << "\n";
+        log << count << " Testing: " << g.name << "\n" << count << " Test: " << g.name << "\n";
+        log << "Command: \"/usr/bin/sh\" \"wine_group.sh\"\nOutput:\n"
+               "----------------------------------------------------------\n";
+        for (const std::string &line : g.output)
+            log << line << "\n";
+        log << "<end of output>\nTest time = 1.00 sec\n----------------------------------------------------------\n"
+               "Test Passed.\n\n";
+    }
+    ctest << "\nThe following tests FAILED:\n";
+    ctest.close();
+    log.close();
+    const Ran ran = run("awk -f " + quoted(kHere / "wine_summary.awk") + " " + quoted(dir / "ctest.log") + " "
+                        + quoted(dir / "LastTest.log"));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    return lines(ran.output);
+}
+
+using WineSummary = InFolder;
+
+TEST_F(WineSummary, NamesEveryGroupAndWhereOneWithoutItsCountStood)
+{
+    // The harness's lines as it prints them.
+    CaseTally tally;
+    const std::string started = harnessStarted("logi_d2");
+    const std::string first = CaseTally::begin("Logi D2 write");
+    const std::string firstEnded = tally.report({"Logi D2 write", {}, 45.0, false})[0];
+    const std::string second = CaseTally::begin("Logi D2 read");
+    const std::vector<std::string> secondFailed = tally.report({"Logi D2 read", {"result code: got 3, wanted 0"}, 9.0, false});
+
+    const std::vector<Group> groups = {
+        {"win32_bridge_startup", "***Timeout 240.01 sec", {}},
+        {"win32_bridge_logi_d5", "***Timeout 240.02 sec", {"Wine started (3 s)"}},
+        {"win32_bridge_icon2013", "***Timeout 240.03 sec", {"Wine started (3 s)", harnessStarted("icon2013")}},
+        {"win32_bridge_logi_d2", "***Timeout 360.04 sec", {"Wine started (3 s)", started, first, firstEnded, second}},
+        {"win32_bridge_cmaner_xe4", "***Failed  30.50 sec",
+         {"Wine started (3 s)", started, first, firstEnded, second, secondFailed[0], secondFailed[1]}},
+    };
+    EXPECT_EQ(summary(groups, m_dir),
+              (std::vector<std::string>{
+                  "win32_bridge_startup: timed out after 240.01 s, in Wine's start",
+                  "win32_bridge_logi_d5: timed out after 240.02 s, after Wine started, before the harness started",
+                  "win32_bridge_icon2013: timed out after 240.03 s, after the harness started, before its first case",
+                  "win32_bridge_logi_d2: timed out after 360.04 s, in case \"Logi D2 read\" (1 of its cases ended before it)",
+                  "win32_bridge_cmaner_xe4: failed after 30.50 s, after case \"Logi D2 read\" (2 of its cases ended)",
+              }));
+}
+
+TEST_F(WineSummary, RepeatsAGroupsCountAndSaysWhenItsWineStartWasTriedAgain)
+{
+    CaseTally tally;
+    const std::string ok = tally.report({"write", {}, 3.0, true})[0];
+    const std::vector<Group> groups = {
+        {"win32_bridge_startup", "   Passed   62.97 sec",
+         {"Wine's first call (cmd /c exit 0) did not return within 60 s: its wineserver and processes ended, once "
+          "more on a fresh copy of the prefix",
+          "Wine started (2 s, on the second try)", harnessStarted("startup"), CaseTally::begin("write"), ok,
+          tally.summary()}},
+        {"win32_bridge_logi_d2", "***Timeout 360.04 sec",
+         {"Wine started (2 s)", harnessStarted("logi_d2"), CaseTally::begin("write"), ok, tally.summary()}},
+        {"win32_bridge_icon2013", "***Failed  125.20 sec",
+         {"Wine's first call (cmd /c exit 0) did not return within 60 s: its wineserver and processes ended, once "
+          "more on a fresh copy of the prefix",
+          "Wine did not start: its first call (cmd /c exit 0) did not return within 60 s on two fresh copies of the "
+          "prefix"}},
+    };
+    EXPECT_EQ(summary(groups, m_dir),
+              (std::vector<std::string>{
+                  "win32_bridge_startup: 0 of 1 cases failed, 1 run again after Wine cut a request short, Wine's start "
+                  "tried twice",
+                  "win32_bridge_logi_d2: 0 of 1 cases failed, 1 run again after Wine cut a request short (timed out "
+                  "after 360.04 s)",
+                  "win32_bridge_icon2013: failed after 125.20 s, in Wine's start (its first call (cmd /c exit 0) did "
+                  "not return within 60 s on two fresh copies of the prefix)",
+              }));
 }
 
 } // namespace
