@@ -36,6 +36,17 @@ using tavlin::win32_cases::CaseTally;
 
 CaseTally g_tally;
 
+// The harness's own waits. Each bounds something that ends or comes within seconds when all
+// is well, so it is no pause: it costs nothing when a case passes, and a case that fails
+// still fails, only later. They are set for a heavily loaded machine (load 30 and more, where
+// a Wine program may take tens of seconds to start or end). The bridge's own timings (its
+// speed table and send time-out) ship with it and stay as the cases ask for them.
+constexpr DWORD kJobEndsMs = 180000;      // a bridge job to its end: the longest, 21 s of pauses, took 56 s at load 40
+constexpr DWORD kProgramComesUpMs = 90000; // a fake's windows up and drawn
+constexpr DWORD kProgramEndsMs = 60000;    // a program ends once asked, or once terminated
+constexpr DWORD kDialogShowsMs = 60000;    // the empty dialog of a bridge that refused its command line
+constexpr DWORD kAnswerMs = 30000;         // a message the harness sends a fake itself
+
 std::string utf8(std::u16string_view text)
 {
     return toUtf8(text);
@@ -252,7 +263,7 @@ BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
 // to `waitMs` for it to end; a program still running then is looked at (for up to
 // `dialogWaitMs` more until its empty dialog shows: a loaded machine may take seconds to
 // draw it) and ended.
-BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWORD dialogWaitMs = 0)
+BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, DWORD dialogWaitMs = 0)
 {
     const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -298,7 +309,7 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWOR
     }
     if (!run.ended) {
         TerminateProcess(pi.hProcess, 1);
-        waitAnswering({pi.hProcess}, 10000);
+        waitAnswering({pi.hProcess}, kProgramEndsMs);
     }
     char buffer[512];
     DWORD n = 0;
@@ -411,7 +422,7 @@ void startupCases()
         CallPortRequest &r = block.request();
         r.jobState = 5;
         r.order.programType = 9;
-        const BridgeRun run = runBridge(k.line(block.name()), 1500, 30000);
+        const BridgeRun run = runBridge(k.line(block.name()), 1500, kDialogShowsMs);
         c.expect(!run.ended, "the program ended instead of keeping its dialog open");
         c.expect(run.dialogShown, "no empty dialog on screen");
         c.equal(r.jobState, 5, "job state");
@@ -456,17 +467,24 @@ public:
             std::printf("cannot start the fake %s: %lu\n", kind.name, GetLastError());
             std::exit(2);
         }
-        if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
+        if (waitAnswering({ready, m_process.hProcess}, kProgramComesUpMs) != 0) {
             std::printf("the fake %s did not come up\n", kind.name);
             std::exit(2);
         }
         CloseHandle(ready);
+        // Ready is signalled before the fake's first look at its queue: let it draw what it
+        // built first, so the bridge's first message is not queued behind that on a loaded
+        // machine (the bridge gives a message its send time-out, then fails the job). A fake
+        // busy past the wait is left to the case.
+        const ULONGLONG until = GetTickCount64() + kProgramComesUpMs;
+        while (WaitForInputIdle(m_process.hProcess, 0) == WAIT_TIMEOUT && GetTickCount64() < until)
+            waitAnswering({m_process.hProcess}, 50);
     }
     ~FakeProgram()
     {
         if (m_process.hProcess) {
             TerminateProcess(m_process.hProcess, 1);
-            waitAnswering({m_process.hProcess}, 10000);
+            waitAnswering({m_process.hProcess}, kProgramEndsMs);
             CloseHandle(m_process.hThread);
             CloseHandle(m_process.hProcess);
         }
@@ -507,7 +525,7 @@ public:
     {
         if (const HWND main = topLevel(m_kind.mainClass))
             PostMessageW(main, WM_CLOSE, 0, 0);
-        ended = waitAnswering({m_process.hProcess}, 10000) == 0;
+        ended = waitAnswering({m_process.hProcess}, kProgramEndsMs) == 0;
         return readLines(m_logPath);
     }
 
@@ -880,7 +898,7 @@ void lineFromAnotherProcess()
         std::vector<wchar_t> buffer(static_cast<std::size_t>(size) + 1, L'\0');
         buffer[0] = static_cast<wchar_t>(size);
         DWORD_PTR copied = 0;
-        SendMessageTimeoutW(display, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000,
+        SendMessageTimeoutW(display, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, kAnswerMs,
                             &copied);
         c.equal(static_cast<long>(copied), std::min(size, kLine), "characters copied into a buffer of " + std::to_string(size));
     }
