@@ -131,12 +131,13 @@ protected:
         InFolder::TearDown();
     }
 
-    // The group script as ctest runs it, its first Wine calls hanging `hangs` times. Bounded
-    // from outside too: a bound that never fires shows as status 124.
+    // The group script as ctest runs it, its first Wine calls hanging `hangs` times. Wine's
+    // start gets 5 s (a start that returns takes the stand-ins a few forks, a loaded machine
+    // included). Bounded from outside too: a bound that never fires shows as status 124.
     Ran runGroup(int hangs)
     {
         return run("env PATH=" + quoted(m_dir / "bin") + ":\"$PATH\" TAVLIN_WINE_ROOT=" + quoted(m_dir / "root")
-                   + " TAVLIN_WINE_TEMPLATE=" + quoted(m_dir / "template") + " TAVLIN_WINE_START_SECONDS=2"
+                   + " TAVLIN_WINE_TEMPLATE=" + quoted(m_dir / "template") + " TAVLIN_WINE_START_SECONDS=5"
                    + " TAVLIN_STAND_IN_LOG=" + quoted(m_dir / "calls.log") + " TAVLIN_STAND_IN_HANGS="
                    + std::to_string(hangs) + " timeout 120 sh " + quoted(kHere / "wine_group.sh")
                    + " wine Z:/cases/win32_bridge_cases.exe startup");
@@ -191,11 +192,11 @@ TEST_F(WineStart, AHungFirstCallIsEndedAndTriedOnceMoreOnAFreshCopyBeforeTheHarn
         EXPECT_EQ(harnessRan, c.harness);
         EXPECT_EQ(has(ran.output, "harness started: stand-in"), c.harness) << ran.output;
         EXPECT_TRUE(endedBeforeRetry) << "the hung start's wineserver was not ended before the next try";
-        EXPECT_EQ(has(ran.output, "Wine's first call (cmd /c exit 0) did not return within 2 s"), c.hangs > 0)
+        EXPECT_EQ(has(ran.output, "Wine's first call (cmd /c exit 0) did not return within 5 s"), c.hangs > 0)
             << ran.output;
         const std::string outcome = c.harness ? "Wine started ("
                                               : "Wine did not start: its first call (cmd /c exit 0) did not return "
-                                                "within 2 s on two fresh copies of the prefix";
+                                                "within 5 s on two fresh copies of the prefix";
         EXPECT_TRUE(has(ran.output, outcome)) << ran.output;
         // A hung start leaves its own process and one outside its process group: both ended.
         EXPECT_EQ(left.size(), 2u * static_cast<std::size_t>(c.hangs));
