@@ -259,13 +259,32 @@ BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
     return TRUE;
 }
 
-// Starts the bridge program with exactly `commandLine` (no program path in it) and waits up
-// to `waitMs` for it to end; a program still running then is looked at (for up to
-// `dialogWaitMs` more until its empty dialog shows: a loaded machine may take seconds to
-// draw it) and ended.
-BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, DWORD dialogWaitMs = 0)
+// What a program that has ended wrote to a pipe: what the pipe holds, without waiting for
+// the pipe's end. That end may never come: a program the writer started keeps the write end
+// as long as it runs. Under Wine the desktop process is started by the first program of a
+// prefix that needs a desktop and takes that program's standard handles: when that program
+// was the bridge, its output pipe stays open as long as the prefix.
+std::string whatEndedProgramWrote(HANDLE pipe)
 {
-    const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
+    std::string out;
+    for (DWORD available = 0; PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0;) {
+        char buffer[512];
+        DWORD n = 0;
+        if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) || n == 0)
+            break;
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+// Starts `program` (a program of this folder) with exactly `commandLine` (no program path in
+// it), its output to a pipe, and waits up to `waitMs` for it to end; a program still running
+// then is looked at (for up to `dialogWaitMs` more until its empty dialog shows: a loaded
+// machine may take seconds to draw it) and ended.
+BridgeRun runProgram(const wchar_t *program, const std::wstring &commandLine, DWORD waitMs, DWORD dialogWaitMs,
+                     DWORD creationFlags = 0)
+{
+    const std::wstring path = directoryOfThisProgram() + program;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readOut = nullptr;
     HANDLE writeOut = nullptr;
@@ -289,9 +308,10 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, 
         if (attempt > 0)
             Sleep(1000);
         line = commandLine;
-        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        started = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, creationFlags, nullptr, nullptr, &si,
+                                 &pi);
         if (!started)
-            std::printf("cannot start %s: %lu\n", utf8(program).c_str(), GetLastError());
+            std::printf("cannot start %s: %lu\n", utf8(path).c_str(), GetLastError());
     }
     if (!started)
         std::exit(2);
@@ -311,14 +331,17 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, 
         TerminateProcess(pi.hProcess, 1);
         waitAnswering({pi.hProcess}, kProgramEndsMs);
     }
-    char buffer[512];
-    DWORD n = 0;
-    while (ReadFile(readOut, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        run.out.append(buffer, n);
+    run.out = whatEndedProgramWrote(readOut);
     CloseHandle(readOut);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return run;
+}
+
+// The bridge program, as the bridge library starts it.
+BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, DWORD dialogWaitMs = 0)
+{
+    return runProgram(L"corvoferrolapp.exe", commandLine, waitMs, dialogWaitMs);
 }
 
 std::string ms(long long value)
@@ -426,6 +449,24 @@ void startupCases()
         c.expect(!run.ended, "the program ended instead of keeping its dialog open");
         c.expect(run.dialogShown, "no empty dialog on screen");
         c.equal(r.jobState, 5, "job state");
+    }
+    {
+        // The harness's own reading of a program's output (whatEndedProgramWrote), played by
+        // this program: one run of it starts another that keeps its output, and ends.
+        Checks c("output of an ended program is read while a program it started keeps the pipe");
+        const BridgeRun run = runProgram(L"win32_bridge_cases.exe", L"win32_bridge_cases.exe leave-output-held",
+                                         kJobEndsMs, 0, DETACHED_PROCESS);
+        c.expect(run.ended, "the program did not end");
+        unsigned long holder = 0;
+        c.expect(std::sscanf(run.out.c_str(), "holder %lu", &holder) == 1, "output: \"" + run.out + "\"");
+        HANDLE held = holder ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, holder) : nullptr;
+        c.expect(held && WaitForSingleObject(held, 0) == WAIT_TIMEOUT,
+                 "the output was read only once the program keeping the pipe had ended");
+        if (held) {
+            TerminateProcess(held, 1);
+            WaitForSingleObject(held, kProgramEndsMs);
+            CloseHandle(held);
+        }
     }
 }
 
@@ -1243,6 +1284,27 @@ void iconCases(const std::wstring &goldenPath)
 int wmain(int argc, wchar_t **argv)
 {
     const std::wstring group = argc > 1 ? argv[1] : L"";
+    // The two roles of this program in the case on output pipes: one that ends leaving the
+    // other, started with its standard handles, to keep its output for a while.
+    if (group == L"hold-output") {
+        Sleep(kProgramEndsMs);
+        return 0;
+    }
+    if (group == L"leave-output-held") {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        const std::wstring self = directoryOfThisProgram() + L"win32_bridge_cases.exe";
+        std::wstring line = L"win32_bridge_cases.exe hold-output";
+        if (!CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
+            return 2;
+        std::printf("holder %lu\n", pi.dwProcessId);
+        return 0;
+    }
     std::printf("%s\n", tavlin::win32_cases::harnessStarted(utf8(group)).c_str());
     std::fflush(stdout);
     std::wstring golden;
