@@ -595,28 +595,35 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
+// The speed of every request to a fake: slow, whose waits for what a target shows (a window
+// 5 s, a box or an echo 2 s) are the longest the bridge ships. A fake on a loaded machine has
+// taken more than the fast speed's second to show its close question. The bridge's road, and
+// so every message it sends, is the same at every speed; the golden logs' speed is the
+// normal one, and the comparison leaves out reads, whose number follows the target's pace.
+constexpr std::int32_t kCaseSpeed = 1;
+
 // The write of a port's golden write log (tests/bridge_program/write_golden_test.cpp).
 std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string_view getScript,
-                                             std::u16string_view setScript, std::int32_t speed)
+                                             std::u16string_view setScript)
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->hasDid = 1;
     r->regType = 2;
-    r->speed = speed;
+    r->speed = kCaseSpeed;
     setFieldText(r->getScript, getScript);
     setFieldText(r->setScript, setScript);
     r->order = *test::goldenOrder(program);
     return r;
 }
 
-// A read of the order window open in the program, at the speed of an ordinary desk.
+// A read of the order window open in the program.
 std::unique_ptr<CallPortRequest> readRequest(ProgramType program, std::u16string_view getScript = u"")
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->mode = 1;
-    r->speed = 3;
+    r->speed = kCaseSpeed;
     r->order.programType = static_cast<std::int32_t>(program);
     setFieldText(r->getScript, getScript);
     return r;
@@ -639,9 +646,9 @@ void expectPositions(Checks &c, std::initializer_list<Position> positions)
 
 // ---- Logi D2 -------------------------------------------------------------------------------
 
-std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+std::unique_ptr<CallPortRequest> logiWrite()
 {
-    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript, speed);
+    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript);
 }
 
 struct FakeRun {
@@ -872,7 +879,7 @@ void logiWholeWrite(const LogiPort &port, const std::wstring &goldenPath)
 {
     Checks c(std::string(port.fake.name) + " write: typed, placed on the map page, registered (0)");
     RequestBlock block;
-    const auto request = goldenWrite(port.program, u"", test::kLogiSetScript, 2); // the golden log's speed
+    const auto request = goldenWrite(port.program, u"", test::kLogiSetScript);
     const FakeRun run = runAgainstFake(c, port.fake, block, *request, {});
     const LogOnFailure dump{c, run.log};
     const CallPortRequest &r = block.request();
@@ -989,6 +996,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, 95, "result code");
+        c.text(fieldText(r.resultMessage), u"", "message");
         c.expect(hasLine(run.log, "event new-order-clicks 3"), "not three new-order clicks");
         POINT p{};
         GetCursorPos(&p);
@@ -1059,7 +1067,7 @@ void logiD5Cases(const std::wstring &goldenPath)
         const std::wstring text = m.text;
         Checks c("Logi D5 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
         RequestBlock block;
-        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript);
         const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
@@ -1068,7 +1076,7 @@ void logiD5Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D5 write: the map page answers false to the pan (63), nothing registered");
         RequestBlock block;
-        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript);
         const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--page-answers-false"});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, 63, "result code");
@@ -1081,7 +1089,7 @@ void logiD5Cases(const std::wstring &goldenPath)
 
 std::unique_ptr<CallPortRequest> cmanerWrite()
 {
-    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"", 3);
+    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"");
 }
 
 void cmanerCases(const std::wstring &goldenPath)
@@ -1204,7 +1212,7 @@ void cmanerCases(const std::wstring &goldenPath)
 
 std::unique_ptr<CallPortRequest> iconWrite()
 {
-    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript, 2);
+    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript);
 }
 
 void iconCases(const std::wstring &goldenPath)
