@@ -155,6 +155,7 @@ public:
     void releaseProgress() override {}
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<QDateTime> serverNow() const override { return now(); }
     std::optional<StaffRights> rights() const override { return std::nullopt; }
     SignedIn &signedInState() const override { return m_signedIn; }
     QObject *life() override { return &m_life; }

@@ -57,6 +57,7 @@ QTableView#choiceList QHeaderView::section { background: $grayBackground; border
 #dialogButton { font-size: 14px; color: $primaryText; border: none; padding: 6px 14px;
     background: transparent; }
 #dialogButton[accent="true"] { color: $accentButtonText; }
+#dialogButton:disabled { color: $grayText; }
 #dialogButton:focus { background: $focusFace; border-radius: 6px; }
 
 tavlin--WaitOverlay { background: $primaryBackground; border-radius: 8px; }
@@ -86,7 +87,7 @@ QPushButton#callViewButton[face="cancel"] { background: $cancelButtonFace; color
 #differenceBadge[tone="over"] { background: $badgeOver; }
 #policyLine, #mileageDesc { background: $lightGrayBackground; border: 1px solid $border; border-radius: 4px;
     padding: 4px; font-size: 12px; color: $primaryText; }
-#paymentNote { color: $redText; font-size: 13px; }
+#paymentNote, #registrationNote { color: $redText; font-size: 13px; }
 #charCounter[over="true"] { color: $redText; }
 #branchMenu, #callerMenu { border: 1px solid $border; font-size: 13px; }
 #overlayShade { background: rgba(0, 0, 0, 204); }

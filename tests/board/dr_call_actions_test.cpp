@@ -159,9 +159,10 @@ TEST_F(DrCallActionsTest, ReApplyYesRegistersTheCallItselfWithACashPaymentAndLea
 
 // A 재접수 whose reply is lost may be on the board all the same: pressed again it could send
 // a second driver. The branch's list is read again: a row of the call's phone, kind, places
-// and fee by this member that was not listed before, or the row itself when it changed (the
-// server registered it again under its own number), is the one registered; calls of other
-// phones or desks are not taken for it, and the operator is told what it held.
+// and fee by this member that was not listed before, or the row itself when it bears the marks
+// of a registration (the server registered it again under its own number), is the one
+// registered; calls of other phones or desks, and the row changed by another desk's save, are
+// not taken for it, and the operator is told what it held.
 TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
 {
     DrCall call = pastCall();
@@ -188,6 +189,10 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
     ownAgain["idstaff"] = 3;
     ownAgain["state"] = 1;
     ownAgain["regdate"] = "2026-01-02 09:00:02";
+    // Another desk saved the call's staff name meanwhile: no registration.
+    json::JsonOut ownTouched = own;
+    ownTouched["staffname"] = "김상담";
+    ownTouched["updatedate"] = "2026-01-02 09:00:02";
     const struct
     {
         const char *name;
@@ -203,6 +208,10 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
          list({ownAgain}),
          QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."),
          {501}},
+        {"not registered, its row changed by another desk",
+         list({ownTouched}),
+         QStringLiteral("[재접수] 응답을 받지 못했고 서버에 반영되지 않았습니다. 다시 해 주세요."),
+         {}},
         {"not registered",
          list({own, listed(778, "2026-01-02 09:00:02", 9),
                listed(779, "2026-01-02 09:00:03", 3, "01055554444")}),
@@ -210,9 +219,9 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
          {}},
         {"list unanswered",
          std::nullopt,
-         QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 목록을 다시 "
-                        "불러와 확인한 "
-                        "뒤에 해 주세요."),
+         QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 이 호출이 "
+                        "이미 호출 목록에 있을 수 있습니다.\n재접수를 다시 누르면 보내기 전에 접수 "
+                        "여부를 다시 확인합니다."),
          {}},
     };
     for (const auto &c : cases) {
@@ -240,6 +249,78 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
             EXPECT_EQ(h.host.signedInState().registeredCalls.count(id), 1u);
         h.host.signedInState().registeredCalls.clear();
     }
+}
+
+// A lost 재접수 the look-up cannot tell apart (the operator leaves the chooser for later, or
+// the list goes unread) may be on the board: the board says so, and 재접수 on the call, "예"
+// or "아니오", only looks again until the list tells; then it works as before.
+TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIsSent)
+{
+    const QString unknown = QStringLiteral(
+        "[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 이 호출이 이미 호출 목록에 "
+        "있을 수 있습니다.\n재접수를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다.");
+    DrCall call = pastCall();
+    call.callType = 1;
+    // Paid in cash: a card payment the lost 재접수 may have dropped is held apart, and 재접수
+    // waits for that hold (the money tests follow it).
+    call.payment->idpaymentresult = 0;
+    const auto list = [](std::vector<json::JsonOut> rows) {
+        json::JsonOut data{{"list", json::JsonOut::array()}};
+        for (auto &r : rows)
+            data["list"].push_back(std::move(r));
+        return json::dump(json::JsonOut{{"result", 0}, {"message", ""}, {"data", data}});
+    };
+    // This member's call of the same phone taken since, going to `dest`.
+    const auto taken = [](const char *dest) {
+        json::JsonOut r = board_test::row(778, 1, 3);
+        r["telno"] = "01012345678";
+        r["start"] = "";
+        r["dest"] = dest;
+        r["fee"] = 25000;
+        return r;
+    };
+    const auto registrations = [this] {
+        return std::count_if(host.sent.begin(), host.sent.end(),
+                             [](const auto &s) { return s.command == QLatin1String("DRCALLREG"); });
+    };
+    std::vector<std::shared_ptr<const DrCall>> opened;
+    QObject::connect(&actions, &DrCallActions::callViewRequested,
+                     [&](std::shared_ptr<const DrCall> c) { opened.push_back(std::move(c)); });
+
+    actions.onReApplyCallSelected(true, call);
+    host.answer(list({}));
+    host.answerNothing();
+    // One new look-alike, to another place: the operator cannot tell yet.
+    host.answer(list({taken("인천공항")}));
+    ASSERT_EQ(host.host.choices.size(), 1u);
+    host.host.choices[0].later();
+    EXPECT_EQ(host.alerts, std::vector<QString>{unknown});
+
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "예" : "아니오");
+        const size_t before = host.sent.size();
+        actions.onReApplyCallSelected(yes, call);
+        ASSERT_EQ(host.sent.size(), before + 1);
+        EXPECT_EQ(host.sent.back().command, "CALLLISTGET");
+        host.answerNothing();
+        EXPECT_EQ(host.alerts.back(), unknown);
+    }
+    EXPECT_TRUE(opened.empty()) << "no copy to register from a tab meanwhile";
+    EXPECT_EQ(registrations(), 1);
+
+    // The list tells at last: that call is the one registered.
+    actions.onReApplyCallSelected(true, call);
+    host.answer(list({taken("")}));
+    EXPECT_EQ(host.alerts.back(), QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."));
+    EXPECT_EQ(host.refetched, std::vector<int>{778});
+    EXPECT_EQ(registrations(), 1);
+
+    // Told, 재접수 is what it was: the list before, then the registration.
+    actions.onReApplyCallSelected(true, call);
+    host.answer(list({taken("")}));
+    EXPECT_EQ(host.sent.back().command, "DRCALLREG");
+    actions.onReApplyCallSelected(false, call);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(DrCallActionsTest, ReApplyNoAndModifyOpenTabsAndSendNothing)

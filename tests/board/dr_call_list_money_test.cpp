@@ -48,6 +48,33 @@ protected:
         return out;
     }
     Sent &lastUnused() { return services.host.server.last(QStringLiteral("UNUSEPAYMLISTGET")); }
+    // DRCALLGET's reply of call 501 in `state`, its card share of 20,000 won unpaid.
+    static json::JsonOut call501(int state)
+    {
+        DrCall now;
+        now.iddrcall = 501;
+        now.idbranch = 11;
+        now.state = state;
+        Payment unpaid;
+        unpaid.idpayment = 1201;
+        unpaid.fee = unpaid.card = 20000;
+        now.payment = unpaid;
+        json::JsonOut reply = {{"result", 501}, {"message", ""}};
+        reply["data"] = now.toJson().value();
+        return reply;
+    }
+    // Branch 11's call type 1 is paid through company `idpaymcomp` (1: the one whose gateway
+    // the app uses).
+    static void paysThrough(int idpaymcomp)
+    {
+        FeeCalcData fees;
+        fees.idbranch = 11;
+        PaymentMethodConf conf;
+        conf.callType = 1;
+        conf.idpaymcomp = idpaymcomp;
+        fees.paymConf = {conf};
+        DataHome::signedIn().putFeeCalcData(11, fees);
+    }
     DrCallItemPtr rowOf(int id) const
     {
         for (const DrCallItemPtr &r : board.callItems())
@@ -158,13 +185,7 @@ TEST_F(DrCallListMoneyTest, AChipOpensTheCustomersPaymentsUnlessAnEditorHoldsAPa
 
 TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
 {
-    FeeCalcData fees;
-    fees.idbranch = 11;
-    PaymentMethodConf conf;
-    conf.callType = 1;
-    conf.idpaymcomp = 1;
-    fees.paymConf = {conf};
-    DataHome::signedIn().putFeeCalcData(11, fees);
+    paysThrough(1);
     money.onPaymentSelected(*rowOf(501));
     ASSERT_TRUE(money.paymentOverlay());
     EXPECT_EQ(money.paymentOverlay()->amount, 20000);
@@ -187,17 +208,7 @@ TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
     // The call is read right before the payment goes onto it: it holds none yet.
     EXPECT_EQ(services.countOf("PAYCARD"), 0u);
     EXPECT_EQ(services.requests.back().iddrcall, 501);
-    DrCall now;
-    now.iddrcall = 501;
-    now.idbranch = 11;
-    Payment unpaid;
-    unpaid.idpayment = 1201;
-    unpaid.fee = 20000;
-    unpaid.card = 20000;
-    now.payment = unpaid;
-    json::JsonOut callReply = {{"result", 501}, {"message", ""}};
-    callReply["data"] = now.toJson().value();
-    services.host.server.answer(QStringLiteral("DRCALLGET"), callReply);
+    services.host.server.answer(QStringLiteral("DRCALLGET"), call501(1));
     EXPECT_EQ(services.host.server.last("PAYCARD").body,
               R"({"data":{"idpayment":1201,"card":22000,"idpaymentresult":990}})");
     services.host.server.answer(
@@ -208,15 +219,38 @@ TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
     EXPECT_EQ(services.countOf("QVRPAYMGET"), 0u) << "no earlier payment to cancel";
 }
 
+// A call found changed under a payment (cancelled, say, by another desk) is read again, so
+// its row shows it as the server has it: from the payment view, which charged nothing, and
+// from the read before PAYCARD, which leaves the charge taken to be cancelled.
+TEST_F(DrCallListMoneyTest, ARowFoundChangedUnderAPaymentIsReadAgain)
+{
+    paysThrough(1);
+    money.onPaymentSelected(*rowOf(501));
+    ASSERT_TRUE(money.paymentOverlay());
+    EXPECT_EQ(money.paymentOverlay()->shownCard, 20000) << "the card share the row shows";
+    const json::JsonOut callReply = call501(0); // cancelled by another desk
+    ASSERT_TRUE(money.paymentOverlay()->callChanged);
+    money.paymentOverlay()->callChanged();
+    EXPECT_EQ(services.countOf("DRCALLGET"), 1u);
+    EXPECT_EQ(services.requests.back().iddrcall, 501);
+    services.host.server.answer(QStringLiteral("DRCALLGET"), callReply);
+
+    PaymentResult paid;
+    paid.idpaymentresult = 990;
+    paid.amount = 22000;
+    paid.vat = 2000;
+    money.onPaymentResult(paid, std::nullopt, 0);
+    services.host.server.answer(QStringLiteral("DRCALLGET"), callReply);
+    EXPECT_EQ(services.countOf("PAYCARD"), 0u);
+    EXPECT_TRUE(services.host.lastQuestion().contains(QStringLiteral("호출 501은(는) 취소되었습니다")))
+        << services.host.lastQuestion().toStdString();
+    EXPECT_EQ(services.countOf("DRCALLGET"), 3u) << "the read, and the row read again";
+    EXPECT_EQ(services.requests.back().iddrcall, 501);
+}
+
 TEST_F(DrCallListMoneyTest, PaymentOfAnotherCompanyOpensNothing)
 {
-    FeeCalcData fees;
-    fees.idbranch = 11;
-    PaymentMethodConf conf;
-    conf.callType = 1;
-    conf.idpaymcomp = 3;
-    fees.paymConf = {conf};
-    DataHome::signedIn().putFeeCalcData(11, fees);
+    paysThrough(3);
     money.onPaymentSelected(*rowOf(501));
     EXPECT_FALSE(money.paymentOverlay());
     EXPECT_TRUE(services.host.alerts.isEmpty());

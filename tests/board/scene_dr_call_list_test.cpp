@@ -14,6 +14,7 @@
 #include "core/board/dr_call_tabs.h"
 #include "core/handover/man_call_port_conf_controller.h"
 #include "core/screen_base/route_observer.h"
+#include "demo/demo_reply.h"
 #include "demo/demo_store.h"
 #include "records/people/staff.h"
 #include "scenes/board/dr_call_list_detail.h"
@@ -566,6 +567,36 @@ TEST_F(DrCallListScreen, NewCallIsTakenInItsTabAndListed)
     EXPECT_EQ(added->state, 1);
     EXPECT_EQ(added->fee, fee);
     EXPECT_EQ(registrations(), 1);
+}
+
+// 경과 counts from regdate, which the server writes by its own clock: a call it registered a
+// moment ago shows "1분 미만" though the server runs five minutes behind this PC.
+TEST_F(DrCallListScreen, ElapsedTimeCountsByTheServersClock)
+{
+    standin::demo::setServerClockOffset(-std::chrono::minutes(5));
+    struct Reset
+    {
+        ~Reset() { standin::demo::setServerClockOffset(std::chrono::seconds(0)); }
+    } reset;
+    DrCall call;
+    call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+    call.cid = "01055551001";
+    call.state = 1;
+    call.idstaff = DataHome::signedInStaff->idstaff;
+    call.payment = Payment();
+    std::optional<ReplyBytes> reply;
+    m_nav.top()->host().commands().registerDrCall(call, [&](ReplyBytes r) { reply = r; });
+    ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+    ASSERT_TRUE(*reply);
+    const int iddrcall = json::JsonOut::parse((*reply)->toStdString()).value("result", 0);
+    ASSERT_GT(iddrcall, 0);
+
+    auto *board = openBoard();
+    ASSERT_TRUE(board);
+    const int row = board->model().rowOf(iddrcall);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(board->model().index(row, DrCallListModel::Elapsed).data().toString(),
+              QStringLiteral("1분 미만"));
 }
 
 // A tab not on show keeps its editor as it was: typed fields, the open result region.

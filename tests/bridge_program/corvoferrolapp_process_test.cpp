@@ -152,11 +152,13 @@ TEST(CorvoferrolappProcess, UnknownSimulatedProgramStopsBeforeTheBlock)
 // out of the block, or the answer into it, finds the block short, and the program ends with
 // its line and exit code 1, never by a signal. The block keeps the library's size. Timing
 // decides which copy finds it short, so the case runs a few times; a run whose job was done
-// before the block could be cut counts for nothing.
+// before the block could be cut counts for nothing. The job runs on a virtual clock, so its
+// state 1 lasts only as long as its copies: on a busy machine this poll misses most of them,
+// hence the room for many runs (a quiet one needs about ten).
 TEST(CorvoferrolappProcess, ABlockCutDownAfterJobStateOneEndsTheJobWithoutASignal)
 {
     int cuts = 0;
-    for (int run = 0; run < 50 && cuts < 5; ++run) {
+    for (int run = 0; run < 1000 && cuts < 5; ++run) {
         test::ShmBlock block;
         auto r = test::blankRequest();
         r->order = *test::sampleOrder(ProgramType::LogiD2);

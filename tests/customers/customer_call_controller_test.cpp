@@ -586,9 +586,10 @@ TEST_F(CustomerCallMoneyTest, APaymentReplacingACompletedOneCancelsTheEarlierByC
         host.server.sent.clear();
         // 41 holds 900 (or 901 the second time round): pay it anew with 910 + app.
         const int earlier = controller.model().find(41)->call.idpaymentresult;
-        const PaymentResult fresh = payment(910 + int(app), false);
+        // The whole card part of 41, VAT on top.
+        const PaymentResult fresh = payment(910 + int(app), false, 33000);
         pay(41, fresh);
-        EXPECT_EQ(sentData("PAYCARD"), nlohmann::json({{"idpayment", 741}, {"card", 22000}, {"idpaymentresult", 910 + int(app)}}));
+        EXPECT_EQ(sentData("PAYCARD"), nlohmann::json({{"idpayment", 741}, {"card", 33000}, {"idpaymentresult", 910 + int(app)}}));
         host.server.answer("PAYCARD", R"({"result":741,"data":{"idpayment":741,"state":1,"paid_card":"20000","paid_vat":2000}})");
         const CallItem *row = controller.model().find(41);
         EXPECT_EQ(row->call.idpaymentresult, 910 + int(app));

@@ -5,6 +5,7 @@
 #include "board/board_test_rows.h"
 #include "call_view_test_fixture.h"
 #include "core/payment/payment_cancel.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/screen_host.h"
 #include "records/people/staff.h"
 #include "qt_test_helpers.h"
@@ -187,6 +188,20 @@ protected:
         EXPECT_EQ(m_server.last(QStringLiteral("DRCALLGET")).body,
                   QStringLiteral(R"({"data":{"idstaff":3,"iddrcall":900}})"));
         m_server.answer(QStringLiteral("DRCALLGET"), ok(*ctl.drCall().toJson()));
+    }
+
+    // Saved call 900 changed to cash, its DRCALLMOD unanswered and the look-up finding it not
+    // stored: the question whether to send it again is open.
+    std::unique_ptr<DrCallViewController> changeToCashFoundNotStored()
+    {
+        auto ctl = openSaved(savedCall(22000, 22000, 2200));
+        ctl->onPayTypeSelect(cashIndex);
+        ctl->onModifySelect();
+        callAsLoaded(*ctl);
+        m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+        closeAlert();
+        m_server.answer(QStringLiteral("DRCALLGET"), ok(*savedCall(22000, 22000, 2200).toJson()));
+        return ctl;
     }
 
     // What an earlier case of a table left: requests, dialogs, notices and hand-backs.
@@ -1189,13 +1204,7 @@ TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilThe
         SCOPED_TRACE(again ? "sent again" : "given up");
         forgetRecorded();
         DataHome::pendingCardPayments.reset();
-        auto ctl = openSaved(savedCall(22000, 22000, 2200));
-        ctl->onPayTypeSelect(cashIndex);
-        ctl->onModifySelect();
-        callAsLoaded(*ctl);
-        m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
-        closeAlert();
-        m_server.answer(QStringLiteral("DRCALLGET"), ok(*savedCall(22000, 22000, 2200).toJson()));
+        auto ctl = changeToCashFoundNotStored();
         ASSERT_EQ(m_questions.size(), 1u);
         EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")));
         ASSERT_TRUE(holds(*ctl)) << "held while the operator decides";
@@ -1211,6 +1220,69 @@ TEST_F(CallViewSaveTest, AChangeFoundNotStoredKeepsThePaymentItDropsHeldUntilThe
         EXPECT_TRUE(m_questions.empty()) << m_questions.front().first.toStdString();
         EXPECT_EQ(m_alerts, QStringList{QStringLiteral("수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다.")});
         EXPECT_EQ(m_server.count(kCardCancel), 0);
+    }
+}
+
+// The read before a change goes unanswered: nothing is sent, and the operator tries again or
+// gives the change up, on a first send as on a resend after a look-up found the change not
+// stored (the saved call's payment it drops then held). Again reads the call once more and
+// sends. Given up, the call and its payment stay as the server has them: the hold of the
+// dropped payment goes (nothing went since the look-up), a payment taken here is offered for
+// cancel, and the menu and the window close no longer wait on this tab.
+TEST_F(CallViewSaveTest, AChangeWhoseReadFailsIsTriedAgainOrGivenUp)
+{
+    const QString unread = QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하시겠습니까?\n"
+                                          "'아니오'를 누르면 수정을 그만두고 호출과 결제는 서버에 저장된 그대로 둡니다.");
+    for (const bool resend : {false, true}) {
+        for (const bool again : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (resend ? "resend to cash" : "first send paid anew") << ", "
+                                              << (again ? "tried again" : "given up"));
+            forgetRecorded();
+            DataHome::pendingCardPayments.reset();
+            std::unique_ptr<DrCallViewController> ctl;
+            QString held;
+            if (resend) {
+                ctl = changeToCashFoundNotStored();
+                ASSERT_EQ(m_questions.size(), 1u);
+                answerQuestion(true); // "접수되지 않았습니다. 다시 접수하시겠습니까?"
+                held = QStringLiteral("결제번호: %1").arg(kOldId);
+            } else {
+                ctl = openSaved(savedCall(22000, 22000, 2200));
+                setAmount(*ctl, feeIndex, "30,000");
+                ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+                ctl->onModifySelect();
+                held = QStringLiteral("승인번호: 30001234");
+            }
+            const int sends = m_server.count(QStringLiteral("DRCALLMOD"));
+            m_server.answer(QStringLiteral("DRCALLGET"), std::nullopt);
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), sends) << "nothing went";
+            EXPECT_FALSE(ctl->requestPending());
+            ASSERT_EQ(m_questions.size(), 1u);
+            EXPECT_EQ(m_questions.front().first, held + u'\n' + unread);
+            EXPECT_TRUE(holds(*ctl));
+
+            answerQuestion(again);
+            if (again) {
+                callAsLoaded(*ctl);
+                EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), sends + 1);
+                continue;
+            }
+            if (!resend) {
+                // The payment taken here: "결제를 취소하시겠습니까?" 네.
+                ASSERT_EQ(m_questions.size(), 1u);
+                EXPECT_EQ(m_questions.front().first, held + QStringLiteral("\n결제를 취소하시겠습니까?"));
+                answerQuestion(true);
+                m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+                m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kPaidId}});
+            } else {
+                EXPECT_EQ(m_alerts.value(m_alerts.size() - 1),
+                          QStringLiteral("수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다."));
+                EXPECT_EQ(m_server.count(kCardCancel), 0);
+            }
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), sends);
+            EXPECT_FALSE(holds(*ctl));
+            EXPECT_FALSE(HeldPayments::heldByEditor()) << "the menu and the window close no longer wait on this tab";
+        }
     }
 }
 
@@ -1235,8 +1307,6 @@ TEST_F(CallViewSaveTest, AChangeIsSentOnlyOntoThePaymentTheTabLoaded)
         {"holding what the change carries", kPaidId, {}, {}},
         {"paid anew elsewhere", kElsewhere, changed + QStringLiteral("승인번호 30008888 (결제번호: 88)") + reopen, {}},
         {"its payment taken off elsewhere", 0, changed + QStringLiteral("적용된 결제 없음") + reopen, {}},
-        {"unread", std::nullopt, {},
-         QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하세요.\n승인번호: 30001234")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

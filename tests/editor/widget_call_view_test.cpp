@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/app_style.h"
+#include "board/board_test_rows.h"
 #include "app/screen_base/wait_overlay.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
@@ -326,6 +327,59 @@ TEST_F(CallViewPanelTest, SavedCallShowsModifyAndKeepsItsPhone)
     EXPECT_EQ(m_view->phone2Field()->text(), QStringLiteral("010-9999-8888"));
     EXPECT_EQ(m_ctl->cid2Text(), QStringLiteral("010-9999-8888"));
     shoot("call_view_saved.png");
+}
+
+// A registration whose reply was lost and which the operator leaves for later ("나중에
+// 확인" or Escape in the chooser) may be on the board already: the tab says so above its
+// register buttons until the look-up tells, and 접수 looks again before anything is sent.
+TEST_F(CallViewPanelTest, ARegistrationLeftUnknownSaysSoInTheTabAndIsLookedUpAgain)
+{
+    open(appCaller());
+    // The window at its lowest: the form scrolls, its top in view.
+    m_window->resize(560, 480);
+    settle();
+    const auto *note = m_view->findChild<QLabel *>(QStringLiteral("registrationNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    // The branch's list as the look-up reads it: a row of this desk and phone taken since,
+    // going to `dest`.
+    const auto listed = [this](const char *dest) {
+        const DrCall &sent = *m_ctl->sentCall();
+        json::JsonOut row = board_test::row(905, sent.state, sent.idstaff);
+        row["idbranch"] = sent.idbranch;
+        row["telno"] = sent.cid;
+        row["call_type"] = sent.callType;
+        row["start"] = "";
+        row["dest"] = dest;
+        row["fee"] = sent.payment ? sent.payment->fee : 0;
+        return ok(json::JsonOut{{"list", json::JsonOut::array({row})}});
+    };
+    m_ctl->onRegisterSelect(1);
+    m_server.answer(QStringLiteral("CALLLISTGET"), ok(json::JsonOut{{"list", json::JsonOut::array()}}));
+    m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+    closeAlert();
+    settle();
+    EXPECT_TRUE(note->isVisible()) << "from the lost reply on";
+    // One new row, to another place: not told apart, the operator leaves it for later.
+    m_server.answer(QStringLiteral("CALLLISTGET"), listed("인천공항"));
+    ASSERT_EQ(m_host.choices.size(), 1u);
+    m_host.choices[0].later();
+    settle();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), registrationUnknownText());
+    const QWidget *noteAndButtons = note->parentWidget();
+    EXPECT_EQ(noteAndButtons->visibleRegion().boundingRect(), noteAndButtons->rect())
+        << "scrolled into view with the buttons below it";
+    shoot("call_view_registration_unknown.png");
+
+    // 접수 again reads the list first; this time it tells: registered, nothing sent again.
+    m_server.sent.clear();
+    m_ctl->onRegisterSelect(1);
+    ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
+    m_server.answer(QStringLiteral("CALLLISTGET"), listed(""));
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
+    ASSERT_EQ(m_registered.size(), 1u);
+    EXPECT_EQ(m_registered[0].second.iddrcall, 905) << "the board closes the tab";
 }
 
 TEST_F(CallViewPanelTest, PaidPanelLocksItsRowsButKeepsMemoRemarksAndSave)

@@ -4,6 +4,7 @@
 #include "app/menu_bar.h"
 #include "app/my_app.h"
 #include "app/screen_base/alert_dialog.h"
+#include "app/screen_base/wait_overlay.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/payment/payment_journal.h"
@@ -93,6 +94,13 @@ protected:
         QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
                                            : QJsonObject();
+    }
+    // The window's close once no request waits for its reply under the wait dialog (until
+    // then a close only says to wait).
+    bool closeOnceAnswered()
+    {
+        EXPECT_TRUE(testing::waitFor([&] { return !WaitOverlay::heldOver(m_app.get()); }));
+        return m_app->close();
     }
     DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }
     // The board's 결제 on a row with card still to pay, once the list shows one: opens the

@@ -6,6 +6,7 @@
 #include "records/people/branch.h"
 #include "records/people/staff.h"
 #include "desk_child.h"
+#include "plain_user.h"
 #include "home/home_fixture.h"
 #include "recording_host.h"
 #include "standin/standin_tls.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -518,19 +520,27 @@ TEST_F(HomeControllerTest, ASecondDeskOfTheSameMemberIsRefusedUntilTheFirstHasEn
 }
 
 // A lock left behind keeps nobody out of the held payments of the member's journal: one no
-// desk can keep (empty after a power cut at its creation) is taken over at once; one that
-// names another computer (a renamed PC, a folder two PCs share) only once the operator,
-// told who holds it and what a take-over risks, says yes.
+// desk can keep (empty after a power cut at its creation, or one this user cannot write,
+// left by a run under another account) is taken over at once; one that names another
+// computer (a renamed PC, a folder two PCs share) only once the operator, told who holds it
+// and what a take-over risks, says yes. As root, the sign-in runs with a plain user's file
+// permissions.
 TEST_F(HomeControllerTest, ALockLeftBehindIsTakenOverAndTheHeldPaymentComesBack)
 {
+    const QByteArray endedPid = QByteArray::number(testing::endedProcessId());
+    ASSERT_NE(endedPid, "0");
+    ASSERT_TRUE(testing::PlainUser::own(m_dir.path()));
     const struct
     {
         const char *what;
         QByteArray lock;
         bool asks;
+        bool readOnly = false;
     } cases[] = {
         {"empty", "", false},
         {"another computer's", "4242\ntavlin_app\nfront-desk-2\n", true},
+        {"another account's, read-only", endedPid + "\ntavlin_app\n" + QSysInfo::machineHostName().toUtf8() + '\n',
+         false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -540,6 +550,8 @@ TEST_F(HomeControllerTest, ALockLeftBehindIsTakenOverAndTheHeldPaymentComesBack)
         m_questions.clear();
         m_answerYes = false;
         HeldPayments::folder = m_dir.filePath(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(HeldPayments::folder));
+        ASSERT_TRUE(testing::PlainUser::own(HeldPayments::folder));
         const QString journal =
             PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101);
         JournalEntry left;
@@ -551,6 +563,10 @@ TEST_F(HomeControllerTest, ALockLeftBehindIsTakenOverAndTheHeldPaymentComesBack)
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write(c.lock);
         lock.close();
+        if (c.readOnly)
+            ASSERT_TRUE(lock.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        testing::PlainUser user;
+        ASSERT_TRUE(user.checked());
 
         startAndPassGate();
         if (c.asks) {

@@ -4,6 +4,7 @@
 #include "core/home/user_folders.h"
 #include "core/payment/payment_journal.h"
 #include "desk_child.h"
+#include "plain_user.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -74,6 +75,90 @@ protected:
             QDir(folder).removeRecursively();
         for (const char *base : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             QDir(qEnvironmentVariable(base) + QStringLiteral("/tavlin_app")).removeRecursively();
+    }
+
+    static JournalEntry entry(const char *orderNo, int amount)
+    {
+        JournalEntry e;
+        e.payment.orderNo = QString::fromLatin1(orderNo);
+        e.payment.amount = amount;
+        e.detail.since = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+        return e;
+    }
+    static bool noteByHand(const QString &path, const JournalEntry &settled, const std::vector<JournalEntry> &open)
+    {
+        PaymentJournal journal(path);
+        journal.load();
+        return journal.noteByHand(settled, QStringLiteral("결제사에서 취소됨"), open);
+    }
+    static QString journalText(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The member's journal where README says the start leaves an earlier build's copy.
+    static QString earlierJournal(const QString &serverRoot, int idstaff)
+    {
+        const QString documented = documentedPath(QStringLiteral("payment journal the start left"));
+        return QFileInfo(documented).dir().filePath(
+            QFileInfo(PaymentJournal::fileFor(UserFolders::data(), serverRoot, idstaff)).fileName());
+    }
+    void takeInTwice(bool cannotBeRemoved)
+    {
+        const QString serverRoot = QStringLiteral("office.example/tavlin");
+        const QString earlier = earlierJournal(serverRoot, 7);
+        const QString folder = QFileInfo(earlier).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(noteByHand(earlier, entry("BYHAND-OLD", 2000),
+                               {entry("ORDER-OLD-1", 16500), entry("ORDER-OLD-2", 9000)}));
+        const QString copy = journalText(earlier);
+        std::optional<testing::PlainUser> user;
+        if (cannotBeRemoved) {
+            // Another account's file in a folder everyone may write, sticky: the user may
+            // lock it and read it, never remove it.
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            ASSERT_TRUE(testing::PlainUser::own(qEnvironmentVariable("XDG_DATA_HOME")));
+            user.emplace();
+            ASSERT_TRUE(user->checked());
+        }
+        const QString stays = QStringLiteral("합쳤으나, 지울 수 없어 그대로 남아 있습니다");
+
+        EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-1,ORDER-OLD-2");
+        const QString first = HeldPayments::takeAlert();
+        EXPECT_EQ(first.contains(stays), cannotBeRemoved) << first.toStdString();
+        quint64 settled = 0;
+        for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
+            if (p.orderNo == QLatin1String("ORDER-OLD-1"))
+                settled = holder;
+        ASSERT_TRUE(HeldPayments::settleByHand(settled, QStringLiteral("결제사에서 취소됨")));
+        if (cannotBeRemoved) {
+            EXPECT_EQ(journalText(earlier), copy) << "it stays as it was";
+        } else {
+            EXPECT_FALSE(QFile::exists(earlier));
+            writeFile(earlier, copy.toUtf8());
+        }
+
+        EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-2") << "the settled hold stays settled";
+        const QString second = HeldPayments::takeAlert();
+        EXPECT_EQ(second.contains(stays), cannotBeRemoved) << second.toStdString();
+        if (cannotBeRemoved)
+            EXPECT_TRUE(second.contains(QDir::toNativeSeparators(earlier))) << second.toStdString();
+        else
+            EXPECT_FALSE(QFile::exists(earlier)) << "taken in before, it goes";
+        DataHome::reset();
+    }
+
+    // A sign-in of the member: the order numbers of the holds it brings back, sorted.
+    static QString signIn(const QString &serverRoot, int idstaff)
+    {
+        DataHome::reset();
+        HeldPayments::folder.clear();
+        HeldPayments::open(serverRoot, idstaff);
+        QStringList held;
+        for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
+            held << p.orderNo;
+        held.sort();
+        return held.join(u',');
     }
 };
 
@@ -195,50 +280,40 @@ TEST_F(DocumentedUserFiles, StartTakesOverTheFoldersNamedAfterTheProgram)
 
 // A journal the start could not move (the data folder has one of the same name, from a
 // second install or a downgrade and upgrade) joins the member's at sign-in: the holds of
-// both come back, once each, with both by-hand records. One that cannot join stays where it
-// is and is named.
+// both come back, once each, with both by-hand records. One that cannot join stays where
+// README says and is named with the reason; so does the journal of a desk of the earlier
+// build still open at the first start, when the data folder does not exist yet.
 TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
 {
     const QString serverRoot = QStringLiteral("office.example/tavlin");
-    const auto entry = [](const char *orderNo, int amount) {
-        JournalEntry e;
-        e.payment.orderNo = QString::fromLatin1(orderNo);
-        e.payment.amount = amount;
-        e.detail.since = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
-        return e;
-    };
-    const auto noteByHand = [&](const QString &path, const JournalEntry &settled,
-                                const std::vector<JournalEntry> &open) {
-        PaymentJournal journal(path);
-        journal.load();
-        return journal.noteByHand(settled, QStringLiteral("결제사에서 취소됨"), open);
-    };
-    const auto journalText = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
     const struct
     {
         const char *what;
         const char *oldText; // nullptr: a readable journal with ORDER-OLD
         bool keptByADesk;
-        bool joins;
+        bool firstStart;     // no data folder of the new name yet
+        const char *why;     // nullptr: it joins
     } cases[] = {
-        {"readable", nullptr, false, true},
-        {"unreadable", "{\"journal\":1,\"open\":[{", false, false},
-        {"kept by a desk of that folder", nullptr, true, false},
+        {"readable", nullptr, false, false, nullptr},
+        {"unreadable", "{\"journal\":1,\"open\":[{", false, false, "파일을 읽을 수 없습니다"},
+        {"kept by a desk of that folder", nullptr, true, false, "타블린이 아직 열려 있습니다"},
+        {"kept by a desk at the first start", nullptr, true, true, "타블린이 아직 열려 있습니다"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
         const QString current = PaymentJournal::fileFor(UserFolders::data(), serverRoot, 7);
-        const QString earlierFolder =
-            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tavlin_app");
-        const QString earlier = QDir(earlierFolder).filePath(QFileInfo(current).fileName());
-        QDir().mkpath(UserFolders::data());
+        const QString earlier = earlierJournal(serverRoot, 7);
+        const QString earlierFolder = QFileInfo(earlier).absolutePath();
+        ASSERT_EQ(earlierFolder.toStdString(),
+                  (qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tavlin_app")).toStdString())
+            << "README names the folder earlier builds kept their journals in";
         QDir().mkpath(earlierFolder);
-        ASSERT_TRUE(noteByHand(current, entry("BYHAND-NEW", 1000),
-                               {entry("ORDER-NEW", 25000), entry("ORDER-BOTH", 9000)}));
+        if (!c.firstStart) {
+            QDir().mkpath(UserFolders::data());
+            ASSERT_TRUE(noteByHand(current, entry("BYHAND-NEW", 1000),
+                                   {entry("ORDER-NEW", 25000), entry("ORDER-BOTH", 9000)}));
+        }
         if (c.oldText)
             writeFile(earlier, c.oldText);
         else
@@ -254,17 +329,14 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
         const QString oldText = journalText(earlier);
 
         UserFolders::takeOverEarlierFolders();
-        ASSERT_TRUE(QFile::exists(earlier)) << "the start moves no journal over another";
+        ASSERT_TRUE(QFile::exists(earlier)) << "the start moves no journal over another, nor a kept one";
+        if (desk)
+            EXPECT_TRUE(QFile::exists(lockFileOf(earlier))) << "nor its lock";
 
-        HeldPayments::folder.clear();
-        HeldPayments::open(serverRoot, 7);
-        QStringList held;
-        for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
-            held << p.orderNo;
-        held.sort();
+        const QString held = signIn(serverRoot, 7);
         const QString alert = HeldPayments::takeAlert();
-        if (c.joins) {
-            EXPECT_EQ(held.join(u',').toStdString(), "ORDER-BOTH,ORDER-NEW,ORDER-OLD");
+        if (!c.why) {
+            EXPECT_EQ(held.toStdString(), "ORDER-BOTH,ORDER-NEW,ORDER-OLD");
             EXPECT_TRUE(alert.contains(QStringLiteral("ORDER-OLD"))) << alert.toStdString();
             EXPECT_FALSE(QFileInfo::exists(earlierFolder))
                 << "taken in, the earlier file and its emptied folder go";
@@ -274,12 +346,29 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
             EXPECT_EQ(joined.count(QStringLiteral("ORDER-BOTH")), 1)
                 << "a hold in both is held once";
         } else {
-            EXPECT_EQ(held.join(u',').toStdString(), "ORDER-BOTH,ORDER-NEW");
-            EXPECT_TRUE(alert.contains(QDir::toNativeSeparators(earlier))) << alert.toStdString();
+            EXPECT_EQ(held.toStdString(), c.firstStart ? "" : "ORDER-BOTH,ORDER-NEW");
+            for (const QString &said : {QStringLiteral("합치지 못해 그대로 두었습니다"),
+                                        QDir::toNativeSeparators(earlier), QString::fromUtf8(c.why)})
+                EXPECT_TRUE(alert.contains(said)) << said.toStdString() << " in " << alert.toStdString();
             EXPECT_EQ(journalText(earlier), oldText) << "left as it was";
         }
-        DataHome::reset();
     }
+}
+
+// A copy taken in at one sign-in is still there at the next: it cannot be removed, or it
+// came back (a roaming profile's sync, a backup put back). It is never taken in again, or
+// a hold settled since would come back unfinished.
+TEST_F(DocumentedUserFiles, ACopyTakenInThatCannotBeRemovedIsNamedAndNeverTakenInAgain)
+{
+    if (!testing::PlainUser::anotherAccountAtHand())
+        GTEST_SKIP() << "a file this user cannot remove from a folder they may write belongs to "
+                        "another account: only a run as root can plant one";
+    takeInTwice(true);
+}
+
+TEST_F(DocumentedUserFiles, ACopyTakenInThatComesBackIsNeverTakenInAgain)
+{
+    takeInTwice(false);
 }
 
 // Qt's data folder on Windows is the roaming one, where earlier builds kept the journals;
@@ -334,6 +423,12 @@ TEST(UserFolders, MoveIntoKeepsWhatTheNewFolderHasAlready)
         {"a file kept locked stays with its lock",
          Files{{"x.json", "X"}, {"y.json", "Y"}},
          Files{},
+         {{"y.json", "Y"}},
+         {QStringLiteral("x.json"), QStringLiteral("x.json.lock")},
+         "x.json"},
+        {"no new folder, a file kept locked stays with its lock",
+         Files{{"x.json", "X"}, {"y.json", "Y"}},
+         std::nullopt,
          {{"y.json", "Y"}},
          {QStringLiteral("x.json"), QStringLiteral("x.json.lock")},
          "x.json"},

@@ -2,6 +2,7 @@
 
 #include "money_harness.h"
 
+#include "core/board/dr_call_actions.h"
 #include "core/payment/call_money.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -10,17 +11,6 @@
 
 namespace tavlin::money {
 
-namespace {
-
-CallMoney::Gateway gatewayOf(MySceneState &screen)
-{
-    return [&screen](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-        screen.host().commands().requestToQvrServer(path, body, std::move(done));
-    };
-}
-
-} // namespace
-
 std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
 {
     const auto saved = paidSavedCall();
@@ -28,7 +18,7 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         return {"no paid call"};
     const int id = saved->iddrcall;
     const int paid = saved->payment->idpaymentresult;
-    CallMoney money(*m_operator, gatewayOf(*m_screen), drCallLookup(*m_operator));
+    CallMoney money(*m_operator, gatewayOf(), drCallLookup(*m_operator));
     const auto plan = [&] {
         std::map<std::string, std::vector<Fault>> faults;
         for (const auto &f : scenario.faults)
@@ -48,7 +38,8 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         money.cancelCall(id, paid, {});
         break;
     case Chain::callPayCard:
-    case Chain::callPaidMeanwhile: {
+    case Chain::callPaidMeanwhile:
+    case Chain::callCancelledMeanwhile: {
         const int card = int(saved->payment->card);
         const auto fresh = unappliedPayment(card + card / 10, card / 10);
         if (!fresh)
@@ -56,9 +47,26 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         // The row still shows the call as loaded, paid with `paid`.
         if (scenario.chain == Chain::callPaidMeanwhile && !paidByAnotherDesk(id))
             return {"the other desk could not pay the call"};
+        if (scenario.chain == Chain::callCancelledMeanwhile && !cancelledByAnotherDesk(id, paid))
+            return {"the other desk could not cancel the call"};
         plan();
         money.applyPayment({id, saved->payment->idpayment, paid, *fresh}, {});
         break;
+    }
+    case Chain::reApplyInPlace: {
+        if (ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); }).value("result", -1) < 0)
+            return {"the paid call could not be done"};
+        const auto done = savedCall(id);
+        if (!done)
+            return {"the done call could not be read"};
+        m_demo.setReRegistersInPlace(true);
+        DrCallActions actions(*m_operator, [](int) {});
+        actions.setTakeUpHold([&money](quint64 holder) { money.resolveHolder(holder); });
+        plan();
+        actions.onReApplyCallSelected(true, *done);
+        settle();
+        m_demo.setReRegistersInPlace(false);
+        return finishMoneyRun(money);
     }
     default:
         return {"not a row chain"};
@@ -79,7 +87,7 @@ protected:
     {
         MoneyHarness::SetUp();
         m_host.forwardTo = &m_screen->host().commands();
-        m_money = std::make_unique<CallMoney>(m_host, gatewayOf(*m_screen), drCallLookup(m_host));
+        m_money = std::make_unique<CallMoney>(m_host, gatewayOf(), drCallLookup(m_host));
     }
     void TearDown() override
     {

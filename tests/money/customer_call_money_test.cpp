@@ -34,6 +34,9 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
     // The list still shows the call as loaded.
     if (scenario.chain == Chain::historyPaidMeanwhile && !paidByAnotherDesk(id))
         return {"the other desk could not pay the call"};
+    if (scenario.chain == Chain::historyCancelledMeanwhile
+        && !cancelledByAnotherDesk(id, saved->payment->idpaymentresult))
+        return {"the other desk could not cancel the call"};
 
     std::map<std::string, std::vector<Fault>> faults;
     for (const auto &f : scenario.faults)

@@ -76,7 +76,7 @@ TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettle
     ASSERT_TRUE(waitFor([&] { return board() != nullptr; })) << textOf(openDialog()).toStdString();
 
     // The window asks before it closes with the payment held; "아니오" keeps it open.
-    EXPECT_FALSE(m_app->close());
+    EXPECT_FALSE(closeOnceAnswered());
     AlertDialog *leave = testing::waitForQuestion(*m_app);
     ASSERT_NE(leave, nullptr) << textOf(openDialog()).toStdString();
     EXPECT_TRUE(textOf(leave).contains(orderNo) && textOf(leave).contains(QStringLiteral("다음 로그인 때 다시 표시")))
@@ -95,7 +95,7 @@ TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettle
     EXPECT_TRUE(DataHome::hasPendingCardPayment());
 
     // "네" to the close: the window closes and the next sign-in brings the payment back.
-    EXPECT_FALSE(m_app->close());
+    EXPECT_FALSE(closeOnceAnswered());
     leave = testing::waitForQuestion(*m_app);
     ASSERT_NE(leave, nullptr);
     leave->confirmButton()->click();
@@ -128,7 +128,7 @@ TEST_F(DeskRestartTest, AfterACrashWithAPaymentHeldTheDeskWorksAndTheBoardSettle
     EXPECT_EQ(approvalCancelled(orderNo), true);
 
     // Nothing held: the window closes without a question.
-    EXPECT_TRUE(m_app->close());
+    EXPECT_TRUE(closeOnceAnswered());
 }
 
 // The board's own payment panel left with an unknown outcome holds the order; leaving the
@@ -166,7 +166,7 @@ TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEn
     payOnTheBoard(nullptr, heldCall);
     ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }))
         << textOf(openDialog()).toStdString();
-    EXPECT_FALSE(m_app->close());
+    EXPECT_FALSE(closeOnceAnswered());
     AlertDialog *leave = testing::waitForQuestion(*m_app);
     ASSERT_NE(leave, nullptr);
     EXPECT_TRUE(textOf(leave).contains(orderNo)) << textOf(leave).toStdString();

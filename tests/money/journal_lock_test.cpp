@@ -2,6 +2,7 @@
 #include "core/payment/journal_lock.h"
 #include "core/payment/payment_journal.h"
 #include "desk_child.h"
+#include "plain_user.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 
 #include <optional>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace tavlin {
 
@@ -94,9 +97,12 @@ protected:
         QFile f(lockFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool lockNamesThisProcess() const
+    bool lockNamesThisProcess() const { return lockNamesThisProcess(lockFile()); }
+    static bool lockNamesThisProcess(const QString &lock)
     {
-        return lockText().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        QFile f(lock);
+        return f.open(QIODevice::ReadOnly) &&
+               f.readAll().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     }
 
     QTemporaryDir m_dir;
@@ -108,12 +114,8 @@ TEST_F(JournalLockFiles, ASignInTakesOverEveryLockNoDeskKeepsAndAsksForAnotherCo
     testing::DeskChild otherMember(TAVLIN_DESK_CHILD,
                                    {m_dir.path(), DataHome::serverRoot(), QStringLiteral("102")});
     ASSERT_EQ(otherMember.waitForLine(QStringLiteral("claim")), QStringLiteral("claim taken"));
-    QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(ended.waitForStarted(10000));
-    const qint64 endedPid = ended.processId();
-    ended.kill();
-    ASSERT_TRUE(ended.waitForFinished(10000));
+    const qint64 endedPid = testing::endedProcessId();
+    ASSERT_NE(endedPid, 0);
     QProcess otherProgram;
     otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(otherProgram.waitForStarted(10000));
@@ -180,6 +182,85 @@ TEST_F(JournalLockFiles, ADeskOfTheSameMemberKeepsItsLock)
     ASSERT_TRUE(first.kill());
     EXPECT_EQ(HeldPayments::claim(DataHome::serverRoot(), 101), HeldPayments::Claim::taken)
         << "the lock a crash leaves is taken over";
+}
+
+// A lock left by a run of the app under another account (sudo keeping the home folder):
+// this user cannot write it, nor even read it, yet the folder is theirs and the file can go.
+// One no live process keeps is taken over; one a live desk keeps stays as it is; one that
+// truly cannot be removed fails the claim, and the sign-in names the file and says why,
+// never that a desk is open. As root, the claims run with a plain user's file permissions.
+TEST_F(JournalLockFiles, ALockThisUserCannotWriteIsTakenOverUnlessADeskKeepsIt)
+{
+    const qint64 endedPid = testing::endedProcessId();
+    ASSERT_NE(endedPid, 0);
+
+    const struct
+    {
+        const char *what;
+        mode_t lockMode;
+        bool keptByADesk;
+        bool folderWritable;
+        HeldPayments::Claim claimed;
+    } cases[] = {
+        {"cannot be written, its process ended", 0444, false, true, HeldPayments::Claim::taken},
+        {"cannot be read, its process ended", 0, false, true, HeldPayments::Claim::taken},
+        {"cannot be written, kept by a live desk", 0444, true, true, HeldPayments::Claim::openElsewhere},
+        {"cannot be read, kept by a live desk", 0, true, true, HeldPayments::Claim::openElsewhere},
+        {"in a folder this user cannot write, its process ended", 0444, false, false,
+         HeldPayments::Claim::failed},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldPayments::close();
+        const QString folder = m_dir.filePath(QString::number(++row));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testing::PlainUser::own(folder));
+        HeldPayments::folder = folder;
+        const QString lock = lockFileOf(PaymentJournal::fileFor(folder, DataHome::serverRoot(), 101));
+        const QByteArray lockPath = QFile::encodeName(lock);
+        std::optional<testing::DeskChild> desk;
+        if (c.keptByADesk) {
+            desk.emplace(TAVLIN_DESK_CHILD, QStringList{folder, DataHome::serverRoot(), QStringLiteral("101")});
+            ASSERT_EQ(desk->waitForLine(QStringLiteral("claim")), QStringLiteral("claim taken"));
+        } else {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(lockOf(endedPid, QStringLiteral("tavlin_app")));
+        }
+        struct stat planted;
+        ASSERT_EQ(::stat(lockPath.constData(), &planted), 0);
+        ASSERT_EQ(::chmod(lockPath.constData(), c.lockMode), 0);
+        if (!c.folderWritable)
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+        QString alert;
+        {
+            testing::PlainUser user;
+            ASSERT_TRUE(user.checked());
+            EXPECT_EQ(HeldPayments::claim(DataHome::serverRoot(), 101), c.claimed);
+            if (c.claimed == HeldPayments::Claim::failed) {
+                HeldPayments::open(DataHome::serverRoot(), 101);
+                alert = HeldPayments::takeAlert();
+            }
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (c.claimed == HeldPayments::Claim::taken) {
+            EXPECT_TRUE(lockNamesThisProcess(lock));
+            continue;
+        }
+        struct stat after;
+        ASSERT_EQ(::stat(lockPath.constData(), &after), 0) << "the lock stays";
+        EXPECT_EQ(after.st_ino, planted.st_ino);
+        EXPECT_EQ(after.st_mode & 0777, c.lockMode);
+        if (desk)
+            EXPECT_EQ(lockFileHeld(lock), std::optional<bool>(true)) << "the desk keeps its lock";
+        if (c.claimed == HeldPayments::Claim::failed) {
+            EXPECT_TRUE(alert.contains(QDir::toNativeSeparators(lock))) << alert.toStdString();
+            EXPECT_TRUE(alert.contains(QStringLiteral("잠금 파일을 지울 수 없습니다"))) << alert.toStdString();
+            EXPECT_FALSE(alert.contains(HeldPayments::openElsewhereText())) << alert.toStdString();
+        }
+    }
 }
 
 } // namespace

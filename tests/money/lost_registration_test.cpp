@@ -24,8 +24,9 @@ Fault lostReply(bool stored)
     return stored ? Fault::status504 : Fault::status502;
 }
 
-// The offsets of this PC's clock from the office server's that the look-up must not mind.
-constexpr std::chrono::seconds kPcAhead[] = {-15min, -90s, 0s, 90s, 15min};
+// The offsets of this PC's clock from the office server's that the look-up must not mind:
+// minutes, and whole days (a dead clock battery, a date set by hand).
+constexpr std::chrono::seconds kPcAhead[] = {-72h, -48h, -15min, -90s, 0s, 90s, 15min, 48h, 72h};
 
 // The two roads of an unpaid DRCALLREG: the editor's 접수, and the board's 재접수 "예".
 enum class Road { editor, reApply };
@@ -148,6 +149,19 @@ protected:
             r.command = "DRCALLREG";
             r.body = json::dump(json::JsonOut{{"data", {{"drcall", *theirs.toJson()}}}});
             m_otherDesk = json::JsonOut::parse(m_server.serve(r).body).value("result", 0);
+        });
+    }
+
+    // Another desk saves `call` (its memo or staff name changed) while this desk's next
+    // DRCALLREG is out.
+    void anotherDeskSavesAlongside(const DrCall &call)
+    {
+        m_server.alongsideNext("DRCALLREG", [this, call] {
+            standin::Request r;
+            r.command = "DRCALLMOD";
+            r.body = json::dump(json::JsonOut{{"data", {{"drcall", *call.toJson()}}}});
+            const auto reply = json::JsonOut::parse(m_server.serve(r).body);
+            EXPECT_EQ(reply.value("result", -1), call.iddrcall) << reply.dump();
         });
     }
 
@@ -348,33 +362,53 @@ TEST_F(LostRegistrationTest, AnotherDesksCallIsNeverTakenSilently)
 }
 
 // The office may register a 재접수 again under the row's own order number instead of a new
-// one: the row changed since the list before the sending, and that is the call registered.
+// one: the row then bears the marks of a new registration (here a later regdate), and that is
+// the call registered. Another desk saving the call's memo or staff name meanwhile changes the
+// row too, but is no registration: a 재접수 not stored is never told stored.
 TEST_F(LostRegistrationTest, AReApplyRegisteredAgainUnderItsOwnNumberIsRecognised)
 {
+    enum class Meanwhile { nothing, memo, staffName };
     for (const bool stored : {true, false}) {
-        SCOPED_TRACE(stored ? "stored" : "not stored");
-        pcAhead(90s);
-        m_demo.setReRegistersInPlace(true);
-        m_sourceCall = earlierTrip(90s, true);
-        const Run r = run(Road::reApply, lostReply(stored));
-        EXPECT_TRUE(r.added.empty()) << "no new order";
-        EXPECT_TRUE(r.choices.empty());
-        EXPECT_EQ(r.sends, 1);
-        if (stored) {
-            EXPECT_EQ(r.registered, m_sourceCall);
-            EXPECT_TRUE(shown(
-                QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.")))
-                << shownText();
-        } else {
-            EXPECT_EQ(r.registered, std::nullopt);
-            EXPECT_TRUE(shown(notStoredText(Road::reApply))) << shownText();
+        for (const Meanwhile meanwhile : {Meanwhile::nothing, Meanwhile::memo, Meanwhile::staffName}) {
+            SCOPED_TRACE(::testing::Message() << (stored ? "stored" : "not stored")
+                                              << ", another desk's change " << int(meanwhile));
+            pcAhead(90s);
+            m_demo.setReRegistersInPlace(true);
+            m_sourceCall = earlierTrip(90s, true);
+            std::optional<DrCall> theirs;
+            if (meanwhile != Meanwhile::nothing) {
+                theirs = savedCall(m_sourceCall);
+                ASSERT_TRUE(theirs);
+                if (meanwhile == Meanwhile::memo)
+                    theirs->memo1 = "다른 데스크의 메모";
+                else
+                    theirs->staffname = "김상담";
+            }
+            const Run r = run(Road::reApply, lostReply(stored), Choose::none, [&] {
+                if (theirs)
+                    anotherDeskSavesAlongside(*theirs);
+            });
+            EXPECT_TRUE(r.added.empty()) << "no new order";
+            EXPECT_TRUE(r.choices.empty()) << shownText();
+            EXPECT_EQ(r.sends, 1);
+            const QString told =
+                QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.");
+            if (stored) {
+                EXPECT_EQ(r.registered, m_sourceCall);
+                EXPECT_TRUE(shown(told)) << shownText();
+            } else {
+                EXPECT_EQ(r.registered, std::nullopt);
+                EXPECT_FALSE(shown(told)) << shownText();
+                EXPECT_TRUE(shown(notStoredText(Road::reApply))) << shownText();
+            }
         }
     }
 }
 
 // The list before the sending could not be read: no row can be told new, so every look-alike
-// goes before the operator, the customer's earlier call among them; the pick is taken, "해당
-// 없음" leads to the not-stored road, and "나중에 확인" leaves it unknown without a second call.
+// goes before the operator, the customer's earlier call among them (but not the call a 재접수
+// sends, while it bears no mark of a registration); the pick is taken, "해당 없음" leads to the
+// not-stored road, and "나중에 확인" leaves it unknown without a second call.
 TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
 {
     const struct
@@ -388,17 +422,21 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
                          << roadName(road) << ", " << (c.stored ? "stored" : "not stored")
                          << ", operator " << int(c.choose));
             pcAhead(-90s);
-            const int earlier = earlierTrip(-90s, road == Road::reApply);
-            m_sourceCall = earlier;
+            const int earlier = earlierTrip(-90s, false);
+            m_sourceCall = road == Road::reApply ? earlierTrip(-90s, true) : 0;
             const Run r = run(road, lostReply(c.stored), c.choose,
                               [this] { m_server.planFaults("CALLLISTGET", {Fault::status502}); });
             EXPECT_FALSE(r.choices.empty()) << shownText();
             if (r.choices.empty())
                 continue;
             bool earlierShown = false;
-            for (const QStringList &row : r.choices.front().choice.rows)
+            bool sourceShown = false;
+            for (const QStringList &row : r.choices.front().choice.rows) {
                 earlierShown = earlierShown || row.value(0).toInt() == earlier;
+                sourceShown = sourceShown || row.value(0).toInt() == m_sourceCall;
+            }
             EXPECT_TRUE(earlierShown) << "the earlier call is not ruled out without the list";
+            EXPECT_FALSE(sourceShown) << "the re-applied call as it was is no registration";
             EXPECT_NE(r.registered, earlier);
             if (c.choose == Choose::ours) {
                 EXPECT_EQ(r.sends, 1);

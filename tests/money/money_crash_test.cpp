@@ -2,6 +2,7 @@
 
 #include "money_screens_harness.h"
 
+#include "core/board/dr_call_actions.h"
 #include "core/editor/call_view_controller.h"
 
 namespace tavlin::money {
@@ -30,6 +31,8 @@ protected:
         editorToCashAgain,
         boardRefund,          // 환불 of a done card-paid call
         customerScreen,       // a payment tied to no call cancelled on the customer payment screen
+        boardReApply,         // 재접수 "예" of a done card-paid call, registered as a new order
+        boardReApplyInPlace,  // the same, registered again under its own number: the payment drops
     };
     static bool sendsAgain(Road road)
     {
@@ -44,6 +47,8 @@ protected:
     {
         int dropped = 0;
         std::unique_ptr<DrCallViewController> editor;
+        std::unique_ptr<DrCallActions> actions;
+        m_demo.setReRegistersInPlace(road == Road::boardReApplyInPlace);
         const auto crashThere = [&] {
             if (key.empty())
                 crashNow();
@@ -122,6 +127,23 @@ protected:
             answer(boardHost(), true);
             break;
         }
+        case Road::boardReApply:
+        case Road::boardReApplyInPlace: {
+            const DrCall call = paidCall(true);
+            dropped = call.payment->idpaymentresult;
+            overScreen(boardHost());
+            actions = std::make_unique<DrCallActions>(boardHost(), [](int) {});
+            actions->setTakeUpHold([this](quint64 holder) { m_board->resolveHolder(holder); });
+            crashThere();
+            actions->onReApplyCallSelected(true, *savedCall(call.iddrcall));
+            // What the reply brings up is answered until the process ends.
+            EXPECT_TRUE(waitFor([&] {
+                if (!m_prompts.empty())
+                    answerFirst();
+                return m_server.crashed();
+            })) << key;
+            break;
+        }
         case Road::customerScreen: {
             const auto paid = unappliedPayment();
             EXPECT_TRUE(paid);
@@ -142,7 +164,9 @@ protected:
         if (editor)
             editor->dispose();
         editor.reset();
+        actions.reset();
         m_customer.reset();
+        m_demo.setReRegistersInPlace(false);
         restartAfterCrash();
         return dropped;
     }
@@ -223,6 +247,13 @@ TEST_F(MoneyCrashTest, AfterACrashAtAnyStepOfAChainTheRestartSettlesEveryApprova
         {Road::boardRefund, "QVRPAYMCNCL", true, 0},
         {Road::customerScreen, "QVRPAYMCNCL", false, 0},
         {Road::customerScreen, "QVRPAYMCNCL", true, 0},
+        // 재접수: the call's payment journaled before it goes; registered again in place, the
+        // call no longer holds it and it is cancelled; as a new order the done call keeps it.
+        {Road::boardReApply, "DRCALLREG", false, 0},
+        {Road::boardReApply, "DRCALLREG", true, 0},
+        {Road::boardReApplyInPlace, "DRCALLREG", false, 0},
+        {Road::boardReApplyInPlace, "DRCALLREG", true, 1},
+        {Road::boardReApplyInPlace, "QVRPAYMGET", false, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("road ") + std::to_string(int(c.road)) + ", crash at "

@@ -7,6 +7,7 @@
 #include "screen_base/demo_office_fixture.h"
 #include "editor/call_view_test_support.h"
 #include "core/editor/call_view_controller.h"
+#include "core/payment/call_money.h"
 #include "core/screen_base/named_timers.h"
 #include "core/payment/qvr_payment_state.h"
 #include "core/screen_base/screen_host.h"
@@ -20,10 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace tavlin {
-class CallMoney;
-}
 
 namespace tavlin::money {
 
@@ -48,6 +45,13 @@ enum class Chain {
     // the call anew.
     changePaidMeanwhile,
     repayPaidMeanwhile,
+    // A charge taken from the row, or the call history, for a call another desk has cancelled
+    // (with its payment) since the row was loaded: never applied, offered for cancel.
+    callCancelledMeanwhile,
+    historyCancelledMeanwhile,
+    // 재접수 "예" of a done call paid by card, which the office registers again in place: the
+    // call takes the cash payment, and its card payment is cancelled.
+    reApplyInPlace,
 };
 
 struct PlannedFault
@@ -118,9 +122,14 @@ protected:
     int sent(const std::string &key) const;
     // A card payment approved and registered for the regular customer, tied to no call.
     std::optional<PaymentResult> unappliedPayment(int amount = 22000, int vat = 2000);
+    // The demo office's card gateway, as the money screens reach it.
+    CallMoney::Gateway gatewayOf();
     // Another desk pays the call anew in full, from a row loaded now: its payment replaces the
     // one the call holds, which that desk cancels. The new payment; none when it failed.
     std::optional<PaymentResult> paidByAnotherDesk(int iddrcall);
+    // Another desk cancels the call with its card payment (취소, answered yes); false when it
+    // failed.
+    bool cancelledByAnotherDesk(int iddrcall, int idpaymentresult);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).
     std::vector<std::string> runCallMoney(const Scenario &scenario);
     // The same chains driven through the customer call history, which reads a call back

@@ -2,7 +2,10 @@
 
 #include "money_harness.h"
 
+#include "demo/demo_reply.h"
+
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
 
@@ -99,24 +102,34 @@ TEST_F(MoneyMendsTest, ALostCancelAnswerKeepsThePaymentUnresolvedUntilTheOperato
     expectReconciled();
 }
 
+// Whatever this PC's date says against the server's (the days asked are the server's): a
+// stored call is found by its payment, one not stored is sent again on the operator's word.
 TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancelled)
 {
-    for (const auto &c : kLostSaveReplies) {
-        SCOPED_TRACE(int(c.fault));
-        cleanUp();
-        m_server.clearRequests();
-        auto ctl = paidNewCall();
-        m_server.planFaults("DRCALLREG", {c.fault});
-        ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
-        settle();
-        EXPECT_EQ(sent("CALLLISTGET"), 1);
-        EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
-        EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
-        ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
-        EXPECT_GT(m_handedBack[0].iddrcall, 0);
-        EXPECT_FALSE(DataHome::hasPendingCardPayment());
-        expectReconciled();
-        ctl->dispose();
+    const struct Restore
+    {
+        ~Restore() { standin::demo::setServerClockOffset(std::chrono::seconds(0)); }
+    } restore;
+    for (const auto pcAhead : {std::chrono::hours(0), std::chrono::hours(-72), std::chrono::hours(48)}) {
+        for (const auto &c : kLostSaveReplies) {
+            SCOPED_TRACE(::testing::Message()
+                         << int(c.fault) << ", this PC " << pcAhead.count() << " h ahead");
+            standin::demo::setServerClockOffset(-pcAhead);
+            cleanUp();
+            m_server.clearRequests();
+            auto ctl = paidNewCall();
+            m_server.planFaults("DRCALLREG", {c.fault});
+            ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
+            settle();
+            EXPECT_EQ(sent("CALLLISTGET"), 1);
+            EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
+            EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
+            ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
+            EXPECT_GT(m_handedBack[0].iddrcall, 0);
+            EXPECT_FALSE(DataHome::hasPendingCardPayment());
+            expectReconciled();
+            ctl->dispose();
+        }
     }
 }
 
@@ -237,6 +250,49 @@ TEST_F(MoneyMendsTest, ALostChangeReplyWithAPaymentHeldIsLookedUpByTheCallsId)
         ctl->dispose();
         first->dispose();
     }
+}
+
+// A change to cash found not stored after its reply was lost, sent again on the operator's
+// word, whose read before the resend fails: the operator gives the change up. The call keeps
+// its card payment as the server has it, nothing is cancelled, and no hold is left to keep
+// the menu or the window.
+TEST_F(MoneyMendsTest, AResendWhoseReadFailsCanBeGivenUp)
+{
+    const auto saved = paidSavedCall();
+    ASSERT_TRUE(saved && saved->payment);
+    auto ctl = openEditor(*saved);
+    ASSERT_TRUE(runUntil([&] { return ctl->customer().has_value(); }));
+    ctl->onPayTypeSelect(1);
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLMOD", {Fault::status502});
+    // The read before the first send and the look-up are answered; the read before the resend
+    // is not.
+    m_server.planFaults("DRCALLGET", {Fault::none, Fault::none, Fault::status502});
+    const QString unread = QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하시겠습니까?");
+    ctl->onModifySelect();
+    ASSERT_TRUE(runUntil([&] {
+        if (m_prompts.empty() || m_prompts.front().text.contains(unread))
+            return !m_prompts.empty();
+        Prompt p = m_prompts.front();
+        m_prompts.erase(m_prompts.begin());
+        answer(std::move(p)); // "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
+        return false;
+    })) << shownText();
+    EXPECT_TRUE(HeldPayments::heldByEditor()) << "the dropped payment is held while the operator decides";
+    Prompt giveUp = m_prompts.front();
+    m_prompts.erase(m_prompts.begin());
+    m_shown << giveUp.text;
+    giveUp.answer(false);
+    settle();
+
+    EXPECT_EQ(sent("DRCALLMOD"), 1);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    EXPECT_EQ(savedCall(saved->iddrcall)->payment->idpaymentresult, saved->payment->idpaymentresult);
+    EXPECT_FALSE(DataHome::hasPendingCardPayment());
+    EXPECT_FALSE(HeldPayments::heldByEditor()) << "the menu and the window close no longer wait";
+    EXPECT_TRUE(m_handedBack.empty()) << "the tab stays, to be closed";
+    expectReconciled();
+    ctl->dispose();
 }
 
 // A change from a tab opened before another desk paid the call anew would write the tab's

@@ -61,6 +61,9 @@ const char *chainName(Chain c)
     case Chain::historyPaidMeanwhile: return "call history payment anew, paid meanwhile by another desk";
     case Chain::changePaidMeanwhile: return "change to cash, paid meanwhile by another desk";
     case Chain::repayPaidMeanwhile: return "change paid anew, paid meanwhile by another desk";
+    case Chain::callCancelledMeanwhile: return "row payment anew, call cancelled meanwhile by another desk";
+    case Chain::historyCancelledMeanwhile: return "call history payment anew, call cancelled meanwhile by another desk";
+    case Chain::reApplyInPlace: return "row 재접수 registered again in place";
     }
     return "?";
 }
@@ -97,6 +100,10 @@ const std::vector<std::string> &chainKeys(Chain chain)
         {Chain::changePaidMeanwhile, {"DRCALLGET", "QVRPAYMGET"}},
         {Chain::repayPaidMeanwhile,
          {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callCancelledMeanwhile, {"DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyCancelledMeanwhile, {"CALLHIST", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::reApplyInPlace,
+         {"CALLLISTGET", "DRCALLREG", "QVRPAYMGET", "DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
     return keys.at(chain);
 }
@@ -416,10 +423,11 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     };
 
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
-        || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile)
+        || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile
+        || scenario.chain == Chain::callCancelledMeanwhile || scenario.chain == Chain::reApplyInPlace)
         return runCallMoney(scenario);
     if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard
-        || scenario.chain == Chain::historyPaidMeanwhile)
+        || scenario.chain == Chain::historyPaidMeanwhile || scenario.chain == Chain::historyCancelledMeanwhile)
         return runHistoryMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
@@ -450,6 +458,9 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::historyPayCard:
     case Chain::callPaidMeanwhile:
     case Chain::historyPaidMeanwhile:
+    case Chain::callCancelledMeanwhile:
+    case Chain::historyCancelledMeanwhile:
+    case Chain::reApplyInPlace:
         break;
     case Chain::newCall:
     case Chain::ownCancel:
@@ -599,7 +610,7 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
         // (d) a customer-direct payment left open, looked up when its call's panel opens.
         if (payingCalls.empty() && leftOpen(ledger, a.orderNo))
             continue;
-        // (b) standing: registered once, approved, and paying exactly one saved call (or, from
+        // (b) standing: registered once, approved, and paying exactly one live call (or, from
         // a chain that began with a payment tied to no call, still listed as tied to none).
         ++liveUnheld;
         if (m_unappliedMayStand && records.size() == 1 && records[0]->result.state == 1 && payingCalls.empty()
@@ -613,6 +624,12 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
         if (payingCalls.size() != 1) {
             problems.push_back(who + " stands and pays " + std::to_string(payingCalls.size())
                                + " saved call(s), and is not held by the app");
+            continue;
+        }
+        // A ride that will not happen is paid by no approval.
+        if (payingCalls[0]->state == 0 || payingCalls[0]->state == 5) {
+            problems.push_back(who + " stands and pays call " + std::to_string(payingCalls[0]->iddrcall)
+                               + ", which is " + (payingCalls[0]->state == 0 ? "cancelled" : "refunded"));
             continue;
         }
         const auto &r = records[0]->result;
@@ -669,6 +686,13 @@ std::optional<PaymentResult> MoneyHarness::unappliedPayment(int amount, int vat)
     return paid;
 }
 
+CallMoney::Gateway MoneyHarness::gatewayOf()
+{
+    return [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
+        m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
+    };
+}
+
 std::optional<PaymentResult> MoneyHarness::paidByAnotherDesk(int iddrcall)
 {
     const auto call = savedCall(iddrcall);
@@ -680,17 +704,26 @@ std::optional<PaymentResult> MoneyHarness::paidByAnotherDesk(int iddrcall)
         return std::nullopt;
     testing::RecordingHost desk;
     overScreen(desk);
-    CallMoney money(desk,
-                    [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-                        m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
-                    },
-                    drCallLookup(desk));
+    CallMoney money(desk, gatewayOf(), drCallLookup(desk));
     money.applyPayment({iddrcall, call->payment->idpayment, call->payment->idpaymentresult, *other}, {});
     settle();
     const auto now = savedCall(iddrcall);
     if (money.hasHeld() || !now || !now->payment || now->payment->idpaymentresult != other->idpaymentresult)
         return std::nullopt;
     return other;
+}
+
+bool MoneyHarness::cancelledByAnotherDesk(int iddrcall, int idpaymentresult)
+{
+    const bool yes = std::exchange(m_yes, true);
+    testing::RecordingHost desk;
+    overScreen(desk);
+    CallMoney money(desk, gatewayOf(), drCallLookup(desk));
+    money.cancelCall(iddrcall, idpaymentresult, {});
+    settle();
+    m_yes = yes;
+    const auto now = savedCall(iddrcall);
+    return !money.hasHeld() && now && now->state == 0;
 }
 
 std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
@@ -826,6 +859,12 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsRefundCancelAndPaymentAnewReco
             expectReconciles(s);
 }
 
+TEST_F(MoneyReconcileTest, EverySingleFaultOfARowsReApplyInPlaceReconciles)
+{
+    for (const auto &s : singleFaults(Chain::reApplyInPlace))
+        expectReconciles(s);
+}
+
 TEST_F(MoneyReconcileTest, EverySingleFaultOfTheCallHistorysRefundAndPaymentAnewReconciles)
 {
     for (const Chain chain : {Chain::historyRefund, Chain::historyPayCard})
@@ -843,9 +882,18 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfAWriteOverAPaymentOfAnotherDeskReco
             expectReconciles(s);
 }
 
+// A row or the call history loaded before another desk cancelled the call: a charge taken
+// from it is never applied to the cancelled call.
+TEST_F(MoneyReconcileTest, EverySingleFaultOfAChargeForACallCancelledMeanwhileReconciles)
+{
+    for (const Chain chain : {Chain::callCancelledMeanwhile, Chain::historyCancelledMeanwhile})
+        for (const auto &s : singleFaults(chain))
+            expectReconciles(s);
+}
+
 TEST_F(MoneyReconcileTest, RandomDoubleFaultsOfTheRowsMoneyChainsReconcile)
 {
-    const std::vector<Chain> chains = {Chain::callRefund, Chain::callCancel, Chain::callPayCard};
+    const std::vector<Chain> chains = {Chain::callRefund, Chain::callCancel, Chain::callPayCard, Chain::reApplyInPlace};
     for (const auto &s : doubleFaults(kCiSeed, 12, chains))
         expectReconciles(s, " (seed " + std::to_string(kCiSeed) + ")");
     std::uint32_t seed = std::random_device{}();

@@ -58,11 +58,8 @@ protected:
             host->forwardTo = &m_screen->host().commands();
             host->signedIn = m_screen->host().rights();
         }
-        const auto gateway = [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
-        };
-        m_board = std::make_unique<CallMoney>(boardHost(), gateway, drCallLookup(boardHost()));
-        m_history = std::make_unique<CallMoney>(historyHost(), gateway, drCallLookup(historyHost()));
+        m_board = std::make_unique<CallMoney>(boardHost(), gatewayOf(), drCallLookup(boardHost()));
+        m_history = std::make_unique<CallMoney>(historyHost(), gatewayOf(), drCallLookup(historyHost()));
     }
 
     // Every screen and everything in memory ends; the same member signs in again with the
@@ -170,12 +167,6 @@ protected:
             settle();
         }
         EXPECT_TRUE(money.heldHolders().empty()) << money.heldApprovals().join(u'|').toStdString();
-    }
-    CallMoney::Gateway gatewayOf()
-    {
-        return [this](const QString &path, const json::JsonOut &body, Callback<QvrResult> done) {
-            m_screen->host().commands().requestToQvrServer(path, body, std::move(done));
-        };
     }
 
     // The customer payment screen of the demo's regular customer, on this payment; its

@@ -1,8 +1,15 @@
 #include "core/net/http_exchange.h"
 
+#include "standin/misbehaving_server.h"
+#include "qt_test_helpers.h"
+
+#include <QSslCertificate>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tavlin {
 namespace {
@@ -57,13 +64,15 @@ TEST(HttpExchangeTest, AlternativeNamesAloneDecideTheHostWhenACertificateHasThem
         EXPECT_EQ(alternativeNamesAllow(c.names, QString::fromLatin1(c.host)), c.allowed) << c.what;
 }
 
-// A reply read to the connection's end, and what the socket said of that end: only a body
-// framed by the close depends on it, and only a close_notify makes that body whole.
+// A reply read to the connection's end, and what the socket said of that end, as each form of
+// TLS backend reports it: only a body framed by the close depends on it, and only a close_notify
+// makes that body whole. A bare close and a reset are refused whatever the backend.
 TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
 {
     using E = QAbstractSocket::SocketError;
+    const E closedError = E::RemoteHostClosedError;
     const QString openSsl = QSslSocket::tr("The TLS/SSL connection has been closed");
-    const QString schannel = QStringLiteral("Unknown error occurred: 590615");
+    const QString contextExpired = QStringLiteral("Unknown error occurred: 590615"); // SEC_I_CONTEXT_EXPIRED
     const QString bareClose = QStringLiteral("The remote host closed the connection");
     const QByteArray byLength = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
     const QByteArray byLengthCut = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello";
@@ -77,25 +86,86 @@ TEST(HttpExchangeTest, ABodyThatRunsToTheCloseIsWholeOnlyAfterACloseNotify)
         TlsConnectionEnd end;
         bool whole;
     } cases[] = {
-        {"by close, the alert alone", byClose, {true, std::nullopt, {}}, true},
-        {"by close, the alert and OpenSSL's text", byClose, {true, E::RemoteHostClosedError, openSsl}, true},
-        {"by close, OpenSSL's text alone", byClose, {false, E::RemoteHostClosedError, openSsl}, true},
-        {"by close, the alert and Schannel's error", byClose, {true, E::RemoteHostClosedError, schannel}, true},
-        {"by close, Schannel's error and no alert", byClose, {false, E::RemoteHostClosedError, schannel}, false},
-        {"by close, a bare TCP close", byClose, {false, E::RemoteHostClosedError, bareClose}, false},
-        {"by close, OpenSSL's text on another error", byClose, {false, E::SslInternalError, openSsl}, false},
-        {"by close, disconnected with nothing said", byClose, {false, std::nullopt, {}}, false},
+        {"OpenSSL: the alert and its text", byClose, {true, closedError, openSsl}, true},
+        {"OpenSSL: the alert alone", byClose, {true, std::nullopt, {}}, true},
+        {"OpenSSL: its text alone", byClose, {false, closedError, openSsl}, true},
+        {"OpenSSL: its text on another error", byClose, {false, E::SslInternalError, openSsl}, false},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED", byClose, {false, closedError, contextExpired}, true},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED and an alert", byClose, {true, closedError, contextExpired}, true},
+        {"Schannel in Qt 5.15: another code in the same words", byClose,
+         {false, closedError, QStringLiteral("Unknown error occurred: 590614")}, false},
+        {"Schannel in Qt 5.15: SEC_I_CONTEXT_EXPIRED on another error", byClose, {false, E::SslInternalError, contextExpired}, false},
+        // Its close_notify, and no more than timing sets it apart from a cut.
+        {"Schannel in Qt 6: disconnected with nothing said", byClose, {false, std::nullopt, {}}, false},
+        {"any backend: a bare TCP close", byClose, {false, closedError, bareClose}, false},
+        {"any backend: a reset", byClose, {false, E::NetworkError, QStringLiteral("Connection reset by peer")}, false},
         {"by length, nothing said", byLength, {false, std::nullopt, {}}, true},
-        {"by length, Schannel's error", byLength, {false, E::RemoteHostClosedError, schannel}, true},
-        {"by length, cut, the alert", byLengthCut, {true, E::RemoteHostClosedError, openSsl}, false},
-        {"by chunks, Schannel's error", chunked, {false, E::RemoteHostClosedError, schannel}, true},
-        {"by chunks, cut, the alert", chunkedCut, {true, E::RemoteHostClosedError, openSsl}, false},
+        {"by length, a bare close", byLength, {false, closedError, bareClose}, true},
+        {"by length, cut, SEC_I_CONTEXT_EXPIRED", byLengthCut, {false, closedError, contextExpired}, false},
+        {"by length, cut, the alert", byLengthCut, {true, closedError, openSsl}, false},
+        {"by chunks, SEC_I_CONTEXT_EXPIRED", chunked, {false, closedError, contextExpired}, true},
+        {"by chunks, cut, the alert", chunkedCut, {true, closedError, openSsl}, false},
     };
     for (const auto &c : cases) {
         HttpReplyReader reader({});
         reader.feed(c.reply);
         reader.endOfInput(endedWithCloseNotify(c.end));
         EXPECT_EQ(reader.done(), c.whole) << c.what;
+    }
+}
+
+// Each of the socket's two reports of a close_notify alone, over a real connection whose reply
+// runs to the close. OpenSSL gives both at once, so one is taken away here: the alerts are held
+// back (Schannel reports none), or the alert is given by hand before a bare close (a backend
+// whose error for the close says nothing of it).
+TEST(HttpExchangeSocketTest, EitherReportOfACloseNotifyAloneMakesTheBodyWhole)
+{
+    using Fault = standin::MisbehavingServer::Fault;
+    enum class Alerts { heldBack, byHandAfterHandshake, byHandDuringHandshake };
+    const struct
+    {
+        const char *what;
+        Fault end;
+        Alerts alerts;
+        bool whole;
+    } cases[] = {
+        {"close_notify, its error alone", Fault::raw, Alerts::heldBack, true},
+        {"bare close, no alert", Fault::rawThenFin, Alerts::heldBack, false},
+        {"reset, no alert", Fault::rawThenReset, Alerts::heldBack, false},
+        {"bare close after the alert", Fault::rawThenFin, Alerts::byHandAfterHandshake, true},
+        // Nothing is authenticated before the handshake ends.
+        {"bare close after an alert during the handshake", Fault::rawThenFin, Alerts::byHandDuringHandshake, false},
+    };
+    QTemporaryDir dir;
+    standin::MisbehavingServer server(dir.path().toStdString());
+    ASSERT_TRUE(dir.isValid() && server.start()) << server.error();
+    server.setBody("HTTP/1.1 200 OK\r\n\r\nhello");
+    HttpExchange::Setup setup;
+    setup.ssl = QSslConfiguration::defaultConfiguration();
+    setup.ssl.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setFault(c.end);
+        HttpExchange exchange({"GET", QUrl(QStringLiteral("https://%1/").arg(QString::fromStdString(server.host()))), {}, {}},
+                              setup);
+        std::vector<HttpReply> got;
+        exchange.start([&](const HttpReply &r) { got.push_back(r); });
+        // Its socket, made by start() on the next turn and not yet connected.
+        QCoreApplication::sendPostedEvents(&exchange, QEvent::MetaCall);
+        auto *socket = exchange.findChild<QSslSocket *>();
+        ASSERT_NE(socket, nullptr);
+        const auto closeNotify = [socket] {
+            emit socket->alertReceived(QSsl::AlertLevel::Warning, QSsl::AlertType::CloseNotify, QStringLiteral("close notify"));
+        };
+        if (c.alerts == Alerts::heldBack)
+            QObject::disconnect(socket, &QSslSocket::alertReceived, nullptr, nullptr);
+        else if (c.alerts == Alerts::byHandAfterHandshake)
+            QObject::connect(socket, &QSslSocket::encrypted, socket, closeNotify);
+        else
+            QObject::connect(socket, &QSslSocket::connected, socket, closeNotify);
+        ASSERT_TRUE(testing::waitFor([&] { return !got.empty(); }));
+        EXPECT_EQ(got[0].status, c.whole ? 200 : 0) << got[0].errorText.toStdString();
+        EXPECT_EQ(got[0].body, c.whole ? "hello" : "");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/net/server_transport.h"
 
+#include "core/screen_base/wall_clock.h"
 #include "standin_fixture.h"
 
 #include <optional>
@@ -75,6 +76,37 @@ TEST_F(ServerTransportTest, OnlyStatus200CarriesAReply)
             EXPECT_EQ(*reply, QString()) << "an empty 200 body is an empty text";
         else
             EXPECT_TRUE(console.lines().contains(QStringLiteral("response.statusCode: %1").arg(c.status))) << console.all().toStdString();
+    }
+}
+
+// The app server's clock is the Date of its 200 replies, read against this PC's clock as
+// they come: the stand-in's own clock three days ahead moves it; a proxy's error page, or a
+// Date that does not read, leaves what the last 200 told.
+TEST_F(ServerTransportTest, TheServersClockIsTheDateOfItsAnswers)
+{
+    EXPECT_EQ(m_transport.serverClock().at(wallNow()), std::nullopt) << "before any reply";
+    const auto daysAhead = [this] {
+        const auto server = m_transport.serverClock().at(wallNow());
+        return server ? wallNow().date().daysTo(server->date()) : -99;
+    };
+    m_server.setClock([] { return wallTime() + 3 * 24 * 3600; });
+    m_server.onCommand("PING", [](const Request &) { return Reply::json("{}"); });
+    ASSERT_TRUE(postOnce(QStringLiteral("PING")));
+    EXPECT_EQ(daysAhead(), 3);
+    const struct
+    {
+        int status;
+        const char *date;
+    } ignored[] = {{502, "Tue, 01 Dec 2026 10:00:00 GMT"}, {200, "yesterday"}};
+    for (const auto &c : ignored) {
+        m_server.onCommand("PING", [&](const Request &) {
+            Reply r = Reply::make(c.status, "{}");
+            r.headers.push_back({"Date", c.date});
+            return r;
+        });
+        ConsoleCapture console;
+        postOnce(QStringLiteral("PING"));
+        EXPECT_EQ(daysAhead(), 3) << c.status << " " << c.date;
     }
 }
 

@@ -1,14 +1,19 @@
-// A close of the window asked while the wait dialog stands over a card authorisation, through
-// the app's own window against the demo office: the close guard says why the window stays,
-// above the wait, and the payment goes on once the gateway answers.
+// A close of the window asked while the wait dialog stands over a request, through the app's
+// own window against the demo office: the close guard says why the window stays, above the
+// wait, and the request goes on; once its reply is in, the window closes.
 
 #include "app/screen_base/wait_overlay.h"
+#include "core/editor/call_view_controller.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/qvr_payment_state.h"
 #include "core/screen_base/menu_rules.h"
+#include "dialog_helpers.h"
 #include "home/desk_fixture.h"
 #include "qt_key_helpers.h"
+#include "scenes/board/dr_call_list_actions.h"
+#include "scenes/editor/widget_call_view.h"
+#include "scenes/notices/scene_man_notice.h"
 #include "scenes/payment/widget_payment_qvr.h"
 
 #include <QCloseEvent>
@@ -73,6 +78,41 @@ protected:
         const auto dialogs = m_app->findChildren<AlertDialog *>();
         return std::any_of(dialogs.begin(), dialogs.end(), [](const AlertDialog *d) { return d->isVisible(); });
     }
+
+    // Every way the operator closes the window while `wait` stands over a request: each is
+    // refused saying `why`, above the wait, and the wait goes on.
+    void triesEveryClose(WindowSystem &windowSystem, WaitOverlay *wait, const QString &why)
+    {
+        const struct
+        {
+            const char *what;
+            std::function<void()> ask;
+        } closes[] = {
+            {"the window's close button", [&] { EXPECT_FALSE(windowSystem.close(m_app.get())); }},
+            // Where no window manager takes it, the wait keeps it from the window.
+            {"Alt+F4 on the window",
+             [&] {
+                 QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+                 QWidget *focus = m_app->focusWidget();
+                 testing::deliverAsWindowSystem(focus ? focus : m_app.get(), &altF4);
+             }},
+            {"the wait dialog closed by the window system", [&] { EXPECT_FALSE(windowSystem.close(wait)); }},
+            {"Alt+F4 on the wait dialog", [&] { testing::pressKey(wait, Qt::Key_F4, Qt::AltModifier); }},
+        };
+        for (const auto &close : closes) {
+            SCOPED_TRACE(close.what);
+            close.ask();
+            AlertDialog *told = openDialog();
+            ASSERT_NE(told, nullptr);
+            EXPECT_EQ(textOf(told), why);
+            EXPECT_EQ(QApplication::activeModalWidget(), told) << "above the wait dialog, with the keys";
+            EXPECT_TRUE(m_app->isVisible());
+            EXPECT_TRUE(wait->isVisible()) << "the wait stays until its request ends";
+            told->confirmButton()->click();
+            EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+            EXPECT_TRUE(wait->isVisible());
+        }
+    }
 };
 
 TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAndTheWaitGoesOn)
@@ -95,29 +135,8 @@ TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAn
     WaitOverlay *wait = WaitOverlay::of(m_app.get());
     ASSERT_TRUE(wait->isVisible());
 
-    const struct
-    {
-        const char *what;
-        std::function<void()> ask;
-    } closes[] = {
-        {"the window's close button", [&] { EXPECT_FALSE(windowSystem.close(m_app.get())); }},
-        {"the wait dialog closed by the window system", [&] { EXPECT_FALSE(windowSystem.close(wait)); }},
-        {"Alt+F4 on the wait dialog", [&] { testing::pressKey(wait, Qt::Key_F4, Qt::AltModifier); }},
-    };
-    for (const auto &close : closes) {
-        SCOPED_TRACE(close.what);
-        close.ask();
-        AlertDialog *told = openDialog();
-        ASSERT_NE(told, nullptr);
-        EXPECT_EQ(textOf(told), gatewayInFlightText());
-        EXPECT_EQ(QApplication::activeModalWidget(), told) << "above the wait dialog, with the keys";
-        EXPECT_TRUE(m_app->isVisible());
-        EXPECT_TRUE(wait->isVisible()) << "the wait stays until its request ends";
-        told->confirmButton()->click();
-        EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
-        EXPECT_TRUE(wait->isVisible());
-        EXPECT_EQ(DataHome::gatewayRequestsInFlight(), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(triesEveryClose(windowSystem, wait, gatewayInFlightText()));
+    EXPECT_EQ(DataHome::gatewayRequestsInFlight(), 1);
 
     // The gateway answers while the guard's alert is still open; the payment's registration
     // waits in turn (its answer held too), and the alert stays above that wait, with the keys.
@@ -148,6 +167,168 @@ TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAn
     })) << "applied to its call";
     EXPECT_TRUE(windowSystem.close(m_app.get()));
 }
+
+class CloseDuringAWriteTest;
+
+// A write sent under the wait dialog, its reply kept by the stand-in until the test lets it go.
+struct WriteRoad
+{
+    const char *id;
+    const char *name;
+    const char *command;
+    void (CloseDuringAWriteTest::*send)();
+};
+
+void PrintTo(const WriteRoad &road, std::ostream *os)
+{
+    *os << road.name;
+}
+
+class CloseDuringAWriteTest : public CloseWhileWaitingTest,
+                              public ::testing::WithParamInterface<WriteRoad>
+{
+public:
+    void reApplyAtOnce()
+    {
+        const auto call = loadedCall(rowInState1());
+        ASSERT_TRUE(call);
+        board()->findChild<DrCallListActions *>()->actions().onReApplyCallSelected(true, *call);
+    }
+
+    void registerInAnEditor()
+    {
+        const auto call = loadedCall(rowInState1());
+        ASSERT_TRUE(call);
+        // 재접수 "아니오": a copy without a payment, in a new tab.
+        board()->findChild<DrCallListActions *>()->actions().onReApplyCallSelected(false, *call);
+        call_editor::DrCallViewController &editor = readyEditor();
+        ASSERT_FALSE(editor.isExistingCall());
+        editor.onRegisterSelect(1);
+    }
+
+    void changeInAnEditor()
+    {
+        const auto call = loadedCall(rowInState1());
+        ASSERT_TRUE(call);
+        board()->callTabs().addCallView(false, call);
+        call_editor::DrCallViewController &editor = readyEditor();
+        ASSERT_TRUE(editor.isExistingCall());
+        editor.setMemo1Text(QStringLiteral("정문 앞"));
+        editor.onModifySelect();
+    }
+
+    void cancelOnTheBoard()
+    {
+        const DrCallItemPtr row = rowInState1();
+        ASSERT_TRUE(row);
+        board()->payments().money().onCallCancelSelected(*row);
+        AlertDialog *sure = testing::waitForQuestion(*m_app);
+        ASSERT_NE(sure, nullptr);
+        sure->confirmButton()->click();
+    }
+
+    void addANotice()
+    {
+        chooseFromMenu(QStringLiteral("공지"));
+        ManNoticeSceneState *notices = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            notices = qobject_cast<ManNoticeSceneState *>(m_app->navigator()->top());
+            return notices && !WaitOverlay::heldOver(m_app.get());
+        }));
+        notices->controller().openAddPanel();
+        notices->controller().onAddNoticeSelect({false, QStringLiteral("점검 안내"), QStringLiteral("오늘 밤 점검합니다.")});
+        AlertDialog *sure = testing::waitForQuestion(*m_app);
+        ASSERT_NE(sure, nullptr) << textOf(openDialog()).toStdString();
+        sure->confirmButton()->click();
+    }
+
+protected:
+    DrCallItemPtr rowInState1()
+    {
+        DrCallItemPtr found;
+        waitFor([&] {
+            for (const DrCallItemPtr &row : board()->controller().filteredCallItems())
+                if (row->state == 1 && row->idpaymentresult == 0 && row->card == 0)
+                    found = row;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The row's call as its selection loads it.
+    std::shared_ptr<const DrCall> loadedCall(const DrCallItemPtr &row)
+    {
+        if (!row)
+            return nullptr;
+        board()->controller()._onDrCallItemSelected(row->iddrcall);
+        std::shared_ptr<const DrCall> call;
+        waitFor([&] {
+            for (const DrCallItemPtr &now : board()->controller().callItems())
+                if (now->iddrcall == row->iddrcall)
+                    call = now->drCall;
+            return call != nullptr && !WaitOverlay::heldOver(m_app.get());
+        });
+        return call;
+    }
+    call_editor::DrCallViewController &readyEditor()
+    {
+        DrCallView *editor = nullptr;
+        waitFor([&] {
+            editor = board()->findChild<DrCallView *>();
+            return editor && editor->controller().feeCalcData().idbranch != 0 &&
+                   !WaitOverlay::heldOver(m_app.get());
+        });
+        EXPECT_NE(editor, nullptr);
+        return editor->controller();
+    }
+    int sent(const char *command) const
+    {
+        const auto all = m_server.requests();
+        return int(std::count_if(all.begin(), all.end(), [&](const auto &r) { return r.command == command; }));
+    }
+};
+
+// Every way the operator closes the window, with each write out under the wait: the guard
+// says why the window stays, the wait goes on, nothing is sent again; once the reply is in,
+// the window closes.
+TEST_P(CloseDuringAWriteTest, TheWindowStaysUntilTheReplyIsIn)
+{
+    const WriteRoad &road = GetParam();
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && !board()->controller().filteredCallItems().empty(); }));
+    m_server.planFaults(road.command, {standin::Fault::lose});
+    (this->*road.send)();
+    ASSERT_TRUE(waitFor([&] { return sent(road.command) == 1; })) << textOf(openDialog()).toStdString();
+    WaitOverlay *wait = WaitOverlay::of(m_app.get());
+    ASSERT_TRUE(wait->isVisible());
+    ASSERT_EQ(DataHome::gatewayRequestsInFlight(), 0);
+    ASSERT_FALSE(DataHome::hasPendingCardPayment()) << "no money: nothing else keeps the window";
+
+    ASSERT_NO_FATAL_FAILURE(triesEveryClose(windowSystem, wait, waitInFlightText()));
+    EXPECT_EQ(sent(road.command), 1);
+
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return !WaitOverlay::heldOver(m_app.get()); }));
+    EXPECT_FALSE(anyAlertOpen()) << textOf(openDialog()).toStdString();
+    EXPECT_EQ(sent(road.command), 1);
+    // The board's own reload after a registration, read without the wait, answered first: the
+    // stand-in then ends at once.
+    waitFor([&] { return !board() || !board()->controller().isRequesting(); });
+    EXPECT_TRUE(windowSystem.close(m_app.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, CloseDuringAWriteTest,
+    ::testing::Values(
+        WriteRoad{"BoardReApply", "the board's 재접수 at once", "DRCALLREG", &CloseDuringAWriteTest::reApplyAtOnce},
+        WriteRoad{"EditorRegister", "an editor's 접수 of an unpaid call", "DRCALLREG",
+                  &CloseDuringAWriteTest::registerInAnEditor},
+        WriteRoad{"EditorChange", "an editor's change that moves no money", "DRCALLMOD",
+                  &CloseDuringAWriteTest::changeInAnEditor},
+        WriteRoad{"BoardCancel", "the board's 취소", "DRCALLCANCEL", &CloseDuringAWriteTest::cancelOnTheBoard},
+        WriteRoad{"NoticeAdd", "a notice registered", "NOTIADD", &CloseDuringAWriteTest::addANotice}),
+    [](const ::testing::TestParamInfo<WriteRoad> &info) { return std::string(info.param.id); });
 
 } // namespace
 } // namespace tavlin

@@ -286,30 +286,61 @@ TEST_F(DialogFixture, WaitIsReleasedPerScreen)
     EXPECT_FALSE(overlay->isVisible());
 }
 
-// The chooser among rows: the keys start in the list on its first row, and every way out
+// The chooser among rows: it opens with no row chosen and the keys in the list, so a habitual
+// Enter picks nothing; a row is picked only once the operator chose it, and every way out
 // answers exactly once.
 TEST_F(DialogFixture, AChoiceAmongRowsAnswersOnceOnEveryPath)
 {
+    const auto click = [](ChoiceDialog &d, int row) {
+        const QRect cell = d.list()->visualRect(d.list()->model()->index(row, 1));
+        QMouseEvent down(QEvent::MouseButtonPress, cell.center(), d.list()->viewport()->mapToGlobal(cell.center()),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, cell.center(), d.list()->viewport()->mapToGlobal(cell.center()),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d.list()->viewport(), &down);
+        QApplication::sendEvent(d.list()->viewport(), &up);
+    };
     const struct
     {
         const char *name;
         std::function<void(ChoiceDialog &)> act;
-        QString told;
+        QString told; // empty: still open, nothing told
     } cases[] = {
-        {"Enter on the first row", [](ChoiceDialog &d) { press(d.list(), Qt::Key_Return); },
-         QStringLiteral("picked 0")},
+        {"Enter at once", [](ChoiceDialog &d) { press(d.list(), Qt::Key_Return); }, QString()},
+        {"Enter on the dialog at once", [](ChoiceDialog &d) { press(&d, Qt::Key_Enter); }, QString()},
+        {"선택 at once", [](ChoiceDialog &d) { d.pickButton()->click(); }, QString()},
         {"Down, Enter",
          [](ChoiceDialog &d) {
              press(d.list(), Qt::Key_Down);
              press(d.list(), Qt::Key_Enter);
          },
+         QStringLiteral("picked 0")},
+        {"Up, Down, Return",
+         [](ChoiceDialog &d) {
+             press(d.list(), Qt::Key_Up);
+             press(d.list(), Qt::Key_Down);
+             press(d.list(), Qt::Key_Return);
+         },
          QStringLiteral("picked 1")},
+        {"Space, 선택",
+         [](ChoiceDialog &d) {
+             press(d.list(), Qt::Key_Space);
+             d.pickButton()->click();
+         },
+         QStringLiteral("picked 0")},
         {"End, 선택",
          [](ChoiceDialog &d) {
              press(d.list(), Qt::Key_End);
              d.pickButton()->click();
          },
          QStringLiteral("picked 2")},
+        {"a click on a row, Tab to 선택, Enter",
+         [click](ChoiceDialog &d) {
+             click(d, 1);
+             d.pickButton()->setFocus();
+             press(d.focusWidget(), Qt::Key_Return);
+         },
+         QStringLiteral("picked 1")},
         {"a double click",
          [](ChoiceDialog &d) { emit d.list()->doubleClicked(d.list()->model()->index(1, 2)); },
          QStringLiteral("picked 1")},
@@ -349,15 +380,25 @@ TEST_F(DialogFixture, AChoiceAmongRowsAnswersOnceOnEveryPath)
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(d->isModal());
         EXPECT_EQ(d->focusWidget(), d->list()) << "the keys start in the list";
-        EXPECT_EQ(d->list()->currentIndex().row(), 0);
+        EXPECT_TRUE(d->list()->selectionModel()->selectedRows().isEmpty()) << "no row chosen";
+        EXPECT_FALSE(d->pickButton()->isEnabled());
         EXPECT_EQ(d->list()->model()->rowCount(), 3);
         EXPECT_EQ(d->list()->model()->headerData(1, Qt::Horizontal).toString(),
                   QStringLiteral("접수시각"));
         c.act(*d);
-        EXPECT_EQ(told, QStringList{c.told});
+        const QStringList expected = c.told.isEmpty() ? QStringList() : QStringList{c.told};
+        EXPECT_EQ(told, expected);
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(d);
+            EXPECT_TRUE(d->isVisible()) << "nothing chosen, nothing picked";
+            d->laterButton()->click();
+            EXPECT_EQ(told, QStringList{QStringLiteral("later")});
+            runPosted();
+            continue;
+        }
         if (d)
             d->close(); // a second close tells nothing more
-        EXPECT_EQ(told, QStringList{c.told});
+        EXPECT_EQ(told, expected);
         runPosted();
         EXPECT_TRUE(d.isNull()) << "a closed chooser goes away";
     }

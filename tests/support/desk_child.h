@@ -71,4 +71,17 @@ private:
     QStringList m_lines;
 };
 
+// The id of a process that has just ended, as a lock a crashed desk left names; 0 when none
+// could be started.
+inline qint64 endedProcessId()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!ended.waitForStarted(10000))
+        return 0;
+    const qint64 pid = ended.processId();
+    ended.kill();
+    return ended.waitForFinished(10000) ? pid : 0;
+}
+
 } // namespace tavlin::testing

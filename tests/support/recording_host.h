@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/home/data_home.h"
+#include "core/net/server_transport.h"
 #include "core/screen_base/screen_host.h"
 #include "core/screen_base/signed_in.h"
 #include "recording_server.h"
@@ -63,6 +64,10 @@ public:
     bool progressUnderflow = false; // a release without a hold
     std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
     QDateTime clock = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
+    // The server's clock this far ahead of `clock` (behind when negative); nothing: no reply
+    // has told it yet. A stand-in test (forwardTo set) reads the Date of the process's server
+    // link instead, as a screen does.
+    std::optional<qint64> serverAheadMs = 0;
     VirtualHostTimers virtualTimers;
     RecordingServer server{this};
 
@@ -129,6 +134,12 @@ public:
     }
     HostTimers &timers() override { return m_timers ? *m_timers : virtualTimers; }
     QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
+    std::optional<QDateTime> serverNow() const override
+    {
+        if (forwardTo)
+            return DataHome::transport().serverClock().at(now());
+        return serverAheadMs ? std::optional(now().addMSecs(*serverAheadMs)) : std::nullopt;
+    }
     std::optional<StaffRights> rights() const override { return signedIn; }
     SignedIn &signedInState() const override { return *m_signedInState; }
     // Controllers read state instead of the process's signed-in state.

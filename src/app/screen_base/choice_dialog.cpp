@@ -1,5 +1,6 @@
 #include "app/screen_base/choice_dialog.h"
 
+#include "app/kit/list_view.h"
 #include "app/screen_base/alert_dialog.h"
 #include "core/screen_base/slot_guard.h"
 
@@ -53,8 +54,10 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list for the buttons instead of walking its cells.
-    m_list->setTabKeyNavigation(false);
+    // The keys of the app's lists: Tab leaves for the buttons, the first arrow or Space
+    // chooses the row the keys start from (an arrow would step past it), Home and End.
+    // Enter, taken before them, picks.
+    setUpListKeys(m_list);
     m_list->setWordWrap(false);
     m_list->setShowGrid(false);
     m_list->verticalHeader()->hide();
@@ -73,8 +76,12 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     m_pick = dialogButton(QStringLiteral("선택"), true, this);
     connect(m_later, &QPushButton::clicked, this, [this] { answer(Answer::later, -1); });
     connect(m_none, &QPushButton::clicked, this, [this] { answer(Answer::none, -1); });
-    connect(m_pick, &QPushButton::clicked, this,
-            [this] { answer(Answer::picked, m_list->currentIndex().row()); });
+    connect(m_pick, &QPushButton::clicked, this, [this] { answer(Answer::picked, chosenRow()); });
+    // Enter anywhere but on another button means 선택, and does nothing while it is off.
+    m_pick->setDefault(true);
+    m_pick->setEnabled(false);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_pick->setEnabled(chosenRow() >= 0); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_later);
     buttons->addStretch();
@@ -93,9 +100,6 @@ ChoiceDialog::ChoiceDialog(const RowChoice &choice, QWidget *parent,
     // Within the window, also at its smallest.
     if (parent)
         setMaximumWidth(std::max(kMinimumWidth, parent->window()->width() - 40));
-
-    if (model->rowCount() > 0)
-        m_list->selectRow(0);
 }
 
 ChoiceDialog::~ChoiceDialog()
@@ -129,20 +133,11 @@ bool ChoiceDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_list || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    const int rows = m_list->model()->rowCount();
     switch (static_cast<QKeyEvent *>(event)->key()) {
+    // Picks the chosen row only; with none chosen it does nothing.
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        answer(Answer::picked, m_list->currentIndex().row());
-        return true;
-    // The first and the last row, as in the app's lists (a table would walk the columns).
-    case Qt::Key_Home:
-        if (rows > 0)
-            m_list->selectRow(0);
-        return true;
-    case Qt::Key_End:
-        if (rows > 0)
-            m_list->selectRow(rows - 1);
+        answer(Answer::picked, chosenRow());
         return true;
     default:
         return QDialog::eventFilter(watched, event);
@@ -164,6 +159,12 @@ void ChoiceDialog::closeEvent(QCloseEvent *event)
     // Closed by the window system: left for later, like Escape.
     finish(Answer::later, -1);
     QDialog::closeEvent(event);
+}
+
+int ChoiceDialog::chosenRow() const
+{
+    const QModelIndexList chosen = m_list->selectionModel()->selectedRows();
+    return chosen.isEmpty() ? -1 : chosen.first().row();
 }
 
 void ChoiceDialog::answer(Answer answer, int row)

@@ -12,9 +12,11 @@ class QTableView;
 namespace tavlin {
 
 // The app's choice among a few rows (ScreenHost::askChoice): window-modal like the alert,
-// opened without a nested event loop. The keys start in the list on its first row: the
-// arrows move, Enter or "선택" (or a double click) picks the row, "해당 없음" says none is
-// meant, and Escape or "나중에 확인" leaves it for later, as closing it any other way does.
+// opened without a nested event loop. It opens with no row chosen, so a habitual Enter picks
+// nothing: the keys start in the list, where an arrow or Space chooses the row the focus
+// stands on (the first) and the arrows then move; a click chooses a row. Only then do Enter
+// and "선택" (off until then) pick it, as a double click does. "해당 없음" says none is meant,
+// and Escape or "나중에 확인" leaves it for later, as closing it any other way does.
 // `answered` is told exactly once.
 class ChoiceDialog final : public QDialog
 {
@@ -44,6 +46,8 @@ private:
     // (showing sizes a window to at most two thirds of the screen), over the middle of the
     // window.
     void fitToRows();
+    // The row the operator chose; -1 while none is.
+    int chosenRow() const;
     // Tells the answer (the row picked, -1 for none) and closes; a pick without a row does
     // neither.
     void answer(Answer answer, int row);

@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/menu_bar.h"
 #include "app/screen_registry.h"
+#include "app/screen_base/wait_overlay.h"
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/signed_in.h"
@@ -394,6 +395,12 @@ bool MySceneState::windowCloseGuard(bool heldPaymentsLeft)
 {
     if (DataHome::gatewayRequestsInFlight() > 0) {
         m_host.alert(gatewayInFlightText());
+        return false;
+    }
+    // A write ended unanswered may be stored or not, and nothing would look it up after the
+    // restart: a call entered again sends a second driver.
+    if (WaitOverlay::heldOver(window())) {
+        m_host.alert(waitInFlightText());
         return false;
     }
     // The call an editor's payment is for lives only in that editor.

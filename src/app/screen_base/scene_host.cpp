@@ -7,6 +7,7 @@
 #include "app/screen_base/wait_overlay.h"
 #include "core/net/command_rights.h"
 #include "core/home/data_home.h"
+#include "core/net/server_transport.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/wall_clock.h"
 
@@ -112,6 +113,11 @@ void SceneHost::askChoice(const RowChoice &choice, Callback<int> picked, Callbac
 QDateTime SceneHost::now() const
 {
     return wallNow();
+}
+
+std::optional<QDateTime> SceneHost::serverNow() const
+{
+    return DataHome::transport().serverClock().at(now());
 }
 
 std::optional<StaffRights> SceneHost::rights() const

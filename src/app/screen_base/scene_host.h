@@ -74,6 +74,7 @@ public:
     // stops; starting a name that runs replaces it.
     QtNamedTimers &timers() override { return *m_timers; }
     QDateTime now() const override;
+    std::optional<QDateTime> serverNow() const override;
     std::optional<StaffRights> rights() const override;
     // The process's one: a screen works for whoever is signed in to the window.
     SignedIn &signedInState() const override;

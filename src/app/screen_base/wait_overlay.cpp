@@ -77,6 +77,14 @@ bool isInput(QEvent::Type type)
     }
 }
 
+bool isAltF4(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier;
+}
+
 } // namespace
 
 WaitOverlay *WaitOverlay::of(QWidget *window)
@@ -85,6 +93,12 @@ WaitOverlay *WaitOverlay::of(QWidget *window)
     if (auto *existing = window->findChild<WaitOverlay *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
     return new WaitOverlay(window);
+}
+
+bool WaitOverlay::heldOver(QWidget *window)
+{
+    const auto *overlay = window->window()->findChild<WaitOverlay *>(QString(), Qt::FindDirectChildrenOnly);
+    return overlay && overlay->holders() > 0;
 }
 
 WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
@@ -137,6 +151,9 @@ bool WaitOverlay::eventFilter(QObject *watched, QEvent *event)
     // its other dialogs included, waits.
     if (target == this || qobject_cast<AlertDialog *>(target))
         return false;
+    // Kept from the window, its Alt+F4 would end nowhere where no window manager takes it.
+    if (target == parentWidget() && isAltF4(event))
+        askToCloseWindow();
     for (QWidget *w = target; w; w = w->parentWidget())
         if (w == parentWidget())
             return true;
@@ -147,7 +164,7 @@ void WaitOverlay::keyPressEvent(QKeyEvent *event)
 {
     // Escape and friends do not end a wait. Alt+F4 reaches the dialog itself where no
     // window manager takes it first.
-    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier)
+    if (isAltF4(event))
         askToCloseWindow();
     event->accept();
 }

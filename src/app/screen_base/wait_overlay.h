@@ -11,8 +11,8 @@ namespace tavlin {
 // While shown it keeps the operator's input from its window and the window's other dialogs,
 // alerts and questions excepted, but is no modal window to Qt: Qt drops the window system's
 // close of a window a modal one blocks, unseen, and that close (or Alt+F4 on this dialog)
-// must reach the window's close guard, which says why the window stays. Alerts stay above
-// it; the wait stays until released.
+// must reach the window's close guard, which says why the window stays, as must Alt+F4 on
+// the window, whose keys the wait keeps. Alerts stay above it; the wait stays until released.
 class WaitOverlay final : public QDialog
 {
     Q_OBJECT
@@ -21,6 +21,8 @@ class WaitOverlay final : public QDialog
 public:
     // The overlay of window, made on first use.
     static WaitOverlay *of(QWidget *window);
+    // Whether anyone holds the wait over window: a request waits for its reply.
+    static bool heldOver(QWidget *window);
 
     void acquire();
     void release();

@@ -1,6 +1,9 @@
 #include "core/board/dr_call_actions.h"
 
 #include "core/editor/call_view_lookup.h"
+#include "core/home/data_home.h"
+#include "core/payment/call_money.h"
+#include "core/payment/payment_journal.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"
@@ -14,6 +17,12 @@ namespace tavlin {
 DrCallActions::DrCallActions(ScreenHost &host, std::function<void(int)> refetchCall, QObject *parent)
     : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall))
 {
+}
+
+DrCallActions::~DrCallActions()
+{
+    for (const quint64 holder : m_holdsOut)
+        HeldPayments::workerEnded(holder);
 }
 
 bool DrCallActions::mayWrite()
@@ -132,42 +141,117 @@ DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
 
 void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
 {
+    // The last one may be on the board already: sent again, it could send a second driver.
+    if (const auto lost = m_lostReApplies.find(call.iddrcall); lost != m_lostReApplies.end()) {
+        const LostReApply again = lost->second;
+        lookUpReApplied(again.registration, again.before);
+        return;
+    }
     if (!yes) {
         emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
         return;
     }
     if (!mayWrite())
         return;
+    // One money chain per call: registered again in place, a payment of it another chain
+    // still works on would leave that chain's call.
+    const int paid = call.payment ? call.payment->idpaymentresult : 0;
+    if (const auto held = heldPaymentHolder(call.iddrcall, paid)) {
+        m_host.alert(QStringLiteral("호출 %1의 결제가 아직 처리되지 않았습니다.\n%2\n호출 목록의 '미처리 결제'에서 먼저 "
+                                    "정리하세요.")
+                         .arg(call.iddrcall)
+                         .arg(HeldPayments::nameOf(*held)));
+        return;
+    }
     const DrCall registration = reApplyRegistration(call);
-    const QDate sentOn = m_host.now().date();
     call_editor::readListedBefore(m_host, this, registration,
-                                  [this, registration, sentOn](call_editor::ListedBefore before) {
-                                      sendReApply(registration, std::move(before), sentOn);
+                                  [this, call, registration](call_editor::ListedBefore before) {
+                                      const auto holder = holdPaymentItMayDrop(call, before);
+                                      if (!holder) {
+                                          m_host.alert(kJournalFailedText);
+                                          return;
+                                      }
+                                      sendReApply(registration, std::move(before), *holder);
                                   });
 }
 
+std::optional<quint64> DrCallActions::holdPaymentItMayDrop(const DrCall &call, const call_editor::ListedBefore &before)
+{
+    // As the call stood on the list right before the sending, else as its row loaded it.
+    const std::optional<Payment> &loaded = call.payment;
+    const int paid = before.own ? before.own->idpaymentresult : (loaded ? loaded->idpaymentresult : 0);
+    if (paid == 0)
+        return 0;
+    const int idpayment = before.own ? before.own->idpayment : loaded->idpayment;
+    const quint64 holder = DataHome::newPaymentHolder();
+    if (!HeldPayments::holdDropped(holder, call.iddrcall, idpayment, paid))
+        return std::nullopt;
+    m_holdsOut.insert(holder);
+    return holder;
+}
+
+void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int> registered)
+{
+    if (holder == 0)
+        return;
+    m_holdsOut.erase(holder);
+    // A new order: the old call keeps its payment.
+    if (registered && *registered > 0 && *registered != own) {
+        DataHome::releaseCardPayment(holder);
+        return;
+    }
+    // The same order registered again holds the cash payment now; a bare 0 or a lost reply
+    // tells nothing. The board's money reads the call: one that still holds the payment lets
+    // it go, one that dropped it has the payment offered for cancel.
+    HeldPayments::orphan(holder);
+    const auto takeUp = [this, holder] {
+        if (m_takeUpHold)
+            m_takeUpHold(holder);
+    };
+    if (registered == own) {
+        m_host.alert(QStringLiteral("[재접수] 호출 %1이(가) 같은 오더번호로 다시 접수되어 카드 결제가 호출에서 "
+                                    "빠졌습니다.\n%2")
+                         .arg(own)
+                         .arg(HeldPayments::nameOf(holder)),
+                     {this, takeUp});
+        return;
+    }
+    takeUp();
+}
+
 void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                                const QDate &sentOn)
+                                quint64 holder)
 {
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,
                           .receiver = this,
                           .onData =
-                              [this, iddrcall = registration.iddrcall](const CommandReply &reply) {
+                              [this, holder, iddrcall = registration.iddrcall](const CommandReply &reply) {
                                   qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
                                                             + QString::number(reply.result());
+                                  settleHeldPayment(holder, iddrcall, int(reply.result()));
                                   // A bare 0 names no new call: the row's own is fetched again.
                                   if (reply.result() > 0)
                                       onReApplied(int(reply.result()));
                                   else
                                       m_refetchCall(iddrcall);
                               },
+                          .onRefused =
+                              [this, holder](const CommandReply &reply) {
+                                  // Nothing registered: the call keeps its payment.
+                                  if (holder != 0) {
+                                      m_holdsOut.erase(holder);
+                                      DataHome::releaseCardPayment(holder);
+                                  }
+                                  m_host.alert(reply.message());
+                              },
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, registration, before, sentOn] {
-                                  lookUpReApplied(registration, before, sentOn);
+                              [this, registration, before, holder] {
+                                  settleHeldPayment(holder, registration.iddrcall, std::nullopt);
+                                  lookUpReApplied(registration, before);
                               }}));
 }
 
@@ -178,19 +262,29 @@ void DrCallActions::onReApplied(int iddrcall)
 }
 
 void DrCallActions::lookUpReApplied(const DrCall &registration,
-                                    const call_editor::ListedBefore &before, const QDate &sentOn)
+                                    const call_editor::ListedBefore &before)
 {
+    // Until the list tells, 재접수 on the call looks again instead of sending.
+    m_lostReApplies[registration.iddrcall] = {registration, before};
     const QString what = QStringLiteral("재접수");
-    const auto tell = [this, what](LostWrite outcome) { tellLostWrite(m_host, what, outcome); };
+    const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
+        m_lostReApplies.erase(id);
+        tellLostWrite(m_host, what, outcome);
+    };
+    const auto unknown = [this] {
+        m_host.alert(QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. "
+                                    "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
+                                    "재접수를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다."));
+    };
     const auto found = [this, tell](int iddrcall) {
         onReApplied(iddrcall);
         tell(LostWrite::applied);
     };
     call_editor::askCallsAround(
-        m_host.commands(), registration.idbranch, sentOn, m_host.now().date(),
+        m_host, registration.idbranch, before.days,
         writeReplyTo<decltype(&call_editor::readCallListRows)>(
             m_host, this, &call_editor::readCallListRows,
-            [this, registration, before, what, tell, found](std::vector<DrCallItem> rows) {
+            [this, registration, before, what, tell, found, unknown](std::vector<DrCallItem> rows) {
                 const auto candidates = call_editor::registrationCandidates(
                     rows, registration, before, m_host.signedInState().registeredCalls);
                 if (candidates.toldApart)
@@ -200,9 +294,9 @@ void DrCallActions::lookUpReApplied(const DrCall &registration,
                 else
                     call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found},
                                                     {this, [tell] { tell(LostWrite::notApplied); }},
-                                                    {this, [tell] { tell(LostWrite::unknown); }});
+                                                    {this, unknown});
             },
-            [tell] { tell(LostWrite::unknown); }, [tell] { tell(LostWrite::unknown); }));
+            unknown, unknown));
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include <QObject>
 
@@ -24,6 +27,13 @@ public:
     // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
     DrCallActions(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
                   QObject *parent = nullptr);
+    // A 재접수 still out leaves the payment it journaled to the board's money.
+    ~DrCallActions() override;
+
+    // How a payment a 재접수 may have taken off its call is taken up: the board's money looks
+    // at the call and offers what it needs (without it, the hold waits on the board's
+    // "미처리 결제").
+    void setTakeUpHold(std::function<void(quint64 holder)> takeUp) { m_takeUpHold = std::move(takeUp); }
 
     void onToNormalStateSelected(int iddrcall);
     void onToWaitStateSelected(int iddrcall);
@@ -33,7 +43,8 @@ public:
     void onCallExportSelected(int iddrcall);
     void onCallBaechaCancelSelected(int iddrcall);
     // yes: register at once (the branch's list is read before it and, after a lost reply,
-    // again to tell whether it was); no: open the copy in a new editor tab.
+    // again to tell whether it was); no: open the copy in a new editor tab. While a lost
+    // 재접수 of the call is not told apart, either only looks it up again.
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -54,18 +65,35 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
-    // What 재접수 "예" sends once the branch's list was read (`before`) on `sentOn`.
+    // What 재접수 "예" sends once the branch's list was read (`before`); `holder` holds the
+    // call's payment it may drop (0: none).
     void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                     const QDate &sentOn);
+                     quint64 holder);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
-    // After a lost reply: a call not listed before, or the row itself changed, is the one
-    // registered; when the list cannot tell, the operator says which.
-    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before,
-                         const QDate &sentOn);
+    // After a lost reply: a call not listed before, or the row itself registered again, is
+    // the one registered; when the list cannot tell, the operator says which.
+    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before);
+
+    // A 재접수 whose reply was lost, until the look-up tells whether it was stored.
+    struct LostReApply final
+    {
+        DrCall registration;
+        call_editor::ListedBefore before;
+    };
+
+    // The call's card payment, journaled before its 재접수 goes: registered again in place,
+    // the call takes the cash payment instead. Its holder, 0 for a call without one; none
+    // when the journal could not take it (nothing may go).
+    std::optional<quint64> holdPaymentItMayDrop(const DrCall &call, const call_editor::ListedBefore &before);
+    // The reply of that 재접수 (registered: the order it names; 0 a bare 0; none lost).
+    void settleHeldPayment(quint64 holder, int own, std::optional<int> registered);
 
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;
+    std::map<int, LostReApply> m_lostReApplies; // by the row's call id
+    std::function<void(quint64)> m_takeUpHold;
+    std::set<quint64> m_holdsOut; // payments of the 재접수 sends still out
 };
 
 } // namespace tavlin

@@ -1,5 +1,7 @@
 #include "core/board/dr_call_list_money.h"
 
+#include <QPointer>
+
 #include "common/public.h"
 #include "core/payment/call_web_payment.h"
 #include "core/payment/payment_journal.h"
@@ -162,6 +164,11 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     args.idcustomer = row.idcustomer;
     args.idpayment = run.idpayment;
     args.idpaymentresult = run.idpaymentresult;
+    args.shownCard = args.amount;
+    args.callChanged = [self = QPointer<DrCallListMoney>(this), id = row.iddrcall] {
+        if (self)
+            self->refetch(id);
+    };
     args.idpaymweb = row.idpaymweb;
     args.phone = QString::fromUtf8(row.telno());
     qInfo().noquote() << "================= idpayment:" << run.idpayment;
@@ -198,7 +205,8 @@ void DrCallListMoney::onPaymentResult(const PaymentRun &run, std::optional<Payme
                 earlier = row->drCall && row->drCall->payment ? row->drCall->payment->idpaymentresult
                                                               : row->idpaymentresult;
         m_money.applyPayment({run.iddrcall, run.idpayment, earlier, *result},
-                             {this, [this, id = run.iddrcall](PaidCallValues v) { patchPaid(id, v); }});
+                             {this, [this, id = run.iddrcall](PaidCallValues v) { patchPaid(id, v); }},
+                             {this, [this](int id) { refetch(id); }});
         return;
     }
     if (idpaymweb != 0)

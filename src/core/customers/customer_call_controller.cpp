@@ -9,6 +9,7 @@
 #include "core/net/server_commands.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tavlin {
 
@@ -251,7 +252,7 @@ void CustomerCallController::onPaymentSelected()
                                  }});
 }
 
-QvrPaymentArgs CustomerCallController::paymentViewArgs() const
+QvrPaymentArgs CustomerCallController::paymentViewArgs()
 {
     QvrPaymentArgs args;
     if (!m_paying)
@@ -262,6 +263,11 @@ QvrPaymentArgs CustomerCallController::paymentViewArgs() const
     args.idcustomer = m_idcustomer;
     args.idpayment = m_paying->idpayment;
     args.idpaymentresult = m_paying->idpaymentresult;
+    args.shownCard = m_paying->amount;
+    args.callChanged = [self = QPointer<CustomerCallController>(this)] {
+        if (self)
+            self->onLoadCallListSelected();
+    };
     args.idpaymweb = m_paying->idpaymweb;
     args.conf = m_paying->conf;
     args.phone = m_telno;

@@ -73,8 +73,8 @@ public:
     // branch's rule for the call type names the company whose gateway the app uses.
     void onPaymentSelected();
     bool paymentViewOpen() const { return m_paying.has_value(); }
-    // What the open payment view is given.
-    QvrPaymentArgs paymentViewArgs() const;
+    // What the open payment view is given; its callChanged reloads the list.
+    QvrPaymentArgs paymentViewArgs();
     // The payment view's answer; the view closes on every answer.
     void onPaymentResult(std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb);
     // The overlay's X (the view agreed to go).

@@ -372,11 +372,22 @@ private:
     // nothing goes when it cannot be. A change goes only onto the call as this tab loaded it.
     void sendSave(DrCall call);
     // The call is read first: the change is written over it whole, and another desk, or the
-    // customer's web payment, may have paid it since this tab loaded it.
+    // customer's web payment, may have paid it since this tab loaded it (or another desk
+    // cancelled it: the payment taken here is then never written onto it).
     void sendOntoCallAsLoaded(DrCall call);
+    // The call could not be read: nothing went. The operator tries again, or gives the change
+    // up.
+    void askAfterUnreadCall(const DrCall &call);
     // The call holds another payment than the one this tab loaded: nothing is sent, the
     // operator is told which, and a payment taken here is offered for cancelling.
     void refuseChangeOverPaymentOnCall(int onCall);
+    // Nothing is sent: the operator is told why, and a payment taken here is offered for
+    // cancelling.
+    void refuseChange(const QString &text);
+    // The change is not sent after all: the call and its payment stay as the server has them;
+    // what this tab held for the change is let go, and a payment taken here is offered for
+    // cancelling.
+    void giveChangeUp();
     void writeSave(DrCall call);
     // What both saves take from the fields: distance, memos, second phone, payment, staff
     // and places.
@@ -451,9 +462,9 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
-    // When m_sentCall was sent, by the host's clock: the look-up after a lost reply asks for
-    // the days around it.
-    QDateTime m_sentAt;
+    // The days around m_sentCall's sending, by the server's clock: the look-up after a lost
+    // reply asks for them and the days since.
+    CallDays m_sentDays;
     // The branch's list right before an unpaid registration was sent: a lost reply's call is
     // none of these.
     ListedBefore m_listedBefore;

@@ -85,6 +85,7 @@ QvrPaymentArgs DrCallViewController::paymentViewArgs() const
     args.idpayment = m_payment.idpayment;
     // A saved call as this tab loaded it.
     args.idpaymentresult = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
+    args.shownCard = m_drCall.payment ? int(m_drCall.payment->card) : 0;
     args.idpaymweb = m_payment.idpaymweb;
     if (const auto conf = m_feeCalcData.getPaymentMethodConf(m_callType))
         args.conf = *conf;

@@ -197,15 +197,20 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
                  return;
              m_requestPending = false;
              if (!now) {
-                 // Nothing went: a payment taken here stays this tab's, named so it is not
-                 // forgotten.
-                 m_host.alert(QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. "
-                                             "다시 시도하세요.")
-                              + (isPaid() ? u'\n' + heldPaymentName() : QString()));
+                 askAfterUnreadCall(call);
                  return;
              }
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
              const int carried = call.payment ? call.payment->idpaymentresult : 0;
+             // A call cancelled or refunded meanwhile is never charged with the payment taken
+             // here.
+             if (!now->live() && isPaid() && carried == m_paymentResult->idpaymentresult) {
+                 refuseChange(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n수정 내용은 저장하지 않았습니다.")
+                                  .arg(m_drCall.iddrcall)
+                                  .arg(now->state == 0 ? QStringLiteral("취소되었습니다")
+                                                       : QStringLiteral("환불되었습니다")));
+                 return;
+             }
              // What the change writes over: the payment this tab loaded, or the
              // one it carries (an earlier send of it was stored after all).
              if (now->idpaymentresult == loaded || now->idpaymentresult == carried) {
@@ -216,32 +221,48 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
          }});
 }
 
+void DrCallViewController::askAfterUnreadCall(const DrCall &call)
+{
+    // Nothing went: the call and its payment are as the server had them when the change was
+    // last looked up, so giving the change up lets go what this tab held for it.
+    const bool holds = DataHome::pendingCardPayments.value().count(m_holder) != 0;
+    ask((holds ? heldPaymentName() + u'\n' : QString())
+            + QStringLiteral("호출을 조회하지 못해 수정 접수하지 않았습니다. 다시 시도하시겠습니까?\n"
+                             "'아니오'를 누르면 수정을 그만두고 호출과 결제는 서버에 저장된 그대로 둡니다."),
+        [again = guarded([this, call] { sendSave(call); }), giveUp = guarded([this] { giveChangeUp(); })](bool yes) {
+            if (yes)
+                again();
+            else
+                giveUp();
+        });
+}
+
 void DrCallViewController::refuseChangeOverPaymentOnCall(int onCall)
 {
     namePayment(m_host, onCall,
                 {this, [this](const QString &paymentNow) {
                      if (m_disposed)
                          return;
-                     const QString text =
-                         QStringLiteral(
-                             "호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
-                             "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
-                             "수정하세요.")
-                             .arg(m_drCall.iddrcall)
-                             .arg(paymentNow);
-                     if (!isPaid()) {
-                         m_host.alert(text);
-                         return;
-                     }
-                     // The payment taken here can go with no call now: the tab closes only
-                     // once it is cancelled.
-                     ask(text + u'\n' + heldPaymentName() +
-                             QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
-                         [go = guarded([this] { checkCancelPayment(); })](bool yes) {
-                             if (yes)
-                                 go();
-                         });
+                     refuseChange(QStringLiteral("호출 %1의 결제가 이 탭을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                                                 "수정 내용은 저장하지 않았습니다. 탭을 닫고 호출을 다시 열어 "
+                                                 "수정하세요.")
+                                      .arg(m_drCall.iddrcall)
+                                      .arg(paymentNow));
                  }});
+}
+
+void DrCallViewController::refuseChange(const QString &text)
+{
+    if (!isPaid()) {
+        m_host.alert(text);
+        return;
+    }
+    // The payment taken here can go with no call now: the tab closes only once it is cancelled.
+    ask(text + u'\n' + heldPaymentName() + QStringLiteral("\n이 탭에서 받은 결제를 취소하시겠습니까?"),
+        [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+            if (yes)
+                go();
+        });
 }
 
 void DrCallViewController::writeSave(DrCall call)
@@ -253,7 +274,7 @@ void DrCallViewController::writeSave(DrCall call)
         return;
     }
     m_requestPending = true;
-    m_sentAt = m_host.now();
+    m_sentDays = callDaysAround(m_host);
     if (m_sentCall->iddrcall > 0) {
         m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
         return;
@@ -392,12 +413,7 @@ bool DrCallViewController::journalDroppedPayment()
     // Named before the write that drops it: beside the payment taken here, or alone.
     if (isPaid() && m_sentCall->payment->idpaymentresult == m_paymentResult->idpaymentresult)
         return holdForCancel(*m_paymentResult, held_step::payCard);
-    describeHold(held_step::settle);
-    DataHome::holdCardPayment(m_holder, {dropped, QString(), QString(), 0});
-    if (HeldPayments::lastWriteOk())
-        return true;
-    DataHome::releaseCardPayment(m_holder);
-    return false;
+    return HeldPayments::holdDropped(m_holder, std::max(m_drCall.iddrcall, 0), m_payment.idpayment, dropped);
 }
 
 void DrCallViewController::afterSaveStored()

@@ -210,7 +210,7 @@ void DrCallViewController::lookUpSavedCall()
             lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
     } else {
         askCallsAround(
-            m_host.commands(), m_sentCall->idbranch, m_sentAt.date(), m_host.now().date(),
+            m_host, m_sentCall->idbranch, m_sentDays,
             lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
     }
 }
@@ -310,24 +310,27 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     ask(
         name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
                          : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
-        [again = guarded([this] { resendSave(); }), cancel = guarded([this, name] {
-             // Given up: without a payment taken here there is nothing to cancel.
-             if (!isPaid()) {
-                 releaseHold(droppedPaymentId());
-                 m_host.alert(QStringLiteral(
-                     "수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다."));
-                 return;
-             }
-             ask(name + QStringLiteral("결제를 취소하시겠습니까?"),
-                                    [go = guarded([this] { checkCancelPayment(); })](bool yes) {
-                                        if (yes)
-                                            go();
-                                    });
-         })](bool yes) {
+        [again = guarded([this] { resendSave(); }), cancel = guarded([this] { giveChangeUp(); })](bool yes) {
             if (yes)
                 again();
             else
                 cancel();
+        });
+}
+
+void DrCallViewController::giveChangeUp()
+{
+    // Without a payment taken here there is nothing to cancel.
+    if (!isPaid()) {
+        if (const int dropped = droppedPaymentId())
+            releaseHold(dropped);
+        m_host.alert(QStringLiteral("수정 내용은 저장되지 않았습니다. 호출과 결제는 서버에 저장된 그대로입니다."));
+        return;
+    }
+    ask(heldPaymentName() + QStringLiteral("\n결제를 취소하시겠습니까?"),
+        [go = guarded([this] { checkCancelPayment(); })](bool yes) {
+            if (yes)
+                go();
         });
 }
 

@@ -35,6 +35,7 @@ CallViewRows callViewRows(const CallViewSituation &s)
     r.earlierPayment = s.existingCall && s.storedPaidCard >= 1;
     r.paidNote = s.paid;
     r.registerButtons = isNew;
+    r.registrationNote = isNew && s.registrationUnknown;
     r.modify = s.existingCall;
     r.locked = s.paid;
     return r;
@@ -152,6 +153,12 @@ QString earlierPaymentText(std::int64_t paidCard)
 {
     return QStringLiteral("카/페 ") + formatNumber(0, double(paidCard))
            + QStringLiteral("원 결제됨. [카/페요금변경>수정]일때 자동취소");
+}
+
+QString registrationUnknownText()
+{
+    return QStringLiteral("접수 응답을 받지 못했습니다. 이 호출은 이미 호출 목록에 있을 수 있습니다.\n"
+                          "접수·대기·문의 버튼을 누르면 보내기 전에 접수 여부를 다시 확인합니다.");
 }
 
 QString paidText(std::int64_t amount, std::int64_t vat)

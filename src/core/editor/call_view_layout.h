@@ -26,6 +26,8 @@ struct CallViewSituation final
     int idpaymentresult = 0;     // of the panel's payment
     int branchCount = 0;         // branches the editor can take calls for
     std::int64_t storedPaidCard = 0; // paid_card of the saved call's payment
+    // The last registration's reply was lost and the look-up has not told yet.
+    bool registrationUnknown = false;
 };
 
 // Which rows and controls are shown; `locked` marks the rows that take no input while paid
@@ -50,6 +52,7 @@ struct CallViewRows final
     bool earlierPayment = false; // the saved call's card payment note
     bool paidNote = false;       // the payment taken here, with "결제취소"
     bool registerButtons = false;
+    bool registrationNote = false; // the call may be on the board already
     bool modify = false;
     bool locked = false;
 };
@@ -110,6 +113,8 @@ DifferenceBadge differenceBadge(std::int64_t feeDifference);
 QString registerButtonText(int callType, int state);
 QString earlierPaymentText(std::int64_t paidCard);
 QString paidText(std::int64_t amount, std::int64_t vat);
+// Above the register buttons while a registration whose reply was lost is not told apart.
+QString registrationUnknownText();
 
 // The payment overlay's box: 460 wide, taller when the installment choice shows.
 constexpr int kPaymentBoxWidth = 460;

@@ -29,16 +29,44 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
     return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest) && row.fee == fee;
 }
 
+// How far this PC's date may lie from the server's and still be asked for beside it.
+constexpr qint64 kNearDays = 3;
+
+void askCallList(ServerCommands &commands, int idbranch, const CallDays &days,
+                 ReplyCallback callback)
+{
+    commands.getCallList(QString::number(idbranch), dateFieldText(days.first.startOfDay()),
+                         dateFieldText(days.last.startOfDay()), kEveryCallStateText,
+                         std::move(callback));
+}
+
+// The call a 재접수 sends, as the board loaded it: the server's state and regdate.
+DrCallItem asLoaded(const DrCall &call)
+{
+    DrCallItem row;
+    row.iddrcall = call.iddrcall;
+    row.state = call.state;
+    row.setText(DrCallItem::Text::regdate, call.regDate.value_or(std::string()));
+    return row;
+}
+
 } // namespace
 
-void askCallsAround(ServerCommands &commands, int idbranch, const QDate &sentOn,
-                    const QDate &lookedOn, ReplyCallback callback)
+CallDays callDaysAround(const ScreenHost &host)
 {
-    const QDate first = std::min(sentOn, lookedOn).addDays(-1);
-    const QDate last = std::max(sentOn, lookedOn).addDays(1);
-    commands.getCallList(QString::number(idbranch), dateFieldText(first.startOfDay()),
-                         dateFieldText(last.startOfDay()), kEveryCallStateText,
-                         std::move(callback));
+    const QDate pc = host.now().date();
+    const std::optional<QDateTime> server = host.serverNow();
+    if (!server)
+        return {pc.addDays(-2), pc.addDays(2)};
+    const QDate day = server->date();
+    const QDate joined = std::abs(day.daysTo(pc)) <= kNearDays ? pc : day;
+    return {std::min(day, joined).addDays(-1), std::max(day, joined).addDays(1)};
+}
+
+void askCallsAround(ScreenHost &host, int idbranch, const CallDays &sent, ReplyCallback callback)
+{
+    askCallList(host.commands(), idbranch,
+                {sent.first, std::max(sent.last, callDaysAround(host).last)}, std::move(callback));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
@@ -53,12 +81,18 @@ Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
 void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                       std::function<void(ListedBefore)> send)
 {
-    const auto unread = [send] { send({}); };
+    const CallDays days = callDaysAround(host);
+    const auto unread = [send, days] {
+        ListedBefore unknown;
+        unknown.days = days;
+        send(std::move(unknown));
+    };
     ReplyCallback read = writeReplyTo<decltype(&readCallListRows)>(
         host, receiver, &readCallListRows,
-        [send, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+        [send, days, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
             ListedBefore before;
             before.read = true;
+            before.days = days;
             for (DrCallItem &row : rows) {
                 before.ids.insert(row.iddrcall);
                 if (own > 0 && row.iddrcall == own)
@@ -69,12 +103,11 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
         unread, unread);
     // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
     host.holdProgress();
-    const QDate today = host.now().date();
-    askCallsAround(host.commands(), toSend.idbranch, today, today,
-                   {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
-                        host.releaseProgress();
-                        read(std::move(reply));
-                    }});
+    askCallList(host.commands(), toSend.idbranch, days,
+                {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
+                     host.releaseProgress();
+                     read(std::move(reply));
+                 }});
 }
 
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
@@ -86,8 +119,7 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     for (const DrCallItem &row : rows) {
         bool candidate = false;
         if (own > 0 && row.iddrcall == own)
-            // Registered again under its own number: its row changed since.
-            candidate = !before.read || !before.own || !(*before.own == row);
+            candidate = registeredAgain(row, before.own ? *before.own : asLoaded(sent));
         else
             candidate = !before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
                         looksLike(row, sent);
@@ -96,6 +128,16 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     }
     found.toldApart = before.read && found.rows.size() == 1 && sameOrder(found.rows.front(), sent);
     return found;
+}
+
+bool registeredAgain(const DrCallItem &row, const DrCallItem &was)
+{
+    // In progress again (the states 완료 is offered in), from a state 재접수 is offered in.
+    if (row.isDoneButtonVisible() && !was.isDoneButtonVisible())
+        return true;
+    const QDateTime registered = row.registeredAt();
+    const QDateTime before = was.registeredAt();
+    return registered.isValid() && before.isValid() && before < registered;
 }
 
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -81,18 +82,23 @@ QStringList UserFolders::moveInto(const QString &from, const QString &to)
     QDir source(from);
     if (!source.exists())
         return {};
-    if (!QFileInfo::exists(to) && QDir().mkpath(QFileInfo(to).absolutePath()) && QDir().rename(from, to))
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList names = source.entryList(entries);
+    // A file a live process keeps locked (a desk of an earlier build still open) stays
+    // beside its lock, and the lock with it.
+    const auto keptLocked = [&source](const QString &name) {
+        const QString lock = name.endsWith(kLockFileSuffix) ? name : lockFileOf(name);
+        return lockFileHeld(source.filePath(lock)) == true;
+    };
+    // The whole folder in one step, unless that would move a kept file from under its desk.
+    if (!QFileInfo::exists(to) && std::none_of(names.begin(), names.end(), keptLocked) &&
+        QDir().mkpath(QFileInfo(to).absolutePath()) && QDir().rename(from, to))
         return {};
     QDir().mkpath(to);
     const QDir target(to);
     QStringList left;
-    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QString &name : source.entryList(entries)) {
-        // A file a live process keeps locked (a desk of an earlier build still open) stays
-        // beside its lock, and the lock with it.
-        const QString lock = name.endsWith(kLockFileSuffix) ? name : lockFileOf(name);
-        if (QFileInfo::exists(target.filePath(name)) ||
-            lockFileHeld(source.filePath(lock)) == true ||
+    for (const QString &name : names) {
+        if (QFileInfo::exists(target.filePath(name)) || keptLocked(name) ||
             !source.rename(name, target.filePath(name)))
             left << name;
     }

@@ -109,9 +109,13 @@ bool alternativeNamesAllow(const QMultiMap<QSsl::AlternativeNameEntryType, QStri
 
 bool endedWithCloseNotify(const TlsConnectionEnd &end)
 {
-    return end.closeNotifyAlert
-        || (end.error == QAbstractSocket::RemoteHostClosedError
-            && end.errorText == QSslSocket::tr("The TLS/SSL connection has been closed"));
+    if (end.closeNotifyAlert)
+        return true;
+    if (end.error != QAbstractSocket::RemoteHostClosedError)
+        return false;
+    constexpr long kSecIContextExpired = 0x00090317; // Schannel: the peer's close_notify
+    return end.errorText == QSslSocket::tr("The TLS/SSL connection has been closed")
+        || end.errorText == QSslSocket::tr("Unknown error occurred: %1").arg(kSecIContextExpired);
 }
 
 HttpExchange::HttpExchange(HttpRequest request, Setup setup, QObject *parent)
@@ -139,7 +143,8 @@ QByteArray HttpExchange::requestBytes(const HttpRequest &request)
     QByteArray out = request.verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
     // No "Connection: close": asked to close, a server may end its reply by closing instead of
     // framing it, and such a body is only whole after a close_notify that not every TLS
-    // backend reports (Windows' does not). The socket is closed after the reply all the same.
+    // backend reports (Qt 6's Schannel plugin does not). The socket is closed after the reply
+    // all the same.
     out += "User-Agent: " + kUserAgent + "\r\nAccept-Encoding: identity\r\n";
     for (const auto &[name, value] : request.headers) {
         if (name.isEmpty() || name.contains(':') || holdsLineBreak(name) || holdsLineBreak(value))
@@ -298,6 +303,7 @@ void HttpExchange::succeed()
     HttpReply r;
     r.status = m_reader.status();
     r.contentType = m_reader.header("content-type");
+    r.date = m_reader.header("date");
     r.body = m_reader.takeBody();
     r.mayHaveBeenSent = m_written;
     r.bytesReceived = m_reader.bodyBytes();

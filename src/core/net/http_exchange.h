@@ -37,6 +37,7 @@ struct HttpReply final
     // Some of the request body went to the network, so the server may have acted on it.
     bool mayHaveBeenSent = false;
     QByteArray contentType;
+    QByteArray date; // the Date header, as the server wrote it
     QByteArray body;
     // Reply bytes read, also when the reply was then dropped.
     qint64 bytesReceived = 0;
@@ -64,10 +65,18 @@ struct TlsConnectionEnd final
 };
 
 // Whether the peer ended the connection on purpose with TLS close_notify, so that a body
-// framed by the close is whole: the alert, where the backend reports alerts, or the text
-// OpenSSL's backend gives RemoteHostClosedError for it (a bare TCP close has the same error).
-// Schannel shows neither ("Unknown error occurred: 590615", no alert): there every body that
-// runs to the close is refused, never a cut one taken.
+// framed by the close is whole. A bare TCP close or a reset reaches every backend as the plain
+// socket's own error and text (for a close, "The remote host closed the connection"), and never
+// counts.
+// What a close_notify shows, by backend:
+// - OpenSSL: the alert, and RemoteHostClosedError with its own text for it.
+// - Schannel as Qt 5.15 has it: no alert, but RemoteHostClosedError with "Unknown error
+//   occurred: 590615", that is SEC_I_CONTEXT_EXPIRED (0x00090317), which Schannel returns only
+//   on decrypting the peer's close_notify (the backend's text table lacks the code).
+// - Schannel as Qt 6's plugin has it: only a disconnect, no alert and no error. A bare close
+//   there is the plain socket's error and then the disconnect, and a close_notify whose TCP
+//   close lands before Qt's own shutdown is over shows the same way; the two are told apart
+//   only by timing, never by anything the peer signed, so such a body is refused there.
 bool endedWithCloseNotify(const TlsConnectionEnd &end);
 
 // One HTTP/1.1 request on a fresh, verified TLS connection that is closed after it: no

@@ -2,6 +2,7 @@
 
 #include "core/home/app_config.h"
 #include "core/net/log_mask.h"
+#include "core/screen_base/wall_clock.h"
 
 #include <QDebug>
 #include <QSslSocket>
@@ -183,6 +184,7 @@ void ServerTransport::postCommand(const QUrl &url, const QByteArray &json,
                  done(std::nullopt);
                  return;
              }
+             m_serverClock.noteDate(reply.date, wallNow());
              auto bytes = decodeReplyBytes(reply.contentType, reply.body);
              if (!bytes)
                  qWarning().noquote() << "reply is not valid in its charset:" << url.path();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/http_exchange.h"
+#include "core/net/server_clock.h"
 #include "core/payment/qvr_result.h"
 
 #include <QByteArray>
@@ -64,7 +65,7 @@ public:
     static Options optionsFrom(const AppConfig &config);
 
     // POST of a JSON text to the app server: the reply body as UTF-8 bytes for status 200,
-    // else nothing.
+    // else nothing. The Date of a 200 sets serverClock().
     void postCommand(const QUrl &url, const QByteArray &json,
                      std::function<void(std::optional<QByteArray>)> done);
     // POST of a JSON text to the card-payment gateway, with its own time-out. A path ending
@@ -85,6 +86,9 @@ public:
                   std::function<void(QString error)> done);
 
     const Options &options() const { return m_options; }
+    // The app server's clock, by the Date of its last 200 reply to a command (a proxy's error
+    // page, or another host's reply, may carry another machine's clock).
+    const ServerClock &serverClock() const { return m_serverClock; }
     // Gateway calls sent and not answered yet.
     int gatewayRequestsInFlight() const { return m_gatewayInFlight; }
     // Every request sent and not answered yet.
@@ -100,6 +104,7 @@ private:
 
     Options m_options;
     QSslConfiguration m_ssl;
+    ServerClock m_serverClock;
     QList<HttpExchange *> m_open;
     int m_gatewayInFlight = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/payment/call_money.h"
 
+#include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -695,8 +696,10 @@ private:
     }
 
     // The call as read now, and the charge: true when the charge may go onto it. Otherwise
-    // the charge stays held and the operator was told why, with its ways out. again: a
-    // PAYCARD of it went out before; the call may since have ended or changed its fare.
+    // the charge stays held and the operator was told why, with its ways out. On every send,
+    // the first too (its row may have shown the call long ago): a call cancelled or refunded
+    // meanwhile is never charged, nor one whose card share is no longer what the charge pays;
+    // the screen is then told the call changed. again: a PAYCARD of it went out before.
     // readAgain: the read once more, when it failed.
     bool mayApplyOnto(const std::optional<CallMoneyState> &now, bool again,
                       std::function<void()> readAgain)
@@ -717,7 +720,8 @@ private:
             });
             return false;
         }
-        if (again && (now->state == kCancelledCall || now->state == kRefundedCall)) {
+        if (!now->live()) {
+            m_changed(m_iddrcall);
             offerCancelOfUnapplied(paid, now->state);
             return false;
         }
@@ -733,10 +737,11 @@ private:
             offerCancelBesidePaid(paid, now->idpaymentresult);
             return false;
         }
-        // Charged for a change of the call that never reached it: applied now, it would
-        // not pay the call's card share as it stands.
-        if (again && paid.amount - paid.vat != now->card) {
-            offerCancelOfUnapplied(paid, std::nullopt);
+        // Charged for a card share the call no longer has (its fare changed since, or a change
+        // of it never reached it): applied now, it would not pay the call as it stands.
+        if (paid.amount - paid.vat != now->card) {
+            m_changed(m_iddrcall);
+            offerCancelOfUnapplied(paid, std::nullopt, now->card);
             return false;
         }
         return true;
@@ -800,8 +805,7 @@ private:
                 });
                 return;
             }
-            const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
-            if (live && now->idpaymentresult == earlier) {
+            if (now->live() && now->idpaymentresult == earlier) {
                 finish();
                 return;
             }
@@ -852,7 +856,7 @@ private:
                     });
                     return;
                 }
-                const bool live = now->state != kCancelledCall && now->state != kRefundedCall;
+                const bool live = now->live();
                 if (live && lastStep == step::callGatewayCancel) {
                     // A 취소 stopped at the gateway: the call still pays it, its cancel may be done.
                     wait([this, p] {
@@ -978,14 +982,20 @@ private:
              }});
     }
 
-    void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState)
+    // cardNow: the call's card share, when it is why the charge was not applied.
+    void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState,
+                                std::optional<int> cardNow = std::nullopt)
     {
-        wait([this, p, callState] {
+        wait([this, p, callState, cardNow] {
             QString where = QStringLiteral("호출에 적용되어 있지 않습니다");
             if (callState == kCancelledCall)
                 where = QStringLiteral("호출 %1은(는) 취소되었습니다").arg(m_iddrcall);
             else if (callState == kRefundedCall)
                 where = QStringLiteral("호출 %1은(는) 환불되었습니다").arg(m_iddrcall);
+            else if (cardNow)
+                where = QStringLiteral("호출 %1의 카드 금액이 %2원으로 바뀌어 적용하지 않았습니다")
+                            .arg(m_iddrcall)
+                            .arg(formatNumber(0, double(*cardNow)));
             ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(nameOf(p), where),
                 [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
         });
@@ -1240,7 +1250,7 @@ void CallMoney::cancelCall(int iddrcall, int idpaymentresult, Callback<int> chan
                 [this, iddrcall, changed](int id) { newRun(changed)->cancelCall(iddrcall, id); });
 }
 
-void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied)
+void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> applied, Callback<int> changed)
 {
     // No right check here: the customer has paid already, the payment must reach the call.
     // Unless another chain holds it (its cancel is under way): that chain settles it.
@@ -1250,7 +1260,7 @@ void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> appl
                          .arg(HeldPayments::nameOf(*other)));
         return;
     }
-    newRun({})->applyPayment(charge, std::move(applied));
+    newRun(std::move(changed))->applyPayment(charge, std::move(applied));
 }
 
 void CallMoney::fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use)

@@ -28,6 +28,9 @@ struct CallMoneyState
     int paidCard = 0;
     int paidVat = 0;
     int card = 0; // the call payment's card share, before VAT
+
+    // Neither cancelled nor refunded: a ride a charge may still pay.
+    bool live() const { return state != 0 && state != 5; }
 };
 
 // The values PAYCARD gives back, for the caller's row patch.
@@ -82,7 +85,9 @@ public:
     // A payment taken in the payment view, applied to the call with PAYCARD. applied runs
     // with the values to patch the row; then the payment it replaces (earlier, when not 0)
     // is cancelled when it is a completed payment of company 1. A refusal cancels the new
-    // payment; a lost reply looks the call up before the operator is told.
+    // payment; a lost reply looks the call up before the operator is told. A call found
+    // cancelled, refunded or with another card share is not charged: changed(iddrcall) runs
+    // (the screen shows the call as the server has it) and the charge is offered for cancel.
     struct Charge
     {
         int iddrcall = 0;
@@ -90,7 +95,7 @@ public:
         int earlierIdpaymentresult = 0;
         PaymentResult paid;
     };
-    void applyPayment(const Charge &charge, Callback<PaidCallValues> applied);
+    void applyPayment(const Charge &charge, Callback<PaidCallValues> applied, Callback<int> changed = {});
 
     // The payment record of a receipt (QVRPAYMGET), or the fetch's alert.
     void fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use);

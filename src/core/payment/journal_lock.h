@@ -39,20 +39,26 @@ LockTakeOver lockTakeOver(const LockHolder &holder);
 LockHolder lockHolderOf(const QString &lockFile);
 
 // The lock a live desk keeps: whether `lockFile` is locked by a live process right now
-// (Linux, BSD, macOS: flock; Windows: opened without sharing writes). Nothing when the
-// system cannot tell.
+// (Linux, BSD, macOS: flock; Windows: opened without sharing writes or deletion), also when
+// this user cannot write or read it (left by a run under another account). Nothing when
+// the system cannot tell.
 std::optional<bool> lockFileHeld(const QString &lockFile);
 
 // The question before a take-over: who holds the lock, the file, and what a take-over risks.
 QString lockTakeOverQuestion(const LockHolder &holder);
 
 enum class LockResult { locked, ask, heldElsewhere, failed };
+struct LockOutcome
+{
+    LockResult result = LockResult::failed;
+    QString why; // failed: why, in the operator's words (the lock file is not named)
+};
 // tryLock without waiting, then the take-over lockTakeOver() allows at once. A lock that
 // needs the operator is left as it is (ask).
-LockResult lockOrTakeOver(QLockFile &lock);
+LockOutcome lockOrTakeOver(QLockFile &lock);
 // The operator confirmed the take-over of the lock `seen` names: it is removed when it
 // still names the same holder and no live process keeps it, then locked. A lock that names
 // someone else by now is judged afresh.
-LockResult takeOverAndLock(QLockFile &lock, const LockHolder &seen);
+LockOutcome takeOverAndLock(QLockFile &lock, const LockHolder &seen);
 
 } // namespace tavlin

@@ -28,6 +28,8 @@ namespace {
 constexpr int kVersion = 1;
 // The by-hand record is for the office to look back on, not an archive.
 constexpr int kByHandKept = 200;
+// Copies taken in: a member has a few earlier folders at most.
+constexpr int kTakenInKept = 50;
 
 QJsonObject entryJson(const JournalEntry &e)
 {
@@ -87,7 +89,9 @@ struct JournalRead
 {
     std::vector<JournalEntry> open;
     QJsonArray byHand;
-    QString why; // "" when it reads
+    QJsonArray takenIn;
+    QString fingerprint; // of the bytes read, whether they read as a journal or not
+    QString why;         // "" when it reads
 };
 
 JournalRead readJournal(const QString &path)
@@ -98,8 +102,10 @@ JournalRead readJournal(const QString &path)
         read.why = file.errorString();
         return read;
     }
+    const QByteArray bytes = file.readAll();
+    read.fingerprint = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject root = doc.object();
     const QJsonValue open = root.value(QStringLiteral("open"));
     if (error.error != QJsonParseError::NoError || !doc.isObject() ||
@@ -118,7 +124,19 @@ JournalRead readJournal(const QString &path)
         read.open.push_back(std::move(*entry));
     }
     read.byHand = root.value(QStringLiteral("byHand")).toArray();
+    read.takenIn = root.value(QStringLiteral("takenIn")).toArray();
     return read;
+}
+
+// A copy taken in goes: "" once it is gone, else why it stays.
+QString removeCopy(const QString &path)
+{
+    QFile copy(path);
+    if (copy.remove() || !copy.exists())
+        return {};
+    qWarning().noquote() << "payment journal: taken in, but cannot remove"
+                         << QDir::toNativeSeparators(path) << "(" << copy.errorString() << ")";
+    return copy.errorString();
 }
 
 } // namespace
@@ -142,6 +160,7 @@ PaymentJournal::Loaded PaymentJournal::load()
     if (read.why.isEmpty()) {
         loaded.open = std::move(read.open);
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
+        m_takenIn = read.takenIn;
         return loaded;
     }
     // Kept aside whole: it may name a charge nobody else knows of.
@@ -156,11 +175,16 @@ PaymentJournal::Loaded PaymentJournal::load()
     return loaded;
 }
 
-QString PaymentJournal::takeIn(const QString &other, std::vector<JournalEntry> &open)
+PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector<JournalEntry> &open)
 {
+    using Outcome = TakenIn::Outcome;
     JournalRead theirs = readJournal(other);
+    const auto fingerprint = QLatin1String("sha256");
+    const auto takenBefore = [&](const QJsonValue &v) { return v[fingerprint].toString() == theirs.fingerprint; };
+    if (!theirs.fingerprint.isEmpty() && std::any_of(m_takenIn.begin(), m_takenIn.end(), takenBefore))
+        return {Outcome::mergedBefore, {}, removeCopy(other)};
     if (!theirs.why.isEmpty())
-        return theirs.why;
+        return {Outcome::unreadable, theirs.why, {}};
     std::vector<JournalEntry> both = open;
     for (JournalEntry &e : theirs.open) {
         // The same hold in both (a copied file) comes back once.
@@ -184,17 +208,22 @@ QString PaymentJournal::takeIn(const QString &other, std::vector<JournalEntry> &
     QJsonArray kept;
     for (const QJsonValue &v : byHand)
         kept.append(v);
-    const std::optional<QByteArray> before = m_byHand;
+    const std::optional<QByteArray> byHandBefore = m_byHand;
+    const QJsonArray takenInBefore = m_takenIn;
     m_byHand = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    // Marked in the same write that takes its holds: a copy that stays is never taken twice.
+    m_takenIn.append(QJsonObject{{fingerprint, theirs.fingerprint},
+                                 {QStringLiteral("file"), QDir::toNativeSeparators(other)},
+                                 {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODate)}});
+    while (m_takenIn.size() > kTakenInKept)
+        m_takenIn.removeFirst();
     if (!save(both)) {
-        m_byHand = before;
-        return QStringLiteral("this journal cannot be written");
+        m_byHand = byHandBefore;
+        m_takenIn = takenInBefore;
+        return {Outcome::notWritten, {}, {}};
     }
     open = std::move(both);
-    if (!QFile::remove(other))
-        qWarning().noquote() << "payment journal: taken in, but cannot remove"
-                             << QDir::toNativeSeparators(other);
-    return {};
+    return {Outcome::merged, {}, removeCopy(other)};
 }
 
 bool PaymentJournal::write(const std::vector<JournalEntry> &open)
@@ -227,6 +256,8 @@ bool PaymentJournal::save(const std::vector<JournalEntry> &open)
     QJsonObject root{{QStringLiteral("journal"), kVersion}, {QStringLiteral("open"), entries}};
     if (m_byHand)
         root.insert(QStringLiteral("byHand"), QJsonDocument::fromJson(*m_byHand).array());
+    if (!m_takenIn.isEmpty())
+        root.insert(QStringLiteral("takenIn"), m_takenIn);
 
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         qWarning().noquote() << "payment journal: cannot make the folder of" << m_path;
@@ -257,6 +288,7 @@ struct Holds
     std::map<quint64, HeldDetail> details;
     std::unique_ptr<QLockFile> lock;
     QString lockedJournal; // the journal the lock is for
+    QString lockWhy;       // why the last claim failed, for the operator
 };
 
 Holds &holds()
@@ -285,15 +317,18 @@ template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock
         return HeldPayments::Claim::taken;
     h.lock.reset();
     h.lockedJournal.clear();
+    h.lockWhy.clear();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         qWarning().noquote() << "payment journal: cannot make the folder of" << path;
+        h.lockWhy = QStringLiteral("결제 기록 폴더를 만들 수 없습니다.");
         return HeldPayments::Claim::failed;
     }
     auto lock = std::make_unique<QLockFile>(lockFileOf(path));
     // Held for the whole run: a lock is stale only when its process has ended, never for
     // its age.
     lock->setStaleLockTime(0);
-    switch (lockIt(*lock)) {
+    const LockOutcome outcome = lockIt(*lock);
+    switch (outcome.result) {
     case LockResult::locked:
         h.lock = std::move(lock);
         h.lockedJournal = path;
@@ -305,15 +340,34 @@ template <class Lock> HeldPayments::Claim claimJournal(const QString &path, Lock
     case LockResult::failed:
         break;
     }
-    qWarning().noquote() << "payment journal: cannot lock" << path << "error" << int(lock->error());
+    qWarning().noquote() << "payment journal: cannot lock" << path << "-" << outcome.why;
+    h.lockWhy = outcome.why;
     return HeldPayments::Claim::failed;
 }
 
+// Why the lock of an earlier journal was not taken, in the operator's words.
+QString notLockedText(const LockOutcome &locked)
+{
+    switch (locked.result) {
+    case LockResult::heldElsewhere:
+        return QStringLiteral("그 파일을 쓰는 타블린이 아직 열려 있습니다.");
+    case LockResult::ask:
+        return QStringLiteral("다른 컴퓨터의 타블린이 그 파일을 잠가 두었습니다.");
+    case LockResult::failed:
+        return locked.why;
+    case LockResult::locked:
+        break;
+    }
+    return {};
+}
+
 // A journal of this name that an earlier build left in its folder (the start moves none
-// over one the data folder has): its holds join this one's, under its own lock, so that a
-// desk of that build cannot rewrite it meanwhile. What cannot join is named.
+// over one the data folder has, nor one a desk keeps): its holds join this one's, under its
+// own lock, so that a desk of that build cannot rewrite it meanwhile. What cannot join is
+// named with the reason, and so is a copy taken in that cannot be removed.
 QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEntry> &open)
 {
+    using Outcome = PaymentJournal::TakenIn::Outcome;
     QStringList alert;
     // Earlier builds wrote only the user's data folder.
     if (!HeldPayments::folder.isEmpty())
@@ -325,21 +379,35 @@ QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEn
             continue;
         QLockFile lock(lockFileOf(other));
         lock.setStaleLockTime(0);
-        const QString why = lockOrTakeOver(lock) == LockResult::locked
-                                ? journal.takeIn(other, open)
-                                : QStringLiteral("its lock is kept");
+        const LockOutcome locked = lockOrTakeOver(lock);
+        std::optional<PaymentJournal::TakenIn> taken;
+        if (locked.result == LockResult::locked)
+            taken = journal.takeIn(other, open);
         lock.unlock();
-        if (why.isEmpty()) {
-            qInfo().noquote() << "payment journal: took in" << QDir::toNativeSeparators(other);
-            QDir().rmdir(folder);
+        const QString file = QDir::toNativeSeparators(other);
+        if (taken && (taken->outcome == Outcome::merged || taken->outcome == Outcome::mergedBefore)) {
+            qInfo().noquote() << "payment journal:"
+                              << (taken->outcome == Outcome::merged ? "took in" : "taken in before:")
+                              << file;
+            if (taken->stays.isEmpty())
+                QDir().rmdir(folder);
+            else
+                alert << QStringLiteral(
+                             "이전 폴더에 남은 결제 기록 파일은 이 직원의 결제 기록에 합쳤으나, 지울 수 "
+                             "없어 그대로 남아 있습니다. 다시 합치지 않으며, 이 파일은 지워도 됩니다.\n"
+                             "%1\n까닭: %2")
+                             .arg(file, taken->stays);
             continue;
         }
-        qWarning().noquote() << "payment journal: left" << QDir::toNativeSeparators(other) << "("
-                             << why << ")";
+        const QString why = !taken ? notLockedText(locked)
+                            : taken->outcome == Outcome::unreadable
+                                ? QStringLiteral("파일을 읽을 수 없습니다 (%1).").arg(taken->why)
+                                : QStringLiteral("이 직원의 결제 기록 파일에 쓸 수 없습니다.");
+        qWarning().noquote() << "payment journal: left" << file << "(" << why << ")";
         alert << QStringLiteral(
                      "이전 폴더에 남은 결제 기록 파일을 이 직원의 결제 기록에 합치지 못해 그대로 "
-                     "두었습니다.\n%1\n결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
-                     .arg(QDir::toNativeSeparators(other));
+                     "두었습니다.\n%1\n까닭: %2\n결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
+                     .arg(file, why);
     }
     return alert;
 }
@@ -385,6 +453,16 @@ HeldDetail HeldPayments::detail(quint64 holder)
     const auto &d = holds().details;
     const auto it = d.find(holder);
     return it == d.end() ? HeldDetail() : it->second;
+}
+
+bool HeldPayments::holdDropped(quint64 holder, int iddrcall, int idpayment, int idpaymentresult)
+{
+    describe(holder, HeldDetail::of(iddrcall, idpayment, held_step::settle));
+    DataHome::holdCardPayment(holder, {idpaymentresult, QString(), QString(), 0});
+    if (lastWriteOk())
+        return true;
+    DataHome::releaseCardPayment(holder);
+    return false;
 }
 
 bool HeldPayments::lastWriteOk()
@@ -513,9 +591,10 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
         h.broken = true;
         h.alert = claimed == Claim::openElsewhere
                       ? openElsewhereText() + QStringLiteral("\n이 창에서는 카드 결제를 할 수 없습니다.")
-                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n%1\n"
-                                       "파일을 확인하기 전에는 카드 결제를 할 수 없습니다.")
-                            .arg(QDir::toNativeSeparators(h.journal->path()));
+                      : QStringLiteral("결제 기록 파일을 잠글 수 없습니다.\n잠금 파일: %1\n까닭: %2\n"
+                                       "이 문제를 해결하고 타블린을 다시 시작하기 전에는 카드 결제를 "
+                                       "할 수 없습니다.")
+                            .arg(QDir::toNativeSeparators(lockFileOf(h.journal->path())), h.lockWhy);
         return;
     }
     PaymentJournal::Loaded loaded = h.journal->load();
@@ -573,6 +652,7 @@ void HeldPayments::close()
     h.details.clear();
     h.lock.reset();
     h.lockedJournal.clear();
+    h.lockWhy.clear();
     // Back to before any sign-in (tests): no editor is open yet.
     editors().clear();
 }

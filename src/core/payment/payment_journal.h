@@ -4,6 +4,7 @@
 #include "core/payment/journal_lock.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QString>
 
 #include <map>
@@ -78,11 +79,20 @@ public:
     // A missing file holds nothing. An unreadable one is kept under another name, never
     // dropped, and reads as empty.
     Loaded load();
+    struct TakenIn
+    {
+        enum class Outcome { merged, mergedBefore, unreadable, notWritten };
+        Outcome outcome = Outcome::merged;
+        QString why;   // unreadable: what the reading said
+        QString stays; // merged, now or before: why the copy could not be removed ("" gone)
+    };
     // Takes in the journal of the same member at `other` (one an earlier build left in
     // another folder): its open entries that `open` lacks and its by-hand record, written
-    // here with `open`, which then holds them; `other` is then removed. An unreadable
-    // `other`, or one this journal cannot be written with, stays as it was: the reason.
-    QString takeIn(const QString &other, std::vector<JournalEntry> &open);
+    // here with `open`, which then holds them, and with the copy's fingerprint; `other` is
+    // then removed. A copy whose fingerprint this journal keeps is never merged again (it
+    // could not be removed, or came back): a hold settled since would come back with it.
+    // An unreadable `other`, or one this journal cannot be written with, stays as it was.
+    TakenIn takeIn(const QString &other, std::vector<JournalEntry> &open);
 
     // False when the file could not be written (the old one stays as it was).
     bool write(const std::vector<JournalEntry> &open);
@@ -94,6 +104,7 @@ private:
 
     QString m_path;
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
+    QJsonArray m_takenIn;               // the copies taken in, by fingerprint
 };
 
 // DataHome's held payments as the journal of the signed-in member keeps them. DataHome
@@ -109,6 +120,10 @@ public:
     // Before DataHome::holdCardPayment: the call, payment and step of the hold.
     static void describe(quint64 holder, HeldDetail detail);
     static HeldDetail detail(quint64 holder);
+    // Before a write that may take a call's payment off it: that payment held under
+    // `holder`, waiting to be settled (step "settle"); false, and nothing held, when the
+    // journal could not take it (the write must not go).
+    static bool holdDropped(quint64 holder, int iddrcall, int idpayment, int idpaymentresult);
     // False when the last change of the holds could not be written: the caller that just
     // held a payment stops its money action (no charge without an entry).
     static bool lastWriteOk();

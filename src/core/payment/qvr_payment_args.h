@@ -19,6 +19,12 @@ struct QvrPaymentArgs
     // The payment the host shows the call holding (0: none): a saved call is charged only
     // while the server still has it so.
     int idpaymentresult = 0;
+    // The saved call's card share as its host shows it: charged only while the server still
+    // has it so, and the call neither cancelled nor refunded.
+    int shownCard = 0;
+    // The view found the saved call changed under it and charged nothing: the host shows the
+    // call as the server has it now (none: it cannot).
+    std::function<void()> callChanged;
     int idcustomer = 0; // 0: the call has no customer yet
     int idpayment = 0;  // 0: the call is not saved yet
     int idpaymweb = 0;  // an open customer-direct payment, 0 for none

@@ -1,5 +1,6 @@
 #include "core/payment/qvr_payment_state.h"
 
+#include "common/public.h"
 #include "core/payment/call_money.h"
 #include "core/payment/payment_journal.h"
 
@@ -299,7 +300,9 @@ void QvrPaymentViewState::onCardPaymentPressed()
         m_args.iddrcall,
         {this, [this](std::optional<CallMoneyState> now) {
              m_readingCall = false;
-             if (!m_panelGone && now && now->idpaymentresult == m_args.idpaymentresult) {
+             const bool asShown = now && now->live() && now->idpaymentresult == m_args.idpaymentresult
+                                  && now->card == m_args.shownCard;
+             if (!m_panelGone && asShown) {
                  authorise();
                  return;
              }
@@ -313,8 +316,32 @@ void QvrPaymentViewState::onCardPaymentPressed()
                          .arg(m_args.iddrcall));
                  return;
              }
-             refuseChargeOverPaymentOnCall(now->idpaymentresult);
+             if (now->live() && now->idpaymentresult != m_args.idpaymentresult) {
+                 refuseChargeOverPaymentOnCall(now->idpaymentresult);
+                 return;
+             }
+             refuseChargeOfChangedCall(*now);
          }});
+}
+
+void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now)
+{
+    QString what;
+    if (now.state == 0)
+        what = QStringLiteral("호출 %1은(는) 결제창을 연 뒤 취소되었습니다.").arg(m_args.iddrcall);
+    else if (now.state == 5)
+        what = QStringLiteral("호출 %1은(는) 결제창을 연 뒤 환불되었습니다.").arg(m_args.iddrcall);
+    else
+        what = QStringLiteral("호출 %1의 카드 금액이 결제창을 연 뒤 %2원에서 %3원으로 바뀌었습니다.")
+                   .arg(m_args.iddrcall)
+                   .arg(formatNumber(0, double(m_args.shownCard)), formatNumber(0, double(now.card)));
+    // The panel goes and the host shows the call as it is now: nothing here can pay it.
+    m_host->alert(what + QStringLiteral("\n카드를 결제하지 않았습니다. 호출을 다시 확인하세요."), {this, [this] {
+                      if (m_args.callChanged)
+                          m_args.callChanged();
+                      if (m_onResult)
+                          m_onResult(std::nullopt, m_savedMemo, m_web->idpaymweb());
+                  }});
 }
 
 void QvrPaymentViewState::refuseChargeOverPaymentOnCall(int onCall)

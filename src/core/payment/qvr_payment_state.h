@@ -22,6 +22,8 @@
 
 namespace tavlin {
 
+struct CallMoneyState;
+
 // The system clipboard. Usable while the host screen ends.
 class QvrClipboard
 {
@@ -146,6 +148,9 @@ private:
     void authorise();
     // The call holds another payment than its host showed: no card is charged.
     void refuseChargeOverPaymentOnCall(int onCall);
+    // The call was cancelled, refunded or given another card share since its host showed it:
+    // no card is charged, and the panel goes.
+    void refuseChargeOfChangedCall(const CallMoneyState &now);
     void registerPending();
     void onRegisterQvrCardPaymentResultReceived(const CommandReply &reply);
     // QVRPAYMREG without a reply (the server may have stored it) or refused.

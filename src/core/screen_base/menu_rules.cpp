@@ -78,6 +78,11 @@ QString gatewayInFlightText()
     return QStringLiteral("카드 결제 요청의 결과를 기다리고 있습니다. 결과를 받은 뒤에 종료하세요.");
 }
 
+QString waitInFlightText()
+{
+    return QStringLiteral("요청의 결과를 기다리고 있습니다. 결과를 받은 뒤에 종료하세요.");
+}
+
 QString closeWithHeldPaymentsText()
 {
     return QStringLiteral("처리를 마치지 못한 결제가 있습니다.%1\n"

@@ -65,6 +65,9 @@ struct MenuChoice
 QString pendingCardPaymentText();
 // Shown when the window is to close while a card-gateway request awaits its answer.
 QString gatewayInFlightText();
+// Shown when the window is to close while the wait dialog stands over a request: a write
+// ended unanswered could not be looked up after the restart.
+QString waitInFlightText();
 // The question before the window closes with payments held (each named), safe in the
 // journal, and the refusal when they cannot be written there.
 QString closeWithHeldPaymentsText();

@@ -89,7 +89,11 @@ public:
     virtual void releaseProgress() = 0;
     // Named timers that end with the host.
     virtual HostTimers &timers() = 0;
+    // This PC's clock.
     virtual QDateTime now() const = 0;
+    // The app server's clock as of now, by the Date of its last reply; nothing while no reply
+    // told it. A time the server wrote (a call's regdate) is measured against this one.
+    virtual std::optional<QDateTime> serverNow() const = 0;
     // The signed-in staff member's rights; nothing when nobody is signed in.
     virtual std::optional<StaffRights> rights() const = 0;
     // Who is signed in: the member, the branch tree and the fee cache.
@@ -144,6 +148,7 @@ public:
     void releaseProgress() override;
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return m_parent.now(); }
+    std::optional<QDateTime> serverNow() const override { return m_parent.serverNow(); }
     std::optional<StaffRights> rights() const override { return m_parent.rights(); }
     SignedIn &signedInState() const override { return m_parent.signedInState(); }
     QObject *life() override { return m_life.get(); }

@@ -1,6 +1,7 @@
 #include "scenes/board/dr_call_list_actions.h"
 
 #include "scenes/board/dr_call_list_detail.h"
+#include "scenes/board/dr_call_list_payments.h"
 #include "scenes/board/dr_call_list_tabs.h"
 #include "scenes/board/scene_dr_call_list.h"
 #include "scenes/board/widget_driver_assignment.h"
@@ -14,6 +15,8 @@ DrCallListActions::DrCallListActions(DrCallListSceneState &board)
       m_drivers(board.host(), [this](int iddrcall) { refetchCall(iddrcall); }),
       m_actions(board.host(), [this](int iddrcall) { refetchCall(iddrcall); })
 {
+    // The board's money takes up what a 재접수 may have taken off its call.
+    m_actions.setTakeUpHold([this](quint64 holder) { m_board.payments().money().money().resolveHolder(holder); });
     DrCallListController &controller = board.controller();
     connect(&controller, &DrCallListController::driversDue, this,
             [this] { m_drivers.loadDrivers(); });

@@ -621,7 +621,8 @@ void DrCallListSceneState::onRowsChanged()
     if (!m_table)
         return;
     m_model.setRows(m_controller.filteredCallItems());
-    m_model.setNow(host().now());
+    // 경과 counts from regdate, the server's clock, so by the server's clock too.
+    m_model.setNow(host().serverNow().value_or(host().now()));
     const auto texts =
         stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
     for (int i = 0; i < m_countLabels.size() && i < texts.size(); ++i)

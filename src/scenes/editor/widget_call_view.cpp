@@ -445,6 +445,10 @@ QWidget *DrCallView::buildButtons()
 {
     auto *box = new QWidget(this);
     auto *column = vbox(box, 6);
+    m_registrationNote = new QLabel(registrationUnknownText(), box);
+    m_registrationNote->setObjectName(QStringLiteral("registrationNote"));
+    m_registrationNote->setWordWrap(true);
+    column->addWidget(m_registrationNote);
     m_registerRow = new QWidget(box);
     auto *line = hbox(m_registerRow);
     static constexpr int states[] = {1, 8, 7};

@@ -184,6 +184,7 @@ private:
     QPushButton *m_cancelPayment = nullptr;
     QPlainTextEdit *m_memo1 = nullptr;
     QLineEdit *m_memo2 = nullptr;
+    QLabel *m_registrationNote = nullptr;
     QWidget *m_registerRow = nullptr;
     std::array<QPushButton *, 3> m_register{};
     QPushButton *m_modify = nullptr;

@@ -5,12 +5,14 @@
 #include "app/kit/radio_group.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QStyle>
 
 #include "common/public.h"
@@ -71,6 +73,7 @@ CallViewSituation DrCallView::situation() const
     s.idpaymentresult = c.payment().idpaymentresult;
     s.branchCount = int(c.brItems().size());
     s.storedPaidCard = c.drCall().payment ? c.drCall().payment->paidCard : 0;
+    s.registrationUnknown = c.registrationUnknown();
     return s;
 }
 
@@ -125,6 +128,15 @@ void DrCallView::follow()
     showText(m_memo1, c.memo1Text());
     showText(m_memo2, c.memo2Text());
 
+    // In view when it comes, with the buttons below: the operator's next press would be 접수
+    // again.
+    const bool noteComes = m_rows.registrationNote && m_registrationNote->isHidden();
+    m_registrationNote->setVisible(m_rows.registrationNote);
+    if (noteComes) {
+        // Laid out first: the form grows by the note, and the scroll bar's range with it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(m_registrationNote->parentWidget());
+    }
     m_registerRow->setVisible(m_rows.registerButtons);
     static constexpr int states[] = {1, 8, 7};
     for (size_t i = 0; i < m_register.size(); ++i)

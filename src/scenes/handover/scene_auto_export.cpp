@@ -167,6 +167,10 @@ public:
     }
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return wallNow(); }
+    std::optional<QDateTime> serverNow() const override
+    {
+        return DataHome::transport().serverClock().at(now());
+    }
     std::optional<StaffRights> rights() const override
     {
         return m_screen ? m_screen->host().rights() : std::nullopt;

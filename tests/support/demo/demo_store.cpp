@@ -32,6 +32,9 @@ DemoStore::DemoStore(std::string fieldKey, DemoCredentials credentials)
 
 void DemoStore::install(StandinServer &server)
 {
+    // Its replies' Date is the office's clock, set apart from the PC's as a test or a demo
+    // run says.
+    server.setClock(&demo::serverTime);
     installUpdateServer(server);
     installAddressSearch(server);
     installCallCommands(server);

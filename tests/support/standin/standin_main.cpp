@@ -5,7 +5,9 @@
 // app offers its signed demo installer.
 // For trying faults by hand: TAVLIN_DEMO_CLOCK_OFFSET (seconds) sets the demo server's clock
 // that far from the PC's; TAVLIN_DEMO_FAULTS plans faults on the first requests of a command,
-// e.g. "CALLLISTGET=none,502 DRCALLREG=none,504" (kinds: none refuse 502 504 lose).
+// e.g. "CALLLISTGET=none,502 DRCALLREG=none,504" (kinds: none refuse 502 504 lose);
+// TAVLIN_DEMO_REREGISTER_IN_PLACE=1 registers the board's 재접수 again under the call's own
+// number instead of a new one.
 #include "demo/demo_reply.h"
 #include "demo/demo_store.h"
 #include "standin/standin_server.h"
@@ -133,6 +135,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Before the demo's calls are made: their times are the office's clock too.
+    if (const char *offset = std::getenv("TAVLIN_DEMO_CLOCK_OFFSET"); offset && *offset)
+        tavlin::standin::demo::setServerClockOffset(std::chrono::seconds(std::atoll(offset)));
     tavlin::standin::StandinServer server(stateDir);
     // The demo sign-in is a setting of whoever starts the demo (scripts/run), not built in.
     tavlin::standin::DemoCredentials credentials;
@@ -152,8 +157,8 @@ int main(int argc, char **argv)
     store.setUpdate({newerVersion, installer, tavlin::standin::signDetached(publisher.key, installer)});
     if (demo)
         store.install(server);
-    if (const char *offset = std::getenv("TAVLIN_DEMO_CLOCK_OFFSET"); offset && *offset)
-        tavlin::standin::demo::setServerClockOffset(std::chrono::seconds(std::atoll(offset)));
+    if (const char *inPlace = std::getenv("TAVLIN_DEMO_REREGISTER_IN_PLACE"); inPlace && std::strcmp(inPlace, "1") == 0)
+        store.setReRegistersInPlace(true);
     if (const char *faults = std::getenv("TAVLIN_DEMO_FAULTS");
         faults && !planFaults(server, faults)) {
         std::cerr

@@ -2,11 +2,14 @@
 
 #include "standin/standin_tls.h"
 
+#include "core/screen_base/wall_clock.h"
+
 #include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
 namespace tavlin::standin {
 
@@ -39,6 +42,20 @@ Reply refusalFor(bool command)
 {
     return Reply::json(command ? R"({"result":-1,"message":"처리할 수 없습니다."})"
                                : R"({"resCd":"7001","message":"처리 불가","amount":0})");
+}
+
+// The IMF-fixdate form of an HTTP Date, named in English whatever the locale.
+std::string httpDateText(std::time_t when)
+{
+    static constexpr const char *kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char *kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm t{};
+    gmtime_r(&when, &t);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday],
+                  t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
 }
 
 } // namespace
@@ -105,6 +122,14 @@ bool StandinServer::start(int port)
         out.status = reply.status;
         for (const auto &[k, v] : reply.headers)
             out.set_header(k, v);
+        if (!out.has_header("Date")) {
+            std::function<std::time_t()> clock;
+            {
+                std::lock_guard lock(m_mutex);
+                clock = m_clock;
+            }
+            out.set_header("Date", httpDateText(clock ? clock() : wallTime()));
+        }
         if (!reply.contentType.empty())
             out.set_header("Content-Type", reply.contentType);
         out.body = reply.body;
@@ -135,6 +160,12 @@ void StandinServer::stop()
         m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void StandinServer::setClock(std::function<std::time_t()> clock)
+{
+    std::lock_guard lock(m_mutex);
+    m_clock = std::move(clock);
 }
 
 void StandinServer::onCommand(const std::string &name, Handler handler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -84,6 +85,9 @@ public:
     bool start(int port = 0);
     void stop();
 
+    // The clock of every reply's Date header, unless the reply names its own; the app's wall
+    // clock until set.
+    void setClock(std::function<std::time_t()> clock);
     void onCommand(const std::string &name, Handler handler);
     void onPath(const std::string &path, Handler handler);
     void releaseHeld();
@@ -133,6 +137,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_heldChanged;
+    std::function<std::time_t()> m_clock;
     std::map<std::string, Handler> m_commands;
     std::map<std::string, Handler> m_paths;
     std::map<std::string, std::vector<Fault>> m_faults;

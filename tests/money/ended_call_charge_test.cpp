@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "money_harness.h"
+
+#include "core/customers/customer_call_controller.h"
+#include "core/home/data_home.h"
+#include "core/payment/call_money.h"
+#include "records/people/staff.h"
+
+namespace tavlin::money {
+namespace {
+
+using call_editor::DrCallViewController;
+
+const QString kTypedCard = QStringLiteral("4111-2222-3333-4444 09/29");
+
+// Where a saved call is charged: the payment view's card authorisation (from the board's row,
+// the customer call history, a saved call's tab), the PAYCARD of a charge taken from the
+// board's row or the call history, and the change of a tab that took a charge.
+enum class ChargeRoad { boardView, historyView, editorView, boardPayCard, historyPayCard, editorChange };
+
+const char *chargeRoadName(ChargeRoad road)
+{
+    switch (road) {
+    case ChargeRoad::boardView: return "board 결제하기";
+    case ChargeRoad::historyView: return "call history 결제하기";
+    case ChargeRoad::editorView: return "saved call's tab 결제하기";
+    case ChargeRoad::boardPayCard: return "board PAYCARD of a charge taken";
+    case ChargeRoad::historyPayCard: return "call history PAYCARD of a charge taken";
+    case ChargeRoad::editorChange: return "tab's change carrying its charge";
+    }
+    return "?";
+}
+
+// What another desk did to the call after this screen loaded it.
+enum class Meanwhile { nothing, cancelled, refunded, cardChanged };
+
+// A done call of the regular customer whose card share is unpaid, charged from each screen
+// while another desk cancels it, refunds it or changes its card share: a call changed so is
+// never charged, the operator is told why, and a charge already taken is cancelled (the
+// operator says yes) instead of written onto it.
+class EndedCallChargeTest : public MoneyHarness
+{
+protected:
+    DrCall doneUnpaidCardCall()
+    {
+        // The route and customer of a call the demo office keeps, registered anew.
+        const auto seeded = savedCall(515);
+        EXPECT_TRUE(seeded);
+        DrCall c = seeded.value_or(DrCall());
+        c.iddrcall = 0;
+        c.state = 1;
+        c.driver.reset();
+        c.idstaff = DataHome::signedInStaff->idstaff;
+        Payment p;
+        p.payType = 2;
+        p.fee = p.card = 20000;
+        c.payment = p;
+        const int id = ask([&](auto cb) { m_screen->host().commands().registerDrCall(c, cb); }).value("result", 0);
+        EXPECT_GT(id, 0);
+        EXPECT_GE(ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); }).value("result", -1), 0);
+        const auto saved = savedCall(id);
+        EXPECT_TRUE(saved && saved->payment);
+        m_server.clearRequests();
+        return saved.value_or(DrCall());
+    }
+
+    void anotherDesk(Meanwhile what, const DrCall &call)
+    {
+        auto &commands = m_screen->host().commands();
+        switch (what) {
+        case Meanwhile::nothing:
+            return;
+        case Meanwhile::cancelled:
+            EXPECT_GE(ask([&](auto cb) { commands.cancelDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
+            return;
+        case Meanwhile::refunded:
+            EXPECT_GE(ask([&](auto cb) { commands.refundDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
+            return;
+        case Meanwhile::cardChanged: {
+            DrCall grown = *savedCall(call.iddrcall);
+            grown.payment->fee += 5000;
+            grown.payment->card += 5000;
+            EXPECT_GE(ask([&](auto cb) { commands.modifyDrCall(grown, cb); }).value("result", -1), 0);
+            return;
+        }
+        }
+    }
+
+    static QString whyNotCharged(Meanwhile what)
+    {
+        switch (what) {
+        case Meanwhile::cancelled: return QStringLiteral("취소되었습니다");
+        case Meanwhile::refunded: return QStringLiteral("환불되었습니다");
+        case Meanwhile::cardChanged: return QStringLiteral("25,000원");
+        case Meanwhile::nothing: break;
+        }
+        return {};
+    }
+
+    QvrPaymentViewState *payInView(QvrPaymentArgs args, QvrPaymentResultFn onResult)
+    {
+        QvrPaymentViewState *view = openPaymentView(std::move(args), std::move(onResult));
+        view->editCardBox(CardBox::cardNo1, kTypedCard);
+        view->onCardPaymentPressed();
+        settle();
+        return view;
+    }
+
+    bool shown(const QString &text) const { return m_shown.join(u'\n').contains(text); }
+    std::string shownText() const { return m_shown.join(QStringLiteral(" | ")).toStdString(); }
+};
+
+TEST_F(EndedCallChargeTest, ACallCancelledRefundedOrRepricedMeanwhileIsNeverCharged)
+{
+    for (const ChargeRoad road : {ChargeRoad::boardView, ChargeRoad::historyView, ChargeRoad::editorView, ChargeRoad::boardPayCard,
+                            ChargeRoad::historyPayCard, ChargeRoad::editorChange}) {
+        for (const Meanwhile what :
+             {Meanwhile::nothing, Meanwhile::cancelled, Meanwhile::refunded, Meanwhile::cardChanged}) {
+            SCOPED_TRACE(::testing::Message() << chargeRoadName(road) << ", " << int(what));
+            cleanUp();
+            const DrCall call = doneUnpaidCardCall();
+            const int card = int(call.payment->card);
+            CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+            CustomerCallController history(*m_operator, call.idbranch, call.idcustomer, QString());
+            std::unique_ptr<DrCallViewController> editor;
+            int handedBack = 0;
+            std::vector<int> changed;
+            std::optional<PaymentResult> taken; // a charge taken before the call changed
+
+            if (road == ChargeRoad::historyView || road == ChargeRoad::historyPayCard) {
+                history.onLoadCallListSelected();
+                ASSERT_TRUE(runUntil([&] { return history.model().rowOf(call.iddrcall) >= 0; }));
+                history.onCallSelected(call.iddrcall, true);
+                history.onPaymentSelected();
+                ASSERT_TRUE(runUntil([&] { return history.paymentViewOpen(); }));
+            }
+            if (road == ChargeRoad::editorView || road == ChargeRoad::editorChange) {
+                editor = openEditor(call);
+                ASSERT_TRUE(runUntil([&] { return editor->customer().has_value(); }));
+            }
+            if (road == ChargeRoad::editorChange) {
+                payByCard(*editor);
+                ASSERT_TRUE(editor->isPaid()) << shownText();
+                taken = editor->paymentResult();
+            }
+            if (road == ChargeRoad::boardPayCard || road == ChargeRoad::historyPayCard) {
+                taken = unappliedPayment(card + card / 10, card / 10);
+                ASSERT_TRUE(taken);
+            }
+            anotherDesk(what, call);
+            m_server.clearRequests();
+
+            switch (road) {
+            case ChargeRoad::boardView: {
+                // What the board gives the payment view for the row as it was loaded.
+                QvrPaymentArgs args;
+                args.amount = card;
+                args.shownCard = card;
+                args.idbranch = call.idbranch;
+                args.iddrcall = call.iddrcall;
+                args.idcustomer = call.idcustomer;
+                args.idpayment = call.payment->idpayment;
+                std::optional<PaymentMethodConf> conf;
+                board.decidePaymentOverlay(call.idbranch, call.callType,
+                                           {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
+                ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
+                args.conf = *conf;
+                args.phone = QString::fromStdString(call.cid);
+                args.callChanged = [&] { changed.push_back(call.iddrcall); };
+                payInView(args, [&](std::optional<PaymentResult> result, std::optional<QString>, int) {
+                    ++handedBack;
+                    if (result)
+                        board.applyPayment({call.iddrcall, call.payment->idpayment, 0, *result}, {});
+                });
+                settle();
+                break;
+            }
+            case ChargeRoad::historyView:
+                payInView(history.paymentViewArgs(),
+                          [&](std::optional<PaymentResult> result, std::optional<QString> memo, int idpaymweb) {
+                              ++handedBack;
+                              history.onPaymentResult(std::move(result), std::move(memo), idpaymweb);
+                          });
+                settle();
+                break;
+            case ChargeRoad::editorView:
+                payByCard(*editor);
+                // A charge taken goes onto the call with the tab's 수정.
+                if (editor->isPaid()) {
+                    editor->onModifySelect();
+                    settle();
+                }
+                break;
+            case ChargeRoad::boardPayCard:
+                board.applyPayment({call.iddrcall, call.payment->idpayment, 0, *taken}, {},
+                                   {m_operator->life(), [&](int id) { changed.push_back(id); }});
+                settle();
+                break;
+            case ChargeRoad::historyPayCard:
+                history.onPaymentResult(*taken, std::nullopt, 0);
+                settle();
+                break;
+            case ChargeRoad::editorChange:
+                editor->onModifySelect();
+                settle();
+                break;
+            }
+
+            const auto now = savedCall(call.iddrcall);
+            ASSERT_TRUE(now && now->payment);
+            // The tab writes its own fare whole: another card share is no reason to keep it.
+            const bool charged = what == Meanwhile::nothing || (road == ChargeRoad::editorChange && what == Meanwhile::cardChanged);
+            if (charged) {
+                EXPECT_NE(now->payment->idpaymentresult, 0) << shownText();
+                EXPECT_EQ(now->payment->paidCard, card);
+            } else {
+                EXPECT_EQ(now->payment->idpaymentresult, 0) << "nothing was written onto the call";
+                EXPECT_TRUE(shown(whyNotCharged(what))) << shownText();
+                const bool inView = road == ChargeRoad::boardView || road == ChargeRoad::historyView || road == ChargeRoad::editorView;
+                if (inView) {
+                    EXPECT_EQ(sent("/card_auth.php"), 0) << "no card was charged";
+                    EXPECT_TRUE(shown(QStringLiteral("카드를 결제하지 않았습니다"))) << shownText();
+                } else {
+                    EXPECT_EQ(sent("PAYCARD") + sent("DRCALLMOD"), 0);
+                    EXPECT_TRUE(approvalCancelled(taken->authno)) << "the charge taken is cancelled: " << shownText();
+                }
+                // The panel goes, and the screen shows the call as the server has it.
+                if (road == ChargeRoad::boardView) {
+                    EXPECT_EQ(handedBack, 1);
+                    EXPECT_EQ(changed, std::vector<int>{call.iddrcall});
+                }
+                if (road == ChargeRoad::boardPayCard)
+                    EXPECT_EQ(changed, std::vector<int>{call.iddrcall});
+                if (road == ChargeRoad::historyView) {
+                    EXPECT_FALSE(history.paymentViewOpen());
+                    EXPECT_GE(sent("CALLHIST"), 1) << "the list is read again";
+                }
+                if (road == ChargeRoad::editorView)
+                    EXPECT_FALSE(editor->paymentOverlayVisible());
+            }
+            EXPECT_FALSE(DataHome::hasPendingCardPayment()) << shownText();
+            for (const auto &p : reconcile(m_orderNos))
+                ADD_FAILURE() << p << "\nshown: " << shownText();
+            if (editor)
+                editor->dispose();
+        }
+    }
+}
+
+} // namespace
+} // namespace tavlin::money
