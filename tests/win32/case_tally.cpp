@@ -9,6 +9,16 @@ bool wineCutRequestShort(const std::string &complaint)
     return complaint.find("partial write") != std::string::npos;
 }
 
+std::string harnessStarted(const std::string &group)
+{
+    return "harness started: " + group;
+}
+
+std::string CaseTally::begin(const std::string &name)
+{
+    return "begin " + name;
+}
+
 std::vector<std::string> CaseTally::report(const CaseOutcome &outcome)
 {
     ++m_cases;

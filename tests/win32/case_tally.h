@@ -19,8 +19,15 @@ struct CaseOutcome {
     bool runAgain = false; // its first try was cut short by Wine
 };
 
+// The harness's first line. The group script prints when Wine started; this line then tells
+// a hang in the harness from one in Wine's own start (wine_summary.awk reads both).
+std::string harnessStarted(const std::string &group);
+
 class CaseTally {
 public:
+    // The line printed when a case begins: a group ended at its time-out names the case it
+    // was in.
+    static std::string begin(const std::string &name);
     // The lines that report one ended case, now counted.
     std::vector<std::string> report(const CaseOutcome &outcome);
     // The group's last line. It counts the cases run again, so a rise in Wine's cuts shows

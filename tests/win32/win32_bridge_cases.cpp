@@ -7,8 +7,9 @@
 // win32_bridge_cases cmaner_xe4 --golden <the golden Callmaner XE4 write log>  (required)
 // and, from wine_errors.sh: --wine-errors <the file that holds Wine's own complaints>
 //
-// Prints one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line per case, each saying
-// when Wine made it run again, and exits 1 when any failed or none ran.
+// Prints "harness started: <group>" first, then per case "begin <case>" and, once it ended,
+// one "ok <case> (<seconds>)" or "FAIL <case>: <what>" line, each saying when Wine made it
+// run again, and exits 1 when any failed or none ran.
 
 #include "case_tally.h"
 #include "golden_format.h"
@@ -34,6 +35,17 @@ using namespace tavlin::bridge;
 using tavlin::win32_cases::CaseTally;
 
 CaseTally g_tally;
+
+// The harness's own waits. Each bounds something that ends or comes within seconds when all
+// is well, so it is no pause: it costs nothing when a case passes, and a case that fails
+// still fails, only later. They are set for a heavily loaded machine (load 30 and more, where
+// a Wine program may take tens of seconds to start or end). The bridge's own timings (its
+// speed table and send time-out) ship with it and stay as the cases ask for them.
+constexpr DWORD kJobEndsMs = 180000;      // a bridge job to its end: the longest, 21 s of pauses, took 56 s at load 40
+constexpr DWORD kProgramComesUpMs = 90000; // a fake's windows up and drawn
+constexpr DWORD kProgramEndsMs = 60000;    // a program ends once asked, or once terminated
+constexpr DWORD kDialogShowsMs = 60000;    // the empty dialog of a bridge that refused its command line
+constexpr DWORD kAnswerMs = 30000;         // a message the harness sends a fake itself
 
 std::string utf8(std::u16string_view text)
 {
@@ -81,6 +93,8 @@ public:
     explicit Checks(std::string name)
         : m_name(std::move(name))
     {
+        std::printf("%s\n", CaseTally::begin(m_name).c_str());
+        std::fflush(stdout);
     }
     ~Checks()
     {
@@ -245,13 +259,32 @@ BOOL CALLBACK findEmptyDialog(HWND w, LPARAM param)
     return TRUE;
 }
 
-// Starts the bridge program with exactly `commandLine` (no program path in it) and waits up
-// to `waitMs` for it to end; a program still running then is looked at (for up to
-// `dialogWaitMs` more until its empty dialog shows: a loaded machine may take seconds to
-// draw it) and ended.
-BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWORD dialogWaitMs = 0)
+// What a program that has ended wrote to a pipe: what the pipe holds, without waiting for
+// the pipe's end. That end may never come: a program the writer started keeps the write end
+// as long as it runs. Under Wine the desktop process is started by the first program of a
+// prefix that needs a desktop and takes that program's standard handles: when that program
+// was the bridge, its output pipe stays open as long as the prefix.
+std::string whatEndedProgramWrote(HANDLE pipe)
 {
-    const std::wstring program = directoryOfThisProgram() + L"corvoferrolapp.exe";
+    std::string out;
+    for (DWORD available = 0; PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0;) {
+        char buffer[512];
+        DWORD n = 0;
+        if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) || n == 0)
+            break;
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+// Starts `program` (a program of this folder) with exactly `commandLine` (no program path in
+// it), its output to a pipe, and waits up to `waitMs` for it to end; a program still running
+// then is looked at (for up to `dialogWaitMs` more until its empty dialog shows: a loaded
+// machine may take seconds to draw it) and ended.
+BridgeRun runProgram(const wchar_t *program, const std::wstring &commandLine, DWORD waitMs, DWORD dialogWaitMs,
+                     DWORD creationFlags = 0)
+{
+    const std::wstring path = directoryOfThisProgram() + program;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readOut = nullptr;
     HANDLE writeOut = nullptr;
@@ -275,9 +308,10 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWOR
         if (attempt > 0)
             Sleep(1000);
         line = commandLine;
-        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        started = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, creationFlags, nullptr, nullptr, &si,
+                                 &pi);
         if (!started)
-            std::printf("cannot start %s: %lu\n", utf8(program).c_str(), GetLastError());
+            std::printf("cannot start %s: %lu\n", utf8(path).c_str(), GetLastError());
     }
     if (!started)
         std::exit(2);
@@ -295,16 +329,19 @@ BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = 120000, DWOR
     }
     if (!run.ended) {
         TerminateProcess(pi.hProcess, 1);
-        waitAnswering({pi.hProcess}, 10000);
+        waitAnswering({pi.hProcess}, kProgramEndsMs);
     }
-    char buffer[512];
-    DWORD n = 0;
-    while (ReadFile(readOut, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        run.out.append(buffer, n);
+    run.out = whatEndedProgramWrote(readOut);
     CloseHandle(readOut);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return run;
+}
+
+// The bridge program, as the bridge library starts it.
+BridgeRun runBridge(const std::wstring &commandLine, DWORD waitMs = kJobEndsMs, DWORD dialogWaitMs = 0)
+{
+    return runProgram(L"corvoferrolapp.exe", commandLine, waitMs, dialogWaitMs);
 }
 
 std::string ms(long long value)
@@ -408,10 +445,28 @@ void startupCases()
         CallPortRequest &r = block.request();
         r.jobState = 5;
         r.order.programType = 9;
-        const BridgeRun run = runBridge(k.line(block.name()), 1500, 30000);
+        const BridgeRun run = runBridge(k.line(block.name()), 1500, kDialogShowsMs);
         c.expect(!run.ended, "the program ended instead of keeping its dialog open");
         c.expect(run.dialogShown, "no empty dialog on screen");
         c.equal(r.jobState, 5, "job state");
+    }
+    {
+        // The harness's own reading of a program's output (whatEndedProgramWrote), played by
+        // this program: one run of it starts another that keeps its output, and ends.
+        Checks c("output of an ended program is read while a program it started keeps the pipe");
+        const BridgeRun run = runProgram(L"win32_bridge_cases.exe", L"win32_bridge_cases.exe leave-output-held",
+                                         kJobEndsMs, 0, DETACHED_PROCESS);
+        c.expect(run.ended, "the program did not end");
+        unsigned long holder = 0;
+        c.expect(std::sscanf(run.out.c_str(), "holder %lu", &holder) == 1, "output: \"" + run.out + "\"");
+        HANDLE held = holder ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, holder) : nullptr;
+        c.expect(held && WaitForSingleObject(held, 0) == WAIT_TIMEOUT,
+                 "the output was read only once the program keeping the pipe had ended");
+        if (held) {
+            TerminateProcess(held, 1);
+            WaitForSingleObject(held, kProgramEndsMs);
+            CloseHandle(held);
+        }
     }
 }
 
@@ -453,17 +508,24 @@ public:
             std::printf("cannot start the fake %s: %lu\n", kind.name, GetLastError());
             std::exit(2);
         }
-        if (waitAnswering({ready, m_process.hProcess}, 30000) != 0) {
+        if (waitAnswering({ready, m_process.hProcess}, kProgramComesUpMs) != 0) {
             std::printf("the fake %s did not come up\n", kind.name);
             std::exit(2);
         }
         CloseHandle(ready);
+        // Ready is signalled before the fake's first look at its queue: let it draw what it
+        // built first, so the bridge's first message is not queued behind that on a loaded
+        // machine (the bridge gives a message its send time-out, then fails the job). A fake
+        // busy past the wait is left to the case.
+        const ULONGLONG until = GetTickCount64() + kProgramComesUpMs;
+        while (WaitForInputIdle(m_process.hProcess, 0) == WAIT_TIMEOUT && GetTickCount64() < until)
+            waitAnswering({m_process.hProcess}, 50);
     }
     ~FakeProgram()
     {
         if (m_process.hProcess) {
             TerminateProcess(m_process.hProcess, 1);
-            waitAnswering({m_process.hProcess}, 10000);
+            waitAnswering({m_process.hProcess}, kProgramEndsMs);
             CloseHandle(m_process.hThread);
             CloseHandle(m_process.hProcess);
         }
@@ -504,7 +566,7 @@ public:
     {
         if (const HWND main = topLevel(m_kind.mainClass))
             PostMessageW(main, WM_CLOSE, 0, 0);
-        ended = waitAnswering({m_process.hProcess}, 10000) == 0;
+        ended = waitAnswering({m_process.hProcess}, kProgramEndsMs) == 0;
         return readLines(m_logPath);
     }
 
@@ -533,28 +595,35 @@ void takeForeground()
         DispatchMessageW(&msg);
 }
 
+// The speed of every request to a fake: slow, whose waits for what a target shows (a window
+// 5 s, a box or an echo 2 s) are the longest the bridge ships. A fake on a loaded machine has
+// taken more than the fast speed's second to show its close question. The bridge's road, and
+// so every message it sends, is the same at every speed; the golden logs' speed is the
+// normal one, and the comparison leaves out reads, whose number follows the target's pace.
+constexpr std::int32_t kCaseSpeed = 1;
+
 // The write of a port's golden write log (tests/bridge_program/write_golden_test.cpp).
 std::unique_ptr<CallPortRequest> goldenWrite(ProgramType program, std::u16string_view getScript,
-                                             std::u16string_view setScript, std::int32_t speed)
+                                             std::u16string_view setScript)
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->hasDid = 1;
     r->regType = 2;
-    r->speed = speed;
+    r->speed = kCaseSpeed;
     setFieldText(r->getScript, getScript);
     setFieldText(r->setScript, setScript);
     r->order = *test::goldenOrder(program);
     return r;
 }
 
-// A read of the order window open in the program, at the speed of an ordinary desk.
+// A read of the order window open in the program.
 std::unique_ptr<CallPortRequest> readRequest(ProgramType program, std::u16string_view getScript = u"")
 {
     auto r = std::make_unique<CallPortRequest>();
     std::memset(r.get(), 0, sizeof *r);
     r->mode = 1;
-    r->speed = 3;
+    r->speed = kCaseSpeed;
     r->order.programType = static_cast<std::int32_t>(program);
     setFieldText(r->getScript, getScript);
     return r;
@@ -577,9 +646,9 @@ void expectPositions(Checks &c, std::initializer_list<Position> positions)
 
 // ---- Logi D2 -------------------------------------------------------------------------------
 
-std::unique_ptr<CallPortRequest> logiWrite(std::int32_t speed = 3)
+std::unique_ptr<CallPortRequest> logiWrite()
 {
-    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript, speed);
+    return goldenWrite(ProgramType::LogiD2, u"", test::kLogiSetScript);
 }
 
 struct FakeRun {
@@ -810,7 +879,7 @@ void logiWholeWrite(const LogiPort &port, const std::wstring &goldenPath)
 {
     Checks c(std::string(port.fake.name) + " write: typed, placed on the map page, registered (0)");
     RequestBlock block;
-    const auto request = goldenWrite(port.program, u"", test::kLogiSetScript, 2); // the golden log's speed
+    const auto request = goldenWrite(port.program, u"", test::kLogiSetScript);
     const FakeRun run = runAgainstFake(c, port.fake, block, *request, {});
     const LogOnFailure dump{c, run.log};
     const CallPortRequest &r = block.request();
@@ -877,7 +946,7 @@ void lineFromAnotherProcess()
         std::vector<wchar_t> buffer(static_cast<std::size_t>(size) + 1, L'\0');
         buffer[0] = static_cast<wchar_t>(size);
         DWORD_PTR copied = 0;
-        SendMessageTimeoutW(display, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000,
+        SendMessageTimeoutW(display, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, kAnswerMs,
                             &copied);
         c.equal(static_cast<long>(copied), std::min(size, kLine), "characters copied into a buffer of " + std::to_string(size));
     }
@@ -927,6 +996,7 @@ void logiD2Cases(const std::wstring &goldenPath)
         const LogOnFailure dump{c, run.log};
         const CallPortRequest &r = block.request();
         c.equal(r.resultCode, 95, "result code");
+        c.text(fieldText(r.resultMessage), u"", "message");
         c.expect(hasLine(run.log, "event new-order-clicks 3"), "not three new-order clicks");
         POINT p{};
         GetCursorPos(&p);
@@ -997,7 +1067,7 @@ void logiD5Cases(const std::wstring &goldenPath)
         const std::wstring text = m.text;
         Checks c("Logi D5 write without \"" + utf8(text) + "\" (" + std::to_string(m.code) + ")");
         RequestBlock block;
-        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript);
         const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--missing", L"\"" + text + L"\""});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, m.code, "result code");
@@ -1006,7 +1076,7 @@ void logiD5Cases(const std::wstring &goldenPath)
     {
         Checks c("Logi D5 write: the map page answers false to the pan (63), nothing registered");
         RequestBlock block;
-        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript, 3);
+        const auto request = goldenWrite(ProgramType::LogiD5, u"", test::kLogiSetScript);
         const FakeRun run = runAgainstFake(c, kFakeLogiD5, block, *request, {L"--page-answers-false"});
         const LogOnFailure dump{c, run.log};
         c.equal(block.request().resultCode, 63, "result code");
@@ -1019,7 +1089,7 @@ void logiD5Cases(const std::wstring &goldenPath)
 
 std::unique_ptr<CallPortRequest> cmanerWrite()
 {
-    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"", 3);
+    return goldenWrite(ProgramType::CManerXE4, test::kCmanerGetScript, u"");
 }
 
 void cmanerCases(const std::wstring &goldenPath)
@@ -1142,7 +1212,7 @@ void cmanerCases(const std::wstring &goldenPath)
 
 std::unique_ptr<CallPortRequest> iconWrite()
 {
-    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript, 2);
+    return goldenWrite(ProgramType::Icon2013, test::kIconGetScript, test::kIconSetScript);
 }
 
 void iconCases(const std::wstring &goldenPath)
@@ -1222,6 +1292,29 @@ void iconCases(const std::wstring &goldenPath)
 int wmain(int argc, wchar_t **argv)
 {
     const std::wstring group = argc > 1 ? argv[1] : L"";
+    // The two roles of this program in the case on output pipes: one that ends leaving the
+    // other, started with its standard handles, to keep its output for a while.
+    if (group == L"hold-output") {
+        Sleep(kProgramEndsMs);
+        return 0;
+    }
+    if (group == L"leave-output-held") {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        const std::wstring self = directoryOfThisProgram() + L"win32_bridge_cases.exe";
+        std::wstring line = L"win32_bridge_cases.exe hold-output";
+        if (!CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
+            return 2;
+        std::printf("holder %lu\n", pi.dwProcessId);
+        return 0;
+    }
+    std::printf("%s\n", tavlin::win32_cases::harnessStarted(utf8(group)).c_str());
+    std::fflush(stdout);
     std::wstring golden;
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::wstring(argv[i]) == L"--golden")
