@@ -563,8 +563,9 @@ TEST_F(HomeControllerTest, ALockLeftBehindIsTakenOverAndTheHeldPaymentComesBack)
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write(c.lock);
         lock.close();
-        if (c.readOnly)
+        if (c.readOnly) {
             ASSERT_TRUE(lock.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
         testing::PlainUser user;
         ASSERT_TRUE(user.checked());
 

@@ -330,8 +330,9 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
 
         UserFolders::takeOverEarlierFolders();
         ASSERT_TRUE(QFile::exists(earlier)) << "the start moves no journal over another, nor a kept one";
-        if (desk)
+        if (desk) {
             EXPECT_TRUE(QFile::exists(lockFileOf(earlier))) << "nor its lock";
+        }
 
         const QString held = signIn(serverRoot, 7);
         const QString alert = HeldPayments::takeAlert();

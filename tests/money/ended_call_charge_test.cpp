@@ -230,14 +230,16 @@ TEST_F(EndedCallChargeTest, ACallCancelledRefundedOrRepricedMeanwhileIsNeverChar
                     EXPECT_EQ(handedBack, 1);
                     EXPECT_EQ(changed, std::vector<int>{call.iddrcall});
                 }
-                if (road == ChargeRoad::boardPayCard)
+                if (road == ChargeRoad::boardPayCard) {
                     EXPECT_EQ(changed, std::vector<int>{call.iddrcall});
+                }
                 if (road == ChargeRoad::historyView) {
                     EXPECT_FALSE(history.paymentViewOpen());
                     EXPECT_GE(sent("CALLHIST"), 1) << "the list is read again";
                 }
-                if (road == ChargeRoad::editorView)
+                if (road == ChargeRoad::editorView) {
                     EXPECT_FALSE(editor->paymentOverlayVisible());
+                }
             }
             EXPECT_FALSE(DataHome::hasPendingCardPayment()) << shownText();
             for (const auto &p : reconcile(m_orderNos))

@@ -231,8 +231,9 @@ TEST_F(JournalLockFiles, ALockThisUserCannotWriteIsTakenOverUnlessADeskKeepsIt)
         struct stat planted;
         ASSERT_EQ(::stat(lockPath.constData(), &planted), 0);
         ASSERT_EQ(::chmod(lockPath.constData(), c.lockMode), 0);
-        if (!c.folderWritable)
+        if (!c.folderWritable) {
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
 
         QString alert;
         {
@@ -253,8 +254,9 @@ TEST_F(JournalLockFiles, ALockThisUserCannotWriteIsTakenOverUnlessADeskKeepsIt)
         ASSERT_EQ(::stat(lockPath.constData(), &after), 0) << "the lock stays";
         EXPECT_EQ(after.st_ino, planted.st_ino);
         EXPECT_EQ(after.st_mode & 0777, c.lockMode);
-        if (desk)
+        if (desk) {
             EXPECT_EQ(lockFileHeld(lock), std::optional<bool>(true)) << "the desk keeps its lock";
+        }
         if (c.claimed == HeldPayments::Claim::failed) {
             EXPECT_TRUE(alert.contains(QDir::toNativeSeparators(lock))) << alert.toStdString();
             EXPECT_TRUE(alert.contains(QStringLiteral("잠금 파일을 지울 수 없습니다"))) << alert.toStdString();

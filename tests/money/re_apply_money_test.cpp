@@ -88,9 +88,10 @@ TEST_F(ReApplyMoneyTest, TheCardPaymentAReApplyMayDropIsJournaledAndSettledFromW
             EXPECT_TRUE(DataHome::hasPendingCardPayment()) << "held until the operator settles it";
             EXPECT_TRUE(journaled(paid));
         }
-        if (c.inPlace && c.fault == Fault::none)
+        if (c.inPlace && c.fault == Fault::none) {
             EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("같은 오더번호로 다시 접수되어 카드 결제가 호출에서 빠졌습니다")))
                 << m_shown.join(u'|').toStdString();
+        }
         expectReconciled();
     }
 }

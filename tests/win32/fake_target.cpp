@@ -179,6 +179,12 @@ int FakeTarget::run(const std::wstring &readyEvent)
             CloseHandle(ready);
         }
     }
+    // The queue is checked every second, as a dispatch program's clocks and polls check it.
+    // Wine judges a queue hung when it was last checked over 5 s ago and its thread is not
+    // waiting on it; an idle fake that a posted message has just woken, and that a loaded
+    // machine has not yet run, is such a queue: the bridge's next send then fails at once
+    // ("does not respond"). A fake busy inside a message still checks nothing.
+    SetTimer(nullptr, 0, 1000, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == m_main && msg.message == WM_CLOSE)
