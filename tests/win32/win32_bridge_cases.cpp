@@ -715,6 +715,7 @@ FakeRun runAgainstFake(Checks &c, const FakeKind &kind, RequestBlock &block, con
         }
         const bool cutByWine = showWineErrors();
         if (!cutByWine || attempt == 2) {
+            c.expect(result.run.ended, "the bridge did not end within " + ms(kJobEndsMs));
             c.expect(ended, std::string("the fake ") + kind.name + " did not end when asked");
             expectLineAnswers(c, result.log);
             return result;
