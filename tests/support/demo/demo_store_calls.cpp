@@ -93,6 +93,10 @@ void DemoStore::installCallCommands(StandinServer &server)
             return demo::refused("요금 정보가 없습니다.");
         if (c.state < 0 || c.state > 10)
             return demo::refused("호출 상태가 올바르지 않습니다.");
+        // A call of the books sent again (the board's 재접수) is taken as a new order: it
+        // waits for a driver whatever state the old one was left in.
+        if (c.iddrcall > 0)
+            c.state = kReceived;
         CallEntry *again = m_reRegistersInPlace && c.iddrcall > 0 ? call(c.iddrcall) : nullptr;
         CallEntry e;
         e.registered = demo::serverTime();
