@@ -80,8 +80,9 @@ TEST_F(ManBranchConfSceneTest, TabRunsFromAToggleThroughItsOpenSectionToTheNextT
             pressKey(focus(), Qt::Key_Tab);
         }
         EXPECT_GE(walked.size(), 3u) << "Tab from the toggle walks the open section";
-        if (i + 1 < toggles.size())
+        if (i + 1 < toggles.size()) {
             EXPECT_EQ(focus(), toggles[i + 1]) << "then reaches the next toggle";
+        }
         for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
             pressKey(focus(), Qt::Key_Backtab);
             EXPECT_EQ(focus(), *it);

@@ -244,6 +244,7 @@ void CustomerCallController::onPaymentSelected()
                       .amount = int(c.card),
                       .idpayment = c.idpayment,
                       .idpaymweb = c.idpaymweb,
+                      .conf = {}, // the branch's, once decided below
                       .idpaymentresult = c.idpaymentresult};
     m_money.decidePaymentOverlay(m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
                                      m_paying = paying;
