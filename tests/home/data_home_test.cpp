@@ -173,9 +173,24 @@ TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIs
     EXPECT_TRUE(DataHome::passwordStoreWarning().isEmpty());
     EXPECT_EQ(readPassword(), QString());
     EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
-    // The console says it once, plainly, and nothing reads like a fault.
+    // The console says it once, as what is done instead rather than a fault.
     EXPECT_EQ(console.lines(),
-              QStringList{QStringLiteral("no keychain is available on this machine: the password is not remembered")});
+              QStringList{QStringLiteral("no keychain on this machine: the password is typed at each sign-in, not kept")});
+}
+
+// libsecret without a session bus fails with words of its own: they go on the same one line.
+TEST_F(DataHomeStoreTest, TheKeychainLibrarysReasonIsToldInTheSameLine)
+{
+    testing::ConsoleCapture console;
+    DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain, false, QStringLiteral("(Unknown error)")));
+    EXPECT_EQ(readPassword(), QString());
+    std::optional<bool> stored;
+    DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
+    EXPECT_EQ(readPassword(), QString());
+    EXPECT_EQ(console.lines(),
+              QStringList{QStringLiteral(
+                  "no keychain on this machine (Unknown error): the password is typed at each sign-in, not kept")});
 }
 
 // What screens follow: each write of a followed member says so once.

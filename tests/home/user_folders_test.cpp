@@ -172,32 +172,23 @@ TEST_F(DocumentedUserFiles, TheConfigurationFileIsReadFromTheDocumentedPath)
         << "read " << AppConfig::defaultIniPath().toStdString();
 }
 
-// The app itself, started as a new user starts it: a home folder holding only the
-// configuration file README names, no XDG or TAVLIN_ variables. It says which file
-// configured it and the server that file names, then the TLS backend it reads replies with
-// (which decides how a server's close_notify shows).
-TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
+// What the app itself says on its console up to the TLS backend it names, started as a new
+// user starts it: in the home folder `home`, with no XDG or TAVLIN_ variables.
+QString startNewUsersApp(const QString &home)
 {
-    ASSERT_FALSE(QFileInfo::exists(QFileInfo(QStringLiteral(TAVLIN_APP_PATH)).dir().filePath(QStringLiteral("tavlin.ini"))))
-        << "a tavlin.ini beside the built app is read first";
-    QTemporaryDir home;
-    const QString raw = readmePath(QStringLiteral("configuration file"));
-    ASSERT_TRUE(raw.startsWith(QLatin1String("~/"))) << raw.toStdString();
-    const QString ini = home.path() + raw.mid(1);
-    ASSERT_FALSE(writeFile(ini, "[server]\nroot=readme-check.invalid/tavlin\n").isEmpty());
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &name : env.keys()) {
         if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("TAVLIN_")))
             env.remove(name);
     }
-    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(TAVLIN_APP_PATH), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    if (!app.waitForStarted(10000))
+        return QStringLiteral("(the app did not start)");
     QByteArray said;
     const auto lineSaid = [&said] {
         const qsizetype at = said.indexOf("TLS backend:");
@@ -211,14 +202,45 @@ TEST(NewUser, TheAppReadsTheConfigurationFileWhereReadmePutsIt)
     app.kill();
     app.waitForFinished(10000);
     said += app.readAll();
+    return QString::fromLocal8Bit(said);
+}
 
-    const QString line = QString::fromLocal8Bit(said).section(QStringLiteral("configuration:"), 1).section(u'\n', 0, 0);
-    EXPECT_EQ(line.trimmed().toStdString(), (ini + QStringLiteral(" (read), server readme-check.invalid/tavlin")).toStdString())
-        << "the app said:\n" << said.toStdString();
-    const QString backend = QString::fromLocal8Bit(said).section(QStringLiteral("TLS backend:"), 1).section(u'\n', 0, 0).trimmed();
-    EXPECT_TRUE(QSslSocket::availableBackends().contains(backend))
-        << "the app named \"" << backend.toStdString() << "\" as its TLS backend; available: "
-        << QSslSocket::availableBackends().join(u',').toStdString();
+// A home folder holding the configuration file README names, or none: the app says once
+// which file configured it and the server that file names, or, without one, what it uses
+// instead; then the TLS backend it reads replies with (which decides how a server's
+// close_notify shows).
+TEST(NewUser, TheAppSaysOnceWhatConfiguresIt)
+{
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(QStringLiteral(TAVLIN_APP_PATH)).dir().filePath(QStringLiteral("tavlin.ini"))))
+        << "a tavlin.ini beside the built app is read first";
+    const QString raw = readmePath(QStringLiteral("configuration file"));
+    ASSERT_TRUE(raw.startsWith(QLatin1String("~/"))) << raw.toStdString();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "with README's configuration file" : "without one");
+        QTemporaryDir home;
+        const QString ini = home.path() + raw.mid(1);
+        if (withFile) {
+            ASSERT_FALSE(writeFile(ini, "[server]\nroot=readme-check.invalid/tavlin\n").isEmpty());
+        }
+        const QString said = startNewUsersApp(home.path());
+
+        QStringList configuration;
+        for (const QString &line : said.split(u'\n')) {
+            if (line.contains(QLatin1String("configuration:")))
+                configuration << line.section(QStringLiteral("configuration:"), 1).trimmed();
+        }
+        const QString expected =
+            withFile ? ini + QStringLiteral(" (read), server readme-check.invalid/tavlin")
+                     : QStringLiteral("no ") + ini +
+                           QStringLiteral(": the environment and the built-in defaults are used, server "
+                                          "tavlin-server.invalid/tavlin");
+        EXPECT_EQ(configuration.join(u'\n').toStdString(), expected.toStdString())
+            << "the app said:\n" << said.toStdString();
+        const QString backend = said.section(QStringLiteral("TLS backend:"), 1).section(u'\n', 0, 0).trimmed();
+        EXPECT_TRUE(QSslSocket::availableBackends().contains(backend))
+            << "the app named \"" << backend.toStdString() << "\" as its TLS backend; available: "
+            << QSslSocket::availableBackends().join(u',').toStdString();
+    }
 }
 
 // Where a remembered sign-in has always been: it must not vanish when the folders get a name.

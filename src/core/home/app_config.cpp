@@ -58,9 +58,14 @@ AppConfig AppConfig::load()
     if (path.isEmpty())
         path = defaultIniPath();
     AppConfig c = load(path, env);
-    // Which file configured this run, for a user whose settings seem ignored.
-    qInfo().noquote() << "configuration:" << QDir::toNativeSeparators(path)
-                      << (QFileInfo::exists(path) ? "(read), server" : "(no such file), server") << c.serverRoot;
+    // Which file configured this run, for a user whose settings seem ignored. A start without
+    // one is ordinary (the stand-in's demo, a fresh install), so it says what is used instead.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo::exists(path))
+        qInfo().noquote() << "configuration:" << shown << "(read), server" << c.serverRoot;
+    else
+        qInfo().noquote() << "configuration: no" << shown + QStringLiteral(":")
+                          << "the environment and the built-in defaults are used, server" << c.serverRoot;
     return c;
 }
 

@@ -47,7 +47,7 @@ Store &store()
 }
 
 // A failure of the secret store after `what`; a machine without a keychain is told once,
-// plainly, however often the store is asked.
+// in one line saying what is done instead, however often the store is asked.
 void logSecretStoreError(const QString &what, const QString &error)
 {
     const QString noKeychain = SecretStore::noKeychainError();
@@ -57,9 +57,10 @@ void logSecretStoreError(const QString &what, const QString &error)
     }
     if (std::exchange(store().noKeychainTold, true))
         return;
-    qInfo().noquote() << noKeychain + QStringLiteral(": the password is not remembered");
-    if (error.size() > noKeychain.size())
-        qDebug().noquote() << "keychain:" << error.mid(noKeychain.size()).trimmed();
+    // The keychain library's own words, when it has any, ride on the same line.
+    const QString why = error.mid(noKeychain.size()).trimmed();
+    qInfo().noquote() << QStringLiteral("no keychain on this machine%1: the password is typed at each sign-in, not kept")
+                             .arg(why.isEmpty() ? QString() : u' ' + why);
 }
 
 const Expected<FieldCipher> &cipher()
