@@ -290,8 +290,6 @@ std::vector<CommandCase> allCommands()
     };
 }
 
-} // namespace
-
 TEST_F(ServerCommandsTest, EveryCommandSendsItsNameBodyAndWaitChoice)
 {
     std::set<std::string> names;
@@ -451,3 +449,5 @@ TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)
     EXPECT_TRUE(commands.sent.empty());
     EXPECT_EQ(answers, 1);
 }
+
+} // namespace

@@ -77,8 +77,6 @@ struct DialogFixture : ::testing::Test
     void TearDown() override { runPosted(); }
 };
 
-} // namespace
-
 TEST_F(DialogFixture, AlertAnswersOnEveryPath)
 {
     Outcome button, enter, space, byCode;
@@ -419,3 +417,5 @@ TEST_F(DialogFixture, AChoiceAnsweredAfterTheScreenEndedGoesNowhere)
     d->pickButton()->click();
     EXPECT_EQ(told, 0);
 }
+
+} // namespace

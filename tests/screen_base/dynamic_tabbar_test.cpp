@@ -51,8 +51,6 @@ struct TabBarFixture : ::testing::Test
     QString shown() const { return static_cast<QLabel *>(bar->currentContent())->text(); }
 };
 
-} // namespace
-
 TEST(TabBarRules, ActiveTabAfterACountChange)
 {
     const struct { int selected, count, expected; } cases[] = {
@@ -200,3 +198,5 @@ TEST_F(TabBarFixture, TheStripDragsAndTheContentsSwipe)
     EXPECT_EQ(bar->selectedTab(), 0);
     EXPECT_TRUE(reported.isEmpty()) << "a swipe is not reported as a tap";
 }
+
+} // namespace

@@ -66,8 +66,6 @@ struct MenuFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(MenuFixture, BarOnlyAfterSignInAndMarksTheCurrentScreen)
 {
     DataHome::isSignedIn = false;
@@ -145,3 +143,5 @@ TEST_F(MenuFixture, RefusalsKeepTheScreen)
     DataHome::pendingCardPayments.reset();
     EXPECT_TRUE(nav->navigator.mayCloseWindow());
 }
+
+} // namespace
