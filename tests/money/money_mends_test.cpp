@@ -329,8 +329,9 @@ TEST_F(MoneyMendsTest, AChangeFromATabOpenedBeforeAnotherDeskPaidTheCallIsNeverS
                                     QStringLiteral("탭을 닫고 호출을 다시 열어")})
             EXPECT_TRUE(told.text.contains(name)) << name.toStdString() << " in " << told.text.toStdString();
         EXPECT_EQ(told.question, paidAnew);
-        if (paidAnew)
+        if (paidAnew) {
             EXPECT_TRUE(told.text.contains(QString::fromStdString(taken))) << told.text.toStdString();
+        }
         settle();
 
         EXPECT_EQ(sent("DRCALLMOD"), 0);
