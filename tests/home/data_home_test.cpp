@@ -174,8 +174,7 @@ TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIs
     EXPECT_EQ(readPassword(), QString());
     EXPECT_FALSE(storedValue(QStringLiteral("LoginPassword_cv")).isValid());
     // The console says it once, as what is done instead rather than a fault.
-    EXPECT_EQ(console.lines(),
-              QStringList{QStringLiteral("no keychain on this machine: the password is typed at each sign-in, not kept")});
+    EXPECT_EQ(console.all().toStdString(), "no keychain on this machine: the password is typed at each sign-in, not kept");
 }
 
 // libsecret without a session bus fails with words of its own: they go on the same one line.
@@ -188,9 +187,8 @@ TEST_F(DataHomeStoreTest, TheKeychainLibrarysReasonIsToldInTheSameLine)
     DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
     ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
     EXPECT_EQ(readPassword(), QString());
-    EXPECT_EQ(console.lines(),
-              QStringList{QStringLiteral(
-                  "no keychain on this machine (Unknown error): the password is typed at each sign-in, not kept")});
+    EXPECT_EQ(console.all().toStdString(),
+              "no keychain on this machine (Unknown error): the password is typed at each sign-in, not kept");
 }
 
 // What screens follow: each write of a followed member says so once.
