@@ -300,8 +300,14 @@ TEST_F(CustomerCallControllerTest, PayAndReceiptFollowTheCardParts)
         {call(1, 4, 20000, 0), true, false},       // nothing paid
         {call(1, 4, 20000, 10000), true, true},    // partly paid
         {call(1, 4, 20000, 20000), false, true},   // paid
-        {call(1, 5, 20000, 0), false, false},      // refunded: nothing left to pay
         {call(1, 1, 0, 0), false, false},          // cash
+        // Unpaid in every other state: a call no longer served (취소, 환불, 취소접수) is
+        // charged no more; one handed over (이관) is still served.
+        {call(1, 0, 20000, 0), false, false},      {call(1, 1, 20000, 0), true, false},
+        {call(1, 2, 20000, 0), true, false},       {call(1, 3, 20000, 0), true, false},
+        {call(1, 5, 20000, 0), false, false},      {call(1, 6, 20000, 0), false, false},
+        {call(1, 7, 20000, 0), true, false},       {call(1, 8, 20000, 0), true, false},
+        {call(1, 9, 20000, 0), true, false},       {call(1, 10, 20000, 0), true, false},
     };
     for (const auto &c : cases) {
         RecordingHost h;

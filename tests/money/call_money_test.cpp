@@ -39,7 +39,8 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
         break;
     case Chain::callPayCard:
     case Chain::callPaidMeanwhile:
-    case Chain::callCancelledMeanwhile: {
+    case Chain::callCancelledMeanwhile:
+    case Chain::callCancelReceivedMeanwhile: {
         const int card = int(saved->payment->card);
         const auto fresh = unappliedPayment(card + card / 10, card / 10);
         if (!fresh)
@@ -49,6 +50,8 @@ std::vector<std::string> MoneyHarness::runCallMoney(const Scenario &scenario)
             return {"the other desk could not pay the call"};
         if (scenario.chain == Chain::callCancelledMeanwhile && !cancelledByAnotherDesk(id, paid))
             return {"the other desk could not cancel the call"};
+        if (scenario.chain == Chain::callCancelReceivedMeanwhile && !cancelReceivedMeanwhile(id))
+            return {"the call's cancellation could not be received"};
         plan();
         money.applyPayment({id, saved->payment->idpayment, paid, *fresh}, {});
         break;

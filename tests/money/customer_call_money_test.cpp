@@ -37,6 +37,8 @@ std::vector<std::string> MoneyHarness::runHistoryMoney(const Scenario &scenario)
     if (scenario.chain == Chain::historyCancelledMeanwhile
         && !cancelledByAnotherDesk(id, saved->payment->idpaymentresult))
         return {"the other desk could not cancel the call"};
+    if (scenario.chain == Chain::historyCancelReceivedMeanwhile && !cancelReceivedMeanwhile(id))
+        return {"the call's cancellation could not be received"};
 
     std::map<std::string, std::vector<Fault>> faults;
     for (const auto &f : scenario.faults)

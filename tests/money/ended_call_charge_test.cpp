@@ -32,13 +32,33 @@ const char *chargeRoadName(ChargeRoad road)
     return "?";
 }
 
-// What another desk did to the call after this screen loaded it.
-enum class Meanwhile { nothing, cancelled, refunded, cardChanged };
+// What another desk did to the done call after this screen loaded it: moved it to `state`
+// (4: left it done), or changed its card share.
+struct Meanwhile
+{
+    int state = 4;
+    bool cardChanged = false;
+};
+
+// The states a call is charged in, by the board's table: every state but 취소, 환불 and
+// 취소접수, which are served no more; 이관 is served by the other program's driver.
+struct StateCase
+{
+    int state;
+    bool charged;
+    const char *why; // what the operator is told when it is not
+};
+const StateCase kStates[] = {
+    {0, false, "취소되었습니다"}, {1, true, ""},  {2, true, ""},  {3, true, ""},
+    {4, true, ""},                {5, false, "환불되었습니다"},    {6, false, "취소접수되었습니다"},
+    {7, true, ""},                {8, true, ""},  {9, true, ""},  {10, true, ""},
+};
 
 // A done call of the regular customer whose card share is unpaid, charged from each screen
-// while another desk cancels it, refunds it or changes its card share: a call changed so is
-// never charged, the operator is told why, and a charge already taken is cancelled (the
-// operator says yes) instead of written onto it.
+// while another desk moves it to each of the 11 states or changes its card share: a call no
+// longer served, or repriced, is never charged and its state is not written over, the
+// operator is told why, and a charge already taken is cancelled (the operator says yes)
+// instead of written onto it.
 class EndedCallChargeTest : public MoneyHarness
 {
 protected:
@@ -68,34 +88,25 @@ protected:
     void anotherDesk(Meanwhile what, const DrCall &call)
     {
         auto &commands = m_screen->host().commands();
-        switch (what) {
-        case Meanwhile::nothing:
-            return;
-        case Meanwhile::cancelled:
+        if (what.state == 0) {
             EXPECT_GE(ask([&](auto cb) { commands.cancelDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
             return;
-        case Meanwhile::refunded:
+        }
+        if (what.state == 5) {
             EXPECT_GE(ask([&](auto cb) { commands.refundDrCall(call.iddrcall, 0, cb); }).value("result", -1), 0);
             return;
-        case Meanwhile::cardChanged: {
-            DrCall grown = *savedCall(call.iddrcall);
-            grown.payment->fee += 5000;
-            grown.payment->card += 5000;
-            EXPECT_GE(ask([&](auto cb) { commands.modifyDrCall(grown, cb); }).value("result", -1), 0);
+        }
+        if (what.state == 4 && !what.cardChanged)
             return;
+        // Any other state as the office writes it (취소접수 comes from the customer's side).
+        DrCall moved = *savedCall(call.iddrcall);
+        moved.state = what.state;
+        if (what.cardChanged) {
+            moved.payment->fee += 5000;
+            moved.payment->card += 5000;
         }
-        }
-    }
-
-    static QString whyNotCharged(Meanwhile what)
-    {
-        switch (what) {
-        case Meanwhile::cancelled: return QStringLiteral("취소되었습니다");
-        case Meanwhile::refunded: return QStringLiteral("환불되었습니다");
-        case Meanwhile::cardChanged: return QStringLiteral("25,000원");
-        case Meanwhile::nothing: break;
-        }
-        return {};
+        EXPECT_GE(ask([&](auto cb) { commands.modifyDrCall(moved, cb); }).value("result", -1), 0);
+        EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
     }
 
     QvrPaymentViewState *payInView(QvrPaymentArgs args, QvrPaymentResultFn onResult)
@@ -111,13 +122,18 @@ protected:
     std::string shownText() const { return m_shown.join(QStringLiteral(" | ")).toStdString(); }
 };
 
-TEST_F(EndedCallChargeTest, ACallCancelledRefundedOrRepricedMeanwhileIsNeverCharged)
+TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged)
 {
+    std::vector<Meanwhile> cases;
+    for (const StateCase &c : kStates)
+        cases.push_back({c.state, false});
+    cases.push_back({4, true});
     for (const ChargeRoad road : {ChargeRoad::boardView, ChargeRoad::historyView, ChargeRoad::editorView, ChargeRoad::boardPayCard,
                             ChargeRoad::historyPayCard, ChargeRoad::editorChange}) {
-        for (const Meanwhile what :
-             {Meanwhile::nothing, Meanwhile::cancelled, Meanwhile::refunded, Meanwhile::cardChanged}) {
-            SCOPED_TRACE(::testing::Message() << chargeRoadName(road) << ", " << int(what));
+        for (const Meanwhile what : cases) {
+            const StateCase &stateCase = kStates[what.state];
+            SCOPED_TRACE(::testing::Message() << chargeRoadName(road) << ", moved to state " << what.state
+                                              << (what.cardChanged ? ", card changed" : ""));
             cleanUp();
             const DrCall call = doneUnpaidCardCall();
             const int card = int(call.payment->card);
@@ -210,19 +226,21 @@ TEST_F(EndedCallChargeTest, ACallCancelledRefundedOrRepricedMeanwhileIsNeverChar
             const auto now = savedCall(call.iddrcall);
             ASSERT_TRUE(now && now->payment);
             // The tab writes its own fare whole: another card share is no reason to keep it.
-            const bool charged = what == Meanwhile::nothing || (road == ChargeRoad::editorChange && what == Meanwhile::cardChanged);
+            const bool charged = stateCase.charged && (!what.cardChanged || road == ChargeRoad::editorChange);
             if (charged) {
                 EXPECT_NE(now->payment->idpaymentresult, 0) << shownText();
                 EXPECT_EQ(now->payment->paidCard, card);
             } else {
                 EXPECT_EQ(now->payment->idpaymentresult, 0) << "nothing was written onto the call";
-                EXPECT_TRUE(shown(whyNotCharged(what))) << shownText();
+                EXPECT_EQ(now->state, what.state) << "the call's state is not written over";
+                EXPECT_EQ(sent("PAYCARD") + sent("DRCALLMOD"), 0);
+                const QString why = what.cardChanged ? QStringLiteral("25,000원") : QString::fromUtf8(stateCase.why);
+                EXPECT_TRUE(shown(why)) << shownText();
                 const bool inView = road == ChargeRoad::boardView || road == ChargeRoad::historyView || road == ChargeRoad::editorView;
                 if (inView) {
                     EXPECT_EQ(sent("/card_auth.php"), 0) << "no card was charged";
                     EXPECT_TRUE(shown(QStringLiteral("카드를 결제하지 않았습니다"))) << shownText();
                 } else {
-                    EXPECT_EQ(sent("PAYCARD") + sent("DRCALLMOD"), 0);
                     EXPECT_TRUE(approvalCancelled(taken->authno)) << "the charge taken is cancelled: " << shownText();
                 }
                 // The panel goes, and the screen shows the call as the server has it.

@@ -275,6 +275,41 @@ TEST_F(MoneyCrashTest, AfterACrashAtAnyStepOfAChainTheRestartSettlesEveryApprova
     }
 }
 
+// A charge cut by a crash at its PAYCARD, the call's cancellation received before the restart
+// takes the charge up: stored before, the charge stays on the call for the call's 취소 and the
+// payment it replaced is cancelled; never stored, it is offered for cancel and never applied.
+TEST_F(MoneyCrashTest, AChargeTakenUpAfterTheCallsCancellationWasReceivedIsNeverApplied)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "PAYCARD stored" : "PAYCARD never reached");
+        startAfresh();
+        const DrCall call = paidCall(false);
+        const int earlier = call.payment->idpaymentresult;
+        const int card = int(call.payment->card);
+        const auto fresh = unappliedPayment(card + card / 10, card / 10);
+        ASSERT_TRUE(fresh);
+        crashAt("PAYCARD", stored);
+        m_board->applyPayment({call.iddrcall, call.payment->idpayment, earlier, *fresh}, {});
+        ASSERT_TRUE(waitFor([&] { return m_server.crashed(); }));
+        settle();
+        restartAfterCrash();
+        ASSERT_TRUE(cancelReceivedMeanwhile(call.iddrcall));
+        m_server.clearRequests();
+        operatorSettlesEveryHold();
+
+        const auto now = savedCall(call.iddrcall);
+        ASSERT_TRUE(now && now->payment);
+        EXPECT_EQ(now->state, 6);
+        EXPECT_EQ(sent("PAYCARD") + sent("DRCALLMOD"), 0);
+        EXPECT_EQ(now->payment->idpaymentresult, stored ? fresh->idpaymentresult : earlier);
+        EXPECT_EQ(approvalCancelled(fresh->authno), !stored) << m_shown.join(u'|').toStdString();
+        const auto *replaced = record(earlier);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(approvalCancelled(replaced->result.authno), stored);
+        expectReconciled();
+    }
+}
+
 // A chain cut by a crash, and a second chain on the same call after the restart: the second
 // starts only once the first's hold is settled, and one payment pays the call in the end.
 TEST_F(MoneyCrashTest, ASecondPaymentOfTheCallAfterARestartSettlesTheCrashedChainFirst)

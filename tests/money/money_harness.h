@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ enum class Chain {
     // (with its payment) since the row was loaded: never applied, offered for cancel.
     callCancelledMeanwhile,
     historyCancelledMeanwhile,
+    // The same, for a call whose cancellation was received (취소접수) since: its own payment
+    // stays on it for the office's 취소, and the charge is never applied.
+    callCancelReceivedMeanwhile,
+    historyCancelReceivedMeanwhile,
     // 재접수 "예" of a done call paid by card, which the office registers again in place: the
     // call takes the cash payment, and its card payment is cancelled.
     reApplyInPlace,
@@ -130,6 +135,9 @@ protected:
     // Another desk cancels the call with its card payment (취소, answered yes); false when it
     // failed.
     bool cancelledByAnotherDesk(int iddrcall, int idpaymentresult);
+    // The customer's cancellation of the call is received (state 6), its payment left on it;
+    // false when it failed.
+    bool cancelReceivedMeanwhile(int iddrcall);
     // A call's money chain run from its row (refund, cancel, a payment applied anew).
     std::vector<std::string> runCallMoney(const Scenario &scenario);
     // The same chains driven through the customer call history, which reads a call back
@@ -186,6 +194,9 @@ protected:
     // which the board lists and the customer's screen marks "취소필요".
     bool m_unappliedMayStand = false;
     int m_orders = 0;
+    // Payments a call held when its cancellation was received: the office's 취소 of the call
+    // settles them, so they may stand on it.
+    std::set<int> m_paidWhenCancelReceived;
     standin::DemoStore::Ledger m_ledger; // what record() points into
 };
 

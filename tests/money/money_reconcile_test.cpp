@@ -63,6 +63,8 @@ const char *chainName(Chain c)
     case Chain::repayPaidMeanwhile: return "change paid anew, paid meanwhile by another desk";
     case Chain::callCancelledMeanwhile: return "row payment anew, call cancelled meanwhile by another desk";
     case Chain::historyCancelledMeanwhile: return "call history payment anew, call cancelled meanwhile by another desk";
+    case Chain::callCancelReceivedMeanwhile: return "row payment anew, call's cancellation received meanwhile";
+    case Chain::historyCancelReceivedMeanwhile: return "call history payment anew, call's cancellation received meanwhile";
     case Chain::reApplyInPlace: return "row 재접수 registered again in place";
     }
     return "?";
@@ -102,6 +104,8 @@ const std::vector<std::string> &chainKeys(Chain chain)
          {"/card_auth.php", "QVRPAYMREG", "DRCALLGET", "QVRPAYMGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::callCancelledMeanwhile, {"DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::historyCancelledMeanwhile, {"CALLHIST", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::callCancelReceivedMeanwhile, {"DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
+        {Chain::historyCancelReceivedMeanwhile, {"CALLHIST", "/card_cancel.php", "QVRPAYMCNCL"}},
         {Chain::reApplyInPlace,
          {"CALLLISTGET", "DRCALLREG", "QVRPAYMGET", "DRCALLGET", "/card_cancel.php", "QVRPAYMCNCL"}},
     };
@@ -424,10 +428,12 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
 
     if (scenario.chain == Chain::callRefund || scenario.chain == Chain::callCancel
         || scenario.chain == Chain::callPayCard || scenario.chain == Chain::callPaidMeanwhile
-        || scenario.chain == Chain::callCancelledMeanwhile || scenario.chain == Chain::reApplyInPlace)
+        || scenario.chain == Chain::callCancelledMeanwhile || scenario.chain == Chain::callCancelReceivedMeanwhile
+        || scenario.chain == Chain::reApplyInPlace)
         return runCallMoney(scenario);
     if (scenario.chain == Chain::historyRefund || scenario.chain == Chain::historyPayCard
-        || scenario.chain == Chain::historyPaidMeanwhile || scenario.chain == Chain::historyCancelledMeanwhile)
+        || scenario.chain == Chain::historyPaidMeanwhile || scenario.chain == Chain::historyCancelledMeanwhile
+        || scenario.chain == Chain::historyCancelReceivedMeanwhile)
         return runHistoryMoney(scenario);
     if (scenario.chain == Chain::customerCancel) {
         const auto paid = unappliedPayment();
@@ -460,6 +466,8 @@ std::vector<std::string> MoneyHarness::run(const Scenario &scenario)
     case Chain::historyPaidMeanwhile:
     case Chain::callCancelledMeanwhile:
     case Chain::historyCancelledMeanwhile:
+    case Chain::callCancelReceivedMeanwhile:
+    case Chain::historyCancelReceivedMeanwhile:
     case Chain::reApplyInPlace:
         break;
     case Chain::newCall:
@@ -626,10 +634,14 @@ std::vector<std::string> MoneyHarness::reconcile(const std::vector<std::string> 
                                + " saved call(s), and is not held by the app");
             continue;
         }
-        // A ride that will not happen is paid by no approval.
-        if (payingCalls[0]->state == 0 || payingCalls[0]->state == 5) {
+        // A ride that will not happen is paid by no approval, but for the one its call held
+        // when its cancellation was received.
+        const int endedState = payingCalls[0]->state;
+        if (endedState == 0 || endedState == 5
+            || (endedState == 6 && !m_paidWhenCancelReceived.contains(payingCalls[0]->payment.idpaymentresult))) {
             problems.push_back(who + " stands and pays call " + std::to_string(payingCalls[0]->iddrcall)
-                               + ", which is " + (payingCalls[0]->state == 0 ? "cancelled" : "refunded"));
+                               + ", which is "
+                               + (endedState == 0 ? "cancelled" : endedState == 5 ? "refunded" : "cancellation-received"));
             continue;
         }
         const auto &r = records[0]->result;
@@ -726,6 +738,19 @@ bool MoneyHarness::cancelledByAnotherDesk(int iddrcall, int idpaymentresult)
     return !money.hasHeld() && now && now->state == 0;
 }
 
+bool MoneyHarness::cancelReceivedMeanwhile(int iddrcall)
+{
+    auto call = savedCall(iddrcall);
+    if (!call || !call->payment)
+        return false;
+    call->state = 6;
+    if (ask([&](auto cb) { m_screen->host().commands().modifyDrCall(*call, cb); }).value("result", -1) < 0)
+        return false;
+    m_paidWhenCancelReceived.insert(call->payment->idpaymentresult);
+    const auto now = savedCall(iddrcall);
+    return now && now->state == 6;
+}
+
 std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
 {
     m_unappliedMayStand = true;
@@ -764,6 +789,7 @@ std::vector<std::string> MoneyHarness::runCustomerCancel(int id)
 void MoneyHarness::cleanUp()
 {
     m_unappliedMayStand = false;
+    m_paidWhenCancelReceived.clear();
     m_server.clearFaults();
     m_server.reopen();
     m_server.releaseHeld();
@@ -882,11 +908,12 @@ TEST_F(MoneyReconcileTest, EverySingleFaultOfAWriteOverAPaymentOfAnotherDeskReco
             expectReconciles(s);
 }
 
-// A row or the call history loaded before another desk cancelled the call: a charge taken
-// from it is never applied to the cancelled call.
+// A row or the call history loaded before another desk cancelled the call, or before its
+// cancellation was received: a charge taken from it is never applied to the call.
 TEST_F(MoneyReconcileTest, EverySingleFaultOfAChargeForACallCancelledMeanwhileReconciles)
 {
-    for (const Chain chain : {Chain::callCancelledMeanwhile, Chain::historyCancelledMeanwhile})
+    for (const Chain chain : {Chain::callCancelledMeanwhile, Chain::historyCancelledMeanwhile,
+                              Chain::callCancelReceivedMeanwhile, Chain::historyCancelReceivedMeanwhile})
         for (const auto &s : singleFaults(chain))
             expectReconciles(s);
 }

@@ -202,13 +202,12 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
              }
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
              const int carried = call.payment ? call.payment->idpaymentresult : 0;
-             // A call cancelled or refunded meanwhile is never charged with the payment taken
-             // here.
-             if (!now->live() && isPaid() && carried == m_paymentResult->idpaymentresult) {
+             // A call no longer served (cancelled, refunded, its cancellation received) is never
+             // charged with the payment taken here, nor written back over that state.
+             if (!now->payable() && isPaid() && carried == m_paymentResult->idpaymentresult) {
                  refuseChange(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n수정 내용은 저장하지 않았습니다.")
                                   .arg(m_drCall.iddrcall)
-                                  .arg(now->state == 0 ? QStringLiteral("취소되었습니다")
-                                                       : QStringLiteral("환불되었습니다")));
+                                  .arg(notPayableText(now->state)));
                  return;
              }
              // What the change writes over: the payment this tab loaded, or the

@@ -64,6 +64,16 @@ PaymentResult onlyId(int idpaymentresult)
 
 } // namespace
 
+bool CallMoneyState::payable() const
+{
+    return DrCall::isPayableState(state);
+}
+
+QString notPayableText(int state)
+{
+    return QString::fromStdString(DrCall::stateToString(state)) + QStringLiteral("되었습니다");
+}
+
 QString paymentFetchFailedText()
 {
     return QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
@@ -306,10 +316,8 @@ private:
     {
         if (!now)
             return QStringLiteral("호출 %1을(를) 조회하지 못했습니다.").arg(m_iddrcall);
-        if (now->state == kCancelledCall)
-            return QStringLiteral("호출 %1은(는) 취소되었습니다.").arg(m_iddrcall);
-        if (now->state == kRefundedCall)
-            return QStringLiteral("호출 %1은(는) 환불되었습니다.").arg(m_iddrcall);
+        if (!now->payable())
+            return QStringLiteral("호출 %1은(는) %2.").arg(m_iddrcall).arg(notPayableText(now->state));
         if (now->idpaymentresult == 0)
             return QStringLiteral("호출 %1에는 카드 결제가 적용되어 있지 않습니다.").arg(m_iddrcall);
         return QStringLiteral("호출 %1에는 결제번호 %2의 결제가 적용되어 있습니다.").arg(m_iddrcall).arg(now->idpaymentresult);
@@ -697,9 +705,10 @@ private:
 
     // The call as read now, and the charge: true when the charge may go onto it. Otherwise
     // the charge stays held and the operator was told why, with its ways out. On every send,
-    // the first too (its row may have shown the call long ago): a call cancelled or refunded
-    // meanwhile is never charged, nor one whose card share is no longer what the charge pays;
-    // the screen is then told the call changed. again: a PAYCARD of it went out before.
+    // the first too (its row may have shown the call long ago): a call no longer served
+    // (cancelled, refunded, its cancellation received) is never charged, nor one whose card
+    // share is no longer what the charge pays; the screen is then told the call changed.
+    // again: a PAYCARD of it went out before.
     // readAgain: the read once more, when it failed.
     bool mayApplyOnto(const std::optional<CallMoneyState> &now, bool again,
                       std::function<void()> readAgain)
@@ -720,12 +729,15 @@ private:
             });
             return false;
         }
-        if (!now->live()) {
+        // Taken by the call before its cancellation was received, the charge stays with it: the
+        // call's 취소 settles it.
+        const bool applied = now->idpaymentresult == paid.idpaymentresult && !now->closed();
+        if (!now->payable() && !applied) {
             m_changed(m_iddrcall);
             offerCancelOfUnapplied(paid, now->state);
             return false;
         }
-        if (now->idpaymentresult == paid.idpaymentresult) {
+        if (applied) {
             m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
             paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
                             paid.idpaymentresult});
@@ -805,7 +817,7 @@ private:
                 });
                 return;
             }
-            if (now->live() && now->idpaymentresult == earlier) {
+            if (!now->closed() && now->idpaymentresult == earlier) {
                 finish();
                 return;
             }
@@ -856,7 +868,7 @@ private:
                     });
                     return;
                 }
-                const bool live = now->live();
+                const bool live = !now->closed();
                 if (live && lastStep == step::callGatewayCancel) {
                     // A 취소 stopped at the gateway: the call still pays it, its cancel may be done.
                     wait([this, p] {
@@ -990,16 +1002,15 @@ private:
              }});
     }
 
-    // cardNow: the call's card share, when it is why the charge was not applied.
+    // callState: the state of a call no longer served, or cardNow: the call's card share,
+    // when it is why the charge was not applied.
     void offerCancelOfUnapplied(const PaymentResult &p, std::optional<int> callState,
                                 std::optional<int> cardNow = std::nullopt)
     {
         wait([this, p, callState, cardNow] {
             QString where = QStringLiteral("호출에 적용되어 있지 않습니다");
-            if (callState == kCancelledCall)
-                where = QStringLiteral("호출 %1은(는) 취소되었습니다").arg(m_iddrcall);
-            else if (callState == kRefundedCall)
-                where = QStringLiteral("호출 %1은(는) 환불되었습니다").arg(m_iddrcall);
+            if (callState)
+                where = QStringLiteral("호출 %1은(는) %2").arg(m_iddrcall).arg(notPayableText(*callState));
             else if (cardNow)
                 where = QStringLiteral("호출 %1의 카드 금액이 %2원으로 바뀌어 적용하지 않았습니다")
                             .arg(m_iddrcall)

@@ -22,15 +22,18 @@ namespace tavlin {
 // DRCALLGET, the customer call history from its reloaded list).
 struct CallMoneyState
 {
-    int state = 0;           // the call's state (0 cancelled, 4 done, 5 refunded)
+    int state = 0;           // the call's state (DrCall::stateString)
     int idpaymentresult = 0; // the payment its call payment holds
     int paymentState = 0;    // the call payment's "state"
     int paidCard = 0;
     int paidVat = 0;
     int card = 0; // the call payment's card share, before VAT
 
-    // Neither cancelled nor refunded: a ride a charge may still pay.
-    bool live() const { return state != 0 && state != 5; }
+    // A call still served, which a charge may pay.
+    bool payable() const;
+    // Cancelled or refunded: whatever the call held is settled with that. A call whose
+    // cancellation was only received is not: its 취소 settles the payment it holds.
+    bool closed() const { return state == 0 || state == 5; }
 };
 
 // The values PAYCARD gives back, for the caller's row patch.
@@ -85,9 +88,10 @@ public:
     // A payment taken in the payment view, applied to the call with PAYCARD. applied runs
     // with the values to patch the row; then the payment it replaces (earlier, when not 0)
     // is cancelled when it is a completed payment of company 1. A refusal cancels the new
-    // payment; a lost reply looks the call up before the operator is told. A call found
-    // cancelled, refunded or with another card share is not charged: changed(iddrcall) runs
-    // (the screen shows the call as the server has it) and the charge is offered for cancel.
+    // payment; a lost reply looks the call up before the operator is told. A call found no
+    // longer served (cancelled, refunded, its cancellation received) or with another card
+    // share is not charged: changed(iddrcall) runs (the screen shows the call as the server
+    // has it) and the charge is offered for cancel.
     struct Charge
     {
         int iddrcall = 0;
@@ -148,6 +152,10 @@ void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named)
 // How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
 // decoder: how the call's protected fields are read; none: DataHome's.
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder = {});
+
+// Why a call may not be charged, by its state: "취소되었습니다", "환불되었습니다",
+// "취소접수되었습니다".
+QString notPayableText(int state);
 
 // The wording of the fetch failure shared by the receipt and the chains.
 QString paymentFetchFailedText();

@@ -300,7 +300,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
         m_args.iddrcall,
         {this, [this](std::optional<CallMoneyState> now) {
              m_readingCall = false;
-             const bool asShown = now && now->live() && now->idpaymentresult == m_args.idpaymentresult
+             const bool asShown = now && now->payable() && now->idpaymentresult == m_args.idpaymentresult
                                   && now->card == m_args.shownCard;
              if (!m_panelGone && asShown) {
                  authorise();
@@ -316,7 +316,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
                          .arg(m_args.iddrcall));
                  return;
              }
-             if (now->live() && now->idpaymentresult != m_args.idpaymentresult) {
+             if (now->payable() && now->idpaymentresult != m_args.idpaymentresult) {
                  refuseChargeOverPaymentOnCall(now->idpaymentresult);
                  return;
              }
@@ -327,10 +327,8 @@ void QvrPaymentViewState::onCardPaymentPressed()
 void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now)
 {
     QString what;
-    if (now.state == 0)
-        what = QStringLiteral("호출 %1은(는) 결제창을 연 뒤 취소되었습니다.").arg(m_args.iddrcall);
-    else if (now.state == 5)
-        what = QStringLiteral("호출 %1은(는) 결제창을 연 뒤 환불되었습니다.").arg(m_args.iddrcall);
+    if (!now.payable())
+        what = QStringLiteral("호출 %1은(는) 결제창을 연 뒤 %2.").arg(m_args.iddrcall).arg(notPayableText(now.state));
     else
         what = QStringLiteral("호출 %1의 카드 금액이 결제창을 연 뒤 %2원에서 %3원으로 바뀌었습니다.")
                    .arg(m_args.iddrcall)

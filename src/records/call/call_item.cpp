@@ -7,7 +7,6 @@ namespace tavlin {
 
 namespace {
 
-constexpr int kRefunded = 5;
 constexpr std::uint32_t kDarkCircle = 0xFFD8D8D8;
 
 } // namespace
@@ -38,7 +37,7 @@ std::uint32_t CallItem::getColor() const
 std::int64_t CallItem::unpaidCard() const
 {
     const std::int64_t unpaid = call.card - call.paidCard;
-    return call.state != kRefunded && unpaid > 0 ? unpaid : 0;
+    return DrCall::isPayableState(call.state) && unpaid > 0 ? unpaid : 0;
 }
 
 } // namespace tavlin

@@ -19,7 +19,7 @@ struct CallItem final
     std::string getStateString() const;
     // The state badge's colour, ARGB.
     std::uint32_t getColor() const;
-    // The card part not paid yet (card - paid_card), 0 for a refunded call.
+    // The card part not paid yet (card - paid_card), 0 for a call that may not be charged.
     std::int64_t unpaidCard() const;
     std::int64_t paidTotal() const { return call.paidCard + call.paidVat; }
 

@@ -197,6 +197,11 @@ std::string DrCall::stateToString(int state)
     return labelAt(stateString, state);
 }
 
+bool DrCall::isPayableState(int state)
+{
+    return state != 0 && state != 5 && state != 6;
+}
+
 std::string DrCall::callTypeToString(int callType)
 {
     return labelAt(callTypeString, callType);

@@ -71,6 +71,9 @@ struct DrCall final
     // Labels; the empty text for a code outside the table.
     static std::string stateToString(int state);
     static std::string callTypeToString(int callType);
+    // Whether a call in this state may still be charged: 취소, 환불 and 취소접수 are served no
+    // more. 이관 is: the other program's driver serves it, and its card share is taken here.
+    static bool isPayableState(int state);
 
     bool operator==(const DrCall &) const = default;
 

@@ -263,7 +263,7 @@ bool DrCallItem::isBaechaButtonVisible() const
 }
 bool DrCallItem::isPayableCall() const
 {
-    return !stateIn(state, {0, 5, 6});
+    return DrCall::isPayableState(state);
 }
 
 QString DrCallItem::getStateString() const
