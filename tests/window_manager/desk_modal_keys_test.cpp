@@ -69,7 +69,8 @@ protected:
     }
     AlertDialog *alertOnceTheWaitEnds(const QString &containing)
     {
-        return openOnceTheWaitEnds<AlertDialog>([&](AlertDialog *d) { return textOf(d).contains(containing); });
+        return openOnceTheWaitEnds<AlertDialog>(
+            [&](AlertDialog *d) { return textOf(d).contains(containing); });
     }
 
     // The typed keys reach `dialog`, the active window, and close it.
@@ -77,11 +78,13 @@ protected:
     {
         ASSERT_NE(dialog, nullptr) << "open: " << textOf(openDialog()).toStdString();
         QPointer<QWidget> open = dialog;
-        ASSERT_TRUE(takesTheKeys(dialog)) << "the keys are with " << testing::activeWindowName() << ", not with "
-                                          << dialog->objectName().toStdString() << " "
-                                          << textOf(qobject_cast<AlertDialog *>(dialog)).toStdString();
+        ASSERT_TRUE(takesTheKeys(dialog))
+            << "the keys are with " << testing::activeWindowName() << ", not with "
+            << dialog->objectName().toStdString() << " "
+            << textOf(qobject_cast<AlertDialog *>(dialog)).toStdString();
         ASSERT_NO_FATAL_FAILURE(testing::typeKeys(keys));
-        EXPECT_TRUE(waitFor([&] { return !open || !open->isVisible(); }, 10000)) << "the typed keys never reached it";
+        EXPECT_TRUE(waitFor([&] { return !open || !open->isVisible(); }, 10000))
+            << "the typed keys never reached it";
     }
 
     // A call no card paid that the board offers to 재접수 (one done or cancelled), searched
@@ -123,7 +126,8 @@ protected:
     void reApply(const QStringList &keys, const std::function<void()> &planFaults = {})
     {
         ASSERT_TRUE(loadedCall(reApplicableRow()));
-        ASSERT_TRUE(waitFor([&] { return board()->detailView() && board()->detailView()->isVisible(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return board()->detailView() && board()->detailView()->isVisible(); }));
         if (planFaults)
             planFaults();
         board()->detailView()->button(DetailAction::reApply)->click();
@@ -141,10 +145,12 @@ protected:
         payOnTheBoard();
         ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }));
         QvrPaymentViewState *panel = board()->payments().paymentView()->state();
-        ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0; })) << "the gateway is open for payments";
+        ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0; }))
+            << "the gateway is open for payments";
         panel->editCardBox(CardBox::cardNo1, QStringLiteral("4000-1234-1234-0003 12/30"));
         panel->onCardPaymentPressed();
-        ASSERT_NO_FATAL_FAILURE(answerByKeys(alertOnceTheWaitEnds(QStringLiteral("주문번호")), {QStringLiteral("Return")}));
+        ASSERT_NO_FATAL_FAILURE(answerByKeys(alertOnceTheWaitEnds(QStringLiteral("주문번호")),
+                                             {QStringLiteral("Return")}));
         ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
         m_server.releaseHeld();
     }
@@ -156,8 +162,10 @@ TEST_F(DeskModalKeysTest, TheBoardsReApplyFoundByItsLookUp)
 {
     startAndSignIn();
     ASSERT_NO_FATAL_FAILURE(openTheBoard());
-    ASSERT_NO_FATAL_FAILURE(reApplyAtOnce([&] { m_server.planFaults("DRCALLREG", {standin::Fault::lose}); }));
-    answerByKeys(alertOnceTheWaitEnds(QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.")),
+    ASSERT_NO_FATAL_FAILURE(
+        reApplyAtOnce([&] { m_server.planFaults("DRCALLREG", {standin::Fault::lose}); }));
+    answerByKeys(alertOnceTheWaitEnds(QStringLiteral(
+                     "[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.")),
                  {QStringLiteral("Return")});
 }
 
@@ -172,8 +180,11 @@ TEST_F(DeskModalKeysTest, TheBoardsReApplyChosenAfterItsLookUp)
         m_server.planFaults("DRCALLREG", {standin::Fault::lose});
     }));
     ChoiceDialog *chooser = openOnceTheWaitEnds<ChoiceDialog>([](ChoiceDialog *) { return true; });
-    ASSERT_NO_FATAL_FAILURE(answerByKeys(chooser, {QStringLiteral("space"), QStringLiteral("Return")}));
-    answerByKeys(alertOnceTheWaitEnds(QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된")), {QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(
+        answerByKeys(chooser, {QStringLiteral("space"), QStringLiteral("Return")}));
+    answerByKeys(
+        alertOnceTheWaitEnds(QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된")),
+        {QStringLiteral("Return")});
 }
 
 // An editor's 접수 whose reply is lost, without the list before the sending: the alert
@@ -188,7 +199,8 @@ TEST_F(DeskModalKeysTest, AnEditorsRegistrationAndItsLookUp)
     DrCallView *editor = nullptr;
     ASSERT_TRUE(waitFor([&] {
         editor = board()->findChild<DrCallView *>();
-        return editor && editor->controller().feeCalcData().idbranch != 0 && !WaitOverlay::heldOver(m_app.get());
+        return editor && editor->controller().feeCalcData().idbranch != 0 &&
+               !WaitOverlay::heldOver(m_app.get());
     }));
     int registered = 0;
     QObject::connect(&editor->controller(), &call_editor::DrCallViewController::callRegistered,
@@ -196,10 +208,12 @@ TEST_F(DeskModalKeysTest, AnEditorsRegistrationAndItsLookUp)
     m_server.planFaults("CALLLISTGET", {standin::Fault::status502});
     m_server.planFaults("DRCALLREG", {standin::Fault::lose});
     editor->controller().onRegisterSelect(1);
-    ASSERT_NO_FATAL_FAILURE(answerByKeys(alertOnceTheWaitEnds(QStringLiteral("통신상태로 접수에 실패했습니다")),
-                                         {QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        answerByKeys(alertOnceTheWaitEnds(QStringLiteral("통신상태로 접수에 실패했습니다")),
+                     {QStringLiteral("Return")}));
     ChoiceDialog *chooser = openOnceTheWaitEnds<ChoiceDialog>([](ChoiceDialog *) { return true; });
-    ASSERT_NO_FATAL_FAILURE(answerByKeys(chooser, {QStringLiteral("space"), QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        answerByKeys(chooser, {QStringLiteral("space"), QStringLiteral("Return")}));
     EXPECT_TRUE(waitFor([&] { return registered > 0; })) << "the row picked is the call registered";
 }
 
@@ -221,7 +235,8 @@ TEST_F(DeskModalKeysTest, TheHeldPaymentsAlertsAndQuestions)
     m_app.reset();
     DataHome::reset();
     startAndSignIn();
-    ASSERT_NO_FATAL_FAILURE(answerByKeys(alertOnceTheWaitEnds(orderNo), {QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        answerByKeys(alertOnceTheWaitEnds(orderNo), {QStringLiteral("Return")}));
 
     // The board's chip asks about it; Return answers the focused "아니오": it stays held.
     ASSERT_NO_FATAL_FAILURE(openTheBoard());
@@ -235,7 +250,8 @@ TEST_F(DeskModalKeysTest, TheHeldPaymentsAlertsAndQuestions)
     }));
     chip->click();
     answerByKeys(openOnceTheWaitEnds<AlertDialog>([&](AlertDialog *d) {
-                     return d->objectName() == QLatin1String("questionDialog") && textOf(d).contains(orderNo);
+                     return d->objectName() == QLatin1String("questionDialog") &&
+                            textOf(d).contains(orderNo);
                  }),
                  {QStringLiteral("Return")});
     EXPECT_TRUE(DataHome::hasPendingCardPayment());

@@ -27,20 +27,26 @@ struct Case
     Order order;
 };
 
+const char *nameOf(Kind kind)
+{
+    const char *names[] = {"Alert", "Question", "Chooser"};
+    return names[int(kind)];
+}
+
 void PrintTo(const Case &c, std::ostream *os)
 {
-    const char *kinds[] = {"alert", "question", "chooser"};
-    *os << kinds[int(c.kind)] << (c.order == Order::openedUnderTheWait ? " opened under the wait" : " opened as the wait ends");
+    *os << nameOf(c.kind)
+        << (c.order == Order::openedUnderTheWait ? " opened under the wait"
+                                                 : " opened as the wait ends");
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case> &info)
 {
-    const char *kinds[] = {"Alert", "Question", "Chooser"};
-    return std::string(kinds[int(info.param.kind)]) +
+    return std::string(nameOf(info.param.kind)) +
            (info.param.order == Order::openedUnderTheWait ? "UnderTheWait" : "AsTheWaitEnds");
 }
 
-class ModalAfterWaitTest : public ::testing::TestWithParam<Case>
+class ModalKeysTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,9 +71,11 @@ protected:
         switch (kind) {
         case Kind::alert:
         case Kind::question: {
-            auto *dialog = new AlertDialog(kind == Kind::alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
-                                           QStringLiteral("확인하세요"), m_window.get(), {}, {},
-                                           [this](bool yes) { m_answer = yes ? QStringLiteral("yes") : QStringLiteral("no"); });
+            auto *dialog = new AlertDialog(
+                kind == Kind::alert ? AlertDialog::Kind::alert : AlertDialog::Kind::question,
+                QStringLiteral("확인하세요"), m_window.get(), {}, {}, [this](bool yes) {
+                    m_answer = yes ? QStringLiteral("yes") : QStringLiteral("no");
+                });
             dialog->open();
             return dialog;
         }
@@ -77,10 +85,12 @@ protected:
             choice.text = QStringLiteral("아래 중 하나를 선택하세요.");
             choice.columns = {QStringLiteral("오더번호")};
             choice.rows = {{QStringLiteral("1001")}, {QStringLiteral("1002")}};
-            auto *dialog = new ChoiceDialog(choice, m_window.get(), [this](ChoiceDialog::Answer answer, int row) {
-                m_answer = answer == ChoiceDialog::Answer::picked ? QStringLiteral("row %1").arg(row)
-                                                                  : QStringLiteral("no row");
-            });
+            auto *dialog = new ChoiceDialog(choice, m_window.get(),
+                                            [this](ChoiceDialog::Answer answer, int row) {
+                                                m_answer = answer == ChoiceDialog::Answer::picked
+                                                               ? QStringLiteral("row %1").arg(row)
+                                                               : QStringLiteral("no row");
+                                            });
             dialog->open();
             return dialog;
         }
@@ -88,55 +98,92 @@ protected:
         return nullptr;
     }
 
+    // Enter answers an alert; Tab moves a question's focus from 아니오 to 네; Space chooses
+    // the chooser's first row, which Enter then picks.
+    static QStringList typedKeys(Kind kind)
+    {
+        switch (kind) {
+        case Kind::alert:
+            return {QStringLiteral("Return")};
+        case Kind::question:
+            return {QStringLiteral("Tab"), QStringLiteral("Return")};
+        case Kind::chooser:
+            break;
+        }
+        return {QStringLiteral("space"), QStringLiteral("Return")};
+    }
+    static std::string answerOf(Kind kind) { return kind == Kind::chooser ? "row 0" : "yes"; }
+
     std::unique_ptr<QWidget> m_window;
     QLineEdit *m_field = nullptr;
     std::optional<QString> m_answer;
+};
+
+// The operator clicks the window a dialog blocks (the window manager gives it the focus):
+// the keys stay with the dialog.
+TEST_F(ModalKeysTest, AClickOnTheBlockedWindowLeavesTheKeysWithTheDialog)
+{
+    for (const Kind kind : {Kind::alert, Kind::question, Kind::chooser}) {
+        SCOPED_TRACE(nameOf(kind));
+        m_answer.reset();
+        QPointer<QWidget> dialog = open(kind);
+        ASSERT_TRUE(takesTheKeys(dialog)) << "the keys are with " << testing::activeWindowName();
+        // Beside the dialog, which stands over the middle of the window.
+        ASSERT_NO_FATAL_FAILURE(
+            testing::clickOn(m_window.get(), QPoint(10, m_window->height() - 10)));
+        ASSERT_TRUE(takesTheKeys(dialog)) << "the keys are with " << testing::activeWindowName();
+        ASSERT_NO_FATAL_FAILURE(testing::typeKeys(typedKeys(kind)));
+        ASSERT_TRUE(waitFor([&] { return m_answer.has_value(); }, 10000))
+            << "the typed keys never reached the dialog";
+        EXPECT_EQ(m_answer->toStdString(), answerOf(kind));
+        ASSERT_TRUE(takesTheKeys(m_window.get())) << testing::activeWindowName();
+    }
+}
+
+class ModalAfterWaitTest : public ModalKeysTest, public ::testing::WithParamInterface<Case>
+{
 };
 
 TEST_P(ModalAfterWaitTest, TheDialogHasTheKeysOnceTheWaitHides)
 {
     const Case c = GetParam();
     WaitOverlay *wait = WaitOverlay::of(m_window.get());
-    wait->acquire();
-    // The window manager gives the wait dialog the focus, as it does any new window.
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == wait; }, 10000)) << testing::activeWindowName();
-
     QPointer<QWidget> dialog;
     if (c.order == Order::openedUnderTheWait) {
+        // As a reply that opens an alert and sends the next request at once.
+        wait->acquire();
         dialog = open(c.kind);
-        testing::settle(300);
+        testing::settle(500);
         wait->release();
     } else {
+        // The window manager gives the wait dialog the keys, as it does any new window.
+        wait->acquire();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == wait; }, 10000))
+            << testing::activeWindowName();
         wait->release();
         dialog = open(c.kind);
     }
     ASSERT_TRUE(waitFor([&] { return !wait->isVisible(); }));
     ASSERT_TRUE(takesTheKeys(dialog)) << "the keys are with " << testing::activeWindowName();
 
-    // Enter answers an alert; Tab moves a question's focus from 아니오 to 네; Space chooses
-    // the chooser's first row, which Enter then picks.
-    const struct
-    {
-        QStringList keys;
-        QString answer;
-    } typed[] = {{{QStringLiteral("Return")}, QStringLiteral("yes")},
-                 {{QStringLiteral("Tab"), QStringLiteral("Return")}, QStringLiteral("yes")},
-                 {{QStringLiteral("space"), QStringLiteral("Return")}, QStringLiteral("row 0")}};
-    ASSERT_NO_FATAL_FAILURE(testing::typeKeys(typed[int(c.kind)].keys));
-    ASSERT_TRUE(waitFor([&] { return m_answer.has_value(); }, 10000)) << "the typed keys never reached the dialog";
-    EXPECT_EQ(m_answer->toStdString(), typed[int(c.kind)].answer.toStdString());
+    ASSERT_NO_FATAL_FAILURE(testing::typeKeys(typedKeys(c.kind)));
+    ASSERT_TRUE(waitFor([&] { return m_answer.has_value(); }, 10000))
+        << "the typed keys never reached the dialog";
+    EXPECT_EQ(m_answer->toStdString(), answerOf(c.kind));
     EXPECT_TRUE(waitFor([&] { return !dialog || !dialog->isVisible(); }));
     // And back to the field the operator left.
     EXPECT_TRUE(takesTheKeys(m_window.get())) << testing::activeWindowName();
     EXPECT_TRUE(m_field->hasFocus());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, ModalAfterWaitTest,
-    ::testing::Values(Case{Kind::alert, Order::openedUnderTheWait}, Case{Kind::alert, Order::openedAsTheWaitEnds},
-                      Case{Kind::question, Order::openedUnderTheWait}, Case{Kind::question, Order::openedAsTheWaitEnds},
-                      Case{Kind::chooser, Order::openedUnderTheWait}, Case{Kind::chooser, Order::openedAsTheWaitEnds}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, ModalAfterWaitTest,
+                         ::testing::Values(Case{Kind::alert, Order::openedUnderTheWait},
+                                           Case{Kind::alert, Order::openedAsTheWaitEnds},
+                                           Case{Kind::question, Order::openedUnderTheWait},
+                                           Case{Kind::question, Order::openedAsTheWaitEnds},
+                                           Case{Kind::chooser, Order::openedUnderTheWait},
+                                           Case{Kind::chooser, Order::openedAsTheWaitEnds}),
+                         caseName);
 
 } // namespace
 } // namespace tavlin

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
@@ -26,7 +27,20 @@ inline void expectRealDesktop()
 // modal dialog blocks that window.
 inline void typeKeys(const QStringList &keys)
 {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys), 0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys), 0);
+}
+
+// A click of the display's mouse at `at` on `widget`, through the X server and the window
+// manager as the operator's own.
+inline void clickOn(QWidget *widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(global.x()),
+                                 QString::number(global.y()), QStringLiteral("click"),
+                                 QStringLiteral("1")}),
+              0);
 }
 
 // Whether `window` becomes the active window, the one the keyboard reaches, and is still
@@ -44,7 +58,8 @@ inline bool takesTheKeys(QWidget *window)
 inline std::string activeWindowName()
 {
     QWidget *active = QApplication::activeWindow();
-    return active ? active->metaObject()->className() + (" " + active->objectName().toStdString()) : "none";
+    return active ? active->metaObject()->className() + (" " + active->objectName().toStdString())
+                  : "none";
 }
 
 } // namespace tavlin::testing
