@@ -26,6 +26,20 @@ bool isEnterKey(const QKeyEvent *key)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
 }
 
+// The window whose child window w is (a dialog's owner), or none for a main window.
+QWidget *ownerOf(const QWidget *w)
+{
+    return w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+bool isOrBelongsTo(QWidget *w, const QWidget *owner)
+{
+    for (; w; w = ownerOf(w))
+        if (w == owner)
+            return true;
+    return false;
+}
+
 class KeyboardHabits final : public QObject
 {
 public:
@@ -55,8 +69,10 @@ protected:
             break;
         }
         case QEvent::WindowActivate:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
                 m_lastActive = static_cast<QWidget *>(watched);
+                passOnToModal(m_lastActive);
+            }
             break;
         case QEvent::ApplicationDeactivate:
             m_lastActive = nullptr;
@@ -127,9 +143,9 @@ private:
         }
     }
 
-    // A dialog that closes hands the keyboard back: to the dialog still open under it (a
-    // question the wait dialog covered for a moment), else to the window it came from, which
-    // that dialog would keep from taking keys. Desktops do it themselves; without a window
+    // A dialog that closes hands the keyboard back: to the dialog still open over its window
+    // (a question the wait dialog covered for a moment), else to the window it came from,
+    // which that dialog would keep from taking keys. Desktops do it themselves; without a window
     // manager nobody does, and the keys would go nowhere.
     void returnActivation(QWidget *closed)
     {
@@ -144,11 +160,24 @@ private:
             [back] {
                 if (QApplication::activeWindow())
                     return;
-                QWidget *to = QApplication::activeModalWidget();
-                if (!to || !to->isVisible())
-                    to = back;
-                if (to && to->isVisible())
-                    to->activateWindow();
+                if (back && back->isVisible() && !activateModalOver(back))
+                    back->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The window manager activates the window under a wait dialog that hides, and Qt's own
+    // relay of a blocked dialog's activation ends at that window too, whose keys Qt then
+    // drops: the dialog on top takes them, once Qt has finished activating the window.
+    void passOnToModal(QWidget *activated)
+    {
+        if (!modalOver(activated))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [activated = QPointer<QWidget>(activated)] {
+                if (activated && QApplication::activeWindow() == activated)
+                    activateModalOver(activated);
             },
             Qt::QueuedConnection);
     }
@@ -214,6 +243,35 @@ bool entersOrLeavesField(const QEvent *event)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+QWidget *modalOver(QWidget *window)
+{
+    // The modal dialog shown last is the one on top.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible())
+        return nullptr;
+    window = window->window();
+    // Its own dialogs and menus are above it.
+    if (isOrBelongsTo(window, modal))
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    // A window-modal dialog blocks the windows it belongs to, and every dialog of theirs.
+    for (QWidget *owner = ownerOf(modal); owner; owner = ownerOf(owner))
+        if (isOrBelongsTo(window, owner))
+            return modal;
+    return nullptr;
+}
+
+bool activateModalOver(QWidget *window)
+{
+    QWidget *modal = modalOver(window);
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
 }
 
 QWidget *focusRingOf(QWidget *window)
