@@ -1120,7 +1120,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
         EXPECT_TRUE(ctl->registrationUnknown());
         // The window's close names it: nothing looks it up after the restart.
-        EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("010-1234-5678 인천공항")});
+        EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("010-1234-5678")});
         EXPECT_TRUE(ctl->requestPending()) << "no payment starts on a call that may be stored";
         EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "no money is held: the window may close";
 

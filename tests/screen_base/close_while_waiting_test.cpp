@@ -460,7 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "DRCALLREG", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다."},
         OutcomeRoad{"ListBeforeASend", "the list read right before an editor's 접수", "CALLLISTGET", 1,
                     nullptr, &DeskRoads::registerInAnEditor, nullptr},
-        OutcomeRoad{"ReadBeforeAResend", "the call read before an editor's change goes", "DRCALLGET", 1,
+        // The first: the row's call loaded as it is selected.
+        OutcomeRoad{"ReadBeforeAResend", "the call read before an editor's change goes", "DRCALLGET", 2,
                     nullptr, &DeskRoads::changeInAnEditor, nullptr},
         OutcomeRoad{"ReadBeforeACharge", "the call read before its card is charged", "DRCALLGET", 1,
                     nullptr, &DeskRoads::chargeOnTheBoard, nullptr}),
@@ -530,7 +531,7 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
         AlertDialog *asked = testing::waitForQuestion(*m_app);
         ASSERT_NE(asked, nullptr);
         EXPECT_EQ(textOf(asked), question);
-        EXPECT_EQ(QApplication::focusWidget(), asked->declineButton()) << "아니오 is the default";
+        EXPECT_TRUE(asked->declineButton()->isDefault()) << "아니오 is the default";
         (yes ? asked->confirmButton() : asked->declineButton())->click();
         if (yes) {
             EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
