@@ -75,14 +75,14 @@ void AppNavigator::endPage(const Page &page)
 bool AppNavigator::mayCloseWindow()
 {
     MySceneState *guard = m_closeGuard && m_closeGuard->isAlive() ? m_closeGuard.data() : top();
-    return guard ? guard->windowCloseGuard(m_heldPaymentsLeft) : true;
+    return guard ? guard->windowCloseGuard(m_left) : true;
 }
 
-void AppNavigator::closeWindowLeavingHeldPayments()
+void AppNavigator::closeWindowLeaving(CloseLeaving left)
 {
-    m_heldPaymentsLeft = true;
+    m_left = left;
     window()->close();
-    m_heldPaymentsLeft = false;
+    m_left = {};
 }
 
 } // namespace tavlin

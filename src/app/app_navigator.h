@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/screen_base/menu_rules.h"
 #include "core/screen_base/model_scene_arguments.h"
 
 #include <QPointer>
@@ -49,9 +50,9 @@ public:
     // The screen whose guard answers the window's close request (the last one started).
     void setCloseGuard(MySceneState *owner) { m_closeGuard = owner; }
     bool mayCloseWindow();
-    // The operator said the window may close with payments held: it closes, once, if the
-    // guard's other checks still let it.
-    void closeWindowLeavingHeldPayments();
+    // The operator said the window may close leaving these: it closes, once, if the guard's
+    // other checks still let it.
+    void closeWindowLeaving(CloseLeaving left);
 
 private:
     struct Page
@@ -66,7 +67,7 @@ private:
     RouteObserver &m_observer;
     QList<Page> m_pages;
     QPointer<MySceneState> m_closeGuard;
-    bool m_heldPaymentsLeft = false;
+    CloseLeaving m_left;
 };
 
 } // namespace tavlin

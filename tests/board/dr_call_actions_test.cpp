@@ -4,6 +4,8 @@
 #include "board_test_rows.h"
 #include "core/board/dr_call_actions.h"
 #include "core/board/driver_assignment.h"
+#include "core/net/outcome_requests.h"
+#include "core/screen_base/unknown_registrations.h"
 
 
 namespace tavlin {
@@ -230,10 +232,13 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
         DrCallActions a{h, h.refetch()};
         a.onReApplyCallSelected(true, call);
         ASSERT_EQ(h.sent.size(), 1u);
+        EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the list the 재접수 is told by";
         h.host.server.answer(h.sent.back(), ReplyBytes(list({own})));
         h.answerNothing();
         ASSERT_EQ(h.sent.size(), 3u);
         EXPECT_EQ(h.sent[2].command, "CALLLISTGET");
+        // The window waits for the look-up as for the write: closed now, it would never tell.
+        EXPECT_EQ(outcomeRequestsInFlight(), 1);
         EXPECT_EQ(h.sent[2].body.toStdString(),
                   R"({"data":{"branch":"11","dateBegin":"2026-01-01","dateEnd":"2026-01-03",)"
                   R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
@@ -242,6 +247,9 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
         else
             h.answerNothing();
         EXPECT_EQ(h.sent.size(), 3u) << "nothing is registered again by itself";
+        EXPECT_EQ(outcomeRequestsInFlight(), 0);
+        EXPECT_EQ(UnknownRegistrations::names(),
+                  c.list ? QStringList() : QStringList{QStringLiteral("호출 501")});
         EXPECT_EQ(h.alerts, std::vector<QString>{c.told});
         EXPECT_TRUE(h.notices.empty()) << "no \"try again later\"";
         EXPECT_EQ(h.refetched, c.refetched);
@@ -293,8 +301,10 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     // One new look-alike, to another place: the operator cannot tell yet.
     host.answer(list({taken("인천공항")}));
     ASSERT_EQ(host.host.choices.size(), 1u);
+    EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("호출 501")}) << "the chooser up";
     host.host.choices[0].later();
     EXPECT_EQ(host.alerts, std::vector<QString>{unknown});
+    EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("호출 501")});
 
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "예" : "아니오");
@@ -314,6 +324,7 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     EXPECT_EQ(host.alerts.back(), QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."));
     EXPECT_EQ(host.refetched, std::vector<int>{778});
     EXPECT_EQ(registrations(), 1);
+    EXPECT_TRUE(UnknownRegistrations::names().isEmpty());
 
     // Told, 재접수 is what it was: the list before, then the registration.
     actions.onReApplyCallSelected(true, call);

@@ -4,9 +4,11 @@
 
 #include "board/board_test_rows.h"
 #include "call_view_test_fixture.h"
+#include "core/net/outcome_requests.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/screen_host.h"
+#include "core/screen_base/unknown_registrations.h"
 #include "records/people/staff.h"
 #include "qt_test_helpers.h"
 
@@ -1114,8 +1116,11 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         auto ctl = newCall();
         ctl->onRegisterSelect(1);
         answerListBefore({earlier(*ctl->sentCall())});
+        EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the registration";
         m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
         EXPECT_TRUE(ctl->registrationUnknown());
+        // The window's close names it: nothing looks it up after the restart.
+        EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("010-1234-5678")});
         EXPECT_TRUE(ctl->requestPending()) << "no payment starts on a call that may be stored";
         EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "no money is held: the window may close";
 
@@ -1124,8 +1129,10 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         EXPECT_EQ(closeAlert(), QStringLiteral("통신상태로 접수에 실패했습니다.\n접수 여부를 확인합니다."));
         EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 2);
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+        EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the look-up";
         const DrCall sent = *ctl->sentCall();
         m_server.answer(QStringLiteral("CALLLISTGET"), replyBytes(c.list(sent)));
+        EXPECT_EQ(outcomeRequestsInFlight(), 0);
 
         ASSERT_EQ(m_host.choices.size(), c.choices ? 1u : 0u);
         if (c.choices) {
@@ -1150,6 +1157,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         }
         EXPECT_EQ(ctl->registrationUnknown(),
                   c.question == unanswered || c.answer == Operator::later);
+        EXPECT_EQ(UnknownRegistrations::names().size(), ctl->registrationUnknown() ? 1 : 0);
 
         if (c.found != 0) {
             ASSERT_EQ(m_registered.size(), 1u);
@@ -1435,7 +1443,9 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
         m_server.answer(command, std::nullopt);
         closeAlert();
         ASSERT_EQ(m_server.count(lookUp), reads + 1);
+        EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the window waits for the look-up";
         m_server.answer(lookUp, replyBytes(c.reply));
+        EXPECT_EQ(outcomeRequestsInFlight(), 0);
         EXPECT_FALSE(ctl->requestPending());
         EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
         EXPECT_TRUE(holds(*ctl));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "core/net/command_rights.h"
+#include "core/net/outcome_requests.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/reply_road.h"
 #include "core/net/server_commands.h"
@@ -435,6 +436,86 @@ TEST_F(ServerCommandsTest, CompensationsGoOutWithoutAnyRightAndSayWhy)
     }
     for (const char *money : {"QVRPAYMREG", "QVRPAYMCNCL", "WEBPAYMCNCL", "PAYCARD"})
         EXPECT_EQ(commandNeed(money)->gate, CommandNeed::Gate::neverBlocked) << money;
+}
+
+// The window's close waits for every write's reply: until it is in, nobody knows what the
+// server stored. Reads decide nothing (the board's refresh, a call opened), whatever right
+// they need.
+TEST_F(ServerCommandsTest, EveryWriteIsCountedInFlightUntilItEndsAndNoReadIs)
+{
+    const std::set<std::string> reads{
+        "SIGNIN",     "CALLLISTGET", "DRCALLGET",    "DRVLISTMLT",      "FEECALDAT",
+        "AUTOCALLCHK", "AUTOCALLLISTGET", "AUTOCALLGET", "UNUSEPAYMLISTGET", "QVRPAYMGET",
+        "PAYMCMPSTATE", "WEBPAYMGET", "APPPAYMRES",  "EMAILGET",        "SELLERGET",
+        "CARDPAYHIST", "CALLHIST",   "CALLBYPHONELIST", "CUSTGET",      "CUSTSRCH",
+        "CUSTMILHIST", "PRVMEMOGET", "DRVLIST",      "STAFFLIST",       "NOTILISTGET",
+        "SUGGLISTGET", "APPSVCCNFGET", "MSGCNFGET",  "PAYMCNFGET",      "PRCCNFGET",
+        "MILCNFGET"};
+    for (const auto &c : allCommands()) {
+        SCOPED_TRACE(c.command);
+        const bool writes = !reads.contains(c.command);
+        RecordingServer commands;
+        int answers = 0;
+        c.call(commands, [&](ReplyBytes) { ++answers; });
+        ASSERT_EQ(commands.sent.size(), 1u);
+        EXPECT_EQ(outcomeRequestsInFlight(), writes ? 1 : 0);
+        commands.answer(commands.sent.front(), std::nullopt);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(outcomeRequestsInFlight(), 0) << "the copy the server keeps counts no more";
+    }
+}
+
+// However the request ends, it is counted once, and no more after.
+TEST_F(ServerCommandsTest, AWriteInFlightEndsWhateverItsRoad)
+{
+    const auto send = [](RecordingServer &commands, ReplyCallback callback) {
+        commands.removeDriver(5, std::move(callback));
+    };
+    const struct
+    {
+        const char *road;
+        std::function<void(std::optional<RecordingServer> &, std::unique_ptr<QObject> &)> end;
+        int answers;
+    } roads[] = {
+        {"answered", [](auto &commands, auto &) { commands->answer("DRVREM", R"({"result":1})"); }, 1},
+        {"no reply", [](auto &commands, auto &) { commands->answer("DRVREM", std::nullopt); }, 1},
+        {"dropped unanswered", [](auto &commands, auto &) { commands.reset(); }, 0},
+        {"its receiver gone", [](auto &, auto &receiver) { receiver.reset(); }, 0},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        std::optional<RecordingServer> commands(std::in_place);
+        auto receiver = std::make_unique<QObject>();
+        int answers = 0;
+        send(*commands, {receiver.get(), [&](ReplyBytes) { ++answers; }});
+        ASSERT_EQ(outcomeRequestsInFlight(), 1);
+        road.end(commands, receiver);
+        EXPECT_EQ(outcomeRequestsInFlight(), 0);
+        EXPECT_EQ(answers, road.answers);
+        if (commands && receiver && !commands->sent.front().answered) {
+            commands->answer("DRVREM", std::nullopt);
+            EXPECT_EQ(outcomeRequestsInFlight(), 0);
+        }
+    }
+    // Nobody to tell: nothing to wait for.
+    RecordingServer commands;
+    auto gone = std::make_unique<QObject>();
+    ReplyCallback late{gone.get(), [](ReplyBytes) {}};
+    gone.reset();
+    send(commands, std::move(late));
+    send(commands, {});
+    EXPECT_EQ(commands.sent.size(), 2u);
+    EXPECT_EQ(outcomeRequestsInFlight(), 0);
+    // Refused before it goes (the right is missing): nothing is out.
+    auto clerk = std::make_shared<Staff>(*DataHome::signedInStaff.value());
+    clerk->manCall = false;
+    DataHome::signedInStaff = clerk;
+    int answers = 0;
+    commands.cancelDrCall(11, 0, [&](ReplyBytes) { ++answers; });
+    EXPECT_EQ(outcomeRequestsInFlight(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(commands.sent.size(), 2u);
 }
 
 TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)

@@ -3,11 +3,14 @@
 // wait, and the request goes on; once its reply is in, the window closes.
 
 #include "app/screen_base/wait_overlay.h"
+#include "common/public.h"
 #include "core/editor/call_view_controller.h"
 #include "core/home/data_home.h"
+#include "core/net/outcome_requests.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/qvr_payment_state.h"
 #include "core/screen_base/menu_rules.h"
+#include "core/screen_base/unknown_registrations.h"
 #include "dialog_helpers.h"
 #include "home/desk_fixture.h"
 #include "qt_key_helpers.h"
@@ -83,6 +86,10 @@ protected:
     // refused saying `why`, above the wait, and the wait goes on.
     void triesEveryClose(WindowSystem &windowSystem, WaitOverlay *wait, const QString &why)
     {
+        if (!wait->isVisible()) {
+            triesTheWindowsClose(windowSystem, why);
+            return;
+        }
         const struct
         {
             const char *what;
@@ -112,6 +119,18 @@ protected:
             EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
             EXPECT_TRUE(wait->isVisible());
         }
+    }
+    // With no wait up and no dialog: the window's close button, or Alt+F4 as a window manager
+    // takes it, is refused saying `why`.
+    void triesTheWindowsClose(WindowSystem &windowSystem, const QString &why)
+    {
+        EXPECT_FALSE(windowSystem.close(m_app.get()));
+        AlertDialog *told = openDialog();
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(textOf(told), why);
+        EXPECT_TRUE(m_app->isVisible());
+        told->confirmButton()->click();
+        EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
     }
 };
 
@@ -168,24 +187,8 @@ TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAn
     EXPECT_TRUE(windowSystem.close(m_app.get()));
 }
 
-class CloseDuringAWriteTest;
-
-// A write sent under the wait dialog, its reply kept by the stand-in until the test lets it go.
-struct WriteRoad
-{
-    const char *id;
-    const char *name;
-    const char *command;
-    void (CloseDuringAWriteTest::*send)();
-};
-
-void PrintTo(const WriteRoad &road, std::ostream *os)
-{
-    *os << road.name;
-}
-
-class CloseDuringAWriteTest : public CloseWhileWaitingTest,
-                              public ::testing::WithParamInterface<WriteRoad>
+// The board and its editors' ways of sending, as the operator takes them.
+class DeskRoads : public CloseWhileWaitingTest
 {
 public:
     void reApplyAtOnce()
@@ -242,6 +245,17 @@ public:
         sure->confirmButton()->click();
     }
 
+    // 결제 on the board, a card typed, 카드결제 pressed: the call is read before the charge.
+    void chargeOnTheBoard()
+    {
+        payOnTheBoard();
+        ASSERT_TRUE(waitFor([&] { return board()->payments().paymentView() != nullptr; }));
+        QvrPaymentViewState *panel = board()->payments().paymentView()->state();
+        ASSERT_TRUE(waitFor([&] { return panel->companyState() > 0 && !WaitOverlay::heldOver(m_app.get()); }));
+        panel->editCardBox(CardBox::cardNo1, QStringLiteral("4111-2222-3333-4444 09/29"));
+        panel->onCardPaymentPressed();
+    }
+
 protected:
     DrCallItemPtr rowInState1()
     {
@@ -285,6 +299,40 @@ protected:
         const auto all = m_server.requests();
         return int(std::count_if(all.begin(), all.end(), [&](const auto &r) { return r.command == command; }));
     }
+    void openTheBoard()
+    {
+        chooseFromMenu(QStringLiteral("접수"));
+        ASSERT_TRUE(waitFor([&] { return board() != nullptr && !board()->controller().filteredCallItems().empty(); }));
+        // Only the requests the test makes go out meanwhile.
+        board()->controller().onAutoSearchToggled(false);
+    }
+    // Closes the alert whose text starts with `text`.
+    void closeAlertSaying(const QString &text)
+    {
+        AlertDialog *alert = openDialog();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(textOf(alert).startsWith(text)) << textOf(alert).toStdString();
+        alert->confirmButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+    }
+};
+
+// A write sent under the wait dialog, its reply kept by the stand-in until the test lets it go.
+struct WriteRoad
+{
+    const char *id;
+    const char *name;
+    const char *command;
+    void (DeskRoads::*send)();
+};
+
+void PrintTo(const WriteRoad &road, std::ostream *os)
+{
+    *os << road.name;
+}
+
+class CloseDuringAWriteTest : public DeskRoads, public ::testing::WithParamInterface<WriteRoad>
+{
 };
 
 // Every way the operator closes the window, with each write out under the wait: the guard
@@ -321,14 +369,190 @@ TEST_P(CloseDuringAWriteTest, TheWindowStaysUntilTheReplyIsIn)
 INSTANTIATE_TEST_SUITE_P(
     Writes, CloseDuringAWriteTest,
     ::testing::Values(
-        WriteRoad{"BoardReApply", "the board's 재접수 at once", "DRCALLREG", &CloseDuringAWriteTest::reApplyAtOnce},
+        WriteRoad{"BoardReApply", "the board's 재접수 at once", "DRCALLREG", &DeskRoads::reApplyAtOnce},
         WriteRoad{"EditorRegister", "an editor's 접수 of an unpaid call", "DRCALLREG",
-                  &CloseDuringAWriteTest::registerInAnEditor},
+                  &DeskRoads::registerInAnEditor},
         WriteRoad{"EditorChange", "an editor's change that moves no money", "DRCALLMOD",
-                  &CloseDuringAWriteTest::changeInAnEditor},
-        WriteRoad{"BoardCancel", "the board's 취소", "DRCALLCANCEL", &CloseDuringAWriteTest::cancelOnTheBoard},
-        WriteRoad{"NoticeAdd", "a notice registered", "NOTIADD", &CloseDuringAWriteTest::addANotice}),
+                  &DeskRoads::changeInAnEditor},
+        WriteRoad{"BoardCancel", "the board's 취소", "DRCALLCANCEL", &DeskRoads::cancelOnTheBoard},
+        WriteRoad{"NoticeAdd", "a notice registered", "NOTIADD", &DeskRoads::addANotice}),
     [](const ::testing::TestParamInfo<WriteRoad> &info) { return std::string(info.param.id); });
+
+// A request whose reply tells what a write did, with or without the wait dialog over it: the
+// look-up after a lost registration, and the reads right before a send or a charge.
+struct OutcomeRoad
+{
+    const char *id;
+    const char *name;
+    // The request the stand-in holds: the `nth` of its command from the sending on.
+    const char *command;
+    int nth;
+    // Lost, and so looked up: the registration's reply never comes.
+    const char *lost;
+    void (DeskRoads::*send)();
+    // What the operator closes first, before the held request goes (the no-reply alert).
+    const char *alertFirst;
+};
+
+void PrintTo(const OutcomeRoad &road, std::ostream *os)
+{
+    *os << road.name;
+}
+
+class CloseWhileAnOutcomeIsOutTest : public DeskRoads, public ::testing::WithParamInterface<OutcomeRoad>
+{
+protected:
+    // The stand-in's faults for the road: the lost write acted on and answered 504, and the
+    // `nth` request of the command from then on held.
+    void planFor(const OutcomeRoad &road)
+    {
+        std::vector<standin::Fault> faults(road.nth, standin::Fault::none);
+        faults.back() = standin::Fault::lose;
+        if (road.lost)
+            m_server.planFaults(road.lost, {standin::Fault::status504});
+        m_server.planFaults(road.command, faults);
+    }
+};
+
+// However the request goes out, the window stays while it is out and says why; nothing is
+// sent again; once its reply is in, and what it told is shown, the window closes.
+TEST_P(CloseWhileAnOutcomeIsOutTest, TheWindowStaysUntilTheReplyIsIn)
+{
+    const OutcomeRoad &road = GetParam();
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    ASSERT_NO_FATAL_FAILURE(openTheBoard());
+    const int before = sent(road.command);
+    planFor(road);
+    (this->*road.send)();
+    if (road.alertFirst)
+        ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+    ASSERT_TRUE(waitFor([&] { return sent(road.command) == before + road.nth; })) << textOf(openDialog()).toStdString();
+    ASSERT_EQ(outcomeRequestsInFlight(), 1) << "nothing else is out";
+    ASSERT_EQ(DataHome::gatewayRequestsInFlight(), 0);
+    ASSERT_FALSE(DataHome::hasPendingCardPayment()) << "no money: nothing else keeps the window";
+    WaitOverlay *wait = WaitOverlay::of(m_app.get());
+
+    ASSERT_NO_FATAL_FAILURE(triesEveryClose(windowSystem, wait, waitInFlightText()));
+    EXPECT_EQ(sent(road.command), before + road.nth);
+    EXPECT_EQ(outcomeRequestsInFlight(), 1);
+
+    m_server.clearFaults();
+    m_server.releaseHeld();
+    // What follows the reply runs its course: a found registration told, a charge settled.
+    ASSERT_TRUE(waitFor([&] {
+        if (AlertDialog *told = anyAlertOpen() ? openDialog() : nullptr)
+            told->confirmButton()->click();
+        return outcomeRequestsInFlight() == 0 && !WaitOverlay::heldOver(m_app.get()) &&
+               DataHome::gatewayRequestsInFlight() == 0 && !DataHome::hasPendingCardPayment() &&
+               !anyAlertOpen() && !board()->controller().isRequesting();
+    }));
+    EXPECT_TRUE(UnknownRegistrations::names().isEmpty());
+    EXPECT_TRUE(windowSystem.close(m_app.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CloseWhileAnOutcomeIsOutTest,
+    ::testing::Values(
+        OutcomeRoad{"BoardReApplyLookUp", "the look-up after the board's 재접수 lost", "CALLLISTGET", 2,
+                    "DRCALLREG", &DeskRoads::reApplyAtOnce, nullptr},
+        OutcomeRoad{"EditorRegisterLookUp", "the look-up after an editor's 접수 lost", "CALLLISTGET", 2,
+                    "DRCALLREG", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다."},
+        OutcomeRoad{"ListBeforeASend", "the list read right before an editor's 접수", "CALLLISTGET", 1,
+                    nullptr, &DeskRoads::registerInAnEditor, nullptr},
+        // The first: the row's call loaded as it is selected.
+        OutcomeRoad{"ReadBeforeAResend", "the call read before an editor's change goes", "DRCALLGET", 2,
+                    nullptr, &DeskRoads::changeInAnEditor, nullptr},
+        OutcomeRoad{"ReadBeforeACharge", "the call read before its card is charged", "DRCALLGET", 1,
+                    nullptr, &DeskRoads::chargeOnTheBoard, nullptr}),
+    [](const ::testing::TestParamInfo<OutcomeRoad> &info) { return std::string(info.param.id); });
+
+// A registration whose lost reply the look-up could not tell, left so by the operator: the
+// window's close asks first, naming the call and saying it may be on the board; 아니오 (the
+// default) keeps the window, 네 closes it.
+struct UnknownRoad
+{
+    const char *id;
+    const char *name;
+    void (DeskRoads::*send)();
+    // The alert the lost reply opens before the look-up, closed to let it go.
+    const char *alertFirst;
+    QString leftUnknown; // the question or alert once the look-up went unanswered too
+    QString named;
+};
+
+void PrintTo(const UnknownRoad &road, std::ostream *os)
+{
+    *os << road.name;
+}
+
+class CloseWithARegistrationLeftUnknownTest : public DeskRoads,
+                                             public ::testing::WithParamInterface<UnknownRoad>
+{
+};
+
+TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
+{
+    const UnknownRoad &road = GetParam();
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    ASSERT_NO_FATAL_FAILURE(openTheBoard());
+    const DrCallItemPtr row = rowInState1();
+    ASSERT_TRUE(row);
+    const int before = sent("CALLLISTGET");
+    // The registration and its look-up both go unanswered.
+    m_server.planFaults("DRCALLREG", {standin::Fault::status504});
+    m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
+    (this->*road.send)();
+    if (road.alertFirst)
+        ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+    ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
+    AlertDialog *told = openDialog();
+    ASSERT_NE(told, nullptr);
+    ASSERT_EQ(textOf(told), road.leftUnknown);
+    // "다시 확인" 아니오, or the board's alert closed: it stays unknown.
+    (told->declineButton() ? told->declineButton() : told->confirmButton())->click();
+    ASSERT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+    m_server.clearFaults();
+
+    // The board names the row's call; an editor its copy's phone and places.
+    QStringList own{formatPhoneNo(QString::fromUtf8(row->telno()))};
+    QStringList places{QString::fromUtf8(row->start()), QString::fromUtf8(row->dest())};
+    places.removeAll(QString());
+    if (!places.isEmpty())
+        own << places.join(QStringLiteral(" → "));
+    const QString named = road.named.isEmpty() ? own.join(u' ') : road.named.arg(row->iddrcall);
+    const QString question = closeWithUnknownRegistrationsText({named});
+    EXPECT_TRUE(question.contains(named));
+    EXPECT_TRUE(question.contains(QStringLiteral("이미 호출 목록에 있을 수 있습니다")));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "네" : "아니오");
+        EXPECT_FALSE(windowSystem.close(m_app.get()));
+        AlertDialog *asked = testing::waitForQuestion(*m_app);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(textOf(asked), question);
+        EXPECT_TRUE(asked->declineButton()->isDefault()) << "아니오 is the default";
+        (yes ? asked->confirmButton() : asked->declineButton())->click();
+        if (yes) {
+            EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+            EXPECT_TRUE(m_app->isVisible()) << "the window stays";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unknown, CloseWithARegistrationLeftUnknownTest,
+    ::testing::Values(
+        UnknownRoad{"Board", "the board's 재접수", &DeskRoads::reApplyAtOnce, nullptr,
+                    QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 이 호출이 이미 "
+                                   "호출 목록에 있을 수 있습니다.\n재접수를 다시 누르면 보내기 전에 접수 여부를 "
+                                   "다시 확인합니다."),
+                    QStringLiteral("호출 %1")},
+        UnknownRoad{"Editor", "an editor's 접수", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다.",
+                    QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"), QString()}),
+    [](const ::testing::TestParamInfo<UnknownRoad> &info) { return std::string(info.param.id); });
 
 } // namespace
 } // namespace tavlin

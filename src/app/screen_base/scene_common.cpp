@@ -5,9 +5,11 @@
 #include "app/screen_registry.h"
 #include "app/screen_base/wait_overlay.h"
 #include "core/home/data_home.h"
+#include "core/net/outcome_requests.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/slot_guard.h"
+#include "core/screen_base/unknown_registrations.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -391,21 +393,34 @@ void MySceneState::goTo(SceneId id, const SceneArguments &arguments, Callback<in
                            });
 }
 
-bool MySceneState::windowCloseGuard(bool heldPaymentsLeft)
+bool MySceneState::windowCloseGuard(CloseLeaving left)
 {
     if (DataHome::gatewayRequestsInFlight() > 0) {
         m_host.alert(gatewayInFlightText());
         return false;
     }
     // A write ended unanswered may be stored or not, and nothing would look it up after the
-    // restart: a call entered again sends a second driver.
-    if (WaitOverlay::heldOver(window())) {
+    // restart: a call entered again sends a second driver. The wait also stands over work
+    // that is no server request (a hand-over to a dispatch program, a download).
+    if (outcomeRequestsInFlight() > 0 || WaitOverlay::heldOver(window())) {
         m_host.alert(waitInFlightText());
         return false;
     }
     // The call an editor's payment is for lives only in that editor.
     if (HeldPayments::heldByEditor()) {
         m_host.alert(pendingCardPaymentText());
+        return false;
+    }
+    const auto closeLeaving = [this](CloseLeaving now) {
+        return Callback<>(this, [this, now] {
+            if (m_navigator)
+                m_navigator->closeWindowLeaving(now);
+        });
+    };
+    if (const QStringList unknown = UnknownRegistrations::names();
+        !unknown.isEmpty() && !left.unknownRegistrations) {
+        m_host.askYesNo(closeWithUnknownRegistrationsText(unknown),
+                        closeLeaving({.unknownRegistrations = true, .heldPayments = left.heldPayments}));
         return false;
     }
     if (!DataHome::hasPendingCardPayment())
@@ -415,12 +430,10 @@ bool MySceneState::windowCloseGuard(bool heldPaymentsLeft)
         m_host.alert(heldPaymentsNotJournaledText());
         return false;
     }
-    if (heldPaymentsLeft)
+    if (left.heldPayments)
         return true;
-    m_host.askYesNo(closeWithHeldPaymentsText(), {this, [this] {
-                        if (m_navigator)
-                            m_navigator->closeWindowLeavingHeldPayments();
-                    }});
+    m_host.askYesNo(closeWithHeldPaymentsText(),
+                    closeLeaving({.unknownRegistrations = left.unknownRegistrations, .heldPayments = true}));
     return false;
 }
 

@@ -102,9 +102,10 @@ public:
     void replaceAll(SceneId id);
 
     // The window-close guard: true when the window may close. Never while a gateway request
-    // is out, nor while a call editor holds a payment (the alert says why); with other
-    // payments held it asks first, and closes on "yes" (heldPaymentsLeft: said already).
-    bool windowCloseGuard(bool heldPaymentsLeft = false);
+    // or a request whose reply decides a write's outcome is out, nor while a call editor
+    // holds a payment (the alert says why); with registrations left unknown or other
+    // payments held it asks first, and closes on "yes" (`left`: what was said already).
+    bool windowCloseGuard(CloseLeaving left = {});
 
     enum class Hook { initState, dispose, resumed, paused, hidden };
 

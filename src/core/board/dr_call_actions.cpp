@@ -261,14 +261,26 @@ void DrCallActions::onReApplied(int iddrcall)
     m_refetchCall(iddrcall);
 }
 
+void DrCallActions::keepLostReApply(const DrCall &registration, const call_editor::ListedBefore &before)
+{
+    m_lostReApplies[registration.iddrcall] = {registration, before};
+    m_unknownRegistrations.add(registration.iddrcall, QStringLiteral("호출 %1").arg(registration.iddrcall));
+}
+
+void DrCallActions::forgetLostReApply(int iddrcall)
+{
+    m_lostReApplies.erase(iddrcall);
+    m_unknownRegistrations.remove(iddrcall);
+}
+
 void DrCallActions::lookUpReApplied(const DrCall &registration,
                                     const call_editor::ListedBefore &before)
 {
     // Until the list tells, 재접수 on the call looks again instead of sending.
-    m_lostReApplies[registration.iddrcall] = {registration, before};
+    keepLostReApply(registration, before);
     const QString what = QStringLiteral("재접수");
     const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
-        m_lostReApplies.erase(id);
+        forgetLostReApply(id);
         tellLostWrite(m_host, what, outcome);
     };
     const auto unknown = [this] {

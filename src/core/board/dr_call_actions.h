@@ -10,6 +10,7 @@
 
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/screen_host.h"
+#include "core/screen_base/unknown_registrations.h"
 #include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
 
@@ -92,6 +93,10 @@ private:
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;
     std::map<int, LostReApply> m_lostReApplies; // by the row's call id
+    // Kept and let go with their m_lostReApplies entry: the window's close asks about them.
+    void keepLostReApply(const DrCall &registration, const call_editor::ListedBefore &before);
+    void forgetLostReApply(int iddrcall);
+    UnknownRegistrations m_unknownRegistrations;
     std::function<void(quint64)> m_takeUpHold;
     std::set<quint64> m_holdsOut; // payments of the 재접수 sends still out
 };

@@ -17,6 +17,7 @@
 #include "core/editor/call_view_records.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/qvr_payment_args.h"
+#include "core/screen_base/unknown_registrations.h"
 #include "records/field_decoder.h"
 #include "records/call/address.h"
 #include "records/people/branch.h"
@@ -469,6 +470,9 @@ private:
     // none of these.
     ListedBefore m_listedBefore;
     bool m_registrationUnknown = false;
+    // Set and cleared with m_registrationUnknown: the window's close asks about it.
+    void setRegistrationUnknown(bool unknown);
+    UnknownRegistrations m_unknownRegistrations;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

@@ -326,7 +326,7 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
                     if (m_sentCall->iddrcall == 0) {
                         // A new call may be stored all the same: sent again, it could send
                         // two drivers.
-                        m_registrationUnknown = true;
+                        setRegistrationUnknown(true);
                         emit changed();
                         m_host.alert(noReplyText + QStringLiteral("\n접수 여부를 확인합니다."),
                                      guarded([this] { lookUpSavedCall(); }));

@@ -3,6 +3,8 @@
 // went unanswered is looked up the same way before it may be sent again.
 #include "core/editor/call_view_controller.h"
 
+#include "common/public.h"
+#include "core/net/outcome_requests.h"
 #include "core/screen_base/screen_host.h"
 
 #include <QDebug>
@@ -182,6 +184,23 @@ void DrCallViewController::markCancelled()
                 }})));
 }
 
+void DrCallViewController::setRegistrationUnknown(bool unknown)
+{
+    m_registrationUnknown = unknown;
+    if (!unknown || !m_sentCall) {
+        m_unknownRegistrations.remove(0);
+        return;
+    }
+    QStringList name{formatPhoneNo(QString::fromStdString(m_sentCall->cid))};
+    QStringList places;
+    for (const std::optional<Address> &at : {m_sentCall->start, m_sentCall->dest})
+        if (at && !at->getDesc().empty())
+            places << QString::fromStdString(at->getDesc());
+    if (!places.isEmpty())
+        name << places.join(QStringLiteral(" → "));
+    m_unknownRegistrations.add(0, name.join(u' '));
+}
+
 void DrCallViewController::lookUpSavedCall()
 {
     if (!m_sentCall || m_requestPending)
@@ -207,7 +226,7 @@ void DrCallViewController::lookUpSavedCall()
     if (m_sentCall->iddrcall > 0) {
         m_host.commands().getDrCallInfo(
             m_sentCall->iddrcall,
-            lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived));
+            awaitingOutcome(lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived)));
     } else {
         askCallsAround(
             m_host, m_sentCall->idbranch, m_sentDays,
@@ -279,7 +298,8 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         return;
     }
     m_unresolved = Unresolved::none;
-    const bool registrationWasUnknown = std::exchange(m_registrationUnknown, false);
+    const bool registrationWasUnknown = m_registrationUnknown;
+    setRegistrationUnknown(false);
     if (iddrcall) {
         m_saved = true;
         afterSaveStored();

@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/board/dr_call_list_filters.h"
+#include "core/net/outcome_requests.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/screen_host.h"
 
@@ -66,7 +67,8 @@ CallDays callDaysAround(const ScreenHost &host)
 void askCallsAround(ScreenHost &host, int idbranch, const CallDays &sent, ReplyCallback callback)
 {
     askCallList(host.commands(), idbranch,
-                {sent.first, std::max(sent.last, callDaysAround(host).last)}, std::move(callback));
+                {sent.first, std::max(sent.last, callDaysAround(host).last)},
+                awaitingOutcome(std::move(callback)));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
@@ -104,10 +106,10 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
     // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
     host.holdProgress();
     askCallList(host.commands(), toSend.idbranch, days,
-                {host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
+                awaitingOutcome({host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
                      host.releaseProgress();
                      read(std::move(reply));
-                 }});
+                 }}));
 }
 
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,

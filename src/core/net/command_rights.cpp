@@ -10,8 +10,9 @@ namespace {
 
 using Gate = CommandNeed::Gate;
 
-constexpr CommandNeed kOpen{Gate::open};
-constexpr CommandNeed kSignedIn{Gate::signedIn};
+constexpr CommandNeed kOpen{Gate::open, StaffRight::none, nullptr, false};
+constexpr CommandNeed kRead{Gate::signedIn, StaffRight::none, nullptr, false};
+constexpr CommandNeed kAnyMember{Gate::signedIn};
 constexpr CommandNeed kCall{Gate::right, StaffRight::manCall};
 constexpr CommandNeed kStaff{Gate::right, StaffRight::manStaff};
 constexpr CommandNeed kConf{Gate::right, StaffRight::manConf};
@@ -29,13 +30,14 @@ struct Entry
 
 // Reads need only a member; a write needs the right of the screens that send it (the board,
 // the call editor, the payment and receipt views and the customer screens all sit behind
-// man_call).
+// man_call), or only a member for what every member keeps (drivers, suggestions, their own
+// details).
 constexpr std::array kTable{
     Entry{"SIGNIN", kOpen},
 
     // Calls and hand-over.
-    Entry{"CALLLISTGET", kSignedIn},
-    Entry{"DRCALLGET", kSignedIn},
+    Entry{"CALLLISTGET", kRead},
+    Entry{"DRCALLGET", kRead},
     Entry{"DRCALLREG", kCall},
     Entry{"DRCALLMOD", kCall},
     Entry{"DRCALLTONRML", kCall},
@@ -49,77 +51,77 @@ constexpr std::array kTable{
     Entry{"DRCALLCANCEL", kCall},
     Entry{"DRCALLREFUND", kCall},
     Entry{"CALLCPYREG", kCall},
-    Entry{"DRVLISTMLT", kSignedIn},
-    Entry{"FEECALDAT", kSignedIn},
+    Entry{"DRVLISTMLT", kRead},
+    Entry{"FEECALDAT", kRead},
     Entry{"EXPLOGREGBEG", kCall},
     Entry{"EXPLOGREGEND", kCall},
     Entry{"IMPLOGREG", kCall},
-    Entry{"AUTOCALLCHK", kSignedIn},
-    Entry{"AUTOCALLLISTGET", kSignedIn},
-    Entry{"AUTOCALLGET", kSignedIn},
-    Entry{"UNUSEPAYMLISTGET", kSignedIn},
+    Entry{"AUTOCALLCHK", kRead},
+    Entry{"AUTOCALLLISTGET", kRead},
+    Entry{"AUTOCALLGET", kRead},
+    Entry{"UNUSEPAYMLISTGET", kRead},
 
     // Payments, customers and messages.
     Entry{"PAYCARD", settles("applies a card payment the customer already made to its call; "
                              "refused, the payment would sit unapplied")},
-    Entry{"QVRPAYMGET", kSignedIn},
+    Entry{"QVRPAYMGET", kRead},
     Entry{"QVRPAYMCNCL", settles("records a cancellation the gateway already made; refused, the "
                                  "server would keep a refunded payment as paid")},
     Entry{"QVRPAYMREG", settles("registers an approval the gateway already gave; refused, the "
                                 "charge would be orphaned")},
-    Entry{"PAYMCMPSTATE", kSignedIn},
+    Entry{"PAYMCMPSTATE", kRead},
     Entry{"WEBPAYMREG", kCall},
-    Entry{"WEBPAYMGET", kSignedIn},
+    Entry{"WEBPAYMGET", kRead},
     Entry{"WEBPAYMCNCL", settles("withdraws an open customer-direct payment; refused, the "
                                  "customer could still pay a request nobody follows")},
-    Entry{"APPPAYMRES", kSignedIn},
+    Entry{"APPPAYMRES", kRead},
     Entry{"SMSSEND", kCall},
     Entry{"EMAILSEND", kCall},
-    Entry{"EMAILGET", kSignedIn},
+    Entry{"EMAILGET", kRead},
     Entry{"EMAILSET", kCall},
-    Entry{"SELLERGET", kSignedIn},
-    Entry{"CARDPAYHIST", kSignedIn},
-    Entry{"CALLHIST", kSignedIn},
-    Entry{"CALLBYPHONELIST", kSignedIn},
-    Entry{"CUSTGET", kSignedIn},
-    Entry{"CUSTSRCH", kSignedIn},
+    Entry{"SELLERGET", kRead},
+    Entry{"CARDPAYHIST", kRead},
+    Entry{"CALLHIST", kRead},
+    Entry{"CALLBYPHONELIST", kRead},
+    Entry{"CUSTGET", kRead},
+    Entry{"CUSTSRCH", kRead},
     Entry{"CUSTCHG", kCall},
     Entry{"CUSTFCM", kCall},
-    Entry{"CUSTMILHIST", kSignedIn},
+    Entry{"CUSTMILHIST", kRead},
     Entry{"CUSTMILADD", kCall},
     Entry{"CUSTMILCHG", kCall},
-    Entry{"PRVMEMOGET", kSignedIn},
+    Entry{"PRVMEMOGET", kRead},
     Entry{"PRVMEMOSET", kCall},
 
     // Management and configuration.
-    Entry{"DRVLIST", kSignedIn},
-    Entry{"DRVREG", kSignedIn},
-    Entry{"DRVCHG", kSignedIn},
-    Entry{"DRVREM", kSignedIn},
-    Entry{"STAFFLIST", kSignedIn},
+    Entry{"DRVLIST", kRead},
+    Entry{"DRVREG", kAnyMember},
+    Entry{"DRVCHG", kAnyMember},
+    Entry{"DRVREM", kAnyMember},
+    Entry{"STAFFLIST", kRead},
     Entry{"STAFFREG", kStaff},
     Entry{"STAFFCHG", kStaff},
     Entry{"STAFFREM", kStaff},
-    Entry{"NOTILISTGET", kSignedIn},
+    Entry{"NOTILISTGET", kRead},
     Entry{"NOTIADD", kConf},
     Entry{"NOTICHG", kConf},
     Entry{"NOTIDEL", kConf},
-    Entry{"SUGGLISTGET", kSignedIn},
-    Entry{"SUGGADD", kSignedIn},
-    Entry{"SUGGCHG", kSignedIn},
-    Entry{"SUGGDEL", kSignedIn},
-    Entry{"MYINFOCHG", kSignedIn},
-    Entry{"MYPWDCHG", kSignedIn},
+    Entry{"SUGGLISTGET", kRead},
+    Entry{"SUGGADD", kAnyMember},
+    Entry{"SUGGCHG", kAnyMember},
+    Entry{"SUGGDEL", kAnyMember},
+    Entry{"MYINFOCHG", kAnyMember},
+    Entry{"MYPWDCHG", kAnyMember},
     Entry{"FCMALL", kCall},
-    Entry{"APPSVCCNFGET", kSignedIn},
+    Entry{"APPSVCCNFGET", kRead},
     Entry{"APPSVCCNFCHG", kConf},
-    Entry{"MSGCNFGET", kSignedIn},
+    Entry{"MSGCNFGET", kRead},
     Entry{"MSGCNFCHG", kConf},
-    Entry{"PAYMCNFGET", kSignedIn},
+    Entry{"PAYMCNFGET", kRead},
     Entry{"PAYMCNFCHG", kConf},
-    Entry{"PRCCNFGET", kSignedIn},
+    Entry{"PRCCNFGET", kRead},
     Entry{"PRCCNFCHG", kConf},
-    Entry{"MILCNFGET", kSignedIn},
+    Entry{"MILCNFGET", kRead},
     Entry{"MILCNFCHG", kConf},
     Entry{"FUNCNFCHG", kConf},
 };

@@ -21,6 +21,8 @@ struct CommandNeed
     StaffRight right = StaffRight::none;
     // For neverBlocked: why it must go out whatever the member's rights.
     const char *why = nullptr;
+    // Whether the server stores something: until its reply is in, nobody knows what it did.
+    bool writes = true;
 };
 
 // The need of a command by its name ("STAFFCHG"); null for a command the table lacks, which

@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include "core/net/command_rights.h"
+#include "core/net/outcome_requests.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/named_timers.h"
 #include "core/screen_base/signed_in.h"
@@ -105,7 +106,7 @@ void ServerCommands::send(bool showProgress, const char *command, Body &body,
         return;
     }
     requestToServer(showProgress, QString::fromLatin1(command), body.wrapped(),
-                    std::move(callback));
+                    need->writes ? awaitingOutcome(std::move(callback)) : std::move(callback));
 }
 
 void ServerCommands::notSent(const char *command, const std::string &why, ReplyCallback callback)

@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
+#include "core/net/outcome_requests.h"
 #include "core/screen_base/signed_in.h"
 #include "core/board/dr_call_list_filters.h"
 #include "core/board/dr_call_list_money.h"
@@ -124,7 +125,7 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
         QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
         host.commands().getDrCallInfo(
             iddrcall,
-            replyTo(ReplyRoad{.host = &host,
+            awaitingOutcome(replyTo(ReplyRoad{.host = &host,
                               .receiver = receiver,
                               .onData =
                                   [decoder, done](const CommandReply &reply) {
@@ -148,7 +149,7 @@ CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
                                       done(now);
                                   },
                               .onRefused = [done](const CommandReply &) { done(std::nullopt); },
-                              .onNoReply = [done] { done(std::nullopt); }}));
+                              .onNoReply = [done] { done(std::nullopt); }})));
     };
 }
 

@@ -91,6 +91,14 @@ QString closeWithHeldPaymentsText()
         .arg(heldList());
 }
 
+QString closeWithUnknownRegistrationsText(const QStringList &names)
+{
+    return QStringLiteral("접수 여부를 확인하지 못한 호출이 있습니다.\n- %1\n"
+                          "이미 호출 목록에 있을 수 있습니다. 종료하면 다시 확인하지 않습니다.\n"
+                          "종료하시겠습니까?")
+        .arg(names.join(QStringLiteral("\n- ")));
+}
+
 QString heldPaymentsNotJournaledText()
 {
     return QStringLiteral("처리를 마치지 못한 결제를 결제 기록 파일에 쓸 수 없습니다.%1\n"

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -72,6 +73,16 @@ QString waitInFlightText();
 // journal, and the refusal when they cannot be written there.
 QString closeWithHeldPaymentsText();
 QString heldPaymentsNotJournaledText();
+// What the operator already agreed the window's close leaves behind.
+struct CloseLeaving
+{
+    bool unknownRegistrations = false;
+    bool heldPayments = false;
+};
+
+// The question before the window closes on registrations whose outcome is unknown (each
+// named): nothing keeps them for the next start.
+QString closeWithUnknownRegistrationsText(const QStringList &names);
 
 // Whether an entry is shown for a staff member whose own branch has these switches; every
 // entry is when nobody is signed in or the own branch is unknown.
