@@ -98,8 +98,9 @@ TEST_F(ReApplyMoneyTest, TheCardPaymentAReApplyMayDropIsJournaledAndSettledFromW
                                             .arg(QString::fromStdString(authno))
                                             .arg(paid)))
                 << name.toStdString();
-            if (!c.yes)
+            if (!c.yes) {
                 EXPECT_EQ(m_board->heldApprovals(), QStringList{name});
+            }
         }
         expectReconciled();
     }
