@@ -5,6 +5,7 @@
 #include "qt_test_helpers.h"
 #include "records/people/staff.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -254,6 +255,66 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     EXPECT_EQ(HeldPayments::nameOf(std::next(DataHome::pendingCardPayments.value().begin())->first),
               QStringLiteral("호출 516 환불 미완료, 결제번호 904"));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty()) << "read, not kept aside";
+}
+
+
+// An older desk still running writes on its journal after this member's took it in (the copy
+// could not be removed, or its desk wrote it again): taken in again, it brings only the holds
+// it did not hold before, never one settled here since.
+TEST_F(PaymentJournalTest, ACopyThatGrowsAfterItWasTakenInBringsOnlyItsNewEntries)
+{
+    const auto entry = [](const char *orderNo, int amount) {
+        JournalEntry e;
+        e.payment = {0, {}, QString::fromLatin1(orderNo), amount};
+        e.detail.since = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
+        return e;
+    };
+    const auto orderNos = [](const std::vector<JournalEntry> &open) {
+        QStringList all;
+        for (const auto &e : open)
+            all << e.payment.orderNo;
+        return all.join(u',');
+    };
+    const QString copy = m_dir.filePath(QStringLiteral("earlier/journal.json"));
+    const QString mine = m_dir.filePath(QStringLiteral("mine.json"));
+    // The older desk's journal, rewritten whole at each change as every desk writes it.
+    const auto olderDeskHolds = [&](std::vector<JournalEntry> held) {
+        ASSERT_TRUE(PaymentJournal(copy).write(held));
+    };
+    // A sign-in of this member: its journal read, the copy taken in.
+    const auto signIn = [&](PaymentJournal::TakenIn::Outcome expected) {
+        PaymentJournal journal(mine);
+        std::vector<JournalEntry> open = journal.load().open;
+        EXPECT_EQ(journal.takeIn(copy, open).outcome, expected);
+        return open;
+    };
+    using Outcome = PaymentJournal::TakenIn::Outcome;
+
+    olderDeskHolds({entry("A", 1000), entry("B", 2000)});
+    QFile first(copy);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QString firstMark = QString::fromLatin1(QCryptographicHash::hash(first.readAll(), QCryptographicHash::Sha256).toHex());
+    std::vector<JournalEntry> open = signIn(Outcome::merged);
+    EXPECT_EQ(orderNos(open).toStdString(), "A,B");
+    // A build that marks only whole copies still finds this one marked.
+    QFile marked(mine);
+    ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(marked.readAll()).object()[QStringLiteral("takenIn")][0][QStringLiteral("sha256")].toString(),
+              firstMark);
+
+    // A is settled here; the older desk writes on, still holding it, and takes a new one.
+    PaymentJournal settling(mine);
+    settling.load();
+    ASSERT_TRUE(settling.noteByHand(open.front(), QStringLiteral("결제사에서 취소됨"), {open.back()}));
+    olderDeskHolds({entry("A", 1000), entry("B", 2000), entry("C", 3000)});
+    EXPECT_EQ(orderNos(signIn(Outcome::merged)).toStdString(), "B,C");
+
+    // Then it settles B and C its own way and takes D: only D is news.
+    olderDeskHolds({entry("A", 1000), entry("D", 4000)});
+    EXPECT_EQ(orderNos(signIn(Outcome::merged)).toStdString(), "B,C,D");
+    // Written again as it was, it is the copy taken in before.
+    olderDeskHolds({entry("A", 1000), entry("D", 4000)});
+    EXPECT_EQ(orderNos(signIn(Outcome::mergedBefore)).toStdString(), "B,C,D");
 }
 
 } // namespace

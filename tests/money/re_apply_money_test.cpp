@@ -89,8 +89,18 @@ TEST_F(ReApplyMoneyTest, TheCardPaymentAReApplyMayDropIsJournaledAndSettledFromW
             EXPECT_TRUE(journaled(paid));
         }
         if (c.inPlace && c.fault == Fault::none) {
-            EXPECT_TRUE(m_shown.join(u'\n').contains(QStringLiteral("같은 오더번호로 다시 접수되어 카드 결제가 호출에서 빠졌습니다")))
-                << m_shown.join(u'|').toStdString();
+            // Named as every hold is: with its approval number, as the board lists it.
+            const QStringList told = boardHost().alerts.filter(QStringLiteral("같은 오더번호로 다시 접수되어 카드 결제가 호출에서 빠졌습니다"));
+            ASSERT_EQ(told.size(), 1) << boardHost().alerts.join(u'|').toStdString();
+            const QString name = told.front().section(u'\n', 1);
+            EXPECT_TRUE(name.startsWith(QStringLiteral("호출 %1, 승인번호 %2, 결제번호 %3, ")
+                                            .arg(call.iddrcall)
+                                            .arg(QString::fromStdString(authno))
+                                            .arg(paid)))
+                << name.toStdString();
+            if (!c.yes) {
+                EXPECT_EQ(m_board->heldApprovals(), QStringList{name});
+            }
         }
         expectReconciled();
     }

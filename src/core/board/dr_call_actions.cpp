@@ -209,11 +209,13 @@ void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int
             m_takeUpHold(holder);
     };
     if (registered == own) {
-        m_host.alert(QStringLiteral("[재접수] 호출 %1이(가) 같은 오더번호로 다시 접수되어 카드 결제가 호출에서 "
-                                    "빠졌습니다.\n%2")
-                         .arg(own)
-                         .arg(HeldPayments::nameOf(holder)),
-                     {this, takeUp});
+        nameHold(m_host, holder, {this, [this, own, takeUp](const QString &name) {
+                     m_host.alert(QStringLiteral("[재접수] 호출 %1이(가) 같은 오더번호로 다시 접수되어 카드 결제가 "
+                                                 "호출에서 빠졌습니다.\n%2")
+                                      .arg(own)
+                                      .arg(name),
+                                  {this, takeUp});
+                 }});
         return;
     }
     takeUp();

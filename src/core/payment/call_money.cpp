@@ -33,6 +33,12 @@ QString approvalOf(const PaymentResult &p)
     return QString::fromStdString(p.appPay && !p.authno2.empty() ? p.authno2 : p.authno);
 }
 
+// A registered payment as a hold keeps it.
+DataHome::PendingCardPayment heldOf(const PaymentResult &p)
+{
+    return {p.idpaymentresult, approvalOf(p), {}, int(p.amount)};
+}
+
 // "승인번호 X (결제번호: N)": how a held payment is named to the operator.
 QString nameOf(const PaymentResult &p)
 {
@@ -117,6 +123,39 @@ void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named)
                               },
                           .onRefused = [named, byId](const CommandReply &) { named(byId); },
                           .onNoReply = [named, byId] { named(byId); }}));
+}
+
+void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named)
+{
+    const auto &held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    if (it == held.end() || it->second.idpaymentresult == 0 || !it->second.authno.isEmpty()) {
+        named(HeldPayments::nameOf(holder));
+        return;
+    }
+    // Settled meanwhile, it is still named as it was held.
+    const JournalEntry before{it->second, HeldPayments::detail(holder)};
+    const auto asItStands = [named, before] { named(HeldPayments::nameOf(before)); };
+    QObject *receiver = named.hasReceiver() ? named.receiver() : host.life();
+    host.commands().getPaymentResult(
+        before.payment.idpaymentresult,
+        replyTo(ReplyRoad{.receiver = receiver,
+                          .onData =
+                              [holder, named, before, asItStands](const CommandReply &reply) {
+                                  const auto read = PaymentResult::fromJson(reply.data());
+                                  if (!read) {
+                                      asItStands();
+                                      return;
+                                  }
+                                  const auto &now = DataHome::pendingCardPayments.value();
+                                  const auto still = now.find(holder);
+                                  if (still != now.end() && still->second.idpaymentresult == read->idpaymentresult
+                                      && still->second.authno.isEmpty())
+                                      DataHome::holdCardPayment(holder, heldOf(*read));
+                                  named(HeldPayments::nameOf(JournalEntry{heldOf(*read), before.detail}));
+                              },
+                          .onRefused = [asItStands](const CommandReply &) { asItStands(); },
+                          .onNoReply = asItStands}));
 }
 
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
@@ -1035,7 +1074,7 @@ private:
             detail.replaces = m_charge.earlierIdpaymentresult;
         m_step = stepName;
         HeldPayments::describe(m_holder, detail);
-        DataHome::holdCardPayment(m_holder, {p.idpaymentresult, approvalOf(p), {}, int(p.amount)});
+        DataHome::holdCardPayment(m_holder, heldOf(p));
         emit m_owner.heldChanged();
         return HeldPayments::lastWriteOk();
     }

@@ -148,6 +148,10 @@ std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quin
 // (QVRPAYMGET) for the approval number; "결제번호: N" when it cannot be read, and
 // "적용된 결제 없음" for id 0.
 void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named);
+// A hold as every hold is named (HeldPayments::nameOf). One known only by its payment
+// record's number has the record read quietly first (QVRPAYMGET): its approval number and
+// amount are kept in the hold, and so in the journal. Unread, it is named as it stands.
+void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named);
 
 // How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
 // decoder: how the call's protected fields are read; none: DataHome's.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace tavlin {
 
@@ -84,6 +85,14 @@ std::optional<JournalEntry> entryFrom(const QJsonValue &value)
     e.detail.refund = refund.isBool() ? refund.toBool() : e.detail.step == held_step::refund;
     e.detail.since = QDateTime::fromString(since, Qt::ISODate);
     return e;
+}
+
+// An entry as taken in from a copy: its whole content, so the same hold written on
+// unchanged by the copy's desk is known again, and one that desk changed since is not.
+QString entryMark(const JournalEntry &e)
+{
+    const QByteArray json = QJsonDocument(entryJson(e)).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex());
 }
 
 struct JournalRead
@@ -181,13 +190,25 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     using Outcome = TakenIn::Outcome;
     JournalRead theirs = readJournal(other);
     const auto fingerprint = QLatin1String("sha256");
+    const auto entries = QLatin1String("entries");
     const auto takenBefore = [&](const QJsonValue &v) { return v[fingerprint].toString() == theirs.fingerprint; };
     if (!theirs.fingerprint.isEmpty() && std::any_of(m_takenIn.begin(), m_takenIn.end(), takenBefore))
         return {Outcome::mergedBefore, {}, removeCopy(other)};
     if (!theirs.why.isEmpty())
         return {Outcome::unreadable, theirs.why, {}};
+    // A copy its desk wrote on since it was taken in brings only what it did not hold then:
+    // a hold settled here since must not come back.
+    std::set<QString> taken;
+    for (const QJsonValue &copy : std::as_const(m_takenIn))
+        for (const QJsonValue &mark : copy[entries].toArray())
+            taken.insert(mark.toString());
+    QJsonArray marks;
     std::vector<JournalEntry> both = open;
     for (JournalEntry &e : theirs.open) {
+        const QString mark = entryMark(e);
+        marks.append(mark);
+        if (taken.count(mark) != 0)
+            continue;
         // The same hold in both (a copied file) comes back once.
         const QJsonObject json = entryJson(e);
         if (std::none_of(both.begin(), both.end(),
@@ -213,9 +234,11 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     const QJsonArray takenInBefore = m_takenIn;
     m_byHand = QJsonDocument(kept).toJson(QJsonDocument::Compact);
     // Marked in the same write that takes its holds: a copy that stays is never taken twice.
+    // Its entries are marked with it; a build that knows only the whole file's mark reads past them.
     m_takenIn.append(QJsonObject{{fingerprint, theirs.fingerprint},
                                  {QStringLiteral("file"), QDir::toNativeSeparators(other)},
-                                 {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODate)}});
+                                 {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+                                 {entries, marks}});
     while (m_takenIn.size() > kTakenInKept)
         m_takenIn.removeFirst();
     if (!save(both)) {
@@ -421,24 +444,6 @@ std::vector<JournalEntry> entriesOf(const std::map<quint64, DataHome::PendingCar
     return open;
 }
 
-QString nameOfEntry(const JournalEntry &e)
-{
-    QStringList parts;
-    if (e.detail.iddrcall != 0)
-        parts << QStringLiteral("호출 %1%2")
-                     .arg(e.detail.iddrcall)
-                     .arg(e.detail.refund ? QStringLiteral(" 환불 미완료") : QString());
-    if (!e.payment.authno.isEmpty())
-        parts << QStringLiteral("승인번호 ") + e.payment.authno;
-    if (e.payment.idpaymentresult != 0)
-        parts << QStringLiteral("결제번호 %1").arg(e.payment.idpaymentresult);
-    if (!e.payment.orderNo.isEmpty())
-        parts << QStringLiteral("주문번호 ") + e.payment.orderNo;
-    if (e.payment.amount > 0)
-        parts << formatNumber(0, e.payment.amount) + QStringLiteral("원");
-    return parts.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 void HeldPayments::describe(quint64 holder, HeldDetail detail)
@@ -498,7 +503,7 @@ bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::
     auto &h = holds();
     if (h.broken || (h.journal && !h.journal->noteByHand(settled, what, open)))
         return false;
-    qInfo().noquote() << "held payment settled by hand:" << maskForLog(nameOfEntry(settled)) << "-"
+    qInfo().noquote() << "held payment settled by hand:" << maskForLog(nameOf(settled)) << "-"
                       << what;
     // Written already: the change below writes the same again.
     if (following) {
@@ -515,7 +520,25 @@ QString HeldPayments::nameOf(quint64 holder)
 {
     const auto &held = DataHome::pendingCardPayments.value();
     const auto it = held.find(holder);
-    return it == held.end() ? QString() : nameOfEntry({it->second, detail(holder)});
+    return it == held.end() ? QString() : nameOf(JournalEntry{it->second, detail(holder)});
+}
+
+QString HeldPayments::nameOf(const JournalEntry &e)
+{
+    QStringList parts;
+    if (e.detail.iddrcall != 0)
+        parts << QStringLiteral("호출 %1%2")
+                     .arg(e.detail.iddrcall)
+                     .arg(e.detail.refund ? QStringLiteral(" 환불 미완료") : QString());
+    if (!e.payment.authno.isEmpty())
+        parts << QStringLiteral("승인번호 ") + e.payment.authno;
+    if (e.payment.idpaymentresult != 0)
+        parts << QStringLiteral("결제번호 %1").arg(e.payment.idpaymentresult);
+    if (!e.payment.orderNo.isEmpty())
+        parts << QStringLiteral("주문번호 ") + e.payment.orderNo;
+    if (e.payment.amount > 0)
+        parts << formatNumber(0, e.payment.amount) + QStringLiteral("원");
+    return parts.join(QStringLiteral(", "));
 }
 
 QString HeldPayments::takeAlert()
@@ -617,7 +640,7 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
         QStringList names;
         for (auto &e : loaded.open) {
             e.detail.orphan = true;
-            names << QStringLiteral("- ") + nameOfEntry(e);
+            names << QStringLiteral("- ") + HeldPayments::nameOf(e);
             const quint64 holder = DataHome::newPaymentHolder();
             h.details[holder] = e.detail;
             held[holder] = e.payment;

@@ -88,9 +88,10 @@ public:
     };
     // Takes in the journal of the same member at `other` (one an earlier build left in
     // another folder): its open entries that `open` lacks and its by-hand record, written
-    // here with `open`, which then holds them, and with the copy's fingerprint; `other` is
-    // then removed. A copy whose fingerprint this journal keeps is never merged again (it
-    // could not be removed, or came back): a hold settled since would come back with it.
+    // here with `open`, which then holds them, and with the copy's fingerprint and its
+    // entries' marks; `other` is then removed. A copy that stays or comes back is never
+    // merged whole again: of a copy its desk wrote on since, only the entries not taken in
+    // before come (a hold settled since stays settled); one unchanged is taken in before.
     // An unreadable `other`, or one this journal cannot be written with, stays as it was.
     TakenIn takeIn(const QString &other, std::vector<JournalEntry> &open);
 
@@ -104,7 +105,7 @@ private:
 
     QString m_path;
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
-    QJsonArray m_takenIn;               // the copies taken in, by fingerprint
+    QJsonArray m_takenIn;               // the copies taken in, by fingerprint and by entry
 };
 
 // DataHome's held payments as the journal of the signed-in member keeps them. DataHome
@@ -134,8 +135,9 @@ public:
     // was) when the journal cannot be written.
     static bool settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next = {});
     // "호출 N, 승인번호 X, 결제번호 N, 주문번호 X, N원", whichever are known ("호출 N 환불
-    // 미완료, ..." for a refund's): the one name of a hold, live or brought back.
+    // 미완료, ..." for a refund's): the one name of a hold, live, brought back or settled.
     static QString nameOf(quint64 holder);
+    static QString nameOf(const JournalEntry &entry);
     // What opening the journal left to tell the operator, once; then "".
     static QString takeAlert();
 
