@@ -7,6 +7,7 @@
 #include "app/screen_base/wait_overlay.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
+#include "core/net/outcome_requests.h"
 #include "core/payment/payment_journal.h"
 #include "home/home_fixture.h"
 #include "qt_test_helpers.h"
@@ -95,11 +96,11 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
                                            : QJsonObject();
     }
-    // The window's close once no request waits for its reply under the wait dialog (until
-    // then a close only says to wait).
+    // The window's close once no request waits for its reply, under the wait dialog or not
+    // (until then a close only says to wait).
     bool closeOnceAnswered()
     {
-        EXPECT_TRUE(testing::waitFor([&] { return !WaitOverlay::heldOver(m_app.get()); }));
+        EXPECT_TRUE(testing::waitFor([&] { return !WaitOverlay::heldOver(m_app.get()) && outcomeRequestsInFlight() == 0; }));
         return m_app->close();
     }
     DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }

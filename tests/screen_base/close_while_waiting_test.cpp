@@ -428,7 +428,7 @@ TEST_P(CloseWhileAnOutcomeIsOutTest, TheWindowStaysUntilTheReplyIsIn)
     if (road.alertFirst)
         ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
     ASSERT_TRUE(waitFor([&] { return sent(road.command) == before + road.nth; })) << textOf(openDialog()).toStdString();
-    ASSERT_EQ(outcomeRequestsInFlight(), 1) << "nothing else is out";
+    EXPECT_EQ(outcomeRequestsInFlight(), 1) << "nothing else is out";
     ASSERT_EQ(DataHome::gatewayRequestsInFlight(), 0);
     ASSERT_FALSE(DataHome::hasPendingCardPayment()) << "no money: nothing else keeps the window";
     WaitOverlay *wait = WaitOverlay::of(m_app.get());
