@@ -425,8 +425,9 @@ TEST_P(CloseWhileAnOutcomeIsOutTest, TheWindowStaysUntilTheReplyIsIn)
     const int before = sent(road.command);
     planFor(road);
     (this->*road.send)();
-    if (road.alertFirst)
+    if (road.alertFirst) {
         ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+    }
     ASSERT_TRUE(waitFor([&] { return sent(road.command) == before + road.nth; })) << textOf(openDialog()).toStdString();
     EXPECT_EQ(outcomeRequestsInFlight(), 1) << "nothing else is out";
     ASSERT_EQ(DataHome::gatewayRequestsInFlight(), 0);
@@ -504,8 +505,9 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
     m_server.planFaults("DRCALLREG", {standin::Fault::status504});
     m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
     (this->*road.send)();
-    if (road.alertFirst)
+    if (road.alertFirst) {
         ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+    }
     ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
     AlertDialog *told = openDialog();
     ASSERT_NE(told, nullptr);
