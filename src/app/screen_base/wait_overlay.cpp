@@ -105,6 +105,11 @@ bool WaitOverlay::heldOver(QWidget *window)
 WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("waitOverlay"));
+    // Never the window with the keys: its window keeps them (the wait keeps them from it),
+    // or the alert over it does; hiding, it has none the window manager could hand back to a
+    // window an alert blocks.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto *spinner = new Spinner(this);
     auto *text = new QLabel(QStringLiteral("잠시 기다려주세요..."), this);
     text->setObjectName(QStringLiteral("waitText"));
