@@ -1,7 +1,6 @@
 #include "app/screen_base/wait_overlay.h"
 
 #include "app/colors.h"
-#include "app/keyboard_habits.h"
 #include "app/screen_base/alert_dialog.h"
 #include "core/screen_base/named_timers.h"
 
@@ -146,9 +145,6 @@ void WaitOverlay::release()
         return;
     qApp->removeEventFilter(this);
     hide();
-    // The window manager hands the keys to the window under the wait, which an alert or
-    // chooser opened meanwhile blocks: they go to that dialog.
-    activateModalOver(parentWidget());
 }
 
 bool WaitOverlay::eventFilter(QObject *watched, QEvent *event)
