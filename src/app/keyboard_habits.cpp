@@ -40,6 +40,40 @@ bool isOrBelongsTo(QWidget *w, const QWidget *owner)
     return false;
 }
 
+// The modal dialog on top that keeps the operator's input from window (the window itself, or
+// a dialog beside it such as the wait dialog), or none.
+QWidget *modalOver(QWidget *window)
+{
+    // The modal dialog shown last is the one on top.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible())
+        return nullptr;
+    window = window->window();
+    // Its own dialogs and menus are above it.
+    if (isOrBelongsTo(window, modal))
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    // A window-modal dialog blocks the windows it belongs to, and every dialog of theirs.
+    for (QWidget *owner = ownerOf(modal); owner; owner = ownerOf(owner))
+        if (isOrBelongsTo(window, owner))
+            return modal;
+    return nullptr;
+}
+
+// Raises the modal dialog over window, if one is open, and gives it the keys: Qt leaves them
+// where the window system put them, and drops them there while that window is blocked.
+// False when none is open.
+bool activateModalOver(QWidget *window)
+{
+    QWidget *modal = modalOver(window);
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
+}
+
 class KeyboardHabits final : public QObject
 {
 public:
@@ -166,9 +200,9 @@ private:
             Qt::QueuedConnection);
     }
 
-    // The window manager activates the window under a wait dialog that hides, and Qt's own
-    // relay of a blocked dialog's activation ends at that window too, whose keys Qt then
-    // drops: the dialog on top takes them, once Qt has finished activating the window.
+    // A click on a blocked window makes it the active one (Qt's own relay of the keys to the
+    // modal dialog ends at that window), and Qt drops the keys it then gets: the dialog on
+    // top takes them, once Qt has finished activating the window.
     void passOnToModal(QWidget *activated)
     {
         if (!modalOver(activated))
@@ -243,35 +277,6 @@ bool entersOrLeavesField(const QEvent *event)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-QWidget *modalOver(QWidget *window)
-{
-    // The modal dialog shown last is the one on top.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!window || !modal || !modal->isVisible())
-        return nullptr;
-    window = window->window();
-    // Its own dialogs and menus are above it.
-    if (isOrBelongsTo(window, modal))
-        return nullptr;
-    if (modal->windowModality() == Qt::ApplicationModal)
-        return modal;
-    // A window-modal dialog blocks the windows it belongs to, and every dialog of theirs.
-    for (QWidget *owner = ownerOf(modal); owner; owner = ownerOf(owner))
-        if (isOrBelongsTo(window, owner))
-            return modal;
-    return nullptr;
-}
-
-bool activateModalOver(QWidget *window)
-{
-    QWidget *modal = modalOver(window);
-    if (!modal)
-        return false;
-    modal->raise();
-    modal->activateWindow();
-    return true;
 }
 
 QWidget *focusRingOf(QWidget *window)

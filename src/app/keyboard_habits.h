@@ -14,20 +14,12 @@ namespace tavlin {
 //   field of its form); Enter still starts a new line there.
 // - What takes the keyboard is scrolled into sight whole in the scroll areas around it.
 // - A window that an alert, a question or a chooser blocks never keeps the keys: activated
-//   (a wait dialog beside it hides, and the window manager or Qt hands them to the window
-//   under it), it passes them on to the dialog on top.
+//   (the operator clicks it, and the window manager and Qt hand it the keys, which Qt then
+//   drops), it passes them on to the dialog on top.
 // - The focused input or button wears one ring, drawn over it by FocusRing: the screens'
 //   own borders cannot hide it. Its look is #focusRing in styles/focusRing.qss.
 // Installing twice does nothing more.
 void installKeyboardHabits(QApplication &app);
-
-// The modal dialog on top that keeps the operator's input from window (the window itself,
-// or a dialog beside it such as the wait dialog), or none.
-QWidget *modalOver(QWidget *window);
-// Raises the modal dialog over window, if one is open, and gives it the keys: Qt leaves the
-// keys where the window system put them, and drops them there while that window is blocked.
-// False when none is open.
-bool activateModalOver(QWidget *window);
 
 // The ring's widget over the window of the focused widget, while one is shown; tests look at it.
 QWidget *focusRingOf(QWidget *window);

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <optional>
 
@@ -156,10 +157,12 @@ TEST_P(ModalAfterWaitTest, TheDialogHasTheKeysOnceTheWaitHides)
         testing::settle(500);
         wait->release();
     } else {
-        // The window manager gives the wait dialog the keys, as it does any new window.
+        // Shown, the wait leaves the keys with the window (it keeps them from it).
         wait->acquire();
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == wait; }, 10000))
-            << testing::activeWindowName();
+        ASSERT_TRUE(waitFor(
+            [&] { return wait->windowHandle() && wait->windowHandle()->isExposed(); }, 10000));
+        testing::settle(300);
+        EXPECT_EQ(QApplication::activeWindow(), m_window.get()) << testing::activeWindowName();
         wait->release();
         dialog = open(c.kind);
     }

@@ -1,7 +1,6 @@
 #include "app/screen_base/wait_overlay.h"
 
 #include "app/colors.h"
-#include "app/keyboard_habits.h"
 #include "app/screen_base/alert_dialog.h"
 #include "core/screen_base/named_timers.h"
 
@@ -105,6 +104,11 @@ bool WaitOverlay::heldOver(QWidget *window)
 WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("waitOverlay"));
+    // Never the window with the keys: its window keeps them (the wait keeps them from it),
+    // or the alert over it does; hiding, it has none the window manager could hand back to a
+    // window an alert blocks.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto *spinner = new Spinner(this);
     auto *text = new QLabel(QStringLiteral("잠시 기다려주세요..."), this);
     text->setObjectName(QStringLiteral("waitText"));
@@ -141,9 +145,6 @@ void WaitOverlay::release()
         return;
     qApp->removeEventFilter(this);
     hide();
-    // The window manager hands the keys to the window under the wait, which an alert or
-    // chooser opened meanwhile blocks: they go to that dialog.
-    activateModalOver(parentWidget());
 }
 
 bool WaitOverlay::eventFilter(QObject *watched, QEvent *event)

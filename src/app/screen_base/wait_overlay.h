@@ -12,7 +12,8 @@ namespace tavlin {
 // alerts and questions excepted, but is no modal window to Qt: Qt drops the window system's
 // close of a window a modal one blocks, unseen, and that close (or Alt+F4 on this dialog)
 // must reach the window's close guard, which says why the window stays, as must Alt+F4 on
-// the window, whose keys the wait keeps. Alerts stay above it; the wait stays until released.
+// the window, whose keys the wait keeps. It never takes the keys itself: hiding, it has none
+// to hand back. Alerts stay above it; the wait stays until released.
 class WaitOverlay final : public QDialog
 {
     Q_OBJECT
