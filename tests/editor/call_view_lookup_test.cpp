@@ -1,5 +1,6 @@
 #include "core/editor/call_view_lookup.h"
 
+#include "board/board_test_rows.h"
 #include "recording_host.h"
 
 #include <gtest/gtest.h>
@@ -148,17 +149,21 @@ TEST(CallLookUp, TheLookUpReadsEveryClocksDaysApart)
     QObject receiver;
     lookUpCallsSince(host, &receiver, QStringLiteral("11"), sent, {},
                      [&](LookedUp up) { found = std::move(up); }, [] { FAIL() << "lost"; });
-    const QString row = QStringLiteral(
-        R"({"result":0,"data":{"list":[{"iddrcall":%1,"idbranch":11,"state":1,"regdate":"%2","updatedate":"%2"}]}})");
+    const auto row = [](int iddrcall, const char *regdate) {
+        json::JsonOut r = board_test::row(iddrcall, 1);
+        r["regdate"] = r["updatedate"] = regdate;
+        const json::JsonOut reply{{"result", 0}, {"data", {{"list", json::JsonOut::array({r})}}}};
+        return ReplyBytes(QByteArray::fromStdString(json::dump(reply)));
+    };
     ASSERT_EQ(host.server.count(QStringLiteral("CALLLISTGET")), 1) << "one read at a time";
     EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
               R"({"data":{"branch":"11","dateBegin":"1970-01-01","dateEnd":"1970-01-03",)"
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
-    host.server.answer(QStringLiteral("CALLLISTGET"), ReplyBytes(row.arg(7).arg("1970-01-02 09:00:00").toUtf8()));
+    host.server.answer(QStringLiteral("CALLLISTGET"), row(7, "1970-01-02 09:00:00"));
     EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
               R"({"data":{"branch":"11","dateBegin":"2026-12-14","dateEnd":"2026-12-16",)"
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
-    host.server.answer(QStringLiteral("CALLLISTGET"), ReplyBytes(row.arg(8).arg("2026-12-15 09:59:00").toUtf8()));
+    host.server.answer(QStringLiteral("CALLLISTGET"), row(8, "2026-12-15 09:59:00"));
     ASSERT_TRUE(found);
     ASSERT_EQ(found->rows.size(), 2u);
     EXPECT_EQ(found->rows[0].iddrcall, 7);

@@ -547,6 +547,8 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
         std::vector<Event> events;
         bool findable; // a stored call is found on the days read
         bool certain;  // a call not stored is told so
+        // The board's 재접수 also reads the days of its own row, today's: they tell.
+        bool ownDayTells = false;
     } cases[] = {
         {"PC +2 d before the list", {{Stage::start, [&] { movePc(48h); }}}, true, true},
         {"PC -2 d before the list", {{Stage::start, [&] { movePc(-48h); }}}, true, true},
@@ -570,7 +572,7 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
         {"no Date ever, the PC +3 d during the wait",
          {{Stage::start, noDateEver}, {Stage::wait, [&] { movePc(72h); }}}, true, false},
         {"no Date ever, the PC 3 days behind all along",
-         {{Stage::start, noDateEver}, {Stage::start, [&] { movePc(-72h); }}}, false, false},
+         {{Stage::start, noDateEver}, {Stage::start, [&] { movePc(-72h); }}}, false, false, true},
         {"a garbled Date",
          {{Stage::start,
            [&] {
@@ -586,7 +588,9 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
                 SCOPED_TRACE(::testing::Message() << roadName(road) << ", " << c.name << ", "
                                                   << (stored ? "stored" : "not stored"));
                 m_sourceCall = earlierTrip(0s, road == Road::reApply);
-                const Run r = run(road, lostReply(stored), Choose::none, [&] {
+                const bool tells = road == Road::reApply && c.ownDayTells;
+                // A row the list before did not cover goes before the operator, who knows it.
+                const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none, [&] {
                     for (const auto &[stage, does] : c.events) {
                         if (stage == Stage::start)
                             does();
@@ -601,11 +605,11 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
                     EXPECT_EQ(r.sends, 1) << "never a second DRCALLREG: " << shownText();
                     EXPECT_EQ(r.added.size(), 1u);
                     EXPECT_FALSE(shown(notStoredText(road))) << shownText();
-                    if (c.findable)
+                    if (c.findable || tells)
                         EXPECT_EQ(r.registered, ours(r)) << shownText();
                     else
                         EXPECT_TRUE(toldUnknown) << shownText();
-                } else if (c.certain) {
+                } else if (c.certain || tells) {
                     EXPECT_TRUE(shown(notStoredText(road))) << shownText();
                     EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1) << "sent again on the operator's word";
                 } else {
@@ -650,6 +654,9 @@ TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
     m_operator->wallClock = true;
     for (const Road road : {Road::editor, Road::reApply}) {
         for (const auto &c : cases) {
+            // The board's 재접수 reads its own row's day, today: a stored one is found at once.
+            if (road == Road::reApply && c.stored)
+                continue;
             SCOPED_TRACE(::testing::Message() << roadName(road) << ", " << c.name);
             m_sourceCall = earlierTrip(0s, road == Road::reApply);
             const QString what = road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수");
@@ -662,8 +669,11 @@ TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
             const Run r = run(road, lostReply(c.stored), c.stored ? Choose::ours : Choose::none, start, [&] {
                 EXPECT_TRUE(shown(call_editor::registrationUnknownText(what))) << shownText();
                 m_yes = c.yes;
-                if (c.dateBack)
+                if (c.dateBack) {
                     dateHeader({});
+                    // Any reply brings the Date to the desk.
+                    ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(m_sourceCall, cb); });
+                }
             });
             m_yes = true;
             dateHeader({});

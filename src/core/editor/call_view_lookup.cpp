@@ -280,12 +280,14 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     }
     // A 재접수's own row not read tells nothing of it.
     found.ownUnclear = found.ownUnclear || (own > 0 && !ownListed);
-    if (!before.read || found.ownUnclear || found.rows.size() != 1)
+    if (!before.read || found.rows.size() != 1)
         return found;
-    // New only where the list before was read: a row of other days may be an old call.
+    // The own row registered is the call by its number, whatever another desk saved over it
+    // since; a new row only with the call's places and fee, and only where the list before
+    // was read (a row of other days may be an old call).
     const DrCallItem &one = found.rows.front();
-    found.toldApart = sameOrder(one, sent) &&
-                      (one.iddrcall == own || daysHold(before.days, one.registeredAt().date()));
+    found.toldApart = one.iddrcall == own ||
+                      (sameOrder(one, sent) && daysHold(before.days, one.registeredAt().date()));
     return found;
 }
 

@@ -84,8 +84,8 @@ struct RegistrationCandidates final
     std::vector<DrCallItem> rows;
     // One row, new since the sending and with the call's places and fee: it is the call.
     bool toldApart = false;
-    // A 재접수's own row changed in a way that neither is a registration nor leaves it as
-    // it stood: whether it was registered cannot be told.
+    // A 재접수's own row was not read, or changed in a way that neither is a registration nor
+    // leaves it as it stood: that none of the rows is the call cannot be told.
     bool ownUnclear = false;
 };
 
