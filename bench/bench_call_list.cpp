@@ -156,6 +156,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::optional<QDateTime> serverNow() const override { return now(); }
+    ServerClock &serverClock() override { return m_serverClock; }
     std::optional<StaffRights> rights() const override { return std::nullopt; }
     SignedIn &signedInState() const override { return m_signedIn; }
     QObject *life() override { return &m_life; }
@@ -166,6 +167,7 @@ protected:
 
 private:
     testing::VirtualHostTimers m_timers;
+    ServerClock m_serverClock;
     mutable SignedIn m_signedIn; // nobody
     QObject m_life;
 };

@@ -173,6 +173,7 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
     const auto listed = [](int iddrcall, const char *regdate, int idstaff, const char *telno = "01012345678") {
         json::JsonOut r = board_test::row(iddrcall, 5, idstaff);
         r["regdate"] = regdate;
+        r["updatedate"] = regdate;
         r["telno"] = telno;
         r["start"] = "";
         r["dest"] = "";
@@ -261,7 +262,9 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
 
 // A lost 재접수 the look-up cannot tell apart (the operator leaves the chooser for later, or
 // the list goes unread) may be on the board: the board says so, and 재접수 on the call, "예"
-// or "아니오", only looks again until the list tells; then it works as before.
+// or "아니오", looks again first; when that cannot tell either, it sends again only on the
+// operator's word to a question that says the call may be on the board. Once the list tells,
+// it works as before.
 TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIsSent)
 {
     const QString unknown = QStringLiteral(
@@ -281,6 +284,7 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     // This member's call of the same phone taken since, going to `dest`.
     const auto taken = [](const char *dest) {
         json::JsonOut r = board_test::row(778, 1, 3);
+        r["regdate"] = r["updatedate"] = "2026-01-02 09:00:02";
         r["telno"] = "01012345678";
         r["start"] = "";
         r["dest"] = dest;
@@ -306,6 +310,7 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     EXPECT_EQ(host.alerts, std::vector<QString>{unknown});
     EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("호출 501")});
 
+    host.answerYes = false;
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "예" : "아니오");
         const size_t before = host.sent.size();
@@ -313,8 +318,11 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
         ASSERT_EQ(host.sent.size(), before + 1);
         EXPECT_EQ(host.sent.back().command, "CALLLISTGET");
         host.answerNothing();
-        EXPECT_EQ(host.alerts.back(), unknown);
+        ASSERT_FALSE(host.questions.empty());
+        EXPECT_EQ(host.questions.back(), call_editor::sendAgainUnknownQuestion(QStringLiteral("재접수")));
+        EXPECT_EQ(host.sent.size(), before + 1) << "아니오: nothing sent";
     }
+    host.answerYes = true;
     EXPECT_TRUE(opened.empty()) << "no copy to register from a tab meanwhile";
     EXPECT_EQ(registrations(), 1);
 

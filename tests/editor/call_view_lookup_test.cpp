@@ -1,5 +1,6 @@
 #include "core/editor/call_view_lookup.h"
 
+#include "board/board_test_rows.h"
 #include "recording_host.h"
 
 #include <gtest/gtest.h>
@@ -7,97 +8,280 @@
 namespace tavlin::call_editor {
 namespace {
 
-// The days of the branch's list a look-up asks for are the server's (the calls' regdate is
-// its clock): this PC's date joins them only while it lies a few days from the server's, and
-// stands for it, widened, only while no reply has told the server's clock.
-TEST(CallLookUp, TheDaysAskedAreTheServersWhateverThisPcsDateSays)
+const QDate kToday(2026, 12, 15);
+
+std::string readsText(const std::vector<CallDays> &reads)
 {
-    const QDateTime server(QDate(2026, 12, 15), QTime(10, 0));
+    std::string text;
+    for (const CallDays &d : reads)
+        text += d.first.toString(Qt::ISODate).toStdString() + ".." +
+                d.last.toString(Qt::ISODate).toStdString() + " ";
+    return text;
+}
+
+DeskClocks clocksOf(QDate pc, std::optional<QDate> date = std::nullopt,
+                    std::optional<QDate> written = std::nullopt)
+{
+    DeskClocks c;
+    c.pc = pc;
+    c.date = date;
+    if (written)
+        c.written = written->startOfDay().addSecs(3600);
+    return c;
+}
+
+// The days read are a day either side of every clock the desk has, at the sending and now:
+// this PC's date, the server's Date and the newest time it wrote. Clocks that meet are read
+// together, those far apart separately, and no read is longer than the bound, whatever date a
+// clock names.
+TEST(CallLookUp, TheDaysReadAreAroundEveryClockTheDeskHas)
+{
     const struct
     {
         const char *name;
-        QDateTime pc;
-        bool serverKnown;
-        QDate first, last;
+        std::vector<DeskClocks> clocks;
+        std::vector<CallDays> also;
+        const char *reads;
     } cases[] = {
-        {"clocks agree", server, true, {2026, 12, 14}, {2026, 12, 16}},
-        {"PC 2 days behind", server.addDays(-2), true, {2026, 12, 12}, {2026, 12, 16}},
-        {"PC 3 days ahead", server.addDays(3), true, {2026, 12, 14}, {2026, 12, 19}},
-        {"PC 10 days behind: the server's alone", server.addDays(-10), true, {2026, 12, 14}, {2026, 12, 16}},
-        {"PC 30 years behind", server.addYears(-30), true, {2026, 12, 14}, {2026, 12, 16}},
-        {"PC 5 min past the server's midnight", QDateTime(QDate(2026, 12, 16), QTime(0, 3)), true,
-         {2026, 12, 14}, {2026, 12, 17}},
-        {"no reply told the server's clock", server, false, {2026, 12, 13}, {2026, 12, 17}},
+        {"all clocks agree", {clocksOf(kToday, kToday, kToday)}, {}, "2026-12-14..2026-12-16 "},
+        {"no Date ever", {clocksOf(kToday)}, {}, "2026-12-14..2026-12-16 "},
+        {"the PC 2 days ahead of the server",
+         {clocksOf(kToday.addDays(2), kToday, kToday)}, {}, "2026-12-14..2026-12-18 "},
+        {"the PC 3 days ahead: one read would be 6 days",
+         {clocksOf(kToday.addDays(3), kToday)}, {}, "2026-12-14..2026-12-18 2026-12-19..2026-12-19 "},
+        {"the PC moved 2 days between the sending and now",
+         {clocksOf(kToday, kToday, kToday), clocksOf(kToday.addDays(2), kToday)}, {},
+         "2026-12-14..2026-12-18 "},
+        {"a Date of another clock, 30 days on",
+         {clocksOf(kToday, kToday.addDays(30), kToday)}, {},
+         "2026-12-14..2026-12-16 2027-01-13..2027-01-15 "},
+        {"a Date of 1970 jumping to today during the wait",
+         {clocksOf(kToday, QDate(1970, 1, 2)), clocksOf(kToday, kToday)}, {},
+         "1970-01-01..1970-01-03 2026-12-14..2026-12-16 "},
+        {"a Date of 9999: no day past the last a read may name",
+         {clocksOf(kToday, QDate(9999, 12, 30))}, {},
+         "2026-12-14..2026-12-16 9999-12-29..9999-12-31 "},
+        {"the PC years off, the server's written time today",
+         {clocksOf(QDate(2001, 1, 1), std::nullopt, kToday)}, {},
+         "2000-12-31..2001-01-02 2026-12-14..2026-12-16 "},
+        {"the days listed before, read again",
+         {clocksOf(kToday)}, {{QDate(2026, 12, 9), QDate(2026, 12, 11)}},
+         "2026-12-09..2026-12-11 2026-12-14..2026-12-16 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CallDays> reads = callDaysAround(c.clocks, c.also);
+        EXPECT_EQ(readsText(reads), c.reads);
+        for (const CallDays &d : reads)
+            EXPECT_LT(d.first.daysTo(d.last), kMaxDaysPerRead) << readsText(reads);
+    }
+}
+
+// "Not stored" needs a clock of the server from after the sending in the days read: a Date of
+// a later reply, or a time it wrote later than any known at the sending. Old rows' times, a
+// Date from before the sending, or one outside the days read tell nothing.
+TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
+{
+    const std::vector<CallDays> read = {{QDate(2026, 12, 14), QDate(2026, 12, 16)}};
+    const QDateTime pc(kToday, QTime(10, 0));
+    const QDateTime inRead(kToday, QTime(10, 0));
+    const QByteArray inReadDate = "Tue, 15 Dec 2026 10:00:00 GMT";
+    const struct
+    {
+        const char *name;
+        std::function<void(ServerClock &)> before; // replies up to the sending
+        std::function<void(ServerClock &)> after;  // replies since
+        bool certain;
+    } cases[] = {
+        {"a Date after the sending in a day read", {},
+         [&](ServerClock &c) { c.noteDate(inReadDate, pc); }, true},
+        {"its day the first read: the sending may lie a day earlier", {},
+         [&](ServerClock &c) { c.noteDate("Mon, 14 Dec 2026 00:05:00 GMT", pc); }, false},
+        {"a Date only before the sending", [&](ServerClock &c) { c.noteDate(inReadDate, pc); }, {},
+         false},
+        {"a Date after the sending of another clock", {},
+         [&](ServerClock &c) { c.noteDate("Thu, 14 Jan 2027 10:00:00 GMT", pc); }, false},
+        {"no Date, a garbled one after", {},
+         [&](ServerClock &c) { c.noteDate("Thu, 99 Foo 20x6 25:61:00 GMT", pc); }, false},
+        {"a time written after the sending, later than any known", {},
+         [&](ServerClock &c) {
+             c.noteDate({}, pc);
+             c.noteWritten(inRead, pc);
+         },
+         true},
+        {"old rows' times read after the sending",
+         [&](ServerClock &c) {
+             c.noteDate({}, pc);
+             c.noteWritten(inRead, pc);
+         },
+         [&](ServerClock &c) {
+             c.noteDate({}, pc);
+             c.noteWritten(inRead.addSecs(-600), pc);
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testing::RecordingHost host;
-        host.clock = c.pc;
-        host.serverAheadMs = c.serverKnown ? std::optional(c.pc.msecsTo(server)) : std::nullopt;
-        const CallDays days = callDaysAround(host);
-        EXPECT_EQ(days.first, c.first);
-        EXPECT_EQ(days.last, c.last);
+        host.clock = pc;
+        if (c.before)
+            c.before(host.ownClock);
+        const DeskClocks sent = deskClocks(host);
+        if (c.after)
+            c.after(host.ownClock);
+        EXPECT_EQ(holdsDayOfSending(read, sent, host.ownClock), c.certain);
     }
 }
 
-// The list after a lost reply starts where the list before it did and reaches the days
-// around now, by the server's clock: a call registered meanwhile lies there.
-TEST(CallLookUp, TheListAfterReachesFromTheSendingToNow)
+// The look-up reads the days around every clock at the sending and now, one CALLLISTGET after
+// another, none longer than the bound: a Date that jumped from 1970 to today meanwhile makes
+// two short reads, never one of 20,000 days; the rows of all of them are the look-up's, and
+// the Date of their replies, today's, lies in the days read.
+TEST(CallLookUp, TheLookUpReadsEveryClocksDaysApart)
 {
     testing::RecordingHost host;
-    host.clock = QDateTime(QDate(2026, 12, 25), QTime(23, 59));
-    host.serverAheadMs = -10LL * 24 * 3600 * 1000; // the PC ten days ahead
-    const CallDays sent = callDaysAround(host);
-    EXPECT_EQ(sent.first, QDate(2026, 12, 14));
-    EXPECT_EQ(sent.last, QDate(2026, 12, 16));
-    host.clock = host.clock.addSecs(120); // past the server's midnight
-    askCallsAround(host, 11, sent, {});
+    host.clock = QDateTime(kToday, QTime(10, 0));
+    host.serverAheadMs = std::nullopt;
+    host.ownClock.noteDate("Fri, 02 Jan 1970 10:00:00 GMT", host.clock);
+    const DeskClocks sent = deskClocks(host);
+    host.ownClock.noteDate("Tue, 15 Dec 2026 10:00:00 GMT", host.clock);
+    std::optional<LookedUp> found;
+    QObject receiver;
+    lookUpCallsSince(host, &receiver, QStringLiteral("11"), sent, {},
+                     [&](LookedUp up) { found = std::move(up); }, [] { FAIL() << "lost"; });
+    const auto row = [](int iddrcall, const char *regdate) {
+        json::JsonOut r = board_test::row(iddrcall, 1);
+        r["regdate"] = r["updatedate"] = regdate;
+        const json::JsonOut reply{{"result", 0}, {"data", {{"list", json::JsonOut::array({r})}}}};
+        return ReplyBytes(QByteArray::fromStdString(json::dump(reply)));
+    };
+    ASSERT_EQ(host.server.count(QStringLiteral("CALLLISTGET")), 1) << "one read at a time";
     EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
-              R"({"data":{"branch":"11","dateBegin":"2026-12-14","dateEnd":"2026-12-17",)"
+              R"({"data":{"branch":"11","dateBegin":"1970-01-01","dateEnd":"1970-01-03",)"
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
+    host.server.answer(QStringLiteral("CALLLISTGET"), row(7, "1970-01-02 09:00:00"));
+    EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
+              R"({"data":{"branch":"11","dateBegin":"2026-12-14","dateEnd":"2026-12-16",)"
+              R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
+    host.server.answer(QStringLiteral("CALLLISTGET"), row(8, "2026-12-15 09:59:00"));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->rows.size(), 2u);
+    EXPECT_EQ(found->rows[0].iddrcall, 7);
+    EXPECT_EQ(found->rows[1].iddrcall, 8);
+    EXPECT_TRUE(found->certain);
 }
 
-// A 재접수 registered again under its own number bears the marks of a new registration, both
-// the server's own values: a state of a call in progress again, or a later registration time.
-// Another desk's change of the memo, the staff name or anything else is none of them.
-TEST(CallLookUp, ACallIsRegisteredAgainOnlyOnTheMarksOfARegistration)
+// A 재접수's own row tells one of three things: registered (a state in progress again, a
+// later registration time, or the payment the 재접수 sent in place of its own), as it stood
+// in every field a registration writes (another desk's memo or staff name), or unclear.
+TEST(CallLookUp, AReApplysOwnRowIsRegisteredAsItStoodOrUnclear)
 {
     DrCallItem was;
     was.iddrcall = 501;
     was.state = 4;
+    was.idpayment = 900;
+    was.payType = 3;
+    was.card = 18000;
+    was.idpaymentresult = 77;
+    was.fee = 18000;
     was.setTexts({"강남지사", "2026-12-15 08:00:00", "2026-12-15 09:00:00", "역삼동", "서초동",
                   "이상담", "01012345678"});
-    const auto changed = [&](int state, const char *regdate, const char *updatedate,
-                             const char *staffname) {
+    DrCall sent;
+    sent.iddrcall = 501;
+    Payment cash;
+    cash.payType = 1;
+    cash.fee = cash.cash = 18000;
+    sent.payment = cash;
+    const auto changed = [&](std::function<void(DrCallItem &)> change) {
         DrCallItem row = was;
-        row.state = state;
-        row.setText(DrCallItem::Text::regdate, regdate);
-        row.setText(DrCallItem::Text::updatedate, updatedate);
-        row.setText(DrCallItem::Text::staffname, staffname);
+        change(row);
         return row;
+    };
+    const auto paidInCash = [](DrCallItem &row) {
+        row.idpayment = 950;
+        row.payType = 1;
+        row.card = 0;
+        row.idpaymentresult = 0;
     };
     const struct
     {
         const char *name;
         DrCallItem row;
         DrCallItem was;
-        bool again;
+        OwnRow now;
     } cases[] = {
-        {"unchanged", was, was, false},
-        {"another desk's memo", changed(4, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "이상담"), was, false},
-        {"another desk's staff name", changed(4, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "김상담"), was, false},
-        {"refunded meanwhile", changed(5, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "이상담"), was, false},
-        {"back to 접수", changed(1, "2026-12-15 08:00:00", "2026-12-15 10:00:05", "김상담"), was, true},
-        {"back to 대기", changed(8, "2026-12-15 08:00:00", "2026-12-15 08:00:00", "이상담"), was, true},
-        {"a later registration time, state kept", changed(4, "2026-12-15 10:00:01", "2026-12-15 10:00:01", "이상담"), was, true},
-        {"an earlier registration time", changed(4, "2026-12-14 10:00:01", "2026-12-15 10:00:01", "이상담"), was, false},
-        {"a registration time that does not read", changed(4, "어제", "2026-12-15 10:00:01", "이상담"), was, false},
-        {"none known before", changed(4, "2026-12-15 10:00:01", "2026-12-15 10:00:01", "이상담"),
-         changed(4, "", "", "이상담"), false},
+        {"unchanged", was, was, OwnRow::asBefore},
+        {"another desk's memo",
+         changed([](DrCallItem &r) { r.setText(DrCallItem::Text::updatedate, "2026-12-15 10:00:05"); }), was,
+         OwnRow::asBefore},
+        {"another desk's staff name", changed([](DrCallItem &r) { r.setText(DrCallItem::Text::staffname, "김상담"); }),
+         was, OwnRow::asBefore},
+        {"back to 접수", changed([](DrCallItem &r) { r.state = 1; }), was, OwnRow::registered},
+        {"back to 대기", changed([](DrCallItem &r) { r.state = 8; }), was, OwnRow::registered},
+        {"a later registration time, state kept",
+         changed([](DrCallItem &r) { r.setText(DrCallItem::Text::regdate, "2026-12-15 10:00:01"); }), was,
+         OwnRow::registered},
+        {"in place keeping state and time: the cash payment sent", changed(paidInCash), was, OwnRow::registered},
+        {"the same, and another desk's memo meanwhile",
+         changed([&](DrCallItem &r) {
+             paidInCash(r);
+             r.setText(DrCallItem::Text::updatedate, "2026-12-15 10:00:05");
+         }),
+         was, OwnRow::registered},
+        {"a new payment of another fee",
+         changed([&](DrCallItem &r) {
+             paidInCash(r);
+             r.fee = 20000;
+         }),
+         was, OwnRow::unclear},
+        {"refunded meanwhile", changed([](DrCallItem &r) { r.state = 5; }), was, OwnRow::unclear},
+        {"another desk's new fee, payment kept", changed([](DrCallItem &r) { r.fee = 20000; }), was,
+         OwnRow::unclear},
+        {"an earlier registration time",
+         changed([](DrCallItem &r) { r.setText(DrCallItem::Text::regdate, "2026-12-14 10:00:01"); }), was,
+         OwnRow::unclear},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(registeredAgain(c.row, c.was), c.again);
+        EXPECT_EQ(ownRowSince(c.row, c.was, sent), c.now);
+    }
+}
+
+// 경과 counts on the server's clock, and the Date is taken for it only while it agrees with
+// the newest time the server wrote; a Date of another clock gives way to that time, counted
+// on since it came, never a negative or a years-long figure.
+TEST(CallLookUp, ElapsedTimeStaysSaneWhateverTheDateSays)
+{
+    const QDateTime pc(kToday, QTime(10, 0));
+    DrCallItem row;
+    row.setText(DrCallItem::Text::regdate, "2026-12-15 09:30:00");
+    const struct
+    {
+        const char *name;
+        QByteArray date;
+        bool written;
+        const char *elapsed;
+    } cases[] = {
+        {"the Date agrees", "Tue, 15 Dec 2026 10:00:00 GMT", true, "30분"},
+        {"a Date of 1970", "Fri, 02 Jan 1970 10:00:00 GMT", true, "25분"},
+        {"a Date 30 days on", "Thu, 14 Jan 2027 10:00:00 GMT", true, "25분"},
+        {"a Date of 9999", "Thu, 30 Dec 9999 10:00:00 GMT", true, "25분"},
+        {"no Date", {}, true, "25분"},
+        {"no Date, nothing written", {}, false, "30분"},
+        {"a Date of 9999, nothing written", "Thu, 30 Dec 9999 10:00:00 GMT", false, ""},
+        {"a Date of 1970, nothing written", "Fri, 02 Jan 1970 10:00:00 GMT", false, "1분 미만"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingHost host;
+        host.clock = pc.addSecs(-300);
+        host.serverAheadMs = std::nullopt;
+        if (c.written)
+            host.ownClock.noteWritten(QDateTime(kToday, QTime(9, 50)), host.clock);
+        host.clock = pc;
+        if (!c.date.isEmpty())
+            host.ownClock.noteDate(c.date, pc);
+        EXPECT_EQ(row.getElepsedTime(writtenClockNow(host)), QString::fromUtf8(c.elapsed));
     }
 }
 

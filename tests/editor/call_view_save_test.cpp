@@ -55,6 +55,7 @@ json::JsonOut listRow(const DrCall &sent, int iddrcall, const char *regdate)
     r["dest"] = sent.dest ? sent.dest->getDesc() : "";
     r["fee"] = sent.payment ? sent.payment->fee : 0;
     r["regdate"] = regdate;
+    r["updatedate"] = regdate; // written when it was taken: the server's clock then
     r["idpaymentresult"] = sent.payment ? sent.payment->idpaymentresult : 0;
     return r;
 }
@@ -1036,7 +1037,8 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
 // desk's different call for the customer, or two new rows, are put before the operator.
 TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwice)
 {
-    const QString unanswered = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
+    // 접수 was pressed to look again: a look that cannot tell asks before sending again.
+    const QString unanswered = sendAgainUnknownQuestion(QStringLiteral("접수"));
     const QString notStored = QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?");
     // The customer's call of this morning, on the list before the sending.
     const auto earlier = [](const DrCall &sent) {
@@ -1182,7 +1184,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
                 << "the same call once more";
             continue;
         }
-        // The operator leaves it unknown: 접수 looks again, 카드결제 says why it waits.
+        // The operator leaves it unknown (아니오): 접수 looks again, 카드결제 says why it waits.
         if (c.question == unanswered)
             answerQuestion(false);
         EXPECT_TRUE(ctl->registrationUnknown());

@@ -346,6 +346,7 @@ TEST_F(CallViewPanelTest, ARegistrationLeftUnknownSaysSoInTheTabAndIsLookedUpAga
     const auto listed = [this](const char *dest) {
         const DrCall &sent = *m_ctl->sentCall();
         json::JsonOut row = board_test::row(905, sent.state, sent.idstaff);
+        row["regdate"] = row["updatedate"] = "2026-01-02 09:00:02";
         row["idbranch"] = sent.idbranch;
         row["telno"] = sent.cid;
         row["call_type"] = sent.callType;

@@ -4,6 +4,7 @@
 
 #include "core/board/dr_call_actions.h"
 #include "core/home/data_home.h"
+#include "core/net/server_transport.h"
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 #include "records/people/staff.h"
@@ -72,11 +73,51 @@ protected:
     {
         standin::demo::setServerClockOffset(0s);
         m_demo.setReRegistersInPlace(false);
+        m_demo.setInPlaceKeepsStateAndTime(false);
+        m_server.setDateHeader({});
+        if (m_pcMoved != 0s)
+            setWallClock(wallNow().addSecs(-m_pcMoved.count()));
+        m_operator->wallClock = false;
         MoneyHarness::TearDown();
     }
 
     // This PC's clock `ahead` of the office server's (behind when negative).
     static void pcAhead(std::chrono::seconds ahead) { standin::demo::setServerClockOffset(-ahead); }
+
+    // This PC's date moved `by` while the app runs (the office's clock stays): the app's wall
+    // clock moves, and the operator's host reads it. Safe from the server's thread.
+    void movePc(std::chrono::seconds by)
+    {
+        m_pcMoved += by;
+        setWallClock(wallNow().addSecs(by.count()));
+        standin::demo::setServerClockOffset(-m_pcMoved);
+    }
+    // The replies' Date header from now on (none: the office's clock).
+    void dateHeader(std::function<std::string()> date) { m_server.setDateHeader(std::move(date)); }
+    // A Date `days` apart from the office's clock, or on a fixed day at the office's time.
+    static std::function<std::string()> dateApart(long days)
+    {
+        return [days] { return standin::httpDateText(standin::demo::serverTime() + days * 86400); };
+    }
+    static std::function<std::string()> dateOnDay(std::time_t midnight)
+    {
+        return [midnight] { return standin::httpDateText(midnight + standin::demo::serverTime() % 86400); };
+    }
+    // The longest CALLLISTGET sent since the requests were cleared, in days.
+    qint64 longestListRead() const
+    {
+        qint64 longest = 0;
+        for (const standin::Request &r : m_server.requests()) {
+            if (r.command != "CALLLISTGET")
+                continue;
+            const json::JsonOut data = json::JsonOut::parse(r.body).value("data", json::JsonOut());
+            const QDate first = QDate::fromString(QString::fromStdString(data.value("dateBegin", std::string())), Qt::ISODate);
+            const QDate last = QDate::fromString(QString::fromStdString(data.value("dateEnd", std::string())), Qt::ISODate);
+            EXPECT_TRUE(first.isValid() && last.isValid()) << r.body;
+            longest = std::max(longest, first.daysTo(last) + 1);
+        }
+        return longest;
+    }
 
     static Address placeOf(AddressType type, const char *addr1, const char *keyword,
                            double latitude)
@@ -203,9 +244,10 @@ protected:
     }
 
     // One registration on `road` whose first reply meets `fault`; `alongside` runs right
-    // before it is sent (another desk's doing, a list planned to fail).
+    // before it is sent (another desk's doing, a list planned to fail); `again` runs once
+    // that has settled, 접수 or 재접수 pressed again right after it.
     Run run(Road road, Fault fault, Choose choose = Choose::ours,
-            const std::function<void()> &alongside = {})
+            const std::function<void()> &alongside = {}, const std::function<void()> &again = {})
     {
         cleanUp();
         m_choices.clear();
@@ -236,6 +278,14 @@ protected:
         else if (source)
             actions.onReApplyCallSelected(true, *source);
         settleChoosing(choose, before);
+        if (again) {
+            again();
+            if (editor)
+                editor->onRegisterSelect(1);
+            else if (source)
+                actions.onReApplyCallSelected(true, *source);
+            settleChoosing(choose, before);
+        }
         result.sends = sent("DRCALLREG");
         if (editor && !m_handedBack.empty())
             result.registered = m_handedBack.back().iddrcall;
@@ -272,6 +322,7 @@ protected:
 
     // The board's done call that 재접수 registers again.
     int m_sourceCall = 0;
+    std::chrono::seconds m_pcMoved{0};
     std::vector<Shown> m_choices;
     std::atomic<int> m_otherDesk{0};
 };
@@ -362,44 +413,64 @@ TEST_F(LostRegistrationTest, AnotherDesksCallIsNeverTakenSilently)
 }
 
 // The office may register a 재접수 again under the row's own order number instead of a new
-// one: the row then bears the marks of a new registration (here a later regdate), and that is
-// the call registered. Another desk saving the call's memo or staff name meanwhile changes the
-// row too, but is no registration: a 재접수 not stored is never told stored.
+// one: the row then bears the marks of a new registration (a later regdate and a state in
+// progress, or, where the office keeps both, only the cash payment the 재접수 sent in place of
+// its own), and that is the call registered. Another desk saving the call's memo or staff name
+// meanwhile changes the row too, but is no registration: a 재접수 not stored is never told
+// stored. Another desk's new fee (where no other mark is left) makes the row neither
+// registered nor as it stood: unknown, told so, and nothing sent again.
 TEST_F(LostRegistrationTest, AReApplyRegisteredAgainUnderItsOwnNumberIsRecognised)
 {
-    enum class Meanwhile { nothing, memo, staffName };
-    for (const bool stored : {true, false}) {
-        for (const Meanwhile meanwhile : {Meanwhile::nothing, Meanwhile::memo, Meanwhile::staffName}) {
-            SCOPED_TRACE(::testing::Message() << (stored ? "stored" : "not stored")
-                                              << ", another desk's change " << int(meanwhile));
-            pcAhead(90s);
-            m_demo.setReRegistersInPlace(true);
-            m_sourceCall = earlierTrip(90s, true);
-            std::optional<DrCall> theirs;
-            if (meanwhile != Meanwhile::nothing) {
-                theirs = savedCall(m_sourceCall);
-                ASSERT_TRUE(theirs);
-                if (meanwhile == Meanwhile::memo)
-                    theirs->memo1 = "다른 데스크의 메모";
-                else
-                    theirs->staffname = "김상담";
-            }
-            const Run r = run(Road::reApply, lostReply(stored), Choose::none, [&] {
-                if (theirs)
-                    anotherDeskSavesAlongside(*theirs);
-            });
-            EXPECT_TRUE(r.added.empty()) << "no new order";
-            EXPECT_TRUE(r.choices.empty()) << shownText();
-            EXPECT_EQ(r.sends, 1);
-            const QString told =
-                QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.");
-            if (stored) {
-                EXPECT_EQ(r.registered, m_sourceCall);
-                EXPECT_TRUE(shown(told)) << shownText();
-            } else {
-                EXPECT_EQ(r.registered, std::nullopt);
-                EXPECT_FALSE(shown(told)) << shownText();
-                EXPECT_TRUE(shown(notStoredText(Road::reApply))) << shownText();
+    enum class Meanwhile { nothing, memo, staffName, fee };
+    for (const bool keeps : {false, true}) {
+        for (const bool stored : {true, false}) {
+            for (const Meanwhile meanwhile :
+                 {Meanwhile::nothing, Meanwhile::memo, Meanwhile::staffName, Meanwhile::fee}) {
+                SCOPED_TRACE(::testing::Message()
+                             << (keeps ? "in place keeping state and regdate" : "in place")
+                             << ", " << (stored ? "stored" : "not stored")
+                             << ", another desk's change " << int(meanwhile));
+                pcAhead(90s);
+                m_demo.setReRegistersInPlace(true);
+                m_demo.setInPlaceKeepsStateAndTime(keeps);
+                m_sourceCall = earlierTrip(90s, true);
+                std::optional<DrCall> theirs;
+                if (meanwhile != Meanwhile::nothing) {
+                    theirs = savedCall(m_sourceCall);
+                    ASSERT_TRUE(theirs);
+                    if (meanwhile == Meanwhile::memo)
+                        theirs->memo1 = "다른 데스크의 메모";
+                    else if (meanwhile == Meanwhile::staffName)
+                        theirs->staffname = "김상담";
+                    else
+                        theirs->payment->fee = theirs->payment->cash = 25000;
+                }
+                const Run r = run(Road::reApply, lostReply(stored), Choose::none, [&] {
+                    if (theirs)
+                        anotherDeskSavesAlongside(*theirs);
+                });
+                EXPECT_TRUE(r.added.empty()) << "no new order";
+                EXPECT_TRUE(r.choices.empty()) << shownText();
+                EXPECT_EQ(r.sends, 1);
+                const QString told =
+                    QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다.");
+                // The other desk saves after the registration: a new fee over the payment sent
+                // leaves an office that keeps state and regdate no mark of it.
+                const bool unclear = meanwhile == Meanwhile::fee && (!stored || keeps);
+                if (stored && !unclear) {
+                    EXPECT_EQ(r.registered, m_sourceCall);
+                    EXPECT_TRUE(shown(told)) << shownText();
+                } else if (unclear) {
+                    EXPECT_EQ(r.registered, std::nullopt);
+                    EXPECT_FALSE(shown(told)) << shownText();
+                    EXPECT_FALSE(shown(notStoredText(Road::reApply))) << shownText();
+                    EXPECT_TRUE(shown(call_editor::registrationUnknownText(QStringLiteral("재접수"))))
+                        << shownText();
+                } else {
+                    EXPECT_EQ(r.registered, std::nullopt);
+                    EXPECT_FALSE(shown(told)) << shownText();
+                    EXPECT_TRUE(shown(notStoredText(Road::reApply))) << shownText();
+                }
             }
         }
     }
@@ -449,6 +520,175 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
                 EXPECT_EQ(r.registered, std::nullopt);
                 EXPECT_FALSE(shown(notStoredText(road))) << shownText();
             }
+        }
+    }
+}
+
+// The look-up's days come from every clock the desk has, and it never guesses: this PC's date
+// moved 2 or 3 days during the run (before the list read, between it and the sending, during
+// the wait), a Date of another clock than the one the office writes regdate with (30 days
+// on, 1970, 9999), one that jumps during the wait, none ever, a garbled one. A stored call is
+// never sent twice; no CALLLISTGET reads more than the bound; a call not stored is told so
+// whenever a server clock from after the sending is known, and otherwise left unknown, told
+// as such, with nothing sent again.
+TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDeskHas)
+{
+    enum class Stage { start, beforeSend, wait };
+    using Event = std::pair<Stage, std::function<void()>>;
+    const std::time_t day1970 = 86400;               // 1970-01-02
+    const std::time_t day9999 = 253402214400;        // 9999-12-30
+    const auto noDateEver = [this] {
+        DataHome::transport().serverClock() = ServerClock();
+        dateHeader([] { return std::string(); });
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Event> events;
+        bool findable; // a stored call is found on the days read
+        bool certain;  // a call not stored is told so
+        // The board's 재접수 also reads the days of its own row, today's: they tell.
+        bool ownDayTells = false;
+    } cases[] = {
+        {"PC +2 d before the list", {{Stage::start, [&] { movePc(48h); }}}, true, true},
+        {"PC -2 d before the list", {{Stage::start, [&] { movePc(-48h); }}}, true, true},
+        {"PC +3 d between the list and the sending", {{Stage::beforeSend, [&] { movePc(72h); }}}, true, true},
+        {"PC -3 d between the list and the sending", {{Stage::beforeSend, [&] { movePc(-72h); }}}, true, true},
+        {"PC +2 d during the wait", {{Stage::wait, [&] { movePc(48h); }}}, true, true},
+        {"PC -3 d during the wait", {{Stage::wait, [&] { movePc(-72h); }}}, true, true},
+        {"a Date 30 days on", {{Stage::start, [&] { dateHeader(dateApart(30)); }}}, true, true},
+        {"a Date of 1970", {{Stage::start, [&] { dateHeader(dateOnDay(day1970)); }}}, true, true},
+        {"a Date of 9999", {{Stage::start, [&] { dateHeader(dateOnDay(day9999)); }}}, true, true},
+        {"a Date of 1970 turning right during the wait",
+         {{Stage::start, [&] { dateHeader(dateOnDay(day1970)); }}, {Stage::wait, [&] { dateHeader({}); }}},
+         true, true},
+        {"a right Date jumping back to 1970 during the wait",
+         {{Stage::wait, [&] { dateHeader(dateOnDay(day1970)); }}}, true, false},
+        {"a right Date jumping 30 days on during the wait",
+         {{Stage::wait, [&] { dateHeader(dateApart(30)); }}}, true, false},
+        {"a Date 30 days on, the PC +3 d during the wait",
+         {{Stage::start, [&] { dateHeader(dateApart(30)); }}, {Stage::wait, [&] { movePc(72h); }}}, true, true},
+        {"no Date ever", {{Stage::start, noDateEver}}, true, false},
+        {"no Date ever, the PC +3 d during the wait",
+         {{Stage::start, noDateEver}, {Stage::wait, [&] { movePc(72h); }}}, true, false},
+        {"no Date ever, the PC 3 days behind all along",
+         {{Stage::start, noDateEver}, {Stage::start, [&] { movePc(-72h); }}}, false, false, true},
+        {"a garbled Date",
+         {{Stage::start,
+           [&] {
+               DataHome::transport().serverClock() = ServerClock();
+               dateHeader([] { return std::string("Thu, 99 Foo 20x6 25:61:00 GMT"); });
+           }}},
+         true, false},
+    };
+    m_operator->wallClock = true;
+    for (const Road road : {Road::editor, Road::reApply}) {
+        for (const auto &c : cases) {
+            for (const bool stored : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << roadName(road) << ", " << c.name << ", "
+                                                  << (stored ? "stored" : "not stored"));
+                m_sourceCall = earlierTrip(0s, road == Road::reApply);
+                const bool tells = road == Road::reApply && c.ownDayTells;
+                // A row the list before did not cover goes before the operator, who knows it.
+                const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none, [&] {
+                    for (const auto &[stage, does] : c.events) {
+                        if (stage == Stage::start)
+                            does();
+                        else
+                            m_server.alongsideNext(stage == Stage::beforeSend ? "CALLLISTGET" : "DRCALLREG", does);
+                    }
+                });
+                EXPECT_LE(longestListRead(), call_editor::kMaxDaysPerRead);
+                const bool toldUnknown = shown(call_editor::registrationUnknownText(
+                    road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수")));
+                if (stored) {
+                    EXPECT_EQ(r.sends, 1) << "never a second DRCALLREG: " << shownText();
+                    EXPECT_EQ(r.added.size(), 1u);
+                    EXPECT_FALSE(shown(notStoredText(road))) << shownText();
+                    if (c.findable || tells)
+                        EXPECT_EQ(r.registered, ours(r)) << shownText();
+                    else
+                        EXPECT_TRUE(toldUnknown) << shownText();
+                } else if (c.certain || tells) {
+                    EXPECT_TRUE(shown(notStoredText(road))) << shownText();
+                    EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1) << "sent again on the operator's word";
+                } else {
+                    EXPECT_TRUE(toldUnknown) << shownText();
+                    EXPECT_FALSE(shown(notStoredText(road))) << shownText();
+                    EXPECT_EQ(r.sends, 1) << "nothing sent again on a guess";
+                    EXPECT_TRUE(r.added.empty());
+                }
+                // The clocks as they were for the next case.
+                dateHeader({});
+                if (m_pcMoved != 0s)
+                    movePc(-m_pcMoved);
+            }
+        }
+    }
+}
+
+// An unknown outcome never traps the tab: 접수 or 재접수 pressed again looks again before
+// sending anything, and when that look cannot tell either, the operator may send again only
+// by answering a question that says the call may already be on the board; 아니오 leaves it
+// unknown with nothing sent. A look that can tell (a Date known again) decides.
+TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
+{
+    const auto noDateEver = [this] {
+        DataHome::transport().serverClock() = ServerClock();
+        dateHeader([] { return std::string(); });
+    };
+    const struct
+    {
+        const char *name;
+        bool stored;
+        bool dateBack; // the Date is read again before the second look: it tells
+        bool yes;
+        int sends;
+    } cases[] = {
+        {"not stored, still unknown, 네", false, false, true, 2},
+        {"not stored, still unknown, 아니오", false, false, false, 1},
+        {"stored, still unknown, 아니오", true, false, false, 1},
+        {"not stored, the Date read again", false, true, true, 2},
+        {"stored, the Date read again", true, true, true, 1},
+    };
+    m_operator->wallClock = true;
+    for (const Road road : {Road::editor, Road::reApply}) {
+        for (const auto &c : cases) {
+            // The board's 재접수 reads its own row's day, today: a stored one is found at once.
+            if (road == Road::reApply && c.stored)
+                continue;
+            SCOPED_TRACE(::testing::Message() << roadName(road) << ", " << c.name);
+            m_sourceCall = earlierTrip(0s, road == Road::reApply);
+            const QString what = road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수");
+            // A stored call is out of reach of the first look: this PC 3 days behind, no Date.
+            const auto start = [&] {
+                noDateEver();
+                if (c.stored)
+                    movePc(-72h);
+            };
+            const Run r = run(road, lostReply(c.stored), c.stored ? Choose::ours : Choose::none, start, [&] {
+                EXPECT_TRUE(shown(call_editor::registrationUnknownText(what))) << shownText();
+                m_yes = c.yes;
+                if (c.dateBack) {
+                    dateHeader({});
+                    // Any reply brings the Date to the desk.
+                    ask([&](auto cb) { m_screen->host().commands().getDrCallInfo(m_sourceCall, cb); });
+                }
+            });
+            m_yes = true;
+            dateHeader({});
+            if (m_pcMoved != 0s)
+                movePc(-m_pcMoved);
+            // Told not stored, the board's 재접수 leaves sending again to the operator's press.
+            const int sends = road == Road::reApply && c.dateBack && !c.stored ? 1 : c.sends;
+            EXPECT_EQ(r.sends, sends) << shownText();
+            EXPECT_EQ(shown(call_editor::sendAgainUnknownQuestion(what)), !c.dateBack) << shownText();
+            if (c.dateBack && c.stored)
+                EXPECT_EQ(r.registered, ours(r)) << shownText();
+            if (c.dateBack && !c.stored)
+                EXPECT_TRUE(shown(notStoredText(road))) << shownText();
+            if (c.stored)
+                EXPECT_EQ(r.added.size(), 1u) << "one call on the board";
         }
     }
 }

@@ -121,7 +121,8 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
             m_server.planFaults("DRCALLREG", {c.fault});
             ctl->onRegisterSelect(1); // not stored: "같은 결제로 다시 접수하시겠습니까?" yes
             settle();
-            EXPECT_EQ(sent("CALLLISTGET"), 1);
+            // The days around each clock the desk has; those far apart are read apart.
+            EXPECT_GE(sent("CALLLISTGET"), 1);
             EXPECT_EQ(sent("/card_cancel.php"), 0) << "no payment is cancelled on a guess";
             EXPECT_EQ(sent("DRCALLREG"), c.stored ? 1 : 2);
             ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
@@ -193,14 +194,14 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyOfAnUnpaidCallIsLookedUpNotSentTwic
         // The first is the list read before the sending.
         if (c.lookUpLost)
             m_server.planFaults("CALLLISTGET", {Fault::none, Fault::lose});
-        m_yes = !c.lookUpLost; // "접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?" 아니오
+        m_yes = !c.lookUpLost; // "그래도 다시 접수하시겠습니까?" 아니오
         ctl->onRegisterSelect(1); // not stored: "접수되지 않았습니다. 다시 접수하시겠습니까?" 네
         ASSERT_TRUE(runUntil([&] { return !m_prompts.empty(); })) << "the lost reply is told";
         ctl->onRegisterSelect(1); // the operator presses 접수 again before reading it
         settle();
         if (c.lookUpLost) {
             EXPECT_TRUE(m_handedBack.empty());
-            EXPECT_TRUE(shown(QStringLiteral("접수 여부를 확인할 수 없습니다."))) << shownText();
+            EXPECT_TRUE(shown(call_editor::sendAgainUnknownQuestion(QStringLiteral("접수")))) << shownText();
             m_yes = true;
             ctl->onRegisterSelect(1);
             settle();

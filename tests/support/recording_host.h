@@ -3,6 +3,7 @@
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
 #include "core/screen_base/screen_host.h"
+#include "core/screen_base/wall_clock.h"
 #include "core/screen_base/signed_in.h"
 #include "recording_server.h"
 #include "virtual_timers.h"
@@ -64,10 +65,16 @@ public:
     bool progressUnderflow = false; // a release without a hold
     std::optional<StaffRights> signedIn = StaffRights{true, true, true, true};
     QDateTime clock = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
+    // now() is the app's wall clock instead, as a screen's is (a stand-in test that moves it).
+    bool wallClock = false;
     // The server's clock this far ahead of `clock` (behind when negative); nothing: no reply
-    // has told it yet. A stand-in test (forwardTo set) reads the Date of the process's server
+    // has told it yet, or ownClock's Dates tell it. A stand-in test (forwardTo set) reads the Date of the process's server
     // link instead, as a screen does.
     std::optional<qint64> serverAheadMs = 0;
+    // The readings of the server's clock: every reply answered notes the Date of serverNow();
+    // a test may note its own (Dates, times the server wrote), which stand for the server's
+    // clock while serverAheadMs is nothing.
+    ServerClock ownClock;
     VirtualHostTimers virtualTimers;
     RecordingServer server{this};
 
@@ -133,12 +140,18 @@ public:
             --progressHeld;
     }
     HostTimers &timers() override { return m_timers ? *m_timers : virtualTimers; }
-    QDateTime now() const override { return clock.addMSecs(virtualTimers.now()); }
+    QDateTime now() const override { return wallClock ? wallNow() : clock.addMSecs(virtualTimers.now()); }
     std::optional<QDateTime> serverNow() const override
     {
         if (forwardTo)
             return DataHome::transport().serverClock().at(now());
-        return serverAheadMs ? std::optional(now().addMSecs(*serverAheadMs)) : std::nullopt;
+        if (serverAheadMs)
+            return now().addMSecs(*serverAheadMs);
+        return ownClock.at(now());
+    }
+    ServerClock &serverClock() override
+    {
+        return forwardTo ? DataHome::transport().serverClock() : ownClock;
     }
     std::optional<StaffRights> rights() const override { return signedIn; }
     SignedIn &signedInState() const override { return *m_signedInState; }

@@ -5,6 +5,7 @@
 #include "core/net/server_commands.h"
 #include "records/json_rules.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,16 @@ public:
         const bool held = s.showProgress;
         if (held && m_host)
             m_host->releaseProgress();
+        // A reply carries the server's Date, as the transport notes it.
+        if (bytes && m_host) {
+            const std::optional<QDateTime> server = m_host->serverNow();
+            m_host->serverClock().noteDate(
+                server ? QLocale::c()
+                             .toString(server->toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                             .toLatin1()
+                       : QByteArray(),
+                m_host->now());
+        }
         callback(std::move(bytes));
     }
 

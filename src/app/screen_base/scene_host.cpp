@@ -120,6 +120,11 @@ std::optional<QDateTime> SceneHost::serverNow() const
     return DataHome::transport().serverClock().at(now());
 }
 
+ServerClock &SceneHost::serverClock()
+{
+    return DataHome::transport().serverClock();
+}
+
 std::optional<StaffRights> SceneHost::rights() const
 {
     return signedInState().rights();

@@ -75,6 +75,7 @@ public:
     QtNamedTimers &timers() override { return *m_timers; }
     QDateTime now() const override;
     std::optional<QDateTime> serverNow() const override;
+    ServerClock &serverClock() override;
     std::optional<StaffRights> rights() const override;
     // The process's one: a screen works for whoever is signed in to the window.
     SignedIn &signedInState() const override;

@@ -144,7 +144,7 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     // The last one may be on the board already: sent again, it could send a second driver.
     if (const auto lost = m_lostReApplies.find(call.iddrcall); lost != m_lostReApplies.end()) {
         const LostReApply again = lost->second;
-        lookUpReApplied(again.registration, again.before);
+        lookUpReApplied(again, true);
         return;
     }
     if (!yes) {
@@ -171,7 +171,10 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
                                           m_host.alert(kJournalFailedText);
                                           return;
                                       }
-                                      sendReApply(registration, std::move(before), *holder);
+                                      // Unlisted, the row stands as the board loaded it.
+                                      if (!before.own)
+                                          before.own = call_editor::asLoadedRow(call);
+                                      sendReApply(call, registration, std::move(before), *holder);
                                   });
 }
 
@@ -221,9 +224,10 @@ void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int
     takeUp();
 }
 
-void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                                quint64 holder)
+void DrCallActions::sendReApply(const DrCall &call, const DrCall &registration,
+                                const call_editor::ListedBefore &before, quint64 holder)
 {
+    const LostReApply ifLost{call, registration, before, call_editor::deskClocks(m_host)};
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,
@@ -251,9 +255,9 @@ void DrCallActions::sendReApply(const DrCall &registration, const call_editor::L
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, registration, before, holder] {
-                                  settleHeldPayment(holder, registration.iddrcall, std::nullopt);
-                                  lookUpReApplied(registration, before);
+                              [this, ifLost, holder] {
+                                  settleHeldPayment(holder, ifLost.registration.iddrcall, std::nullopt);
+                                  lookUpReApplied(ifLost, false);
                               }}));
 }
 
@@ -263,10 +267,11 @@ void DrCallActions::onReApplied(int iddrcall)
     m_refetchCall(iddrcall);
 }
 
-void DrCallActions::keepLostReApply(const DrCall &registration, const call_editor::ListedBefore &before)
+void DrCallActions::keepLostReApply(const LostReApply &lost)
 {
-    m_lostReApplies[registration.iddrcall] = {registration, before};
-    m_unknownRegistrations.add(registration.iddrcall, QStringLiteral("호출 %1").arg(registration.iddrcall));
+    const int id = lost.registration.iddrcall;
+    m_lostReApplies[id] = lost;
+    m_unknownRegistrations.add(id, QStringLiteral("호출 %1").arg(id));
 }
 
 void DrCallActions::forgetLostReApply(int iddrcall)
@@ -275,42 +280,57 @@ void DrCallActions::forgetLostReApply(int iddrcall)
     m_unknownRegistrations.remove(iddrcall);
 }
 
-void DrCallActions::lookUpReApplied(const DrCall &registration,
-                                    const call_editor::ListedBefore &before)
+void DrCallActions::lookUpReApplied(const LostReApply &lost, bool pressed)
 {
+    const DrCall &registration = lost.registration;
     // Until the list tells, 재접수 on the call looks again instead of sending.
-    keepLostReApply(registration, before);
+    keepLostReApply(lost);
     const QString what = QStringLiteral("재접수");
     const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
         forgetLostReApply(id);
         tellLostWrite(m_host, what, outcome);
     };
-    const auto unknown = [this] {
-        m_host.alert(QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. "
-                                    "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
-                                    "재접수를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다."));
-    };
     const auto found = [this, tell](int iddrcall) {
         onReApplied(iddrcall);
         tell(LostWrite::applied);
     };
-    call_editor::askCallsAround(
-        m_host, registration.idbranch, before.days,
-        writeReplyTo<decltype(&call_editor::readCallListRows)>(
-            m_host, this, &call_editor::readCallListRows,
-            [this, registration, before, what, tell, found, unknown](std::vector<DrCallItem> rows) {
-                const auto candidates = call_editor::registrationCandidates(
-                    rows, registration, before, m_host.signedInState().registeredCalls);
-                if (candidates.toldApart)
-                    found(candidates.rows.front().iddrcall);
-                else if (candidates.rows.empty())
+    // Its own row lies at its registration time, which a registration in place may keep.
+    std::vector<call_editor::CallDays> also = lost.before.days;
+    if (const QDate own = lost.before.own ? lost.before.own->registeredAt().date() : QDate(); own.isValid())
+        also.push_back({own.addDays(-1), own.addDays(1)});
+    call_editor::lookUpCallsSince(
+        m_host, this, QString::number(registration.idbranch), lost.sent, also,
+        [this, lost, pressed, what, tell, found](const call_editor::LookedUp &up) {
+            const auto candidates = call_editor::registrationCandidates(
+                up.rows, lost.registration, lost.before, m_host.signedInState().registeredCalls);
+            const auto none = [this, lost, pressed, tell, candidates, certain = up.certain] {
+                if (call_editor::noneOfThem(candidates, certain) == LostWrite::notApplied)
                     tell(LostWrite::notApplied);
                 else
-                    call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found},
-                                                    {this, [tell] { tell(LostWrite::notApplied); }},
-                                                    {this, unknown});
-            },
-            unknown, unknown));
+                    reApplyUnknown(lost, pressed);
+            };
+            if (candidates.toldApart)
+                found(candidates.rows.front().iddrcall);
+            else if (candidates.rows.empty())
+                none();
+            else
+                call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found}, {this, none},
+                                                {this, [this, lost] { reApplyUnknown(lost, false); }});
+        },
+        [this, lost, pressed] { reApplyUnknown(lost, pressed); });
+}
+
+void DrCallActions::reApplyUnknown(const LostReApply &lost, bool pressed)
+{
+    const QString what = QStringLiteral("재접수");
+    if (!pressed) {
+        m_host.alert(call_editor::registrationUnknownText(what));
+        return;
+    }
+    m_host.askYesNo(call_editor::sendAgainUnknownQuestion(what), {this, [this, lost] {
+                        forgetLostReApply(lost.registration.iddrcall);
+                        onReApplyCallSelected(true, lost.call);
+                    }});
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

@@ -66,22 +66,27 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
-    // What 재접수 "예" sends once the branch's list was read (`before`); `holder` holds the
-    // call's payment it may drop (0: none).
-    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                     quint64 holder);
-    // The call 재접수 registered, from its reply or from the list after a lost one.
-    void onReApplied(int iddrcall);
-    // After a lost reply: a call not listed before, or the row itself registered again, is
-    // the one registered; when the list cannot tell, the operator says which.
-    void lookUpReApplied(const DrCall &registration, const call_editor::ListedBefore &before);
-
     // A 재접수 whose reply was lost, until the look-up tells whether it was stored.
     struct LostReApply final
     {
+        DrCall call; // the row's call as the board loaded it
         DrCall registration;
         call_editor::ListedBefore before;
+        call_editor::DeskClocks sent; // the desk's clocks at the sending
     };
+
+    // What 재접수 "예" on `call` sends once the branch's list was read (`before`); `holder`
+    // holds the call's payment it may drop (0: none).
+    void sendReApply(const DrCall &call, const DrCall &registration,
+                     const call_editor::ListedBefore &before, quint64 holder);
+    // The call 재접수 registered, from its reply or from the list after a lost one.
+    void onReApplied(int iddrcall);
+    // After a lost reply: a call not listed before, or the row itself registered again, is
+    // the one registered; when the list cannot tell, the operator says which. pressed: 재접수
+    // was pressed to look again; still unknown, the operator may send again.
+    void lookUpReApplied(const LostReApply &lost, bool pressed);
+    // The look-up could not tell: said so, or (pressed) the operator is asked to send again.
+    void reApplyUnknown(const LostReApply &lost, bool pressed);
 
     // The call's card payment, journaled before its 재접수 goes: registered again in place,
     // the call takes the cash payment instead. Its holder, 0 for a call without one; none
@@ -94,7 +99,7 @@ private:
     std::function<void(int)> m_refetchCall;
     std::map<int, LostReApply> m_lostReApplies; // by the row's call id
     // Kept and let go with their m_lostReApplies entry: the window's close asks about them.
-    void keepLostReApply(const DrCall &registration, const call_editor::ListedBefore &before);
+    void keepLostReApply(const LostReApply &lost);
     void forgetLostReApply(int iddrcall);
     UnknownRegistrations m_unknownRegistrations;
     std::function<void(quint64)> m_takeUpHold;

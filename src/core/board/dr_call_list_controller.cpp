@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -258,6 +260,7 @@ void DrCallListController::readCallList(const CommandReply &envelope, const Repl
         m_host.notice(QStringLiteral("호출 목록을 읽을 수 없습니다. 잠시 후 다시 해 주세요"));
         return failedListReply();
     }
+    noteNewestWritten(rows);
     m_callItems = std::move(rows);
     if (callers != m_callCustomers) {
         m_callCustomers = std::move(callers);
@@ -267,6 +270,16 @@ void DrCallListController::readCallList(const CommandReply &envelope, const Repl
     m_lastListResult = envelope.result();
     onFilterChanged();
     listRead();
+}
+
+void DrCallListController::noteNewestWritten(const std::vector<DrCallItemPtr> &rows)
+{
+    // The newest time the server wrote tells its clock where the reply's Date may be another
+    // machine's. The texts sort as the times do: only the newest is read.
+    std::string_view newest;
+    for (const DrCallItemPtr &row : rows)
+        newest = std::max({newest, row->regdate(), row->updatedate()});
+    m_host.serverClock().noteWritten(DrCallItem::serverTime(newest), m_host.now());
 }
 
 void DrCallListController::listRead()

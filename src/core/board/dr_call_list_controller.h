@@ -161,6 +161,7 @@ private:
     void startMinuteTimer();
     void failedListReply();
     // A list was read (or stood unchanged): not stale, and the next refresh is due.
+    void noteNewestWritten(const std::vector<DrCallItemPtr> &rows);
     void listRead();
     void replaceRow(DrCallItemPtr row);
 

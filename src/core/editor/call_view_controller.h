@@ -440,16 +440,18 @@ private:
     void afterCancelSettled(int cancelledId, bool savedOne);
     void retryHeldCancel();
     // A save without a reply while a payment is held, or a new call's registration without
-    // one: was the call stored?
-    void lookUpSavedCall();
+    // one: was the call stored? pressed: the operator pressed 접수 to look again.
+    void lookUpSavedCall(bool pressed = false);
     // An unpaid registration's candidates on the list: the one told apart, or the operator's
-    // pick among them.
-    void onRegistrationCandidates(const RegistrationCandidates &found);
+    // pick among them; `certain`: the days read hold the server's day at the sending.
+    void onRegistrationCandidates(const RegistrationCandidates &found, bool certain);
+    // None of the rows read is the call: not stored, or still unknown.
+    void onNoneFound(LostWrite outcome);
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
     void afterModified();
     void resendSave();
     void onSavedCallReceived(const CommandReply &reply);
-    void onSavedCallListReceived(const CommandReply &reply);
+    void onSavedCallListReceived(const LookedUp &found);
     // The save being sent carries the payment this editor holds, or takes the saved call's
     // payment off it: without a reply, the payment's fate depends on whether it was stored.
     bool saveMovesMoney() const;
@@ -463,9 +465,9 @@ private:
     std::optional<PaymentResult> m_paymentResult;
     bool m_cancelsSavedPayment = false;
     std::optional<DrCall> m_sentCall;
-    // The days around m_sentCall's sending, by the server's clock: the look-up after a lost
-    // reply asks for them and the days since.
-    CallDays m_sentDays;
+    // Every clock of the desk at m_sentCall's sending: the look-up after a lost reply reads the
+    // days around them and around the clocks then.
+    DeskClocks m_sentClocks;
     // The branch's list right before an unpaid registration was sent: a lost reply's call is
     // none of these.
     ListedBefore m_listedBefore;
@@ -473,6 +475,8 @@ private:
     // Set and cleared with m_registrationUnknown: the window's close asks about it.
     void setRegistrationUnknown(bool unknown);
     UnknownRegistrations m_unknownRegistrations;
+    // The look-up under way was pressed for: still unknown, the operator is asked to send again.
+    bool m_lookUpPressed = false;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

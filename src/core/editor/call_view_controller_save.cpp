@@ -141,7 +141,7 @@ void DrCallViewController::onRegisterSelect(int state)
 {
     // The last registration may be on the board already: it is looked up, never sent twice.
     if (!m_disposed && m_registrationUnknown) {
-        lookUpSavedCall();
+        lookUpSavedCall(true);
         return;
     }
     if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
@@ -273,7 +273,7 @@ void DrCallViewController::writeSave(DrCall call)
         return;
     }
     m_requestPending = true;
-    m_sentDays = callDaysAround(m_host);
+    m_sentClocks = deskClocks(m_host);
     if (m_sentCall->iddrcall > 0) {
         m_host.commands().modifyDrCall(*m_sentCall, modificationReply());
         return;
@@ -288,6 +288,7 @@ void DrCallViewController::writeSave(DrCall call)
         if (m_disposed)
             return;
         m_listedBefore = std::move(before);
+        m_sentClocks = deskClocks(m_host);
         m_host.commands().registerDrCall(*m_sentCall, registrationReply());
     });
 }

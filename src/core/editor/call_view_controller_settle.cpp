@@ -201,11 +201,12 @@ void DrCallViewController::setRegistrationUnknown(bool unknown)
     m_unknownRegistrations.add(0, name.join(u' '));
 }
 
-void DrCallViewController::lookUpSavedCall()
+void DrCallViewController::lookUpSavedCall(bool pressed)
 {
     if (!m_sentCall || m_requestPending)
         return;
     m_requestPending = true;
+    m_lookUpPressed = pressed;
     // A refusal tells no more than silence: the operator may look again.
     const auto lookUp = [this](const char *handler,
                                void (DrCallViewController::*onData)(const CommandReply &)) {
@@ -228,9 +229,19 @@ void DrCallViewController::lookUpSavedCall()
             m_sentCall->iddrcall,
             awaitingOutcome(lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived)));
     } else {
-        askCallsAround(
-            m_host, m_sentCall->idbranch, m_sentDays,
-            lookUp("onSavedCallListReceived", &DrCallViewController::onSavedCallListReceived));
+        // Unpaid, it was sent right after the list before: that list's days are read again.
+        const bool paid = m_sentCall->payment && m_sentCall->payment->idpaymentresult != 0;
+        lookUpCallsSince(
+            m_host, this, QString::number(m_sentCall->idbranch), m_sentClocks,
+            paid ? std::vector<CallDays>{} : m_listedBefore.days,
+            [this](const LookedUp &found) {
+                if (!m_disposed)
+                    onSavedCallListReceived(found);
+            },
+            guarded([this] {
+                logNoReply("onSavedCallListReceived");
+                onSavedCallLookedUp(std::nullopt, false);
+            }));
     }
 }
 
@@ -244,28 +255,35 @@ void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
     onSavedCallLookedUp(stored ? std::optional<int>(m_sentCall->iddrcall) : std::nullopt, call.ok());
 }
 
-void DrCallViewController::onSavedCallListReceived(const CommandReply &reply)
+void DrCallViewController::onSavedCallListReceived(const LookedUp &found)
 {
-    logResult("onSavedCallListReceived", reply);
-    const auto rows = readCallListRows(reply.data());
-    if (!rows.ok()) {
-        qWarning().noquote() << "onSavedCallListReceived:" << QString::fromStdString(rows.error());
-        onSavedCallLookedUp(std::nullopt, false);
-        return;
-    }
+    qDebug().noquote() << "onSavedCallListReceived, rows:" << found.rows.size()
+                       << "certain:" << found.certain;
     if (const int paid = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0) {
-        onSavedCallLookedUp(paidRegistrationIn(rows.value(), paid), true);
+        if (const std::optional<int> iddrcall = paidRegistrationIn(found.rows, paid))
+            onSavedCallLookedUp(iddrcall, true);
+        else
+            onNoneFound(noneOfThem({}, found.certain));
         return;
     }
-    onRegistrationCandidates(registrationCandidates(rows.value(), *m_sentCall, m_listedBefore,
-                                                    m_host.signedInState().registeredCalls));
+    onRegistrationCandidates(registrationCandidates(found.rows, *m_sentCall, m_listedBefore,
+                                                    m_host.signedInState().registeredCalls),
+                             found.certain);
 }
 
-void DrCallViewController::onRegistrationCandidates(const RegistrationCandidates &found)
+void DrCallViewController::onNoneFound(LostWrite outcome)
 {
-    if (found.toldApart || found.rows.empty()) {
-        onSavedCallLookedUp(
-            found.toldApart ? std::optional<int>(found.rows.front().iddrcall) : std::nullopt, true);
+    onSavedCallLookedUp(std::nullopt, outcome == LostWrite::notApplied);
+}
+
+void DrCallViewController::onRegistrationCandidates(const RegistrationCandidates &found, bool certain)
+{
+    if (found.toldApart) {
+        onSavedCallLookedUp(found.rows.front().iddrcall, true);
+        return;
+    }
+    if (found.rows.empty()) {
+        onNoneFound(noneOfThem(found, certain));
         return;
     }
     // Not now: it stays unknown, and 접수 looks again.
@@ -275,7 +293,7 @@ void DrCallViewController::onRegistrationCandidates(const RegistrationCandidates
                             if (!m_disposed)
                                 onSavedCallLookedUp(iddrcall, true);
                         }},
-                       guarded([this] { onSavedCallLookedUp(std::nullopt, true); }),
+                       guarded([this, found, certain] { onNoneFound(noneOfThem(found, certain)); }),
                        guarded([this] {
                            m_requestPending = false;
                            emit changed();
@@ -287,9 +305,27 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
     m_requestPending = false;
     // A registration without money names no payment.
     const QString name = m_registrationUnknown ? QString() : heldPaymentName() + u'\n';
+    if (!answered && m_registrationUnknown) {
+        // Never guessed, never a trap: 접수 looks again, and when that look cannot tell
+        // either the operator may send again knowing it may make the call twice.
+        emit changed();
+        if (!std::exchange(m_lookUpPressed, false)) {
+            m_host.alert(registrationUnknownText(QStringLiteral("접수")));
+            return;
+        }
+        ask(sendAgainUnknownQuestion(QStringLiteral("접수")),
+            [again = guarded([this] {
+                 setRegistrationUnknown(false);
+                 onRegisterSelect(m_sentCall->state);
+             })](bool yes) {
+                if (yes)
+                    again();
+            });
+        return;
+    }
     if (!answered) {
         // Still unknown: the operator may look again now, or later through 결제취소 (a held
-        // payment) or 접수.
+        // payment).
         ask(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
                                [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
                                    if (yes)

@@ -6,6 +6,10 @@
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/screen_host.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
 namespace tavlin::call_editor {
 
 namespace {
@@ -30,45 +34,189 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
     return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest) && row.fee == fee;
 }
 
-// How far this PC's date may lie from the server's and still be asked for beside it.
-constexpr qint64 kNearDays = 3;
+// The days a read may name: the server takes four-digit years.
+const QDate kFirstDay(1900, 1, 1);
+const QDate kLastDay(9999, 12, 31);
 
-void askCallList(ServerCommands &commands, int idbranch, const CallDays &days,
+void askCallList(ServerCommands &commands, const QString &branches, const CallDays &days,
                  ReplyCallback callback)
 {
-    commands.getCallList(QString::number(idbranch), dateFieldText(days.first.startOfDay()),
+    commands.getCallList(branches, dateFieldText(days.first.startOfDay()),
                          dateFieldText(days.last.startOfDay()), kEveryCallStateText,
                          std::move(callback));
 }
 
-// The call a 재접수 sends, as the board loaded it: the server's state and regdate.
-DrCallItem asLoaded(const DrCall &call)
+using RowsRead = std::function<void(std::vector<DrCallItem>)>;
+
+// One read after another, the rows of each added to `rows`.
+void readEach(ScreenHost &host, QObject *receiver, const QString &branches,
+              std::vector<CallDays> days, std::size_t next, std::vector<DrCallItem> rows,
+              RowsRead read, std::function<void()> lost)
 {
-    DrCallItem row;
-    row.iddrcall = call.iddrcall;
-    row.state = call.state;
-    row.setText(DrCallItem::Text::regdate, call.regDate.value_or(std::string()));
-    return row;
+    if (next == days.size()) {
+        read(std::move(rows));
+        return;
+    }
+    const CallDays these = days[next];
+    // Each read tells a write's outcome: the window stays until it is in.
+    askCallList(host.commands(), branches, these,
+                awaitingOutcome(writeReplyTo<decltype(&readCallListRows)>(
+                    host, receiver, &readCallListRows,
+                    [&host, receiver, branches, days = std::move(days), next, rows = std::move(rows),
+                     read, lost](std::vector<DrCallItem> more) mutable {
+                        noteWrittenTimes(host, more);
+                        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                                    std::make_move_iterator(more.end()));
+                        readEach(host, receiver, branches, days, next + 1, rows, read, lost);
+                    },
+                    lost, lost)));
+}
+
+// Every call once: one whose regdate moved between two reads is listed twice.
+std::vector<DrCallItem> onceEach(std::vector<DrCallItem> rows)
+{
+    std::vector<DrCallItem> once;
+    std::set<int> seen;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (seen.insert(row->iddrcall).second)
+            once.push_back(std::move(*row));
+    std::reverse(once.begin(), once.end());
+    return once;
+}
+
+void readCallDays(ScreenHost &host, QObject *receiver, const QString &branches,
+                  std::vector<CallDays> days, RowsRead read, std::function<void()> lost)
+{
+    readEach(host, receiver, branches, std::move(days), 0, {},
+             [read = std::move(read)](std::vector<DrCallItem> rows) { read(onceEach(std::move(rows))); },
+             std::move(lost));
+}
+
+// Registration writes these of a call; another desk's memo or staff name touches none.
+bool sameRegistration(const DrCallItem &row, const DrCallItem &was)
+{
+    return row.state == was.state && row.regdate() == was.regdate() &&
+           row.idpayment == was.idpayment && row.idpaymentresult == was.idpaymentresult &&
+           row.payType == was.payType && row.card == was.card && row.fee == was.fee &&
+           row.idstaff == was.idstaff && row.programIn == was.programIn &&
+           row.receptType == was.receptType;
 }
 
 } // namespace
 
-CallDays callDaysAround(const ScreenHost &host)
+DeskClocks deskClocks(ScreenHost &host)
 {
-    const QDate pc = host.now().date();
-    const std::optional<QDateTime> server = host.serverNow();
-    if (!server)
-        return {pc.addDays(-2), pc.addDays(2)};
-    const QDate day = server->date();
-    const QDate joined = std::abs(day.daysTo(pc)) <= kNearDays ? pc : day;
-    return {std::min(day, joined).addDays(-1), std::max(day, joined).addDays(1)};
+    DeskClocks clocks;
+    clocks.pc = host.now().date();
+    if (const std::optional<QDateTime> server = host.serverNow())
+        clocks.date = server->date();
+    const ServerClock &clock = host.serverClock();
+    if (const std::optional<ClockReading> written = clock.newestWritten())
+        clocks.written = written->server;
+    clocks.replies = clock.replies();
+    return clocks;
 }
 
-void askCallsAround(ScreenHost &host, int idbranch, const CallDays &sent, ReplyCallback callback)
+std::vector<CallDays> callDaysAround(const std::vector<DeskClocks> &clocks,
+                                     const std::vector<CallDays> &also)
 {
-    askCallList(host.commands(), idbranch,
-                {sent.first, std::max(sent.last, callDaysAround(host).last)},
-                awaitingOutcome(std::move(callback)));
+    std::vector<CallDays> around = also;
+    const auto aDayEitherSide = [&around](QDate day) {
+        if (day.isValid())
+            around.push_back({day.addDays(-1), day.addDays(1)});
+    };
+    for (const DeskClocks &c : clocks) {
+        aDayEitherSide(c.pc);
+        if (c.date)
+            aDayEitherSide(*c.date);
+        if (c.written)
+            aDayEitherSide(c.written->date());
+    }
+    std::vector<CallDays> kept;
+    for (CallDays days : around) {
+        if (!days.first.isValid() || !days.last.isValid())
+            continue;
+        days.first = std::max(days.first, kFirstDay);
+        days.last = std::min(days.last, kLastDay);
+        if (days.first <= days.last)
+            kept.push_back(days);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const CallDays &a, const CallDays &b) { return a.first < b.first; });
+    std::vector<CallDays> joined;
+    for (const CallDays &days : kept) {
+        if (!joined.empty() && days.first <= joined.back().last.addDays(1))
+            joined.back().last = std::max(joined.back().last, days.last);
+        else
+            joined.push_back(days);
+    }
+    std::vector<CallDays> reads;
+    for (CallDays days : joined) {
+        while (days.first.daysTo(days.last) >= kMaxDaysPerRead) {
+            reads.push_back({days.first, days.first.addDays(kMaxDaysPerRead - 1)});
+            days.first = days.first.addDays(kMaxDaysPerRead);
+        }
+        reads.push_back(days);
+    }
+    return reads;
+}
+
+bool daysHold(const std::vector<CallDays> &days, QDate day)
+{
+    return day.isValid() && std::any_of(days.begin(), days.end(), [day](const CallDays &d) {
+               return d.first <= day && day <= d.last;
+           });
+}
+
+bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent,
+                       const ServerClock &clock)
+{
+    // The sending came before the reading, a look-up's wait after it: its day or the one before.
+    const auto lies = [&read](const QDateTime &at) {
+        return daysHold(read, at.date()) && daysHold(read, at.date().addDays(-1));
+    };
+    if (const std::optional<ClockReading> date = clock.lastDate();
+        date && date->reply > sent.replies && lies(date->server))
+        return true;
+    // Only a write later than any known at the sending tells the server's clock since; the
+    // rows of old calls a look-up lists tell nothing of it.
+    const std::optional<ClockReading> written = clock.newestWritten();
+    return written && written->reply > sent.replies &&
+           (!sent.written || *sent.written < written->server) && lies(written->server);
+}
+
+void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows)
+{
+    ServerClock &clock = host.serverClock();
+    const QDateTime now = host.now();
+    for (const DrCallItem &row : rows) {
+        clock.noteWritten(row.registeredAt(), now);
+        clock.noteWritten(row.updatedAt(), now);
+    }
+}
+
+QDateTime writtenClockNow(ScreenHost &host)
+{
+    const QDateTime pcNow = host.now();
+    std::optional<QDateTime> written;
+    if (const std::optional<ClockReading> w = host.serverClock().newestWritten())
+        written = w->server.addSecs(std::max<qint64>(0, w->pcAt.secsTo(pcNow)));
+    const std::optional<QDateTime> date = host.serverNow();
+    if (date && (!written || std::abs(date->secsTo(*written)) <= 24 * 3600))
+        return *date;
+    return written.value_or(pcNow);
+}
+
+void lookUpCallsSince(ScreenHost &host, QObject *receiver, const QString &branches,
+                      const DeskClocks &sent, const std::vector<CallDays> &also,
+                      std::function<void(LookedUp)> read, std::function<void()> lost)
+{
+    const std::vector<CallDays> days = callDaysAround({sent, deskClocks(host)}, also);
+    readCallDays(host, receiver, branches, days,
+                 [&host, days, sent, read = std::move(read)](std::vector<DrCallItem> rows) {
+                     read({std::move(rows), holdsDayOfSending(days, sent, host.serverClock())});
+                 },
+                 std::move(lost));
 }
 
 Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
@@ -83,15 +231,19 @@ Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
 void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                       std::function<void(ListedBefore)> send)
 {
-    const CallDays days = callDaysAround(host);
-    const auto unread = [send, days] {
-        ListedBefore unknown;
-        unknown.days = days;
-        send(std::move(unknown));
+    const std::vector<CallDays> days = callDaysAround({deskClocks(host)});
+    // The reads end with the host, so the wait overlay is always let go; `send` runs only
+    // while `receiver` lives.
+    const auto done = [&host, send, live = QPointer<QObject>(receiver)](ListedBefore before) {
+        host.releaseProgress();
+        if (live)
+            send(std::move(before));
     };
-    ReplyCallback read = writeReplyTo<decltype(&readCallListRows)>(
-        host, receiver, &readCallListRows,
-        [send, days, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+    // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
+    host.holdProgress();
+    readCallDays(
+        host, host.life(), QString::number(toSend.idbranch), days,
+        [done, days, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
             ListedBefore before;
             before.read = true;
             before.days = days;
@@ -100,16 +252,13 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                 if (own > 0 && row.iddrcall == own)
                     before.own = std::move(row);
             }
-            send(std::move(before));
+            done(std::move(before));
         },
-        unread, unread);
-    // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
-    host.holdProgress();
-    askCallList(host.commands(), toSend.idbranch, days,
-                awaitingOutcome({host.life(), [&host, read = std::move(read)](ReplyBytes reply) {
-                     host.releaseProgress();
-                     read(std::move(reply));
-                 }}));
+        [done, days] {
+            ListedBefore unread;
+            unread.days = days;
+            done(std::move(unread));
+        });
 }
 
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
@@ -118,28 +267,89 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
 {
     RegistrationCandidates found;
     const int own = sent.iddrcall;
+    bool ownListed = false;
     for (const DrCallItem &row : rows) {
-        bool candidate = false;
-        if (own > 0 && row.iddrcall == own)
-            candidate = registeredAgain(row, before.own ? *before.own : asLoaded(sent));
-        else
-            candidate = !before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
-                        looksLike(row, sent);
-        if (candidate)
+        if (own > 0 && row.iddrcall == own) {
+            ownListed = true;
+            const OwnRow now = before.own ? ownRowSince(row, *before.own, sent) : OwnRow::unclear;
+            if (now == OwnRow::registered)
+                found.rows.push_back(row);
+            found.ownUnclear = now == OwnRow::unclear;
+        } else if (!before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
+                   looksLike(row, sent)) {
             found.rows.push_back(row);
+        }
     }
-    found.toldApart = before.read && found.rows.size() == 1 && sameOrder(found.rows.front(), sent);
+    // A 재접수's own row not read tells nothing of it.
+    found.ownUnclear = found.ownUnclear || (own > 0 && !ownListed);
+    if (!before.read || found.rows.size() != 1)
+        return found;
+    // The own row registered is the call by its number, whatever another desk saved over it
+    // since; a new row only with the call's places and fee, and only where the list before
+    // was read (a row of other days may be an old call).
+    const DrCallItem &one = found.rows.front();
+    found.toldApart = one.iddrcall == own ||
+                      (sameOrder(one, sent) && daysHold(before.days, one.registeredAt().date()));
     return found;
 }
 
-bool registeredAgain(const DrCallItem &row, const DrCallItem &was)
+LostWrite noneOfThem(const RegistrationCandidates &found, bool certain)
+{
+    return certain && !found.ownUnclear ? LostWrite::notApplied : LostWrite::unknown;
+}
+
+OwnRow ownRowSince(const DrCallItem &row, const DrCallItem &was, const DrCall &sent)
 {
     // In progress again (the states 완료 is offered in), from a state 재접수 is offered in.
     if (row.isDoneButtonVisible() && !was.isDoneButtonVisible())
-        return true;
+        return OwnRow::registered;
     const QDateTime registered = row.registeredAt();
     const QDateTime before = was.registeredAt();
-    return registered.isValid() && before.isValid() && before < registered;
+    if (registered.isValid() && before.isValid() && before < registered)
+        return OwnRow::registered;
+    // The payment the 재접수 sent: a new one, the fee in cash.
+    const std::int64_t fee = sent.payment ? sent.payment->fee : 0;
+    const int payType = sent.payment ? sent.payment->payType : 0;
+    if (row.idpayment != 0 && row.idpayment != was.idpayment && row.idpaymentresult == 0 &&
+        row.card == 0 && row.fee == fee && row.payType == payType)
+        return OwnRow::registered;
+    return sameRegistration(row, was) ? OwnRow::asBefore : OwnRow::unclear;
+}
+
+DrCallItem asLoadedRow(const DrCall &call)
+{
+    DrCallItem row;
+    row.iddrcall = call.iddrcall;
+    row.idbranch = call.idbranch;
+    row.state = call.state;
+    row.programIn = call.programIn;
+    row.receptType = call.receptType;
+    row.idstaff = call.idstaff;
+    row.setText(DrCallItem::Text::regdate, call.regDate.value_or(std::string()));
+    if (call.payment) {
+        row.idpayment = call.payment->idpayment;
+        row.idpaymentresult = call.payment->idpaymentresult;
+        row.payType = call.payment->payType;
+        row.card = int(call.payment->card);
+        row.fee = int(call.payment->fee);
+    }
+    return row;
+}
+
+QString registrationUnknownText(const QString &what)
+{
+    return QStringLiteral("[%1] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. "
+                          "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
+                          "%1를 다시 누르면 보내기 전에 접수 여부를 다시 확인합니다.")
+        .arg(what);
+}
+
+QString sendAgainUnknownQuestion(const QString &what)
+{
+    return QStringLiteral("[%1] 다시 확인했지만 접수 여부를 알 수 없습니다. "
+                          "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
+                          "그래도 다시 %1하시겠습니까?")
+        .arg(what);
 }
 
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)

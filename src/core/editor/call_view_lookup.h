@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "core/net/server_clock.h"
 #include "core/net/server_commands.h"
+#include "core/screen_base/lost_write.h"
 #include "records/call/dr_call.h"
 #include "records/call/dr_call_item.h"
 
@@ -18,32 +20,61 @@ class ScreenHost;
 }
 
 // A registration whose reply was lost is looked up on the board's list. The list's times
-// are the server's clock, which this PC's may be minutes or days off, so no time of it is
-// compared with this PC's: a call is new when it was not listed right before the sending,
-// and the days listed are the server's.
+// are the server's clock, which this PC's may be minutes or days off, and the reply's Date
+// may be yet another machine's clock than the one the office writes regdate with; so no
+// clock is trusted alone: the days around every clock the desk has are read, and a call is
+// told not stored only when the days read certainly hold the server's day at the sending.
 namespace tavlin::call_editor {
 
-// The days of the branch's list a look-up reads, by the dates of the calls' regdate.
+// The days of one read of the branch's list, by the dates of the calls' regdate.
 struct CallDays final
 {
     QDate first;
     QDate last;
 };
 
-// The days around now: the server's date (ScreenHost::serverNow) and the days either side of
-// it. This PC's date joins when it lies within a few days of the server's (the server's Date
-// may be the wrong clock too), and stands for it, two days either side, only while no reply
-// has told the server's clock.
-CallDays callDaysAround(const ScreenHost &host);
+// The most days one read of a look-up asks for: clocks far apart are read apart.
+constexpr qint64 kMaxDaysPerRead = 5;
+
+// Every clock the desk has at one moment.
+struct DeskClocks final
+{
+    QDate pc;                         // this PC's date
+    std::optional<QDate> date;        // the server's, by the Date of its replies
+    std::optional<QDateTime> written; // the newest time the server wrote in a reply
+    quint64 replies = 0;              // the replies received by then
+};
+DeskClocks deskClocks(ScreenHost &host);
+
+// The reads covering a day either side of every clock of `clocks`, and the days of `also`:
+// days that meet are read together, those far apart separately, none longer than
+// kMaxDaysPerRead.
+std::vector<CallDays> callDaysAround(const std::vector<DeskClocks> &clocks,
+                                     const std::vector<CallDays> &also = {});
+bool daysHold(const std::vector<CallDays> &days, QDate day);
+
+// Whether `read` certainly holds the server's day at the sending (`sent`, the clocks then): a
+// server clock from a reply received after it (its Date, or a time it wrote later than any
+// known at the sending) lies in a day read, and so does the day before it.
+bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent,
+                       const ServerClock &clock);
+
+// Notes the times the server wrote in `rows` on the desk's server clock.
+void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows);
+
+// The server's now for figures counted from the times it wrote (경과): its Date while that
+// lies within a day of the newest time it wrote (counted on since it came), else that time
+// counted on, else this PC's clock.
+QDateTime writtenClockNow(ScreenHost &host);
 
 // What the branch's list held right before an unpaid registration was sent.
 struct ListedBefore final
 {
-    bool read = false; // false: the list could not be read, no row can be told new
-    CallDays days;     // the days it was asked for, read or not
+    bool read = false;           // false: the list could not be read, no row can be told new
+    std::vector<CallDays> days;  // the days it was asked for, read or not
     std::set<int> ids;
     // The row of the call a 재접수 registers again, as it stood (the server may register it
-    // again under its own number).
+    // again under its own number): as listed, else as the board loaded it.
     std::optional<DrCallItem> own;
 };
 
@@ -53,12 +84,36 @@ struct RegistrationCandidates final
     std::vector<DrCallItem> rows;
     // One row, new since the sending and with the call's places and fee: it is the call.
     bool toldApart = false;
+    // A 재접수's own row was not read, or changed in a way that neither is a registration nor
+    // leaves it as it stood: that none of the rows is the call cannot be told.
+    bool ownUnclear = false;
 };
 
-// Asks for every call of the branch, in any state, from the first of the days `sent` (the
-// days around the sending) to the last of them or of the days around now, whichever is
-// later: a call registered since the sending lies there by the server's dates.
-void askCallsAround(ScreenHost &host, int idbranch, const CallDays &sent, ReplyCallback callback);
+// What it tells when none of the candidates is the call (none listed, or the operator says
+// none is): not stored only when the days read certainly hold the server's day at the sending
+// and a 재접수's own row stands as it was; else unknown.
+LostWrite noneOfThem(const RegistrationCandidates &found, bool certain);
+
+// The alert of a registration ("접수", "재접수" in `what`) a look-up could not tell: the call
+// may be on the board already, and pressing it again looks again before sending anything.
+QString registrationUnknownText(const QString &what);
+// Asked when the look pressed for could not tell either: sending again may make it twice.
+QString sendAgainUnknownQuestion(const QString &what);
+
+// What a look-up after a lost reply read: the rows of the days around every clock at the
+// sending and now, and whether those days certainly hold the server's day at the sending.
+struct LookedUp final
+{
+    std::vector<DrCallItem> rows;
+    bool certain = false;
+};
+
+// Reads the branch's calls, in any state, on the days around every clock at the sending
+// (`sent`) and now and on the days of `also`, one read after another; `read` gets them
+// (while `receiver` lives), `lost` runs when one of the reads fails.
+void lookUpCallsSince(ScreenHost &host, QObject *receiver, const QString &branches,
+                      const DeskClocks &sent, const std::vector<CallDays> &also,
+                      std::function<void(LookedUp)> read, std::function<void()> lost);
 
 // The rows of a "CALLLISTGET" reply's data; a row that does not read fails the whole list
 // (it may be the call looked for, so the list then tells nothing).
@@ -72,16 +127,26 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
 // The rows that may be `sent`, an unpaid registration: rows of its branch, member, phone and
 // call type that were not listed before and are not among `known`, the calls this desk
 // registered itself; for a 재접수 (a call id in `sent`) also its own row when it bears the
-// marks of a new registration (see registeredAgain).
+// marks of a new registration (see ownRowSince).
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
                                               const DrCall &sent, const ListedBefore &before,
                                               const std::set<int> &known);
 
-// Whether `row`, the call a 재접수 sent under its own number, was registered again since it
-// stood as `was` (its row listed before, else the call as the board loaded it): it is back in
-// a state of a call in progress, or bears a later registration time. Both are the server's
-// values; another desk's memo, staff name or other change leaves them as they were.
-bool registeredAgain(const DrCallItem &row, const DrCallItem &was);
+// What became of the call a 재접수 sent under its own number (`sent`), since it stood as `was`.
+enum class OwnRow {
+    // Back in a state of a call in progress, a later registration time, or the payment the
+    // 재접수 sent in place of its own (a new idpayment, cash of the fee).
+    registered,
+    // As it stood in every field a registration writes (another desk's memo or staff name
+    // changes none of them).
+    asBefore,
+    // Anything else: it cannot be told.
+    unclear,
+};
+OwnRow ownRowSince(const DrCallItem &row, const DrCallItem &was, const DrCall &sent);
+
+// The call as the board loaded it, as a row of the list.
+DrCallItem asLoadedRow(const DrCall &call);
 
 // A registration paid by card is the row carrying its payment.
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult);

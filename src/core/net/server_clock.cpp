@@ -44,6 +44,7 @@ QDateTime httpDate(QByteArrayView value)
 
 void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
 {
+    ++m_replies;
     const QDateTime server = httpDate(date);
     if (!server.isValid()) {
         if (!std::exchange(m_unreadLogged, true))
@@ -51,14 +52,20 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
                                  << QString::fromLatin1(date.first(std::min<qsizetype>(date.size(), 64)));
         return;
     }
-    m_aheadMs = pcAt.msecsTo(server);
+    m_date = ClockReading{server, pcAt, m_replies};
+}
+
+void ServerClock::noteWritten(const QDateTime &written, const QDateTime &pcAt)
+{
+    if (written.isValid() && (!m_written || m_written->server < written))
+        m_written = ClockReading{written, pcAt, m_replies};
 }
 
 std::optional<QDateTime> ServerClock::at(const QDateTime &pcNow) const
 {
-    if (!m_aheadMs)
+    if (!m_date)
         return std::nullopt;
-    return pcNow.addMSecs(*m_aheadMs);
+    return pcNow.addMSecs(m_date->pcAt.msecsTo(m_date->server));
 }
 
 } // namespace tavlin

@@ -89,6 +89,7 @@ public:
     // The app server's clock, by the Date of its last 200 reply to a command (a proxy's error
     // page, or another host's reply, may carry another machine's clock).
     const ServerClock &serverClock() const { return m_serverClock; }
+    ServerClock &serverClock() { return m_serverClock; }
     // Gateway calls sent and not answered yet.
     int gatewayRequestsInFlight() const { return m_gatewayInFlight; }
     // Every request sent and not answered yet.

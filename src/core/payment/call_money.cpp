@@ -7,6 +7,7 @@
 #include "core/screen_base/signed_in.h"
 #include "core/board/dr_call_list_filters.h"
 #include "core/board/dr_call_list_money.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/reply_road.h"
 #include "records/json_rules.h"
@@ -980,43 +981,27 @@ private:
             });
         };
         const auto unread = [notFound] { notFound(QStringLiteral("이 결제가 적용된 호출을 조회하지 못했습니다.")); };
-        // The server lists calls by its own dates, which this PC's may miss by days: the days
-        // since the charge by either clock (the time since it, counted on this PC, back from
-        // the server's now).
+        // The server lists calls by its own dates, which this PC's, or the server's Date, may
+        // miss by days: the days around every clock at the charge (the time since it, counted
+        // on this PC, back from each clock now) and now, read as the look-up of a lost
+        // registration reads them.
         const QDateTime now = m_host.now();
         const QDateTime since = m_since.isValid() ? std::min(m_since, now) : now;
-        QDate first = since.date();
-        QDate last = now.date();
-        if (const std::optional<QDateTime> server = m_host.serverNow()) {
-            first = std::min(first, server->addSecs(-since.secsTo(now)).date());
-            last = std::max(last, server->date());
-        }
-        const QString format = QStringLiteral("yyyy-MM-dd");
-        m_host.commands().getCallList(
-            m_host.signedInState().callableBranchIds(), first.toString(format), last.toString(format),
-            kEveryCallStateText,
-            replyTo(ReplyRoad{
-                .receiver = this,
-                .onData =
-                    [this, p, notFound, unread](const CommandReply &reply) {
-                        json::ObjectReader data(reply.data(), "CALLLISTGET");
-                        const auto rows = data.array("list");
-                        if (!rows) {
-                            unread();
-                            return;
-                        }
-                        for (json::Element row : *rows) {
-                            json::ObjectReader r(row);
-                            const int iddrcall = r.integer("iddrcall");
-                            if (r.integer("idpaymentresult") == p.idpaymentresult && r.ok()) {
-                                done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(iddrcall));
-                                return;
-                            }
-                        }
-                        notFound(QStringLiteral("이 결제가 적용된 호출을 찾지 못했습니다."));
-                    },
-                .onRefused = [unread](const CommandReply &) { unread(); },
-                .onNoReply = unread}));
+        call_editor::DeskClocks charged = call_editor::deskClocks(m_host);
+        charged.pc = since.date();
+        if (const std::optional<QDateTime> server = m_host.serverNow())
+            charged.date = server->addSecs(-since.secsTo(now)).date();
+        charged.written.reset();
+        call_editor::lookUpCallsSince(
+            m_host, this, m_host.signedInState().callableBranchIds(), charged, {},
+            [this, p, notFound](const call_editor::LookedUp &found) {
+                if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, p.idpaymentresult)) {
+                    done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(*iddrcall));
+                    return;
+                }
+                notFound(QStringLiteral("이 결제가 적용된 호출을 찾지 못했습니다."));
+            },
+            unread);
     }
 
     // The call holds another payment than the one the charge was to replace: the charge

@@ -3,6 +3,7 @@
 #include "core/screen_base/callback.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/named_timers.h"
+#include "core/net/server_clock.h"
 #include "core/net/server_commands.h"
 
 #include <QDateTime>
@@ -94,6 +95,8 @@ public:
     // The app server's clock as of now, by the Date of its last reply; nothing while no reply
     // told it. A time the server wrote (a call's regdate) is measured against this one.
     virtual std::optional<QDateTime> serverNow() const = 0;
+    // Every reading of the server's clock this run: its Dates and the times it wrote.
+    virtual ServerClock &serverClock() = 0;
     // The signed-in staff member's rights; nothing when nobody is signed in.
     virtual std::optional<StaffRights> rights() const = 0;
     // Who is signed in: the member, the branch tree and the fee cache.
@@ -149,6 +152,7 @@ public:
     HostTimers &timers() override { return m_timers; }
     QDateTime now() const override { return m_parent.now(); }
     std::optional<QDateTime> serverNow() const override { return m_parent.serverNow(); }
+    ServerClock &serverClock() override { return m_parent.serverClock(); }
     std::optional<StaffRights> rights() const override { return m_parent.rights(); }
     SignedIn &signedInState() const override { return m_parent.signedInState(); }
     QObject *life() override { return m_life.get(); }

@@ -321,13 +321,23 @@ QString DrCallItem::getTimeString() const
     return at >= 1 ? label(date.substr(std::size_t(at) + 1)) : label(date);
 }
 
-QDateTime DrCallItem::registeredAt() const
+QDateTime DrCallItem::serverTime(std::string_view written)
 {
-    QString text = label(regdate());
+    QString text = label(written);
     const qsizetype at = text.indexOf(QLatin1Char(' '));
     if (at >= 0)
         text[at] = QLatin1Char('T');
     return QDateTime::fromString(text, Qt::ISODate);
+}
+
+QDateTime DrCallItem::registeredAt() const
+{
+    return serverTime(regdate());
+}
+
+QDateTime DrCallItem::updatedAt() const
+{
+    return serverTime(updatedate());
 }
 
 QString DrCallItem::getElepsedTime(const QDateTime &now) const
@@ -338,6 +348,9 @@ QString DrCallItem::getElepsedTime(const QDateTime &now) const
     const qint64 minutes = registered.secsTo(now) / 60;
     if (minutes <= 0)
         return QStringLiteral("1분 미만");
+    // Years apart, one of the two clocks is wrong: no figure rather than a false one.
+    if (minutes > kMaxElapsedMinutes)
+        return {};
     return QString::number(minutes) + QStringLiteral("분");
 }
 

@@ -85,7 +85,14 @@ struct DrCallItem final
     QString getTimeString() const;
     // regdate as a local time; invalid when it does not read.
     QDateTime registeredAt() const;
-    // Whole minutes since regdate as of now; the empty text when regdate does not read.
+    // updatedate likewise.
+    QDateTime updatedAt() const;
+    // A time the server wrote ("yyyy-MM-dd HH:mm:ss"); invalid when it does not read.
+    static QDateTime serverTime(std::string_view written);
+    // A call on the board is at most this old; beyond it a clock is wrong.
+    static constexpr qint64 kMaxElapsedMinutes = 366LL * 24 * 60;
+    // Whole minutes since regdate as of now; the empty text when regdate does not read or
+    // lies further back than kMaxElapsedMinutes.
     QString getElepsedTime(const QDateTime &now = QDateTime::currentDateTime()) const;
     // ARGB of the row by state; none for the states drawn in the theme's darkCircleColor.
     std::optional<std::uint32_t> getColor() const;

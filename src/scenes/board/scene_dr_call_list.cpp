@@ -15,6 +15,7 @@
 #include "scenes/board/dr_call_list_detail.h"
 #include "scenes/board/dr_call_list_row_detail.h"
 #include "core/board/dr_call_tabs.h"
+#include "core/editor/call_view_lookup.h"
 #include "scenes/handover/dr_call_list_handover.h"
 
 #include <QApplication>
@@ -622,7 +623,7 @@ void DrCallListSceneState::onRowsChanged()
         return;
     m_model.setRows(m_controller.filteredCallItems());
     // 경과 counts from regdate, the server's clock, so by the server's clock too.
-    m_model.setNow(host().serverNow().value_or(host().now()));
+    m_model.setNow(call_editor::writtenClockNow(host()));
     const auto texts =
         stateCountTexts(int(m_controller.filteredCallItems().size()), m_controller.stateCounts());
     for (int i = 0; i < m_countLabels.size() && i < texts.size(); ++i)

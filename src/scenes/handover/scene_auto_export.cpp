@@ -171,6 +171,7 @@ public:
     {
         return DataHome::transport().serverClock().at(now());
     }
+    ServerClock &serverClock() override { return DataHome::transport().serverClock(); }
     std::optional<StaffRights> rights() const override
     {
         return m_screen ? m_screen->host().rights() : std::nullopt;

@@ -80,6 +80,9 @@ public:
     // How "DRCALLREG" takes a call that names an order of its own (the board's 재접수): as a
     // new order (false, the start), or registered again under that order's number.
     void setReRegistersInPlace(bool inPlace);
+    // Registered again in place, the order keeps its state and registration time: only its
+    // payment becomes the one sent.
+    void setInPlaceKeepsStateAndTime(bool keeps);
 
     // Approvals the gateway has given while running (the seeded ones left out), cancelled or
     // still standing.
@@ -324,6 +327,7 @@ private:
     std::vector<Approval> m_approvals;
     GatewayFaults m_faults;
     bool m_reRegistersInPlace = false;
+    bool m_inPlaceKeepsStateAndTime = false;
 };
 
 } // namespace tavlin::standin

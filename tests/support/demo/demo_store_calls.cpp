@@ -25,6 +25,12 @@ void DemoStore::setReRegistersInPlace(bool inPlace)
     m_reRegistersInPlace = inPlace;
 }
 
+void DemoStore::setInPlaceKeepsStateAndTime(bool keeps)
+{
+    std::lock_guard lock(m_mutex);
+    m_inPlaceKeepsStateAndTime = keeps;
+}
+
 void DemoStore::installCallCommands(StandinServer &server)
 {
     on(server, "SIGNIN", [this](json::ObjectReader &in) {
@@ -113,6 +119,11 @@ void DemoStore::installCallCommands(StandinServer &server)
         // A call saved with a card payment holds it: it is no longer an unused one.
         if (PaymentEntry *paid = payment(c.payment->idpaymentresult))
             paid->idpayment = c.payment->idpayment;
+        if (again && m_inPlaceKeepsStateAndTime) {
+            c.state = again->call.state;
+            c.regDate = again->call.regDate;
+            e.registered = again->registered;
+        }
         e.call = std::move(c);
         if (again) {
             *again = std::move(e);

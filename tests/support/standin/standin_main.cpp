@@ -7,7 +7,9 @@
 // that far from the PC's; TAVLIN_DEMO_FAULTS plans faults on the first requests of a command,
 // e.g. "CALLLISTGET=none,502 DRCALLREG=none,504" (kinds: none refuse 502 504 lose);
 // TAVLIN_DEMO_REREGISTER_IN_PLACE=1 registers the board's 재접수 again under the call's own
-// number instead of a new one.
+// number instead of a new one (=keep: keeping its state and registration time);
+// TAVLIN_DEMO_DATE sets the replies' Date header apart from the office's clock: seconds from
+// it (a proxy of another clock), "none", or "garbled".
 #include "demo/demo_reply.h"
 #include "demo/demo_store.h"
 #include "standin/standin_server.h"
@@ -157,8 +159,22 @@ int main(int argc, char **argv)
     store.setUpdate({newerVersion, installer, tavlin::standin::signDetached(publisher.key, installer)});
     if (demo)
         store.install(server);
-    if (const char *inPlace = std::getenv("TAVLIN_DEMO_REREGISTER_IN_PLACE"); inPlace && std::strcmp(inPlace, "1") == 0)
-        store.setReRegistersInPlace(true);
+    if (const char *inPlace = std::getenv("TAVLIN_DEMO_REREGISTER_IN_PLACE"); inPlace) {
+        const bool keeps = std::strcmp(inPlace, "keep") == 0;
+        store.setReRegistersInPlace(keeps || std::strcmp(inPlace, "1") == 0);
+        store.setInPlaceKeepsStateAndTime(keeps);
+    }
+    if (const char *date = std::getenv("TAVLIN_DEMO_DATE"); date && *date) {
+        const std::string kind = date;
+        if (kind == "none")
+            server.setDateHeader([] { return std::string(); });
+        else if (kind == "garbled")
+            server.setDateHeader([] { return std::string("Thu, 99 Foo 20x6 25:61:00 GMT"); });
+        else
+            server.setDateHeader([apart = std::atoll(date)] {
+                return tavlin::standin::httpDateText(tavlin::standin::demo::serverTime() + apart);
+            });
+    }
     if (const char *faults = std::getenv("TAVLIN_DEMO_FAULTS");
         faults && !planFaults(server, faults)) {
         std::cerr

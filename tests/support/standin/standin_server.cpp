@@ -44,7 +44,9 @@ Reply refusalFor(bool command)
                                : R"({"resCd":"7001","message":"처리 불가","amount":0})");
 }
 
-// The IMF-fixdate form of an HTTP Date, named in English whatever the locale.
+
+} // namespace
+
 std::string httpDateText(std::time_t when)
 {
     static constexpr const char *kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -57,8 +59,6 @@ std::string httpDateText(std::time_t when)
                   t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
-
-} // namespace
 
 std::string Request::header(const std::string &name) const
 {
@@ -124,11 +124,15 @@ bool StandinServer::start(int port)
             out.set_header(k, v);
         if (!out.has_header("Date")) {
             std::function<std::time_t()> clock;
+            std::function<std::string()> dateHeader;
             {
                 std::lock_guard lock(m_mutex);
                 clock = m_clock;
+                dateHeader = m_dateHeader;
             }
-            out.set_header("Date", httpDateText(clock ? clock() : wallTime()));
+            const std::string date = dateHeader ? dateHeader() : httpDateText(clock ? clock() : wallTime());
+            if (!date.empty())
+                out.set_header("Date", date);
         }
         if (!reply.contentType.empty())
             out.set_header("Content-Type", reply.contentType);
@@ -160,6 +164,12 @@ void StandinServer::stop()
         m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void StandinServer::setDateHeader(std::function<std::string()> date)
+{
+    std::lock_guard lock(m_mutex);
+    m_dateHeader = std::move(date);
 }
 
 void StandinServer::setClock(std::function<std::time_t()> clock)

@@ -61,6 +61,9 @@ struct Reply
 
 using Handler = std::function<Reply(const Request &)>;
 
+// The IMF-fixdate form of an HTTP Date, named in English whatever the locale.
+std::string httpDateText(std::time_t when);
+
 // What a planned fault does to one request: it is answered, refused before anything is done,
 // answered 502 by a proxy before it reached the handler, answered 504 by a proxy after the
 // handler acted, or acted on and its answer never sent (held until releaseHeld()).
@@ -88,6 +91,9 @@ public:
     // The clock of every reply's Date header, unless the reply names its own; the app's wall
     // clock until set.
     void setClock(std::function<std::time_t()> clock);
+    // The Date header itself, whatever the clock (a proxy or front server of another clock,
+    // none at all when empty, or garbled); the clock's again when unset.
+    void setDateHeader(std::function<std::string()> date);
     void onCommand(const std::string &name, Handler handler);
     void onPath(const std::string &path, Handler handler);
     void releaseHeld();
@@ -138,6 +144,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_heldChanged;
     std::function<std::time_t()> m_clock;
+    std::function<std::string()> m_dateHeader;
     std::map<std::string, Handler> m_commands;
     std::map<std::string, Handler> m_paths;
     std::map<std::string, std::vector<Fault>> m_faults;
