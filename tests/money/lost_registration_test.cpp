@@ -683,12 +683,15 @@ TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
             const int sends = road == Road::reApply && c.dateBack && !c.stored ? 1 : c.sends;
             EXPECT_EQ(r.sends, sends) << shownText();
             EXPECT_EQ(shown(call_editor::sendAgainUnknownQuestion(what)), !c.dateBack) << shownText();
-            if (c.dateBack && c.stored)
+            if (c.dateBack && c.stored) {
                 EXPECT_EQ(r.registered, ours(r)) << shownText();
-            if (c.dateBack && !c.stored)
+            }
+            if (c.dateBack && !c.stored) {
                 EXPECT_TRUE(shown(notStoredText(road))) << shownText();
-            if (c.stored)
+            }
+            if (c.stored) {
                 EXPECT_EQ(r.added.size(), 1u) << "one call on the board";
+            }
         }
     }
 }
