@@ -5,6 +5,7 @@
 #include "app/screen_base/wait_overlay.h"
 #include "common/public.h"
 #include "core/editor/call_view_controller.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/home/data_home.h"
 #include "core/net/outcome_requests.h"
 #include "core/payment/card_payment_rules.h"
@@ -548,12 +549,10 @@ INSTANTIATE_TEST_SUITE_P(
     Unknown, CloseWithARegistrationLeftUnknownTest,
     ::testing::Values(
         UnknownRoad{"Board", "the board's 재접수", &DeskRoads::reApplyAtOnce, nullptr,
-                    QStringLiteral("[재접수] 응답을 받지 못했고 반영되었는지 확인하지 못했습니다. 이 호출이 이미 "
-                                   "호출 목록에 있을 수 있습니다.\n재접수를 다시 누르면 보내기 전에 접수 여부를 "
-                                   "다시 확인합니다."),
+                    call_editor::registrationUnknownText(QStringLiteral("재접수")),
                     QStringLiteral("호출 %1")},
         UnknownRoad{"Editor", "an editor's 접수", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다.",
-                    QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"), QString()}),
+                    call_editor::registrationUnknownText(QStringLiteral("접수")), QString()}),
     [](const ::testing::TestParamInfo<UnknownRoad> &info) { return std::string(info.param.id); });
 
 } // namespace
