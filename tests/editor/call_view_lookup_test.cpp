@@ -103,12 +103,21 @@ TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
          [&](ServerClock &c) { c.noteDate("Thu, 14 Jan 2027 10:00:00 GMT", pc); }, false},
         {"no Date, a garbled one after", {},
          [&](ServerClock &c) { c.noteDate("Thu, 99 Foo 20x6 25:61:00 GMT", pc); }, false},
-        {"a time written after the sending, later than any known", {},
+        {"a time written after the sending, later than any known",
+         [&](ServerClock &c) { c.noteWritten(inRead.addSecs(-600), pc); },
          [&](ServerClock &c) {
              c.noteDate({}, pc);
              c.noteWritten(inRead, pc);
          },
          true},
+        // The look-up's own rows lie in the days read: with nothing written known at the
+        // sending, an old call's time there says nothing of the day the call went.
+        {"rows' times read after the sending, none known at it", {},
+         [&](ServerClock &c) {
+             c.noteDate({}, pc);
+             c.noteWritten(inRead, pc);
+         },
+         false},
         {"old rows' times read after the sending",
          [&](ServerClock &c) {
              c.noteDate({}, pc);

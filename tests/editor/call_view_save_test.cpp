@@ -1461,5 +1461,88 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
     }
 }
 
+// A held payment's look-up that reads the list and still cannot tell never traps the tab: on a
+// look the operator asked for, the call may be taken as not stored only on 네 to a question
+// that says it may be on the board with this payment (아니오 keeps the hold); a read that
+// fails only offers to look again. The first look, after the alert, asks nothing of the kind.
+TEST_F(CallViewSaveTest, AHeldPaymentsLookUpThatCannotTellLetsTheOperatorGoOnOnlyOnHisWord)
+{
+    const QString mayBeOnTheBoard = QStringLiteral("이 호출이 이 결제로 이미 호출 목록에 있을 수 있습니다.");
+    const QString lookAgain = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
+    enum class Then { keep, sendAgain, giveUp };
+    const struct
+    {
+        const char *name;
+        bool byCancelButton; // 결제취소, or 네 to looking again
+        bool readFails;
+        Then then;
+    } cases[] = {
+        {"다시 확인, 아니오", false, false, Then::keep},
+        {"다시 확인, 네, send again", false, false, Then::sendAgain},
+        {"다시 확인, 네, give up", false, false, Then::giveUp},
+        {"결제취소, 아니오", true, false, Then::keep},
+        {"결제취소, 네, send again", true, false, Then::sendAgain},
+        {"다시 확인, the read fails", false, true, Then::keep},
+        {"결제취소, the read fails", true, true, Then::keep},
+    };
+    // No reply carries a Date: nothing tells the days read hold the day of the sending.
+    m_host.serverAheadMs = std::nullopt;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        DataHome::pendingCardPayments.reset();
+        auto ctl = paidCall();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        closeAlert();
+        m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(lookAgain)) << m_questions.front().first.toStdString();
+        if (c.byCancelButton) {
+            answerQuestion(false);
+            ctl->cardCancelPaymentClicked();
+        } else {
+            answerQuestion(true);
+        }
+        ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 2);
+        m_server.answer(QStringLiteral("CALLLISTGET"),
+                        replyBytes(c.readFails ? std::nullopt : std::optional(callList({}))));
+        ASSERT_EQ(m_questions.size(), 1u);
+        const QString asked = m_questions.front().first;
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
+        EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+        if (c.readFails) {
+            EXPECT_TRUE(asked.endsWith(lookAgain)) << asked.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(asked.contains(mayBeOnTheBoard)) << asked.toStdString();
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("승인번호: "))) << "names the payment: " << asked.toStdString();
+        answerQuestion(c.then != Then::keep);
+        if (c.then == Then::keep) {
+            EXPECT_TRUE(m_questions.empty());
+            EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
+            EXPECT_TRUE(holds(*ctl));
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+            continue;
+        }
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("같은 결제로 다시 접수하시겠습니까?")))
+            << m_questions.front().first.toStdString();
+        EXPECT_FALSE(m_questions.front().first.contains(QStringLiteral("접수되지 않았습니다"))) << "never claimed";
+        answerQuestion(c.then == Then::sendAgain);
+        if (c.then == Then::sendAgain) {
+            ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2);
+            EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], kPaidId);
+        } else {
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+            ASSERT_EQ(m_questions.size(), 1u);
+            EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("결제를 취소하시겠습니까?")));
+        }
+        EXPECT_TRUE(holds(*ctl)) << "the payment is held until it is sent or cancelled";
+    }
+}
+
 } // namespace
 } // namespace tavlin::call_editor

@@ -440,7 +440,8 @@ private:
     void afterCancelSettled(int cancelledId, bool savedOne);
     void retryHeldCancel();
     // A save without a reply while a payment is held, or a new call's registration without
-    // one: was the call stored? pressed: the operator pressed 접수 to look again.
+    // one: was the call stored? pressed: the operator asked for this look (접수, 결제취소, or
+    // 네 to looking again).
     void lookUpSavedCall(bool pressed = false);
     // An unpaid registration's candidates on the list: the one told apart, or the operator's
     // pick among them; `certain`: the days read hold the server's day at the sending.
@@ -448,6 +449,8 @@ private:
     // None of the rows read is the call: not stored, or still unknown.
     void onNoneFound(LostWrite outcome);
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
+    // The choice once the call is taken as not stored: send again, or give the change up.
+    void askSendAgainOrGiveUp(const QString &told);
     void afterModified();
     void resendSave();
     void onSavedCallReceived(const CommandReply &reply);

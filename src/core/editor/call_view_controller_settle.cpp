@@ -109,7 +109,7 @@ void DrCallViewController::resolveHeldPayment()
     case Unresolved::none:
         return;
     case Unresolved::saveUnknown:
-        lookUpSavedCall();
+        lookUpSavedCall(true);
         return;
     case Unresolved::recordUnmarked:
         ask(name + QStringLiteral("결제사에서는 취소되었으나 서버에 저장되지 않았습니다. "
@@ -273,6 +273,24 @@ void DrCallViewController::onSavedCallListReceived(const LookedUp &found)
 
 void DrCallViewController::onNoneFound(LostWrite outcome)
 {
+    // The list was read and still cannot tell: on a look the operator pressed for, a held
+    // payment's call may be taken as not stored, but only once told it may be on the board.
+    if (outcome == LostWrite::unknown && !m_registrationUnknown && std::exchange(m_lookUpPressed, false)) {
+        m_requestPending = false;
+        emit changed();
+        ask(heldPaymentName()
+                + QStringLiteral("\n다시 확인했지만 접수 여부를 알 수 없습니다. "
+                                 "이 호출이 이 결제로 이미 호출 목록에 있을 수 있습니다.\n"
+                                 "접수되지 않은 것으로 보고 계속하시겠습니까?"),
+            [notStored = guarded([this] {
+                 m_unresolved = Unresolved::none;
+                 askSendAgainOrGiveUp(heldPaymentName() + u'\n');
+             })](bool yes) {
+                if (yes)
+                    notStored();
+            });
+        return;
+    }
     onSavedCallLookedUp(std::nullopt, outcome == LostWrite::notApplied);
 }
 
@@ -327,7 +345,7 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         // Still unknown: the operator may look again now, or later through 결제취소 (a held
         // payment).
         ask(name + QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?"),
-                               [go = guarded([this] { lookUpSavedCall(); })](bool yes) {
+                               [go = guarded([this] { lookUpSavedCall(true); })](bool yes) {
                                    if (yes)
                                        go();
                                });
@@ -359,13 +377,18 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
             });
         return;
     }
-    // Not stored: the payment is this editor's again, to save once more or to cancel; the
-    // saved call still holds its own. One the change would take off it stays in the journal
-    // until the operator gives the change up: a resend drops it again.
+    askSendAgainOrGiveUp(name + QStringLiteral("접수되지 않았습니다. "));
+}
+
+// Not stored: the payment is this editor's again, to save once more or to cancel; the saved
+// call still holds its own. One the change would take off it stays in the journal until the
+// operator gives the change up: a resend drops it again.
+void DrCallViewController::askSendAgainOrGiveUp(const QString &told)
+{
     emit changed();
     ask(
-        name + (isPaid() ? QStringLiteral("접수되지 않았습니다. 같은 결제로 다시 접수하시겠습니까?")
-                         : QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?")),
+        told + (isPaid() ? QStringLiteral("같은 결제로 다시 접수하시겠습니까?")
+                         : QStringLiteral("다시 접수하시겠습니까?")),
         [again = guarded([this] { resendSave(); }), cancel = guarded([this] { giveChangeUp(); })](bool yes) {
             if (yes)
                 again();

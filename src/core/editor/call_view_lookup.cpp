@@ -179,10 +179,11 @@ bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent
         date && date->reply > sent.replies && lies(date->server))
         return true;
     // Only a write later than any known at the sending tells the server's clock since; the
-    // rows of old calls a look-up lists tell nothing of it.
+    // rows of old calls a look-up lists tell nothing of it, and with none known at the sending
+    // nothing sets them apart.
     const std::optional<ClockReading> written = clock.newestWritten();
-    return written && written->reply > sent.replies &&
-           (!sent.written || *sent.written < written->server) && lies(written->server);
+    return written && written->reply > sent.replies && sent.written &&
+           *sent.written < written->server && lies(written->server);
 }
 
 void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows)
