@@ -1355,6 +1355,42 @@ TEST_F(CallViewSaveTest, AChangeIsSentOnlyOntoThePaymentTheTabLoaded)
     }
 }
 
+// A change paid anew whose send went unanswered and was looked up as not stored, sent again
+// with the same payment: the read before it finds that payment on the call after all (the
+// first send landed late), and the customer's cancellation received since. The charge stays
+// with the call, whose 취소 settles it: it is never cancelled here, nothing is written over
+// the call's state, and the change counts as stored, so the payment it dropped is settled.
+TEST_F(CallViewSaveTest, AChangeWhoseChargeTheCallHoldsWhenItsCancellationIsReceivedCountsAsStored)
+{
+    auto ctl = openSaved(savedCall(22000, 22000, 2200));
+    setAmount(*ctl, feeIndex, "30,000");
+    ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+    ctl->onModifySelect();
+    callAsLoaded(*ctl);
+    m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
+    closeAlert();
+    m_server.answer(QStringLiteral("DRCALLGET"), ok(*savedCall(22000, 22000, 2200).toJson()));
+    ASSERT_EQ(m_questions.size(), 1u);
+    ASSERT_TRUE(m_questions.front().first.endsWith(QStringLiteral("같은 결제로 다시 접수하시겠습니까?")));
+    answerQuestion(true);
+
+    DrCall now = ctl->drCall();
+    now.state = 6;
+    now.payment->idpaymentresult = kPaidId;
+    m_server.answer(QStringLiteral("DRCALLGET"), ok(*now.toJson()));
+
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), 1) << "nothing is written over 취소접수";
+    for (const auto &[question, answer] : m_questions)
+        EXPECT_FALSE(question.contains(QStringLiteral("결제를 취소하시겠습니까"))) << question.toStdString();
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+    EXPECT_TRUE(m_alerts.join(u'\n').contains(QStringLiteral("취소접수되었습니다"))) << m_alerts.join(u'|').toStdString();
+    // The payment the change dropped is the one left to settle.
+    ASSERT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 1);
+    EXPECT_TRUE(m_server.last(QStringLiteral("QVRPAYMGET")).body.contains(QStringLiteral("\"idpaymentresult\":%1").arg(kOldId)));
+    ASSERT_TRUE(holds(*ctl));
+    EXPECT_EQ(DataHome::pendingCardPayments.value().at(ctl->paymentHolder()).idpaymentresult, kOldId);
+}
+
 // The operator confirms a cancellation the gateway never answered; the server's record of it
 // fails in its own words and stays held until it is stored.
 TEST_F(CallViewSaveTest, TheRecordOfAConfirmedCancellation)

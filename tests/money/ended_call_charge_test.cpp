@@ -62,13 +62,16 @@ const StateCase kStates[] = {
 class EndedCallChargeTest : public MoneyHarness
 {
 protected:
-    DrCall doneUnpaidCardCall()
+    // idbranch: another branch than the seeded call's (one that texts payment links).
+    DrCall doneUnpaidCardCall(int idbranch = 0)
     {
         // The route and customer of a call the demo office keeps, registered anew.
         const auto seeded = savedCall(515);
         EXPECT_TRUE(seeded);
         DrCall c = seeded.value_or(DrCall());
         c.iddrcall = 0;
+        if (idbranch != 0)
+            c.idbranch = idbranch;
         c.state = 1;
         c.driver.reset();
         c.idstaff = DataHome::signedInStaff->idstaff;
@@ -265,6 +268,55 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
             if (editor)
                 editor->dispose();
         }
+    }
+}
+
+// The panel's 고객 직접 결제 of the same call: a link the customer pays is a charge too, so
+// no payment request goes out for a call no longer served or repriced since the panel opened.
+TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink)
+{
+    std::vector<Meanwhile> cases;
+    for (const StateCase &c : kStates)
+        cases.push_back({c.state, false});
+    cases.push_back({4, true});
+    for (const Meanwhile what : cases) {
+        const StateCase &stateCase = kStates[what.state];
+        SCOPED_TRACE(::testing::Message() << "moved to state " << what.state << (what.cardChanged ? ", card changed" : ""));
+        cleanUp();
+        const DrCall call = doneUnpaidCardCall(11);
+        const int card = int(call.payment->card);
+        CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+        QvrPaymentArgs args;
+        args.amount = card;
+        args.shownCard = card;
+        args.idbranch = call.idbranch;
+        args.iddrcall = call.iddrcall;
+        args.idcustomer = call.idcustomer;
+        args.idpayment = call.payment->idpayment;
+        std::optional<PaymentMethodConf> conf;
+        board.decidePaymentOverlay(call.idbranch, call.callType,
+                                   {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
+        ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
+        args.conf = *conf;
+        args.phone = QString::fromStdString(call.cid);
+        int changed = 0;
+        args.callChanged = [&] { ++changed; };
+        QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
+        ASSERT_NE(view->idsmsconf(), 0) << "branch 11 texts links";
+        anotherDesk(what, call);
+        m_server.clearRequests();
+
+        view->onDirectPayPressed();
+        settle();
+
+        const bool linked = stateCase.charged && !what.cardChanged;
+        EXPECT_EQ(sent("WEBPAYMREG") + sent("SMSSEND"), linked ? 2 : 0) << shownText();
+        if (linked)
+            continue;
+        const QString why = what.cardChanged ? QStringLiteral("25,000원") : QString::fromUtf8(stateCase.why);
+        EXPECT_TRUE(shown(why)) << shownText();
+        EXPECT_EQ(changed, 1) << "the screen shows the call as the server has it";
+        EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
     }
 }
 

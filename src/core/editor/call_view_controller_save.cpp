@@ -202,6 +202,18 @@ void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
              }
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
              const int carried = call.payment ? call.payment->idpaymentresult : 0;
+             // An earlier send of the change was stored after all, before the call's cancellation
+             // was received: its charge stays with the call, whose 취소 settles it.
+             if (!now->payable() && !now->closed() && isPaid() && carried == m_paymentResult->idpaymentresult
+                 && now->idpaymentresult == carried) {
+                 m_host.alert(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n먼저 보낸 수정이 저장되어 이 탭에서 받은 "
+                                             "결제가 호출에 적용되어 있습니다.\n%3")
+                                  .arg(m_drCall.iddrcall)
+                                  .arg(notPayableText(now->state), heldPaymentName()));
+                 m_sentCall = call;
+                 onSavedCallLookedUp(call.iddrcall, true);
+                 return;
+             }
              // A call no longer served (cancelled, refunded, its cancellation received) is never
              // charged with the payment taken here, nor written back over that state.
              if (!now->payable() && isPaid() && carried == m_paymentResult->idpaymentresult) {

@@ -292,21 +292,38 @@ void QvrPaymentViewState::onCardPaymentPressed()
         authorise();
         return;
     }
+    whenCallAsShown([this] { authorise(); }, [this] { m_guard.end(); });
+}
+
+void QvrPaymentViewState::onDirectPayPressed()
+{
+    // A link already out is looked up, never sent again.
+    if (m_args.iddrcall == 0 || m_web->idpaymweb() != 0) {
+        m_web->start();
+        return;
+    }
+    // The link the customer pays charges the call as a card does.
+    if (!m_readingCall)
+        whenCallAsShown([this] { m_web->start(); }, [] {});
+}
+
+void QvrPaymentViewState::whenCallAsShown(std::function<void()> go, std::function<void()> stopped)
+{
     // A saved call is read first: since its screen showed it, another desk or the customer's
     // web payment may have paid it, and no card is charged for it again unseen.
     m_readingCall = true;
     const CallMoney::CallLookup readCall = drCallLookup(*m_host);
     readCall(
         m_args.iddrcall,
-        {this, [this](std::optional<CallMoneyState> now) {
+        {this, [this, go, stopped](std::optional<CallMoneyState> now) {
              m_readingCall = false;
              const bool asShown = now && now->payable() && now->idpaymentresult == m_args.idpaymentresult
                                   && now->card == m_args.shownCard;
              if (!m_panelGone && asShown) {
-                 authorise();
+                 go();
                  return;
              }
-             m_guard.end();
+             stopped();
              if (m_panelGone)
                  return;
              if (!now) {

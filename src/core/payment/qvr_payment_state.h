@@ -110,6 +110,8 @@ public:
     void copyCardNumbers();
     // "결제하기".
     void onCardPaymentPressed();
+    // "고객 직접 결제": the link the customer pays.
+    void onDirectPayPressed();
     bool payBusy() const { return m_guard.held(); }
     // The operator resolves an approval that is neither registered nor cancelled: a failed
     // cancellation is sent again (a failed retry asks whether the gateway shows it
@@ -148,6 +150,9 @@ private:
     void authorise();
     // The call holds another payment than its host showed: no card is charged.
     void refuseChargeOverPaymentOnCall(int onCall);
+    // Reads the saved call: go when it stands as the panel showed it (served, its payment and
+    // card share unchanged); otherwise stopped, and the operator is told why.
+    void whenCallAsShown(std::function<void()> go, std::function<void()> stopped);
     // The call was cancelled, refunded or given another card share since its host showed it:
     // no card is charged, and the panel goes.
     void refuseChargeOfChangedCall(const CallMoneyState &now);

@@ -29,7 +29,7 @@ QWidget *QvrPaymentView::buildDirectPay()
     m_directPay->setEnabled(idsmsconf != 0);
     connect(m_directPay, &QPushButton::clicked, this, [this] {
         if (m_state)
-            m_state->webPayment().start();
+            m_state->onDirectPayPressed();
     });
     layout->addWidget(m_directPay);
     return box;
