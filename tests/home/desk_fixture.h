@@ -104,6 +104,21 @@ protected:
         return m_app->close();
     }
     DrCallListSceneState *board() const { return qobject_cast<DrCallListSceneState *>(m_app->navigator()->top()); }
+    // The row's call as its selection loads it.
+    std::shared_ptr<const DrCall> loadedCall(const DrCallItemPtr &row)
+    {
+        if (!row)
+            return nullptr;
+        board()->controller()._onDrCallItemSelected(row->iddrcall);
+        std::shared_ptr<const DrCall> call;
+        testing::waitFor([&] {
+            for (const DrCallItemPtr &now : board()->controller().callItems())
+                if (now->iddrcall == row->iddrcall)
+                    call = now->drCall;
+            return call != nullptr && !WaitOverlay::heldOver(m_app.get());
+        });
+        return call;
+    }
     // The board's 결제 on a row with card still to pay, once the list shows one: opens the
     // payment of an unpaid call other than `skip`; its call in `chosen`.
     void payOnTheBoard(int *chosen = nullptr, int skip = 0)

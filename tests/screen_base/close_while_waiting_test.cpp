@@ -269,21 +269,6 @@ protected:
         });
         return found;
     }
-    // The row's call as its selection loads it.
-    std::shared_ptr<const DrCall> loadedCall(const DrCallItemPtr &row)
-    {
-        if (!row)
-            return nullptr;
-        board()->controller()._onDrCallItemSelected(row->iddrcall);
-        std::shared_ptr<const DrCall> call;
-        waitFor([&] {
-            for (const DrCallItemPtr &now : board()->controller().callItems())
-                if (now->iddrcall == row->iddrcall)
-                    call = now->drCall;
-            return call != nullptr && !WaitOverlay::heldOver(m_app.get());
-        });
-        return call;
-    }
     call_editor::DrCallViewController &readyEditor()
     {
         DrCallView *editor = nullptr;

@@ -105,21 +105,6 @@ protected:
         });
         return found;
     }
-    // The row's call as its selection loads it.
-    std::shared_ptr<const DrCall> loadedCall(const DrCallItemPtr &row)
-    {
-        if (!row)
-            return nullptr;
-        board()->controller()._onDrCallItemSelected(row->iddrcall);
-        std::shared_ptr<const DrCall> call;
-        waitFor([&] {
-            for (const DrCallItemPtr &now : board()->controller().callItems())
-                if (now->iddrcall == row->iddrcall)
-                    call = now->drCall;
-            return call != nullptr && !WaitOverlay::heldOver(m_app.get());
-        });
-        return call;
-    }
     // The detail's 재접수 of a call, its question ("즉시 접수등록하시겠습니까?") answered by
     // `keys`: Tab and Return for "네" (a registration at once), Return for "아니오" (a copy
     // in an editor). The faults the stand-in is to meet are planned once the call is loaded.
