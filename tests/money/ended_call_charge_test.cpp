@@ -112,6 +112,23 @@ protected:
         EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
     }
 
+    // What the board gives the payment view for the row as it was loaded.
+    void boardArgs(CallMoney &board, const DrCall &call, QvrPaymentArgs &args)
+    {
+        const int card = int(call.payment->card);
+        args.amount = card;
+        args.shownCard = card;
+        args.idbranch = call.idbranch;
+        args.iddrcall = call.iddrcall;
+        args.idcustomer = call.idcustomer;
+        args.idpayment = call.payment->idpayment;
+        std::optional<PaymentMethodConf> conf;
+        board.decidePaymentOverlay(call.idbranch, call.callType,
+                                   {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
+        ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
+        args.conf = *conf;
+        args.phone = QString::fromStdString(call.cid);
+    }
     QvrPaymentViewState *payInView(QvrPaymentArgs args, QvrPaymentResultFn onResult)
     {
         QvrPaymentViewState *view = openPaymentView(std::move(args), std::move(onResult));
@@ -172,20 +189,8 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
 
             switch (road) {
             case ChargeRoad::boardView: {
-                // What the board gives the payment view for the row as it was loaded.
                 QvrPaymentArgs args;
-                args.amount = card;
-                args.shownCard = card;
-                args.idbranch = call.idbranch;
-                args.iddrcall = call.iddrcall;
-                args.idcustomer = call.idcustomer;
-                args.idpayment = call.payment->idpayment;
-                std::optional<PaymentMethodConf> conf;
-                board.decidePaymentOverlay(call.idbranch, call.callType,
-                                           {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
-                ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
-                args.conf = *conf;
-                args.phone = QString::fromStdString(call.cid);
+                ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
                 args.callChanged = [&] { changed.push_back(call.iddrcall); };
                 payInView(args, [&](std::optional<PaymentResult> result, std::optional<QString>, int) {
                     ++handedBack;
@@ -284,21 +289,9 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink
         SCOPED_TRACE(::testing::Message() << "moved to state " << what.state << (what.cardChanged ? ", card changed" : ""));
         cleanUp();
         const DrCall call = doneUnpaidCardCall(11);
-        const int card = int(call.payment->card);
         CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
         QvrPaymentArgs args;
-        args.amount = card;
-        args.shownCard = card;
-        args.idbranch = call.idbranch;
-        args.iddrcall = call.iddrcall;
-        args.idcustomer = call.idcustomer;
-        args.idpayment = call.payment->idpayment;
-        std::optional<PaymentMethodConf> conf;
-        board.decidePaymentOverlay(call.idbranch, call.callType,
-                                   {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
-        ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
-        args.conf = *conf;
-        args.phone = QString::fromStdString(call.cid);
+        ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
         int changed = 0;
         args.callChanged = [&] { ++changed; };
         QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
