@@ -148,11 +148,11 @@ QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch)
 }
 
 MenuChoice decideMenuChoice(SceneId id, bool cardPaymentPending, const StaffRights &rights,
-                            bool callableBranchExists)
+                            bool callableBranchExists, const QStringList &leftUnknown)
 {
     const ScreenRow *route = screenRowFor(id);
     return decideMenuChoice(id, route ? route->menuRule : MenuRule{}, cardPaymentPending,
-                            rights, callableBranchExists);
+                            rights, callableBranchExists, leftUnknown);
 }
 
 } // namespace tavlin

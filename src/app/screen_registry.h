@@ -73,6 +73,6 @@ QList<MenuItem> menuItemsFor(const std::optional<BranchSwitches> &ownBranch);
 
 // A press on the entry of id, by its row's rule (see decideMenuChoice in menu_rules.h).
 MenuChoice decideMenuChoice(SceneId id, bool cardPaymentPending, const StaffRights &rights,
-                            bool callableBranchExists);
+                            bool callableBranchExists, const QStringList &leftUnknown = {});
 
 } // namespace tavlin

@@ -5,7 +5,7 @@
 #include "core/board/dr_call_actions.h"
 #include "core/board/driver_assignment.h"
 #include "core/net/outcome_requests.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 
 
 namespace tavlin {
@@ -249,7 +249,7 @@ TEST_F(DrCallActionsTest, ALostReApplyReplyIsLookedUpOnTheBranchsList)
             h.answerNothing();
         EXPECT_EQ(h.sent.size(), 3u) << "nothing is registered again by itself";
         EXPECT_EQ(outcomeRequestsInFlight(), 0);
-        EXPECT_EQ(UnknownRegistrations::names(),
+        EXPECT_EQ(UnknownRegistrations::allNames(),
                   c.list ? QStringList() : QStringList{QStringLiteral("호출 501")});
         EXPECT_EQ(h.alerts, std::vector<QString>{c.told});
         EXPECT_TRUE(h.notices.empty()) << "no \"try again later\"";
@@ -305,10 +305,10 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     // One new look-alike, to another place: the operator cannot tell yet.
     host.answer(list({taken("인천공항")}));
     ASSERT_EQ(host.host.choices.size(), 1u);
-    EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("호출 501")}) << "the chooser up";
+    EXPECT_EQ(UnknownRegistrations::allNames(), QStringList{QStringLiteral("호출 501")}) << "the chooser up";
     host.host.choices[0].later();
     EXPECT_EQ(host.alerts, std::vector<QString>{unknown});
-    EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("호출 501")});
+    EXPECT_EQ(UnknownRegistrations::allNames(), QStringList{QStringLiteral("호출 501")});
 
     host.answerYes = false;
     for (const bool yes : {true, false}) {
@@ -319,7 +319,9 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
         EXPECT_EQ(host.sent.back().command, "CALLLISTGET");
         host.answerNothing();
         ASSERT_FALSE(host.questions.empty());
-        EXPECT_EQ(host.questions.back(), call_editor::sendAgainUnknownQuestion(QStringLiteral("재접수")));
+        EXPECT_EQ(host.questions.back(),
+                  QStringLiteral("호출 501\n") + call_editor::sendAgainUnknownQuestion(QStringLiteral("재접수")))
+            << "names the call";
         EXPECT_EQ(host.sent.size(), before + 1) << "아니오: nothing sent";
     }
     host.answerYes = true;
@@ -332,12 +334,16 @@ TEST_F(DrCallActionsTest, ALostReApplyLeftUnknownIsLookedUpAgainBeforeAnythingIs
     EXPECT_EQ(host.alerts.back(), QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을 확인하였습니다."));
     EXPECT_EQ(host.refetched, std::vector<int>{778});
     EXPECT_EQ(registrations(), 1);
-    EXPECT_TRUE(UnknownRegistrations::names().isEmpty());
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
 
     // Told, 재접수 is what it was: the list before, then the registration.
     actions.onReApplyCallSelected(true, call);
     host.answer(list({taken("")}));
     EXPECT_EQ(host.sent.back().command, "DRCALLREG");
+    // Out, it is looked up by nothing: the desk waits for its reply.
+    actions.onReApplyCallSelected(false, call);
+    EXPECT_TRUE(opened.empty());
+    host.answer(R"({"result":779,"message":"","data":{}})");
     actions.onReApplyCallSelected(false, call);
     EXPECT_EQ(opened.size(), 1u);
 }

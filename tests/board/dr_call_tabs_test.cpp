@@ -3,6 +3,7 @@
 #include "core/home/data_home.h"
 #include "core/payment/payment_journal.h"
 #include "core/board/dr_call_tabs.h"
+#include "core/desk/unknown_registrations.h"
 
 namespace tavlin {
 namespace {
@@ -67,6 +68,7 @@ TEST_F(DrCallTabsTest, EveryKindTakesTheNextIdAndItsTitle)
 
 TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileAnEditorHoldsACardPayment)
 {
+    using Close = DrCallTabs::Close;
     const int fresh = tabs.onRegisterSelect();
     const int modify = tabs.addCallView(false, call(501));
     tabs.addCallView(false, call(501)); // a second tab of the same call replaces the entry
@@ -74,13 +76,20 @@ TEST_F(DrCallTabsTest, ClosingFreesTheCallAndIsRefusedWhileAnEditorHoldsACardPay
     DataHome::holdCardPayment(2, {12, {}, {}, 0});
     // A payment no editor holds (one a restart brought back) keeps no tab open.
     DataHome::holdCardPayment(3, {13, {}, {}, 0});
-    EXPECT_FALSE(tabs.closeRequested(fresh));
-    EXPECT_FALSE(tabs.closeRequested(modify));
+    EXPECT_EQ(tabs.closeRequested(fresh), Close::refused);
+    EXPECT_EQ(tabs.closeRequested(modify), Close::refused);
     EXPECT_EQ(tabs.callTabs().size(), 3u);
     DataHome::releaseCardPayment(2);
-    EXPECT_TRUE(tabs.closeRequested(fresh));
-    EXPECT_TRUE(tabs.isOpen(501));
-    EXPECT_TRUE(tabs.closeRequested(modify));
+    // The tab's editor (its mark 7) sent a registration left unknown: the close asks first.
+    UnknownRegistration left;
+    left.sent.cid = "01012345678";
+    left.keptBy = 7;
+    const quint64 key = UnknownRegistrations::keep(left);
+    EXPECT_EQ(tabs.closeRequested(fresh, 7), Close::ask);
+    EXPECT_EQ(tabs.callTabs().size(), 3u);
+    EXPECT_EQ(tabs.closeRequested(fresh, 8), Close::closed) << "another editor's is not this tab's";
+    UnknownRegistrations::end(key);
+    EXPECT_EQ(tabs.closeRequested(modify, 7), Close::closed);
     EXPECT_FALSE(tabs.isOpen(501));
     tabs.removeCallView(99);
     EXPECT_EQ(tabs.callTabs().size(), 1u);

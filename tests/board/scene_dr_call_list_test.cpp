@@ -650,7 +650,7 @@ TEST_F(DrCallListScreen, TheNewCallTakesTheKeyboardAtThePhoneAndAClosedTabGivesI
         return view && view->isVisible();
     }));
     EXPECT_EQ(m_window.focusWidget(), view->phoneField());
-    ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().front().id));
+    ASSERT_EQ(board->callTabs().closeRequested(board->callTabs().callTabs().front().id), DrCallTabs::Close::closed);
     EXPECT_EQ(m_window.focusWidget(), newCall);
 }
 
@@ -778,7 +778,7 @@ TEST_F(DrCallListScreen, ANewTabShowsItsNumberFromTheFirstPaintAndKeepsWhatIsTyp
                 << "the opening number's customer stays away";
         }
 
-        ASSERT_TRUE(board->callTabs().closeRequested(board->callTabs().callTabs().back().id));
+        ASSERT_EQ(board->callTabs().closeRequested(board->callTabs().callTabs().back().id), DrCallTabs::Close::closed);
         testing::runPosted();
         ASSERT_TRUE(view.isNull()) << "the closed tab's editor is gone";
         ASSERT_TRUE(waitFor([&] { return first->isVisible(); }))

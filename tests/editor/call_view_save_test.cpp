@@ -8,7 +8,7 @@
 #include "core/payment/payment_cancel.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/screen_host.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 #include "records/people/staff.h"
 #include "qt_test_helpers.h"
 
@@ -277,6 +277,8 @@ TEST_F(CallViewSaveTest, FareAndCardChecksBeforeRegistering)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        // The last case's registration, never answered, is no concern of this one.
+        UnknownRegistrations::clear();
         cardPolicy(c.allowOnFail, 1, c.payments);
         m_server.sent.clear();
         m_alerts.clear();
@@ -428,6 +430,7 @@ TEST_F(CallViewSaveTest, ASecondClickWhileInFlightSendsNothing)
     cardPolicy(true);
     m_server.sent.clear();
     ctl.reset();
+    UnknownRegistrations::clear();
     auto asked = cardCall();
     asked->onRegisterSelect(1);
     asked->onRegisterSelect(1);
@@ -898,6 +901,8 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
     SCOPED_TRACE("a late customer reply, a new pay-type choice or a re-used call keep the payment");
     {
         m_server.sent.clear();
+        // The last section's registration went unanswered: the desk would look it up first.
+        UnknownRegistrations::clear();
         auto ctl = paidCall();
         ctl->requestCustomerInfo(QStringLiteral("01012345678"));
         m_server.answer(QStringLiteral("CUSTGET"), ok(customerJson(50000, 0)));
@@ -912,6 +917,8 @@ TEST_F(CallViewSaveTest, MoneyIsNeitherLostNorChargedTwice)
     SCOPED_TRACE("a failed save keeps the payment held until its cancellation is confirmed");
     {
         m_server.sent.clear();
+        // The last section's registration went unanswered: the desk would look it up first.
+        UnknownRegistrations::clear();
         m_awaited.clear();
         m_alerts.clear();
         auto ctl = paidCall();
@@ -1105,6 +1112,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         forgetRecorded();
+        UnknownRegistrations::clear();
         m_host.choices.clear();
         m_host.signedInState().registeredCalls.clear();
         // Another tab of this desk registers a second car for the same customer: order 890.
@@ -1122,7 +1130,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
         EXPECT_TRUE(ctl->registrationUnknown());
         // The window's close names it: nothing looks it up after the restart.
-        EXPECT_EQ(UnknownRegistrations::names(), QStringList{QStringLiteral("010-1234-5678")});
+        EXPECT_EQ(UnknownRegistrations::allNames(), QStringList{QStringLiteral("010-1234-5678")});
         EXPECT_TRUE(ctl->requestPending()) << "no payment starts on a call that may be stored";
         EXPECT_FALSE(DataHome::hasPendingCardPayment()) << "no money is held: the window may close";
 
@@ -1159,7 +1167,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
         }
         EXPECT_EQ(ctl->registrationUnknown(),
                   c.question == unanswered || c.answer == Operator::later);
-        EXPECT_EQ(UnknownRegistrations::names().size(), ctl->registrationUnknown() ? 1 : 0);
+        EXPECT_EQ(UnknownRegistrations::allNames().size(), ctl->registrationUnknown() ? 1 : 0);
 
         if (c.found != 0) {
             ASSERT_EQ(m_registered.size(), 1u);
@@ -1467,6 +1475,7 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
         m_awaited.clear();
         m_questions.clear();
         DataHome::pendingCardPayments.reset();
+        UnknownRegistrations::clear();
         const QString command = c.change ? QStringLiteral("DRCALLMOD") : QStringLiteral("DRCALLREG");
         const QString lookUp = c.change ? QStringLiteral("DRCALLGET") : QStringLiteral("CALLLISTGET");
         auto ctl = c.change ? openSaved(savedCall(22000, 22000, 2200)) : paidCall();
@@ -1484,7 +1493,9 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
         EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the window waits for the look-up";
         m_server.answer(lookUp, replyBytes(c.reply));
         EXPECT_EQ(outcomeRequestsInFlight(), 0);
-        EXPECT_FALSE(ctl->requestPending());
+        // A new call whose registration is unknown lets nothing start but its look-up.
+        EXPECT_EQ(ctl->requestPending(), !c.change);
+        EXPECT_EQ(ctl->registrationUnknown(), !c.change);
         EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
         EXPECT_TRUE(holds(*ctl));
         ASSERT_EQ(m_questions.size(), 1u);
@@ -1497,86 +1508,119 @@ TEST_F(CallViewSaveTest, ALookUpOfAnUnansweredSaveThatTellsNothing)
     }
 }
 
-// A held payment's look-up that reads the list and still cannot tell never traps the tab: on a
-// look the operator asked for, the call may be taken as not stored only on 네 to a question
-// that says it may be on the board with this payment (아니오 keeps the hold); a read that
-// fails only offers to look again. The first look, after the alert, asks nothing of the kind.
-TEST_F(CallViewSaveTest, AHeldPaymentsLookUpThatCannotTellLetsTheOperatorGoOnOnlyOnHisWord)
+// A card-paid new call whose registration reply was lost, with a look-up whose list cannot tell
+// (no reply carries a Date): the approval may ride the call the server stored. Before anything
+// is sent again or cancelled, the branches' unused payments are read: listed, no call carries
+// it and the operator may send again with it or cancel it; not listed, it is never cancelled
+// nor sent with a second registration: it leaves the editor for the desk's held payments, and
+// the call is sent again only without it, on the operator's 네; a read that fails only offers
+// to look again, the editor still holding it.
+TEST_F(CallViewSaveTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
 {
-    const QString mayBeOnTheBoard = QStringLiteral("이 호출이 이 결제로 이미 호출 목록에 있을 수 있습니다.");
     const QString lookAgain = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
-    enum class Then { keep, sendAgain, giveUp };
+    enum class Unused { listed, notListed, unread };
+    const auto unusedReply = [](Unused unused) -> std::optional<json::JsonOut> {
+        if (unused == Unused::unread)
+            return std::nullopt;
+        if (unused == Unused::notListed)
+            return json::JsonOut{{"result", 0}, {"message", ""}, {"data", json::JsonOut::array()}};
+        return json::JsonOut{{"result", 1},
+                             {"message", ""},
+                             {"data", json::JsonOut::array({json::JsonOut{{"idpaymentresult", kPaidId},
+                                                                          {"idbranch", kMain},
+                                                                          {"idcustomer", 41},
+                                                                          {"phoneNo", "01012345678"}}})}};
+    };
     const struct
     {
         const char *name;
-        bool byCancelButton; // 결제취소, or 네 to looking again
-        bool readFails;
-        Then then;
+        Unused unused;
+        bool yes; // the answer to what is asked next
     } cases[] = {
-        {"다시 확인, 아니오", false, false, Then::keep},
-        {"다시 확인, 네, send again", false, false, Then::sendAgain},
-        {"다시 확인, 네, give up", false, false, Then::giveUp},
-        {"결제취소, 아니오", true, false, Then::keep},
-        {"결제취소, 네, send again", true, false, Then::sendAgain},
-        {"다시 확인, the read fails", false, true, Then::keep},
-        {"결제취소, the read fails", true, true, Then::keep},
+        {"unused: sent again with it", Unused::listed, true},
+        {"unused: cancelled", Unused::listed, false},
+        {"not among the unused: sent again without it", Unused::notListed, true},
+        {"not among the unused: left as it is", Unused::notListed, false},
+        {"the unused unread", Unused::unread, true},
     };
     // No reply carries a Date: nothing tells the days read hold the day of the sending.
     m_host.serverAheadMs = std::nullopt;
+    // An unpaid card may be registered, once asked.
+    cardPolicy(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_server.sent.clear();
         m_awaited.clear();
         m_questions.clear();
+        m_alerts.clear();
         DataHome::pendingCardPayments.reset();
+        UnknownRegistrations::clear();
         auto ctl = paidCall();
         ctl->onRegisterSelect(1);
         m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
         closeAlert();
         m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
-        ASSERT_EQ(m_questions.size(), 1u);
-        EXPECT_TRUE(m_questions.front().first.endsWith(lookAgain)) << m_questions.front().first.toStdString();
-        if (c.byCancelButton) {
-            answerQuestion(false);
-            ctl->cardCancelPaymentClicked();
-        } else {
-            answerQuestion(true);
-        }
-        ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 2);
-        m_server.answer(QStringLiteral("CALLLISTGET"),
-                        replyBytes(c.readFails ? std::nullopt : std::optional(callList({}))));
-        ASSERT_EQ(m_questions.size(), 1u);
-        const QString asked = m_questions.front().first;
+        ASSERT_EQ(m_server.count(QStringLiteral("UNUSEPAYMLISTGET")), 1) << "the unused payments before anything";
+        m_server.answer(QStringLiteral("UNUSEPAYMLISTGET"), replyBytes(unusedReply(c.unused)));
         EXPECT_EQ(m_server.count(kCardCancel), 0);
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
-        if (c.readFails) {
-            EXPECT_TRUE(asked.endsWith(lookAgain)) << asked.toStdString();
-            continue;
-        }
-        EXPECT_TRUE(asked.contains(mayBeOnTheBoard)) << asked.toStdString();
-        EXPECT_TRUE(asked.startsWith(QStringLiteral("승인번호: "))) << "names the payment: " << asked.toStdString();
-        answerQuestion(c.then != Then::keep);
-        if (c.then == Then::keep) {
-            EXPECT_TRUE(m_questions.empty());
-            EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
-            EXPECT_TRUE(holds(*ctl));
-            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
-            continue;
-        }
-        ASSERT_EQ(m_questions.size(), 1u);
-        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("같은 결제로 다시 접수하시겠습니까?")))
-            << m_questions.front().first.toStdString();
-        EXPECT_FALSE(m_questions.front().first.contains(QStringLiteral("접수되지 않았습니다"))) << "never claimed";
-        answerQuestion(c.then == Then::sendAgain);
-        if (c.then == Then::sendAgain) {
-            ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2);
-            EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], kPaidId);
-        } else {
-            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+        if (c.unused == Unused::unread) {
             ASSERT_EQ(m_questions.size(), 1u);
-            EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("결제를 취소하시겠습니까?")));
+            EXPECT_TRUE(m_questions.front().first.endsWith(lookAgain)) << m_questions.front().first.toStdString();
+            EXPECT_TRUE(holds(*ctl)) << "the editor holds it while it looks again";
+            continue;
         }
-        EXPECT_TRUE(holds(*ctl)) << "the payment is held until it is sent or cancelled";
+        if (c.unused == Unused::listed) {
+            // No call carries it: the money is the editor's to send again with, or to cancel.
+            ASSERT_EQ(m_questions.size(), 1u);
+            EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("같은 결제로 다시 접수하시겠습니까?")))
+                << m_questions.front().first.toStdString();
+            answerQuestion(c.yes);
+            if (c.yes) {
+                ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 2);
+                EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], kPaidId);
+            } else {
+                ASSERT_EQ(m_questions.size(), 1u);
+                EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("결제를 취소하시겠습니까?")));
+            }
+            EXPECT_TRUE(holds(*ctl));
+            continue;
+        }
+        // It may ride the stored call: held by the desk, named, never cancelled here.
+        EXPECT_FALSE(holds(*ctl));
+        EXPECT_FALSE(ctl->isPaid());
+        EXPECT_EQ(ctl->payment().idpaymentresult, 0);
+        ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+        const auto &[deskHolder, deskHeld] = *DataHome::pendingCardPayments.value().begin();
+        EXPECT_EQ(deskHeld.idpaymentresult, kPaidId);
+        EXPECT_TRUE(HeldPayments::detail(deskHolder).orphan) << "the board's 미처리 결제 offers its ways out";
+        ASSERT_FALSE(m_alerts.isEmpty());
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("미처리 결제"))) << m_alerts.back().toStdString();
+        EXPECT_TRUE(m_alerts.back().contains(QStringLiteral("이 결제 없이"))) << m_alerts.back().toStdString();
+        EXPECT_TRUE(ctl->registrationUnknown());
+        // 접수 again looks again; still unknown, it is sent again only without the payment, on 네.
+        m_server.sent.clear();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
+        m_server.answer(QStringLiteral("UNUSEPAYMLISTGET"), replyBytes(unusedReply(Unused::notListed)));
+        ASSERT_EQ(m_questions.size(), 1u);
+        const QString asked = m_questions.front().first;
+        EXPECT_TRUE(asked.contains(QStringLiteral("이미 호출 목록에 있을 수 있습니다"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("결제 없이"))) << asked.toStdString();
+        answerQuestion(c.yes);
+        if (c.yes)
+            answerQuestion(true); // "결제를 하지않았습니다. 그래도 접수하겠습니까?"
+        if (c.yes) {
+            answerListBefore();
+            ASSERT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
+            EXPECT_EQ(sentBody(QStringLiteral("DRCALLREG"))["payment"]["idpaymentresult"], 0) << "never with it";
+            EXPECT_FALSE(ctl->registrationUnknown());
+        } else {
+            EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
+            EXPECT_TRUE(ctl->registrationUnknown());
+        }
+        EXPECT_EQ(m_server.count(kCardCancel), 0);
+        EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << "still held until a look tells";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "money_harness.h"
 
+#include "core/desk/unknown_registrations.h"
+
 #include "core/payment/payment_journal.h"
 
 #include "core/payment/call_money.h"
@@ -802,6 +804,8 @@ void MoneyHarness::cleanUp()
         delete view.data();
     m_views.clear();
     DataHome::pendingCardPayments = std::map<quint64, DataHome::PendingCardPayment>();
+    // A scenario's registrations left unknown are no concern of the next one.
+    UnknownRegistrations::clear();
     testing::settle(0);
 }
 

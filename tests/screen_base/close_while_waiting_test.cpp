@@ -11,7 +11,7 @@
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/qvr_payment_state.h"
 #include "core/screen_base/menu_rules.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 #include "dialog_helpers.h"
 #include "home/desk_fixture.h"
 #include "qt_key_helpers.h"
@@ -434,7 +434,7 @@ TEST_P(CloseWhileAnOutcomeIsOutTest, TheWindowStaysUntilTheReplyIsIn)
                DataHome::gatewayRequestsInFlight() == 0 && !DataHome::hasPendingCardPayment() &&
                !anyAlertOpen() && !board()->controller().isRequesting();
     }));
-    EXPECT_TRUE(UnknownRegistrations::names().isEmpty());
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
     EXPECT_TRUE(windowSystem.close(m_app.get()));
 }
 

@@ -9,7 +9,7 @@
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/slot_guard.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -344,12 +344,17 @@ QList<MenuItem> MySceneState::getMainMenuItems() const
 void MySceneState::onMenuSelected(const MenuItem &item)
 {
     const SignedIn &member = m_host.signedInState();
+    // Only the board sends registrations; the menu replaces it with the whole page stack.
     const MenuChoice choice =
         decideMenuChoice(item.sceneId, HeldPayments::heldByEditor(),
-                         member.rights().value_or(StaffRights{}), member.callableBranchExists());
+                         member.rights().value_or(StaffRights{}), member.callableBranchExists(),
+                         UnknownRegistrations::names(UnknownRegistrations::keptByLiveScreens()));
     switch (choice.action) {
     case MenuChoice::Action::alert:
         m_host.alert(choice.alertText);
+        break;
+    case MenuChoice::Action::ask:
+        m_host.askYesNo(choice.alertText, {this, [this, id = item.sceneId] { replaceAll(id); }});
         break;
     case MenuChoice::Action::navigate:
         replaceAll(item.sceneId);
@@ -417,7 +422,7 @@ bool MySceneState::windowCloseGuard(CloseLeaving left)
                 m_navigator->closeWindowLeaving(now);
         });
     };
-    if (const QStringList unknown = UnknownRegistrations::names();
+    if (const QStringList unknown = UnknownRegistrations::allNames();
         !unknown.isEmpty() && !left.unknownRegistrations) {
         m_host.askYesNo(closeWithUnknownRegistrationsText(unknown),
                         closeLeaving({.unknownRegistrations = true, .heldPayments = left.heldPayments}));

@@ -1,5 +1,6 @@
 #include "core/board/dr_call_actions.h"
 
+#include "core/desk/registration_look_up.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/home/data_home.h"
 #include "core/payment/call_money.h"
@@ -15,7 +16,7 @@
 namespace tavlin {
 
 DrCallActions::DrCallActions(ScreenHost &host, std::function<void(int)> refetchCall, QObject *parent)
-    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall))
+    : QObject(parent), m_host(host), m_refetchCall(std::move(refetchCall)), m_keeper(DataHome::newPaymentHolder())
 {
 }
 
@@ -23,6 +24,7 @@ DrCallActions::~DrCallActions()
 {
     for (const quint64 holder : m_holdsOut)
         HeldPayments::workerEnded(holder);
+    UnknownRegistrations::leftBy(m_keeper);
 }
 
 bool DrCallActions::mayWrite()
@@ -141,10 +143,20 @@ DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
 
 void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
 {
-    // The last one may be on the board already: sent again, it could send a second driver.
-    if (const auto lost = m_lostReApplies.find(call.iddrcall); lost != m_lostReApplies.end()) {
-        const LostReApply again = lost->second;
-        lookUpReApplied(again, true);
+    const DrCall registration = reApplyRegistration(call);
+    // One may be on the board already: sent again, it could send a second driver.
+    if (!UnknownRegistrations::mayBe(registration).empty()) {
+        const QString what = QStringLiteral("재접수");
+        lookBeforeSending(
+            m_host, this, registration, what,
+            {.send = {this, [this, yes, call] { onReApplyCallSelected(yes, call); }},
+             .stored = {this,
+                        [this, what](quint64, int iddrcall) {
+                            onReApplied(iddrcall);
+                            tellLostWrite(m_host, what, LostWrite::applied);
+                        }},
+             .notStored = {this, [this, what](quint64) { tellLostWrite(m_host, what, LostWrite::notApplied); }},
+             .stays = {}});
         return;
     }
     if (!yes) {
@@ -163,7 +175,6 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
                          .arg(HeldPayments::nameOf(*held)));
         return;
     }
-    const DrCall registration = reApplyRegistration(call);
     call_editor::readListedBefore(m_host, this, registration,
                                   [this, call, registration](call_editor::ListedBefore before) {
                                       const auto holder = holdPaymentItMayDrop(call, before);
@@ -174,7 +185,7 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
                                       // Unlisted, the row stands as the board loaded it.
                                       if (!before.own)
                                           before.own = call_editor::asLoadedRow(call);
-                                      sendReApply(call, registration, std::move(before), *holder);
+                                      sendReApply(registration, std::move(before), *holder);
                                   });
 }
 
@@ -224,18 +235,28 @@ void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int
     takeUp();
 }
 
-void DrCallActions::sendReApply(const DrCall &call, const DrCall &registration,
-                                const call_editor::ListedBefore &before, quint64 holder)
+void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
+                                quint64 holder)
 {
-    const LostReApply ifLost{call, registration, before, call_editor::deskClocks(m_host)};
+    // The desk's from before the sending: a crash, or the board left, while it is out leaves
+    // it unknown rather than forgotten.
+    UnknownRegistration entry;
+    entry.sent = registration;
+    entry.before = before;
+    entry.clocks = call_editor::deskClocks(m_host);
+    entry.inFlight = true;
+    entry.keptBy = m_keeper;
+    const quint64 key = UnknownRegistrations::keep(std::move(entry));
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,
                           .receiver = this,
                           .onData =
-                              [this, holder, iddrcall = registration.iddrcall](const CommandReply &reply) {
+                              [this, holder, key, iddrcall = registration.iddrcall](const CommandReply &reply) {
                                   qDebug().noquote() << QStringLiteral("onReApplyCallReceived, iddrcall: ")
                                                             + QString::number(reply.result());
+                                  const int registered = reply.result() > 0 ? int(reply.result()) : iddrcall;
+                                  UnknownRegistrations::end(key, {RegistrationTold::Kind::stored, registered});
                                   settleHeldPayment(holder, iddrcall, int(reply.result()));
                                   // A bare 0 names no new call: the row's own is fetched again.
                                   if (reply.result() > 0)
@@ -244,7 +265,8 @@ void DrCallActions::sendReApply(const DrCall &call, const DrCall &registration,
                                       m_refetchCall(iddrcall);
                               },
                           .onRefused =
-                              [this, holder](const CommandReply &reply) {
+                              [this, holder, key](const CommandReply &reply) {
+                                  UnknownRegistrations::end(key, {RegistrationTold::Kind::notStored});
                                   // Nothing registered: the call keeps its payment.
                                   if (holder != 0) {
                                       m_holdsOut.erase(holder);
@@ -255,9 +277,10 @@ void DrCallActions::sendReApply(const DrCall &call, const DrCall &registration,
                           // Registered or not, nobody knows: pressed again it could send a
                           // second driver. The branch's list tells.
                           .onNoReply =
-                              [this, ifLost, holder] {
-                                  settleHeldPayment(holder, ifLost.registration.iddrcall, std::nullopt);
-                                  lookUpReApplied(ifLost, false);
+                              [this, holder, key, iddrcall = registration.iddrcall] {
+                                  UnknownRegistrations::landed(key);
+                                  settleHeldPayment(holder, iddrcall, std::nullopt);
+                                  lookUpReApplied(key);
                               }}));
 }
 
@@ -267,70 +290,26 @@ void DrCallActions::onReApplied(int iddrcall)
     m_refetchCall(iddrcall);
 }
 
-void DrCallActions::keepLostReApply(const LostReApply &lost)
-{
-    const int id = lost.registration.iddrcall;
-    m_lostReApplies[id] = lost;
-    m_unknownRegistrations.add(id, QStringLiteral("호출 %1").arg(id));
-}
-
-void DrCallActions::forgetLostReApply(int iddrcall)
-{
-    m_lostReApplies.erase(iddrcall);
-    m_unknownRegistrations.remove(iddrcall);
-}
-
-void DrCallActions::lookUpReApplied(const LostReApply &lost, bool pressed)
-{
-    const DrCall &registration = lost.registration;
-    // Until the list tells, 재접수 on the call looks again instead of sending.
-    keepLostReApply(lost);
-    const QString what = QStringLiteral("재접수");
-    const auto tell = [this, what, id = registration.iddrcall](LostWrite outcome) {
-        forgetLostReApply(id);
-        tellLostWrite(m_host, what, outcome);
-    };
-    const auto found = [this, tell](int iddrcall) {
-        onReApplied(iddrcall);
-        tell(LostWrite::applied);
-    };
-    // Its own row lies at its registration time, which a registration in place may keep.
-    std::vector<call_editor::CallDays> also = lost.before.days;
-    if (const QDate own = lost.before.own ? lost.before.own->registeredAt().date() : QDate(); own.isValid())
-        also.push_back({own.addDays(-1), own.addDays(1)});
-    call_editor::lookUpCallsSince(
-        m_host, this, QString::number(registration.idbranch), lost.sent, also,
-        [this, lost, pressed, what, tell, found](const call_editor::LookedUp &up) {
-            const auto candidates = call_editor::registrationCandidates(
-                up.rows, lost.registration, lost.before, m_host.signedInState().registeredCalls);
-            const auto none = [this, lost, pressed, tell, candidates, certain = up.certain] {
-                if (call_editor::noneOfThem(candidates, certain) == LostWrite::notApplied)
-                    tell(LostWrite::notApplied);
-                else
-                    reApplyUnknown(lost, pressed);
-            };
-            if (candidates.toldApart)
-                found(candidates.rows.front().iddrcall);
-            else if (candidates.rows.empty())
-                none();
-            else
-                call_editor::askWhichRegistered(m_host, what, candidates.rows, {this, found}, {this, none},
-                                                {this, [this, lost] { reApplyUnknown(lost, false); }});
-        },
-        [this, lost, pressed] { reApplyUnknown(lost, pressed); });
-}
-
-void DrCallActions::reApplyUnknown(const LostReApply &lost, bool pressed)
+void DrCallActions::lookUpReApplied(quint64 key)
 {
     const QString what = QStringLiteral("재접수");
-    if (!pressed) {
-        m_host.alert(call_editor::registrationUnknownText(what));
-        return;
-    }
-    m_host.askYesNo(call_editor::sendAgainUnknownQuestion(what), {this, [this, lost] {
-                        forgetLostReApply(lost.registration.iddrcall);
-                        onReApplyCallSelected(true, lost.call);
-                    }});
+    lookUpRegistration(m_host, this, key, {this, [this, what](const RegistrationTold &told) {
+                                               switch (told.kind) {
+                                               case RegistrationTold::Kind::stored:
+                                                   onReApplied(told.iddrcall);
+                                                   tellLostWrite(m_host, what, LostWrite::applied);
+                                                   return;
+                                               case RegistrationTold::Kind::notStored:
+                                                   tellLostWrite(m_host, what, LostWrite::notApplied);
+                                                   return;
+                                               case RegistrationTold::Kind::unknown:
+                                               case RegistrationTold::Kind::later:
+                                                   m_host.alert(call_editor::registrationUnknownText(what));
+                                                   return;
+                                               case RegistrationTold::Kind::operatorsWord:
+                                                   return;
+                                               }
+                                           }});
 }
 
 void DrCallActions::onModifyCallSelected(std::shared_ptr<const DrCall> call)

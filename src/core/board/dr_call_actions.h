@@ -10,7 +10,7 @@
 
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/screen_host.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
 
@@ -28,8 +28,11 @@ public:
     // refetchCall: "DRCALLGET" of a call whose reply patches the board's row.
     DrCallActions(ScreenHost &host, std::function<void(int iddrcall)> refetchCall,
                   QObject *parent = nullptr);
-    // A 재접수 still out leaves the payment it journaled to the board's money.
+    // A 재접수 still out leaves the payment it journaled to the board's money, and its
+    // registration left unknown to the desk.
     ~DrCallActions() override;
+    // The mark of the registrations this board sent (UnknownRegistrations::keptBy).
+    quint64 keeper() const { return m_keeper; }
 
     // How a payment a 재접수 may have taken off its call is taken up: the board's money looks
     // at the call and offers what it needs (without it, the hold waits on the board's
@@ -44,8 +47,9 @@ public:
     void onCallExportSelected(int iddrcall);
     void onCallBaechaCancelSelected(int iddrcall);
     // yes: register at once (the branch's list is read before it and, after a lost reply,
-    // again to tell whether it was); no: open the copy in a new editor tab. While a lost
-    // 재접수 of the call is not told apart, either only looks it up again.
+    // again to tell whether it was); no: open the copy in a new editor tab. While a
+    // registration left unknown may be the same call (this one's 재접수, or the same phone and
+    // places from any tab or run), either looks it up first.
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -66,27 +70,15 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
-    // A 재접수 whose reply was lost, until the look-up tells whether it was stored.
-    struct LostReApply final
-    {
-        DrCall call; // the row's call as the board loaded it
-        DrCall registration;
-        call_editor::ListedBefore before;
-        call_editor::DeskClocks sent; // the desk's clocks at the sending
-    };
-
-    // What 재접수 "예" on `call` sends once the branch's list was read (`before`); `holder`
-    // holds the call's payment it may drop (0: none).
-    void sendReApply(const DrCall &call, const DrCall &registration,
-                     const call_editor::ListedBefore &before, quint64 holder);
+    // What 재접수 "예" sends once the branch's list was read (`before`); `holder` holds the
+    // call's payment it may drop (0: none).
+    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before, quint64 holder);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
-    // After a lost reply: a call not listed before, or the row itself registered again, is
-    // the one registered; when the list cannot tell, the operator says which. pressed: 재접수
-    // was pressed to look again; still unknown, the operator may send again.
-    void lookUpReApplied(const LostReApply &lost, bool pressed);
-    // The look-up could not tell: said so, or (pressed) the operator is asked to send again.
-    void reApplyUnknown(const LostReApply &lost, bool pressed);
+    // After a lost reply the desk's entry `key` is looked up: a call not listed before, or the
+    // row itself registered again, is the one registered; when the list cannot tell, the
+    // operator says which, and still unknown it stays the desk's (재접수 looks again).
+    void lookUpReApplied(quint64 key);
 
     // The call's card payment, journaled before its 재접수 goes: registered again in place,
     // the call takes the cash payment instead. Its holder, 0 for a call without one; none
@@ -97,11 +89,8 @@ private:
 
     ScreenHost &m_host;
     std::function<void(int)> m_refetchCall;
-    std::map<int, LostReApply> m_lostReApplies; // by the row's call id
-    // Kept and let go with their m_lostReApplies entry: the window's close asks about them.
-    void keepLostReApply(const LostReApply &lost);
-    void forgetLostReApply(int iddrcall);
-    UnknownRegistrations m_unknownRegistrations;
+    // The board's mark on the registrations it sends: leaving it asks about those left unknown.
+    const quint64 m_keeper;
     std::function<void(quint64)> m_takeUpHold;
     std::set<quint64> m_holdsOut; // payments of the 재접수 sends still out
 };

@@ -1,6 +1,7 @@
 #include "core/board/dr_call_tabs.h"
 
 #include "common/public.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/payment/payment_journal.h"
 
 #include <algorithm>
@@ -57,12 +58,14 @@ void DrCallTabs::removeCallView(int tabId, std::shared_ptr<const DrCall> call)
     emit tabsChanged();
 }
 
-bool DrCallTabs::closeRequested(int tabId)
+DrCallTabs::Close DrCallTabs::closeRequested(int tabId, quint64 keeper)
 {
     if (HeldPayments::heldByEditor())
-        return false;
+        return Close::refused;
+    if (!UnknownRegistrations::keptBy(keeper).empty())
+        return Close::ask;
     removeCallView(tabId);
-    return true;
+    return Close::closed;
 }
 
 int DrCallTabs::onRegisterSelect()

@@ -43,8 +43,11 @@ public:
     int addCallView(bool fromCallCustomer, std::shared_ptr<const DrCall> call,
                     std::optional<json::JsonOut> importData = std::nullopt);
     void removeCallView(int tabId, std::shared_ptr<const DrCall> call = nullptr);
-    // The tab's close button: refused (false) while a card payment is not yet applied.
-    bool closeRequested(int tabId);
+    // The tab's close button: refused while a card payment is not yet applied; asked first
+    // (the question names them) while its editor, `keeper`, sent registrations the desk
+    // still does not know the outcome of.
+    enum class Close { closed, refused, ask };
+    Close closeRequested(int tabId, quint64 keeper = 0);
     // "접수": a tab for a new call.
     int onRegisterSelect();
     // An app-caller chip: a new call from the caller's phone and place.

@@ -81,6 +81,8 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
     m_cidText = formatPhoneNo(cid);
     m_cid2Text = formatPhoneNo(cid2);
     HeldPayments::editorWorksOn(m_holder);
+    connect(&UnknownRegistrations::events(), &UnknownRegistrationEvents::told, this,
+            &DrCallViewController::onRegistrationToldElsewhere);
 }
 
 DrCallViewController::~DrCallViewController()
@@ -108,6 +110,8 @@ void DrCallViewController::dispose()
                               .arg(m_tabId)
                               .arg(pending ? QStringLiteral(", Timer.cancel") : QString());
     m_timers.stopAll();
+    // What it sent and nobody has told stays the desk's.
+    UnknownRegistrations::leftBy(m_holder);
 }
 
 bool DrCallViewController::isStartPending() const

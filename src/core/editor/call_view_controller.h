@@ -17,7 +17,7 @@
 #include "core/editor/call_view_records.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/qvr_payment_args.h"
-#include "core/screen_base/unknown_registrations.h"
+#include "core/desk/unknown_registrations.h"
 #include "records/field_decoder.h"
 #include "records/call/address.h"
 #include "records/people/branch.h"
@@ -215,7 +215,7 @@ public:
     bool requestPending() const;
     // A new call's registration went unanswered and the list has not shown yet whether it
     // was stored; 접수 looks it up again instead of sending it.
-    bool registrationUnknown() const { return m_registrationUnknown; }
+    bool registrationUnknown() const;
     // The call last sent with DRCALLREG or DRCALLMOD.
     const std::optional<DrCall> &sentCall() const { return m_sentCall; }
 
@@ -438,23 +438,38 @@ private:
     // marked, then the payment is let go.
     void markCancelled();
     void afterCancelSettled(int cancelledId, bool savedOne);
+    // The payment taken here is no longer this editor's (cancelled, or left to the desk): the
+    // card part is unpaid again.
+    void letPaymentGo(int idpaymentresult);
     void retryHeldCancel();
     // A save without a reply while a payment is held, or a new call's registration without
     // one: was the call stored? pressed: the operator asked for this look (접수, 결제취소, or
     // 네 to looking again).
     void lookUpSavedCall(bool pressed = false);
-    // An unpaid registration's candidates on the list: the one told apart, or the operator's
-    // pick among them; `certain`: the days read hold the server's day at the sending.
-    void onRegistrationCandidates(const RegistrationCandidates &found, bool certain);
-    // None of the rows read is the call: not stored, or still unknown.
-    void onNoneFound(LostWrite outcome);
     void onSavedCallLookedUp(std::optional<int> iddrcall, bool answered);
+
+    // Registrations left unknown are the desk's (call_view_controller_register.cpp): this
+    // editor keeps its own from before the sending until a reply or a look-up tells.
+    void keepRegistration();
+    // Its reply told (stored, refused): the desk's entry ends.
+    void forgetRegistration(const RegistrationTold &told);
+    void lookUpRegistration(bool pressed);
+    void onRegistrationTold(const RegistrationTold &told, bool pressed);
+    // Another screen's look-up told what became of it.
+    void onRegistrationToldElsewhere(quint64 key, const RegistrationTold &told);
+    // A card-paid registration that cannot be told: its approval may ride the call the server
+    // stored, so it is never cancelled nor sent again from here; it leaves this editor for the
+    // desk's held payments, settled there at the next look that can tell.
+    void leavePaymentToDesk();
+    // The registration left unknown carries a payment this editor no longer holds.
+    bool leftPaymentToDesk() const;
+    // Before a new call goes: another registration left unknown may be this very call.
+    void sendRegistrationGated(DrCall call);
     // The choice once the call is taken as not stored: send again, or give the change up.
     void askSendAgainOrGiveUp(const QString &told);
     void afterModified();
     void resendSave();
     void onSavedCallReceived(const CommandReply &reply);
-    void onSavedCallListReceived(const LookedUp &found);
     // The save being sent carries the payment this editor holds, or takes the saved call's
     // payment off it: without a reply, the payment's fate depends on whether it was stored.
     bool saveMovesMoney() const;
@@ -474,12 +489,8 @@ private:
     // The branch's list right before an unpaid registration was sent: a lost reply's call is
     // none of these.
     ListedBefore m_listedBefore;
-    bool m_registrationUnknown = false;
-    // Set and cleared with m_registrationUnknown: the window's close asks about it.
-    void setRegistrationUnknown(bool unknown);
-    UnknownRegistrations m_unknownRegistrations;
-    // The look-up under way was pressed for: still unknown, the operator is asked to send again.
-    bool m_lookUpPressed = false;
+    // The desk's entry of the registration this editor sent last, while it is not told.
+    quint64 m_unknownKey = 0;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

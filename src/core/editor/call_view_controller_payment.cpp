@@ -31,7 +31,7 @@ bool DrCallViewController::isPaid() const
 void DrCallViewController::cardPaymentClicked()
 {
     // A payment taken now would not go with a call that turns out stored.
-    if (!m_disposed && m_registrationUnknown) {
+    if (!m_disposed && registrationUnknown()) {
         m_host.alert(QStringLiteral("접수 여부를 아직 확인하지 못했습니다.\n접수 버튼을 누르면 다시 확인합니다."));
         return;
     }
@@ -218,17 +218,22 @@ void DrCallViewController::onPaymentCancelled(const PaymentResult &cancelled, co
     afterCancelSettled(cancelled.idpaymentresult, savedOne);
 }
 
-void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
+void DrCallViewController::letPaymentGo(int idpaymentresult)
 {
     m_unresolved = Unresolved::none;
     m_paymentResult.reset();
-    if (m_payment.idpaymentresult == cancelledId) {
+    if (m_payment.idpaymentresult == idpaymentresult) {
         m_payment.idpaymentresult = 0;
         m_payment.state = 0;
         m_payment.paidCard = 0;
         m_payment.paidVat = 0;
     }
     m_keepsPaidCard = computeKeepsPaidCard();
+}
+
+void DrCallViewController::afterCancelSettled(int cancelledId, bool savedOne)
+{
+    letPaymentGo(cancelledId);
     releaseHold(cancelledId);
     emit changed();
     if (!savedOne)

@@ -49,7 +49,7 @@ std::function<void()> DrCallViewController::guarded(std::function<void()> fn)
 
 bool DrCallViewController::requestPending() const
 {
-    return m_requestPending || m_saved || m_cancel->busy() || m_registrationUnknown;
+    return m_requestPending || m_saved || m_cancel->busy() || registrationUnknown();
 }
 
 bool DrCallViewController::fareCheck()
@@ -140,7 +140,7 @@ bool DrCallViewController::refusesSaveWhileUnresolved()
 void DrCallViewController::onRegisterSelect(int state)
 {
     // The last registration may be on the board already: it is looked up, never sent twice.
-    if (!m_disposed && m_registrationUnknown) {
+    if (!m_disposed && registrationUnknown()) {
         lookUpSavedCall(true);
         return;
     }
@@ -184,7 +184,7 @@ void DrCallViewController::sendSave(DrCall call)
         sendOntoCallAsLoaded(std::move(call));
         return;
     }
-    writeSave(std::move(call));
+    sendRegistrationGated(std::move(call));
 }
 
 void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
@@ -293,6 +293,8 @@ void DrCallViewController::writeSave(DrCall call)
     // After a lost reply a call paid by card is found by its payment; any other only by not
     // being on the list read right before it was sent.
     if (m_sentCall->payment && m_sentCall->payment->idpaymentresult != 0) {
+        m_listedBefore = {};
+        keepRegistration();
         m_host.commands().registerDrCall(*m_sentCall, registrationReply());
         return;
     }
@@ -301,6 +303,7 @@ void DrCallViewController::writeSave(DrCall call)
             return;
         m_listedBefore = std::move(before);
         m_sentClocks = deskClocks(m_host);
+        keepRegistration();
         m_host.commands().registerDrCall(*m_sentCall, registrationReply());
     });
 }
@@ -321,6 +324,7 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
             [this, handler, saved = std::move(saved)](const CommandReply &reply) {
                 m_requestPending = false;
                 logResult(handler, reply);
+                forgetRegistration({RegistrationTold::Kind::stored, int(reply.result())});
                 m_saved = true;
                 afterSaveStored();
                 saved(reply.result());
@@ -329,17 +333,19 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
             [this, handler, notSaved](const CommandReply &reply) {
                 m_requestPending = false;
                 logResult(handler, reply);
+                forgetRegistration({RegistrationTold::Kind::notStored});
                 notSaved(reply.message());
             },
         .onNoReply =
             [this, handler, noReplyText, notSaved] {
                 m_requestPending = false;
                 logNoReply(handler);
+                // Kept since before the sending: now it waits on a look-up.
+                UnknownRegistrations::landed(m_unknownKey);
                 if (!saveMovesMoney()) {
                     if (m_sentCall->iddrcall == 0) {
                         // A new call may be stored all the same: sent again, it could send
                         // two drivers.
-                        setRegistrationUnknown(true);
                         emit changed();
                         m_host.alert(noReplyText + QStringLiteral("\n접수 여부를 확인합니다."),
                                      guarded([this] { lookUpSavedCall(); }));

@@ -184,65 +184,31 @@ void DrCallViewController::markCancelled()
                 }})));
 }
 
-void DrCallViewController::setRegistrationUnknown(bool unknown)
-{
-    m_registrationUnknown = unknown;
-    if (!unknown || !m_sentCall) {
-        m_unknownRegistrations.remove(0);
-        return;
-    }
-    QStringList name{formatPhoneNo(QString::fromStdString(m_sentCall->cid))};
-    QStringList places;
-    for (const std::optional<Address> &at : {m_sentCall->start, m_sentCall->dest})
-        if (at && !at->getDesc().empty())
-            places << QString::fromStdString(at->getDesc());
-    if (!places.isEmpty())
-        name << places.join(QStringLiteral(" → "));
-    m_unknownRegistrations.add(0, name.join(u' '));
-}
-
 void DrCallViewController::lookUpSavedCall(bool pressed)
 {
     if (!m_sentCall || m_requestPending)
         return;
+    if (m_sentCall->iddrcall <= 0) {
+        lookUpRegistration(pressed);
+        return;
+    }
     m_requestPending = true;
-    m_lookUpPressed = pressed;
     // A refusal tells no more than silence: the operator may look again.
-    const auto lookUp = [this](const char *handler,
-                               void (DrCallViewController::*onData)(const CommandReply &)) {
-        return whileOpen(replyTo(ReplyRoad{
+    m_host.commands().getDrCallInfo(
+        m_sentCall->iddrcall,
+        awaitingOutcome(whileOpen(replyTo(ReplyRoad{
             .receiver = this,
-            .onData = [this, onData](const CommandReply &reply) { (this->*onData)(reply); },
+            .onData = [this](const CommandReply &reply) { onSavedCallReceived(reply); },
             .onRefused =
-                [this, handler](const CommandReply &reply) {
-                    logResult(handler, reply);
+                [this](const CommandReply &reply) {
+                    logResult("onSavedCallReceived", reply);
                     onSavedCallLookedUp(std::nullopt, false);
                 },
             .onNoReply =
-                [this, handler] {
-                    logNoReply(handler);
+                [this] {
+                    logNoReply("onSavedCallReceived");
                     onSavedCallLookedUp(std::nullopt, false);
-                }}));
-    };
-    if (m_sentCall->iddrcall > 0) {
-        m_host.commands().getDrCallInfo(
-            m_sentCall->iddrcall,
-            awaitingOutcome(lookUp("onSavedCallReceived", &DrCallViewController::onSavedCallReceived)));
-    } else {
-        // Unpaid, it was sent right after the list before: that list's days are read again.
-        const bool paid = m_sentCall->payment && m_sentCall->payment->idpaymentresult != 0;
-        lookUpCallsSince(
-            m_host, this, QString::number(m_sentCall->idbranch), m_sentClocks,
-            paid ? std::vector<CallDays>{} : m_listedBefore.days,
-            [this](const LookedUp &found) {
-                if (!m_disposed)
-                    onSavedCallListReceived(found);
-            },
-            guarded([this] {
-                logNoReply("onSavedCallListReceived");
-                onSavedCallLookedUp(std::nullopt, false);
-            }));
-    }
+                }}))));
 }
 
 void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
@@ -255,92 +221,10 @@ void DrCallViewController::onSavedCallReceived(const CommandReply &reply)
     onSavedCallLookedUp(stored ? std::optional<int>(m_sentCall->iddrcall) : std::nullopt, call.ok());
 }
 
-void DrCallViewController::onSavedCallListReceived(const LookedUp &found)
-{
-    qDebug().noquote() << "onSavedCallListReceived, rows:" << found.rows.size()
-                       << "certain:" << found.certain;
-    if (const int paid = m_sentCall->payment ? m_sentCall->payment->idpaymentresult : 0) {
-        if (const std::optional<int> iddrcall = paidRegistrationIn(found.rows, paid))
-            onSavedCallLookedUp(iddrcall, true);
-        else
-            onNoneFound(noneOfThem({}, found.certain));
-        return;
-    }
-    onRegistrationCandidates(registrationCandidates(found.rows, *m_sentCall, m_listedBefore,
-                                                    m_host.signedInState().registeredCalls),
-                             found.certain);
-}
-
-void DrCallViewController::onNoneFound(LostWrite outcome)
-{
-    // The list was read and still cannot tell: on a look the operator pressed for, a held
-    // payment's call may be taken as not stored, but only once told it may be on the board.
-    if (outcome == LostWrite::unknown && !m_registrationUnknown && std::exchange(m_lookUpPressed, false)) {
-        m_requestPending = false;
-        emit changed();
-        ask(heldPaymentName()
-                + QStringLiteral("\n다시 확인했지만 접수 여부를 알 수 없습니다. "
-                                 "이 호출이 이 결제로 이미 호출 목록에 있을 수 있습니다.\n"
-                                 "접수되지 않은 것으로 보고 계속하시겠습니까?"),
-            [notStored = guarded([this] {
-                 m_unresolved = Unresolved::none;
-                 askSendAgainOrGiveUp(heldPaymentName() + u'\n');
-             })](bool yes) {
-                if (yes)
-                    notStored();
-            });
-        return;
-    }
-    onSavedCallLookedUp(std::nullopt, outcome == LostWrite::notApplied);
-}
-
-void DrCallViewController::onRegistrationCandidates(const RegistrationCandidates &found, bool certain)
-{
-    if (found.toldApart) {
-        onSavedCallLookedUp(found.rows.front().iddrcall, true);
-        return;
-    }
-    if (found.rows.empty()) {
-        onNoneFound(noneOfThem(found, certain));
-        return;
-    }
-    // Not now: it stays unknown, and 접수 looks again.
-    askWhichRegistered(m_host, QStringLiteral("접수"), found.rows,
-                       {this,
-                        [this](int iddrcall) {
-                            if (!m_disposed)
-                                onSavedCallLookedUp(iddrcall, true);
-                        }},
-                       guarded([this, found, certain] { onNoneFound(noneOfThem(found, certain)); }),
-                       guarded([this] {
-                           m_requestPending = false;
-                           emit changed();
-                       }));
-}
-
 void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool answered)
 {
     m_requestPending = false;
-    // A registration without money names no payment.
-    const QString name = m_registrationUnknown ? QString() : heldPaymentName() + u'\n';
-    if (!answered && m_registrationUnknown) {
-        // Never guessed, never a trap: 접수 looks again, and when that look cannot tell
-        // either the operator may send again knowing it may make the call twice.
-        emit changed();
-        if (!std::exchange(m_lookUpPressed, false)) {
-            m_host.alert(registrationUnknownText(QStringLiteral("접수")));
-            return;
-        }
-        ask(sendAgainUnknownQuestion(QStringLiteral("접수")),
-            [again = guarded([this] {
-                 setRegistrationUnknown(false);
-                 onRegisterSelect(m_sentCall->state);
-             })](bool yes) {
-                if (yes)
-                    again();
-            });
-        return;
-    }
+    const QString name = heldPaymentName() + u'\n';
     if (!answered) {
         // Still unknown: the operator may look again now, or later through 결제취소 (a held
         // payment).
@@ -352,8 +236,6 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         return;
     }
     m_unresolved = Unresolved::none;
-    const bool registrationWasUnknown = m_registrationUnknown;
-    setRegistrationUnknown(false);
     if (iddrcall) {
         m_saved = true;
         afterSaveStored();
@@ -365,16 +247,6 @@ void DrCallViewController::onSavedCallLookedUp(std::optional<int> iddrcall, bool
         m_host.signedInState().registeredCalls.insert(*iddrcall);
         m_host.notice(QStringLiteral("접수되었습니다. 오더번호: %1").arg(*iddrcall));
         emit callRegistered(m_tabId, *m_sentCall);
-        return;
-    }
-    if (registrationWasUnknown) {
-        // Not there: the editor saves as before, once the operator says so.
-        emit changed();
-        ask(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?"),
-            [again = guarded([this] { onRegisterSelect(m_sentCall->state); })](bool yes) {
-                if (yes)
-                    again();
-            });
         return;
     }
     askSendAgainOrGiveUp(name + QStringLiteral("접수되지 않았습니다. "));

@@ -1,7 +1,7 @@
 #include "core/home/home_controller.h"
 
+#include "core/desk/registration_look_up.h"
 #include "core/payment/payment_journal.h"
-
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -369,9 +369,28 @@ void HomeController::onLoginOK()
     DataHome::finishSignIn();
     emit signedIn(title);
     emit changed();
-    // Payments a past run left unsettled are named before any new money action.
+    // Payments a past run left unsettled are named before any new money action, then the
+    // registrations it left unknown, with their look-up.
+    const auto registrations = [self = QPointer(this)] {
+        if (self)
+            self->offerLeftOverLookUp();
+    };
     if (const QString journal = HeldPayments::takeAlert(); !journal.isEmpty())
-        m_host.alert(journal);
+        m_host.alert(journal, {this, registrations});
+    else
+        registrations();
+}
+
+void HomeController::offerLeftOverLookUp()
+{
+    const std::vector<quint64> left = UnknownRegistrations::leftOver();
+    if (left.empty())
+        return;
+    m_host.askYesNo(QStringLiteral("지난 실행에서 접수 여부를 확인하지 못한 호출이 있습니다.\n- %1\n"
+                                   "이미 호출 목록에 있을 수 있습니다. 지금 확인하시겠습니까?\n"
+                                   "'아니오'를 누르면 같은 호출을 다시 접수할 때 보내기 전에 확인합니다.")
+                        .arg(UnknownRegistrations::names(left).join(QStringLiteral("\n- "))),
+                    {this, [this, left] { lookUpLeftOver(m_host, this, left, false); }});
 }
 
 } // namespace tavlin

@@ -106,6 +106,8 @@ private:
     void onJournalClaimed(HeldPayments::Claim claim, Staff staff);
     void storeRemembered();
     void onLoginOK();
+    // Names the registrations an earlier run left unknown and offers their look-up.
+    void offerLeftOverLookUp();
     void discardDownload();
 
     HomeServices m_services;

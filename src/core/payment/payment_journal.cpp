@@ -1,6 +1,7 @@
 #include "core/payment/payment_journal.h"
 
 #include "common/public.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/home/user_folders.h"
 #include "core/net/log_mask.h"
 #include "core/screen_base/wall_clock.h"
@@ -98,6 +99,7 @@ QString entryMark(const JournalEntry &e)
 struct JournalRead
 {
     std::vector<JournalEntry> open;
+    QJsonArray registrations;
     QJsonArray byHand;
     QJsonArray takenIn;
     QString fingerprint; // of the bytes read, whether they read as a journal or not
@@ -133,6 +135,7 @@ JournalRead readJournal(const QString &path)
         }
         read.open.push_back(std::move(*entry));
     }
+    read.registrations = root.value(QStringLiteral("registrations")).toArray();
     read.byHand = root.value(QStringLiteral("byHand")).toArray();
     read.takenIn = root.value(QStringLiteral("takenIn")).toArray();
     return read;
@@ -169,6 +172,7 @@ PaymentJournal::Loaded PaymentJournal::load()
     JournalRead read = readJournal(m_path);
     if (read.why.isEmpty()) {
         loaded.open = std::move(read.open);
+        loaded.registrations = std::move(read.registrations);
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
         m_takenIn = read.takenIn;
         return loaded;
@@ -278,6 +282,9 @@ bool PaymentJournal::save(const std::vector<JournalEntry> &open)
     for (const auto &e : open)
         entries.append(entryJson(e));
     QJsonObject root{{QStringLiteral("journal"), kVersion}, {QStringLiteral("open"), entries}};
+    // The desk's registrations left unknown: an older build reads past them.
+    if (const QJsonArray registrations = UnknownRegistrations::toJournal(); !registrations.isEmpty())
+        root.insert(QStringLiteral("registrations"), registrations);
     if (m_byHand)
         root.insert(QStringLiteral("byHand"), QJsonDocument::fromJson(*m_byHand).array());
     if (!m_takenIn.isEmpty())
@@ -486,6 +493,44 @@ void HeldPayments::orphan(quint64 holder)
     DataHome::pendingCardPayments = std::map(held);
 }
 
+bool HeldPayments::handOver(quint64 holder)
+{
+    auto held = DataHome::pendingCardPayments.value();
+    const auto it = held.find(holder);
+    if (it == held.end())
+        return true;
+    const quint64 desk = DataHome::newPaymentHolder();
+    HeldDetail d = detail(holder);
+    d.orphan = true;
+    holds().details[desk] = d;
+    held[desk] = it->second;
+    held.erase(holder);
+    // One write: the hold is never out of the journal, nor in it twice.
+    DataHome::pendingCardPayments = std::move(held);
+    if (lastWriteOk())
+        return true;
+    // Back as it was, which the journal still has.
+    auto back = DataHome::pendingCardPayments.value();
+    back[holder] = back[desk];
+    back.erase(desk);
+    holds().details[holder] = detail(desk);
+    holds().details[holder].orphan = false;
+    DataHome::pendingCardPayments = std::move(back);
+    return false;
+}
+
+void HeldPayments::releaseCarried(int idpaymentresult, int iddrcall)
+{
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
+        const HeldDetail d = detail(holder);
+        if (held.idpaymentresult == idpaymentresult && d.orphan && d.iddrcall == 0 && d.step == held_step::payCard) {
+            qInfo().noquote() << "held payment" << idpaymentresult << "is carried by call" << iddrcall;
+            DataHome::releaseCardPayment(holder);
+            return;
+        }
+    }
+}
+
 bool HeldPayments::settleByHand(quint64 holder, const QString &what, const std::optional<JournalEntry> &next)
 {
     auto held = DataHome::pendingCardPayments.value();
@@ -570,12 +615,18 @@ bool HeldPayments::heldByEditor()
     return false;
 }
 
+bool HeldPayments::rewrite()
+{
+    auto &h = holds();
+    return !h.broken && (!h.journal || h.journal->write(entriesOf(DataHome::pendingCardPayments.value())));
+}
+
 bool HeldPayments::writeAll()
 {
     auto &h = holds();
     const auto &held = DataHome::pendingCardPayments.value();
     if (h.broken || !h.journal)
-        return held.empty();
+        return held.empty() && !UnknownRegistrations::any();
     h.lastWriteOk = h.journal->write(entriesOf(held));
     return h.lastWriteOk;
 }
@@ -633,6 +684,12 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
                                 "결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
                      .arg(QDir::toNativeSeparators(loaded.movedTo));
     }
+    // Back before anything writes the journal again; the sign-in names them and offers their
+    // look-up.
+    if (const QStringList unread = UnknownRegistrations::restore(loaded.registrations); !unread.isEmpty())
+        alert << QStringLiteral("결제 기록 파일의 접수 확인 기록 중 읽을 수 없는 것이 있습니다.\n%1\n"
+                                "호출 목록에서 이 호출이 접수되었는지 확인하세요.")
+                     .arg(unread.join(u'\n'));
     if (loaded.ok)
         alert << takeInEarlierJournals(*h.journal, loaded.open);
     if (!loaded.open.empty()) {
@@ -668,6 +725,7 @@ void HeldPayments::changed(const std::map<quint64, DataHome::PendingCardPayment>
 void HeldPayments::close()
 {
     // Closed, not cleared: what it holds is for the next sign-in.
+    UnknownRegistrations::clear();
     auto &h = holds();
     h.journal.reset();
     h.broken = false;

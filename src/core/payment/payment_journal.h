@@ -73,6 +73,7 @@ public:
     struct Loaded
     {
         std::vector<JournalEntry> open;
+        QJsonArray registrations; // the desk's registrations left unknown, as it wrote them
         QString movedTo; // set when an unreadable file was moved aside there
         bool ok = true;  // false when it could not be read nor moved aside
     };
@@ -130,6 +131,12 @@ public:
     static bool lastWriteOk();
     // Its screen ended with the payment held: any money screen now offers its ways out.
     static void orphan(quint64 holder);
+    // The hold of `holder`, which goes on working, is left to the desk under a key of its own
+    // (an orphan, as it stands): false, and nothing moved, when the journal could not take it.
+    static bool handOver(quint64 holder);
+    // A call was found carrying the payment: an orphan hold of it that waited on the
+    // registration's outcome (a charge with no call known) is settled.
+    static void releaseCarried(int idpaymentresult, int iddrcall);
     // The operator says what the gateway shows: logged, written to the journal, released;
     // or, given `next`, the holder holds that in the same write. False (still held as it
     // was) when the journal cannot be written.
@@ -154,6 +161,9 @@ public:
     static bool heldByEditor();
     // Writes every hold again; false when they are not all safely in the journal.
     static bool writeAll();
+    // Writes the journal again after a change beside the holds (the registrations left
+    // unknown); true when it was written, or no journal is open yet (before sign-in).
+    static bool rewrite();
 
     // One process per journal: a lock file beside it, held from sign-in to the end of the
     // process. A lock no live process keeps is taken over; one that may be kept where this

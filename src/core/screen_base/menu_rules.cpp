@@ -91,12 +91,26 @@ QString closeWithHeldPaymentsText()
         .arg(heldList());
 }
 
+namespace {
+
+QString unknownRegistrationsText(const QStringList &names, const QString &then)
+{
+    return QStringLiteral("접수 여부를 확인하지 못한 호출이 있습니다.\n- %1\n이미 호출 목록에 있을 수 있습니다. %2")
+        .arg(names.join(QStringLiteral("\n- ")), then);
+}
+
+} // namespace
+
 QString closeWithUnknownRegistrationsText(const QStringList &names)
 {
-    return QStringLiteral("접수 여부를 확인하지 못한 호출이 있습니다.\n- %1\n"
-                          "이미 호출 목록에 있을 수 있습니다. 종료하면 다시 확인하지 않습니다.\n"
-                          "종료하시겠습니까?")
-        .arg(names.join(QStringLiteral("\n- ")));
+    return unknownRegistrationsText(names, QStringLiteral("다음 로그인 때 다시 표시되며, 다시 접수하면 보내기 "
+                                                          "전에 접수 여부를 다시 확인합니다.\n종료하시겠습니까?"));
+}
+
+QString leaveWithUnknownRegistrationsText(const QStringList &names)
+{
+    return unknownRegistrationsText(names, QStringLiteral("다시 접수하면 보내기 전에 접수 여부를 다시 "
+                                                          "확인합니다.\n이 화면을 떠나시겠습니까?"));
 }
 
 QString heldPaymentsNotJournaledText()
@@ -123,7 +137,8 @@ bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &o
 }
 
 MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
-                            const StaffRights &rights, bool callableBranchExists)
+                            const StaffRights &rights, bool callableBranchExists,
+                            const QStringList &leftUnknown)
 {
     if (cardPaymentPending)
         return alert(pendingCardPaymentText());
@@ -133,6 +148,8 @@ MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPe
         return alert(missingRightText(rule.right));
     if (rule.needsCallableBranch && !callableBranchExists)
         return alert(QStringLiteral("관리가능한 지사가 없습니다"));
+    if (!leftUnknown.isEmpty())
+        return {MenuChoice::Action::ask, leaveWithUnknownRegistrationsText(leftUnknown)};
     return {MenuChoice::Action::navigate, {}};
 }
 

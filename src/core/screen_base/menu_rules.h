@@ -55,9 +55,10 @@ struct MenuRule
 // What a menu press leads to.
 struct MenuChoice
 {
-    enum class Action { navigate, alert, nothing };
+    // ask: navigate only on 네 to the question in alertText.
+    enum class Action { navigate, alert, ask, nothing };
     Action action = Action::nothing;
-    QString alertText; // for alert
+    QString alertText; // for alert and ask
 
     bool operator==(const MenuChoice &) const = default;
 };
@@ -81,16 +82,21 @@ struct CloseLeaving
 };
 
 // The question before the window closes on registrations whose outcome is unknown (each
-// named): nothing keeps them for the next start.
+// named): the journal keeps them for the next sign-in.
 QString closeWithUnknownRegistrationsText(const QStringList &names);
+// The question before a screen or tab that sent registrations left unknown (each named) is
+// left: 아니오 stays.
+QString leaveWithUnknownRegistrationsText(const QStringList &names);
 
 // Whether an entry is shown for a staff member whose own branch has these switches; every
 // entry is when nobody is signed in or the own branch is unknown.
 bool menuEntryShown(const MenuRule &rule, const std::optional<BranchSwitches> &ownBranch);
 
 // A press on the entry of id with its rule: the pending card payment blocks everything,
-// then the right, then the branch condition (a callable branch for the call screens).
+// then the right, then the branch condition (a callable branch for the call screens); a
+// screen left that sent registrations still unknown (`leftUnknown`, named) asks first.
 MenuChoice decideMenuChoice(SceneId id, const MenuRule &rule, bool cardPaymentPending,
-                            const StaffRights &rights, bool callableBranchExists);
+                            const StaffRights &rights, bool callableBranchExists,
+                            const QStringList &leftUnknown = {});
 
 } // namespace tavlin

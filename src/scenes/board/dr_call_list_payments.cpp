@@ -1,6 +1,7 @@
 #include "scenes/board/dr_call_list_payments.h"
 
 #include "app/kit/flow_layout.h"
+#include "core/desk/registration_look_up.h"
 #include "scenes/board/scene_dr_call_list.h"
 #include "scenes/receipt/receipt_overlay.h"
 #include "scenes/payment/payment_overlay.h"
@@ -46,6 +47,8 @@ DrCallListPayments::DrCallListPayments(DrCallListSceneState &board)
 {
     connect(&m_money, &DrCallListMoney::unusedCardPaymentsChanged, this, &DrCallListPayments::redrawStrip);
     connect(&m_money.money(), &CallMoney::heldChanged, this, &DrCallListPayments::redrawStrip);
+    connect(&UnknownRegistrations::events(), &UnknownRegistrationEvents::changed, this,
+            &DrCallListPayments::redrawStrip);
     connect(&m_money, &DrCallListMoney::overlaysChanged, this, &DrCallListPayments::followOverlays);
     connect(&m_money, &DrCallListMoney::customerPaymentRequested, this, [this](const UnusedCardPaymentItem &item) {
         SceneArguments arguments;
@@ -100,6 +103,10 @@ void DrCallListPayments::redrawStrip()
     for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
         add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
             [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
+    // Registrations no screen keeps any more: their look-up, and a way to let one go.
+    for (const quint64 key : UnknownRegistrations::leftOver())
+        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key), "drCallListUnknownChip",
+            [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
     for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
         add(unusedCardPaymentChipText(item), "drCallListPaymentChip",
             [this, item] { m_money.onUnusedCardPaymentItemSelected(item); });

@@ -2,7 +2,9 @@
 
 #include "app/colors.h"
 #include "app/dynamic_tabbar.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/editor/call_view_controller.h"
+#include "core/screen_base/menu_rules.h"
 #include "core/home/data_home.h"
 #include "core/board/dr_call_tabs.h"
 #include "core/screen_base/screen_host.h"
@@ -144,12 +146,28 @@ QWidget *DrCallTabsView::makeTitle(int tabId, const QString &text)
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(20, 20);
     close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this, tabId] {
-        if (!m_tabs.closeRequested(tabId))
-            emit closeRefused();
-    });
+    connect(close, &QToolButton::clicked, this, [this, tabId] { onCloseClicked(tabId); });
     row->addWidget(close, 0, Qt::AlignBottom);
     return title;
+}
+
+void DrCallTabsView::onCloseClicked(int tabId)
+{
+    quint64 keeper = 0;
+    if (const auto it = m_widgets.find(tabId); it != m_widgets.end() && it->second.content)
+        keeper = static_cast<CallEditorTab *>(it->second.content.data())->controller().paymentHolder();
+    switch (m_tabs.closeRequested(tabId, keeper)) {
+    case DrCallTabs::Close::closed:
+        return;
+    case DrCallTabs::Close::refused:
+        emit closeRefused();
+        return;
+    case DrCallTabs::Close::ask:
+        m_board.host().askYesNo(
+            leaveWithUnknownRegistrationsText(UnknownRegistrations::names(UnknownRegistrations::keptBy(keeper))),
+            {this, [this, tabId] { m_tabs.removeCallView(tabId); }});
+        return;
+    }
 }
 
 void DrCallTabsView::follow()

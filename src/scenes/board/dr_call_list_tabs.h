@@ -14,7 +14,8 @@ class DynamicTabBarWidget;
 // The board's editor tab area: one tab per DrCallTabs entry, hidden when there is none.
 // Each tab holds a call editor (DrCallView over its DrCallViewController) that sends its
 // requests and shows its dialogs through the board, and hands a saved call back to the
-// board's tabs. Each tab's header closes it unless a card payment is still to be applied.
+// board's tabs. Each tab's header closes it unless a card payment is still to be applied,
+// and asks first when its editor sent a registration the desk does not know the outcome of.
 class DrCallTabsView final : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ private:
     };
     void follow();
     QWidget *makeTitle(int tabId, const QString &text);
+    // Its editor's registrations left unknown make the close ask first, 아니오 staying.
+    void onCloseClicked(int tabId);
 
     DrCallTabs &m_tabs;
     DrCallListSceneState &m_board;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/desk/unknown_registrations.h"
+#include "core/screen_base/callback.h"
+
+#include <QString>
+
+namespace tavlin {
+
+class ScreenHost;
+
+// Looks the registration left unknown `key` up on the branch's list: an unpaid one is a row
+// new since its list before with its places and fee, or the operator's pick among the rows
+// that could be it, or a 재접수's own row registered again; a card-paid one is the row that
+// carries its payment, and certainly none while the branches' unused payments list it.
+// Stored, or certainly not stored, ends it (an earlier run's is never certainly not stored by
+// the days read: they are the days near the clocks of this run). `told` runs while
+// `receiver` lives.
+void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callback<RegistrationTold> told);
+
+// What happens before 접수 or 재접수 sends a call that a registration left unknown may be.
+struct SendGate final
+{
+    Callback<> send; // none of them may be the call (any more)
+    // One was found stored (`iddrcall`), or certainly not stored: nothing is sent; the
+    // caller tells the operator. `key` names which.
+    Callback<quint64, int> stored;
+    Callback<quint64> notStored;
+    // Nothing sent, nothing told: still unknown (아니오, 나중에), or its reply still out.
+    Callback<> stays;
+};
+
+// Before 접수 or 재접수 (`what`) sends `toSend`: each registration left unknown that may be the
+// same call is looked up first, one after another. Found: `stored`; certainly not stored:
+// `notStored`; still unknown: sent only on the operator's 네 to a question that says the call
+// may already be on the board (the entry then ends, and the next is looked up); 아니오, or the
+// chooser's 나중에, sends nothing (`stays`). None left: `send`. One still out (its reply not
+// in) is never looked up meanwhile: nothing is sent.
+void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
+                       SendGate gate);
+
+// Registrations no screen keeps any more (an earlier run's, or their screen left) looked up
+// one after another, what each told named in one alert at the end. Still unknown, the
+// operator may let one go on 네 to a question saying it may already be on the board
+// (`offerLetGo`); otherwise it stays, and its next 접수 or 재접수 looks again.
+void lookUpLeftOver(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, bool offerLetGo);
+
+} // namespace tavlin

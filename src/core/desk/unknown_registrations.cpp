@@ -1,0 +1,380 @@
+#include "core/desk/unknown_registrations.h"
+
+#include "common/public.h"
+#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
+#include "core/screen_base/wall_clock.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <utility>
+
+namespace tavlin {
+
+namespace {
+
+struct Store
+{
+    std::map<quint64, UnknownRegistration> entries;
+    quint64 lastKey = 0;
+    bool lastWriteOk = true;
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+void changed()
+{
+    // The journal holds them beside the held payments.
+    store().lastWriteOk = HeldPayments::writeAll();
+    emit UnknownRegistrations::events().changed();
+}
+
+std::string placeText(const std::optional<Address> &place)
+{
+    return place ? place->getDesc() : std::string();
+}
+
+QString digitsOf(const std::string &phone)
+{
+    return QString::fromStdString(phone).remove(u'-').trimmed();
+}
+
+// ---- the journal's form ----
+
+const QString kDay = QStringLiteral("yyyy-MM-dd");
+
+QJsonValue dayJson(const std::optional<QDate> &day)
+{
+    return day && day->isValid() ? QJsonValue(day->toString(kDay)) : QJsonValue();
+}
+
+std::optional<QDate> dayFrom(const QJsonValue &v)
+{
+    const QDate day = QDate::fromString(v.toString(), kDay);
+    return day.isValid() ? std::optional(day) : std::nullopt;
+}
+
+QJsonObject callJson(const DrCall &c)
+{
+    const Payment p = c.payment.value_or(Payment());
+    // The phone as the office's fields travel: never in the clear on disk.
+    return {{QStringLiteral("iddrcall"), c.iddrcall},
+            {QStringLiteral("idbranch"), c.idbranch},
+            {QStringLiteral("idstaff"), c.idstaff},
+            {QStringLiteral("callType"), c.callType},
+            {QStringLiteral("cid"), DataHome::encode(QString::fromStdString(c.cid))},
+            {QStringLiteral("start"), QString::fromStdString(placeText(c.start))},
+            {QStringLiteral("dest"), QString::fromStdString(placeText(c.dest))},
+            {QStringLiteral("payType"), p.payType},
+            {QStringLiteral("fee"), double(p.fee)},
+            {QStringLiteral("idpayment"), p.idpayment},
+            {QStringLiteral("idpaymentresult"), p.idpaymentresult}};
+}
+
+std::optional<Address> placeFrom(const QJsonValue &v, AddressType type)
+{
+    const QString text = v.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    Address a = Address::empty(type);
+    a.desc = text.toStdString();
+    return a;
+}
+
+std::optional<DrCall> callFrom(const QJsonObject &o)
+{
+    if (!o.value(QStringLiteral("idbranch")).isDouble() || !o.value(QStringLiteral("cid")).isString())
+        return std::nullopt;
+    DrCall c;
+    c.iddrcall = o.value(QStringLiteral("iddrcall")).toInt();
+    c.idbranch = o.value(QStringLiteral("idbranch")).toInt();
+    c.idstaff = o.value(QStringLiteral("idstaff")).toInt();
+    c.callType = o.value(QStringLiteral("callType")).toInt();
+    // A key changed since leaves the phone unread: the entry is still named and looked up by
+    // its places, and a 재접수 by its call.
+    if (const Expected<QString> cid = DataHome::decode(o.value(QStringLiteral("cid")).toString()))
+        c.cid = cid->toStdString();
+    c.start = placeFrom(o.value(QStringLiteral("start")), AddressType::start);
+    c.dest = placeFrom(o.value(QStringLiteral("dest")), AddressType::destination);
+    Payment p;
+    p.payType = o.value(QStringLiteral("payType")).toInt();
+    p.fee = std::int64_t(o.value(QStringLiteral("fee")).toDouble());
+    p.idpayment = o.value(QStringLiteral("idpayment")).toInt();
+    p.idpaymentresult = o.value(QStringLiteral("idpaymentresult")).toInt();
+    c.payment = p;
+    return c;
+}
+
+QJsonObject ownRowJson(const DrCallItem &row)
+{
+    return {{QStringLiteral("iddrcall"), row.iddrcall},
+            {QStringLiteral("idbranch"), row.idbranch},
+            {QStringLiteral("state"), row.state},
+            {QStringLiteral("programIn"), row.programIn},
+            {QStringLiteral("receptType"), row.receptType},
+            {QStringLiteral("idstaff"), row.idstaff},
+            {QStringLiteral("regdate"), QString::fromUtf8(row.regdate())},
+            {QStringLiteral("idpayment"), row.idpayment},
+            {QStringLiteral("idpaymentresult"), row.idpaymentresult},
+            {QStringLiteral("payType"), row.payType},
+            {QStringLiteral("card"), row.card},
+            {QStringLiteral("fee"), row.fee}};
+}
+
+DrCallItem ownRowFrom(const QJsonObject &o)
+{
+    DrCallItem row;
+    row.iddrcall = o.value(QStringLiteral("iddrcall")).toInt();
+    row.idbranch = o.value(QStringLiteral("idbranch")).toInt();
+    row.state = o.value(QStringLiteral("state")).toInt();
+    row.programIn = o.value(QStringLiteral("programIn")).toInt();
+    row.receptType = o.value(QStringLiteral("receptType")).toInt();
+    row.idstaff = o.value(QStringLiteral("idstaff")).toInt();
+    row.setText(DrCallItem::Text::regdate, o.value(QStringLiteral("regdate")).toString().toStdString());
+    row.idpayment = o.value(QStringLiteral("idpayment")).toInt();
+    row.idpaymentresult = o.value(QStringLiteral("idpaymentresult")).toInt();
+    row.payType = o.value(QStringLiteral("payType")).toInt();
+    row.card = o.value(QStringLiteral("card")).toInt();
+    row.fee = o.value(QStringLiteral("fee")).toInt();
+    return row;
+}
+
+QJsonObject beforeJson(const call_editor::ListedBefore &before)
+{
+    QJsonArray days;
+    for (const call_editor::CallDays &d : before.days)
+        days.append(QJsonArray{d.first.toString(kDay), d.last.toString(kDay)});
+    QJsonArray ids;
+    for (const int id : before.ids)
+        ids.append(id);
+    QJsonObject o{{QStringLiteral("read"), before.read}, {QStringLiteral("days"), days}, {QStringLiteral("ids"), ids}};
+    if (before.own)
+        o.insert(QStringLiteral("own"), ownRowJson(*before.own));
+    return o;
+}
+
+call_editor::ListedBefore beforeFrom(const QJsonObject &o)
+{
+    call_editor::ListedBefore before;
+    before.read = o.value(QStringLiteral("read")).toBool();
+    for (const QJsonValue &d : o.value(QStringLiteral("days")).toArray()) {
+        const std::optional<QDate> first = dayFrom(d.toArray().at(0));
+        const std::optional<QDate> last = dayFrom(d.toArray().at(1));
+        if (first && last)
+            before.days.push_back({*first, *last});
+    }
+    for (const QJsonValue &id : o.value(QStringLiteral("ids")).toArray())
+        before.ids.insert(id.toInt());
+    if (const QJsonValue own = o.value(QStringLiteral("own")); own.isObject())
+        before.own = ownRowFrom(own.toObject());
+    return before;
+}
+
+QJsonObject clocksJson(const call_editor::DeskClocks &c)
+{
+    return {{QStringLiteral("pc"), dayJson(c.pc)},
+            {QStringLiteral("date"), dayJson(c.date)},
+            {QStringLiteral("written"), c.written ? QJsonValue(c.written->toString(Qt::ISODateWithMs)) : QJsonValue()}};
+}
+
+call_editor::DeskClocks clocksFrom(const QJsonObject &o)
+{
+    call_editor::DeskClocks c;
+    c.pc = dayFrom(o.value(QStringLiteral("pc"))).value_or(QDate());
+    c.date = dayFrom(o.value(QStringLiteral("date")));
+    if (const QDateTime written = QDateTime::fromString(o.value(QStringLiteral("written")).toString(), Qt::ISODateWithMs);
+        written.isValid())
+        c.written = written.toUTC();
+    return c;
+}
+
+} // namespace
+
+UnknownRegistrationEvents &UnknownRegistrations::events()
+{
+    static UnknownRegistrationEvents e;
+    return e;
+}
+
+quint64 UnknownRegistrations::keep(UnknownRegistration entry)
+{
+    Store &s = store();
+    if (!entry.since.isValid())
+        entry.since = wallNow();
+    const quint64 key = ++s.lastKey;
+    s.entries[key] = std::move(entry);
+    changed();
+    return key;
+}
+
+bool UnknownRegistrations::lastWriteOk()
+{
+    return store().lastWriteOk;
+}
+
+void UnknownRegistrations::landed(quint64 key)
+{
+    auto &entries = store().entries;
+    if (const auto it = entries.find(key); it != entries.end() && std::exchange(it->second.inFlight, false))
+        emit events().changed();
+}
+
+void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
+{
+    if (store().entries.erase(key) == 0)
+        return;
+    changed();
+    emit events().told(key, told);
+}
+
+const UnknownRegistration *UnknownRegistrations::find(quint64 key)
+{
+    const auto &entries = store().entries;
+    const auto it = entries.find(key);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+bool UnknownRegistrations::any()
+{
+    return !store().entries.empty();
+}
+
+std::vector<quint64> UnknownRegistrations::mayBe(const DrCall &toSend)
+{
+    std::vector<quint64> keys;
+    const QString phone = digitsOf(toSend.cid);
+    for (const auto &[key, e] : store().entries) {
+        const bool sameCall = toSend.iddrcall > 0 && e.sent.iddrcall == toSend.iddrcall;
+        const bool samePhoneAndPlaces = !phone.isEmpty() && digitsOf(e.sent.cid) == phone &&
+                                        placeText(e.sent.start) == placeText(toSend.start) &&
+                                        placeText(e.sent.dest) == placeText(toSend.dest);
+        if (sameCall || samePhoneAndPlaces)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<quint64> UnknownRegistrations::keptBy(quint64 keeper)
+{
+    std::vector<quint64> keys;
+    for (const auto &[key, e] : store().entries)
+        if (keeper != 0 && e.keptBy == keeper)
+            keys.push_back(key);
+    return keys;
+}
+
+std::vector<quint64> UnknownRegistrations::leftOver()
+{
+    std::vector<quint64> keys;
+    for (const auto &[key, e] : store().entries)
+        if (e.keptBy == 0)
+            keys.push_back(key);
+    return keys;
+}
+
+std::vector<quint64> UnknownRegistrations::keptByLiveScreens()
+{
+    std::vector<quint64> keys;
+    for (const auto &[key, e] : store().entries)
+        if (e.keptBy != 0)
+            keys.push_back(key);
+    return keys;
+}
+
+void UnknownRegistrations::leftBy(quint64 keeper)
+{
+    bool any = false;
+    for (auto &[key, e] : store().entries)
+        if (keeper != 0 && e.keptBy == keeper) {
+            e.keptBy = 0;
+            e.inFlight = false;
+            any = true;
+        }
+    if (any)
+        emit events().changed();
+}
+
+QString UnknownRegistrations::nameOf(quint64 key)
+{
+    const UnknownRegistration *e = find(key);
+    if (!e)
+        return {};
+    if (e->sent.iddrcall > 0)
+        return QStringLiteral("호출 %1").arg(e->sent.iddrcall);
+    QStringList name;
+    if (!e->sent.cid.empty())
+        name << formatPhoneNo(QString::fromStdString(e->sent.cid));
+    QStringList places;
+    for (const std::optional<Address> &at : {e->sent.start, e->sent.dest})
+        if (const std::string text = placeText(at); !text.empty())
+            places << QString::fromStdString(text);
+    if (!places.isEmpty())
+        name << places.join(QStringLiteral(" → "));
+    if (name.isEmpty())
+        name << QStringLiteral("전화번호를 읽을 수 없는 호출");
+    return name.join(u' ');
+}
+
+QStringList UnknownRegistrations::names(const std::vector<quint64> &keys)
+{
+    QStringList all;
+    for (const quint64 key : keys)
+        all << nameOf(key);
+    return all;
+}
+
+QStringList UnknownRegistrations::allNames()
+{
+    QStringList all;
+    for (const auto &[key, e] : store().entries)
+        all << nameOf(key);
+    return all;
+}
+
+QJsonArray UnknownRegistrations::toJournal()
+{
+    QJsonArray all;
+    for (const auto &[key, e] : store().entries)
+        all.append(QJsonObject{{QStringLiteral("since"), e.since.toString(Qt::ISODate)},
+                               {QStringLiteral("call"), callJson(e.sent)},
+                               {QStringLiteral("clocks"), clocksJson(e.clocks)},
+                               {QStringLiteral("before"), beforeJson(e.before)}});
+    return all;
+}
+
+QStringList UnknownRegistrations::restore(const QJsonArray &journaled)
+{
+    Store &s = store();
+    QStringList unread;
+    for (const QJsonValue &v : journaled) {
+        const std::optional<DrCall> call = callFrom(v[QLatin1String("call")].toObject());
+        if (!call) {
+            unread << QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)).left(200);
+            continue;
+        }
+        UnknownRegistration e;
+        e.sent = *call;
+        e.clocks = clocksFrom(v[QLatin1String("clocks")].toObject());
+        e.before = beforeFrom(v[QLatin1String("before")].toObject());
+        e.since = QDateTime::fromString(v[QLatin1String("since")].toString(), Qt::ISODate);
+        e.earlierRun = true;
+        s.entries[++s.lastKey] = std::move(e);
+    }
+    emit events().changed();
+    return unread;
+}
+
+void UnknownRegistrations::clear()
+{
+    store().entries.clear();
+    store().lastWriteOk = true;
+    emit events().changed();
+}
+
+} // namespace tavlin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/editor/call_view_lookup.h"
+#include "records/call/dr_call.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tavlin {
+
+// A registration sent whose reply was lost and whose look-up has not told whether the server
+// stored it: sent again, it could send a second driver.
+struct UnknownRegistration final
+{
+    // As it went: a 재접수 carries the call's own id. Only what a look-up and the operator's
+    // question need is kept across a restart: branch, member, phone, call type, places, fee
+    // and payment.
+    DrCall sent;
+    call_editor::ListedBefore before; // the branch's list right before it
+    call_editor::DeskClocks clocks;   // the desk's clocks at the sending
+    // Its reply is still awaited: kept from before the sending, so that a crash or a screen
+    // ended meanwhile leaves it unknown rather than forgotten.
+    bool inFlight = false;
+    // Taken from the journal of an earlier run: its clocks counted another run's replies.
+    bool earlierRun = false;
+    QDateTime since;    // this PC's clock when it was first kept
+    quint64 keptBy = 0; // the screen that sent it, while that screen lives
+};
+
+// What a look-up told of a registration left unknown.
+struct RegistrationTold final
+{
+    // operatorsWord: the operator had it sent again, or let it go, told it may be on the board.
+    enum class Kind { stored, notStored, unknown, later, operatorsWord };
+    Kind kind = Kind::unknown;
+    int iddrcall = 0; // stored: the order it is
+    // unknown because a read failed: looking again soon may tell, unlike a list read that
+    // cannot.
+    bool unread = false;
+};
+
+// Emits what became of a registration left unknown, whoever looked it up: the screen that
+// sent it follows its own.
+class UnknownRegistrationEvents final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UnknownRegistrationEvents)
+
+public:
+    UnknownRegistrationEvents() = default;
+
+signals:
+    void changed();
+    // It ended: stored as an order, or certainly not stored.
+    void told(quint64 key, const tavlin::RegistrationTold &told);
+};
+
+// The desk's registrations left unknown, beside its held payments and journaled with them:
+// they outlive the tab, the screen and the run that sent them. No screen owns one; the one
+// that sent it keeps it only while it lives, so that leaving it asks first.
+class UnknownRegistrations final
+{
+public:
+    UnknownRegistrations() = delete;
+
+    static UnknownRegistrationEvents &events();
+
+    // Kept and journaled; its key. lastWriteOk() tells whether the journal took it.
+    static quint64 keep(UnknownRegistration entry);
+    static bool lastWriteOk();
+    // Its reply was lost: no longer out, still unknown.
+    static void landed(quint64 key);
+    // A look-up told (`told` stored or not stored), or the operator chose to send again: it
+    // ends.
+    static void end(quint64 key, const RegistrationTold &told = {RegistrationTold::Kind::notStored});
+    static const UnknownRegistration *find(quint64 key);
+    static bool any();
+
+    // The entries that may be the call `toSend` is: the same call registered again (재접수),
+    // or the same phone and places.
+    static std::vector<quint64> mayBe(const DrCall &toSend);
+    // Those the screen `keeper` sent.
+    static std::vector<quint64> keptBy(quint64 keeper);
+    // Those no live screen keeps any more (their screen ended, or an earlier run).
+    static std::vector<quint64> leftOver();
+    // Those a live screen keeps.
+    static std::vector<quint64> keptByLiveScreens();
+    // Its screen ends: what it kept stays, kept by none (a reply still out is then heard by
+    // nobody: unknown).
+    static void leftBy(quint64 keeper);
+
+    // "010-5555-1001 강남역 → 서울역" for a new call, "호출 12" for a 재접수.
+    static QString nameOf(quint64 key);
+    static QStringList names(const std::vector<quint64> &keys);
+    static QStringList allNames();
+
+    // The journal's side: the entries as it writes them, and those an earlier run left
+    // (read back as kept by none; a line of the journal that does not read is named in the
+    // returned list and skipped).
+    static QJsonArray toJournal();
+    static QStringList restore(const QJsonArray &journaled);
+    // Every entry dropped (sign-out, tests): the journal keeps them for the next sign-in.
+    static void clear();
+};
+
+} // namespace tavlin

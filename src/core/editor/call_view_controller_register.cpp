@@ -1,0 +1,189 @@
+// A new call's registration and the desk's record of it: kept from before the sending, so a
+// lost reply, a closed tab or a crash leaves it unknown rather than forgotten, and looked up
+// before this call, or the same call from any other tab, is sent again.
+#include "core/editor/call_view_controller.h"
+
+#include "core/desk/registration_look_up.h"
+#include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
+#include "core/screen_base/screen_host.h"
+
+namespace tavlin::call_editor {
+
+namespace {
+
+using Kind = RegistrationTold::Kind;
+
+const QString kWhat = QStringLiteral("접수");
+const QString kWithoutPaymentLine = QStringLiteral("\n다시 접수하면 보류된 카드 결제 없이 접수합니다.");
+
+// Told beside an unknown outcome when the journal could not keep it for the next run.
+QString notJournaledLine()
+{
+    return UnknownRegistrations::lastWriteOk()
+               ? QString()
+               : QStringLiteral("\n결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
+}
+
+} // namespace
+
+bool DrCallViewController::leftPaymentToDesk() const
+{
+    const UnknownRegistration *entry = UnknownRegistrations::find(m_unknownKey);
+    return entry && entry->sent.payment && entry->sent.payment->idpaymentresult != 0 && !isPaid();
+}
+
+bool DrCallViewController::registrationUnknown() const
+{
+    const UnknownRegistration *entry = UnknownRegistrations::find(m_unknownKey);
+    return entry && !entry->inFlight;
+}
+
+void DrCallViewController::keepRegistration()
+{
+    UnknownRegistration entry;
+    entry.sent = *m_sentCall;
+    entry.before = m_listedBefore;
+    entry.clocks = m_sentClocks;
+    entry.inFlight = true;
+    entry.keptBy = m_holder;
+    m_unknownKey = UnknownRegistrations::keep(std::move(entry));
+}
+
+void DrCallViewController::forgetRegistration(const RegistrationTold &told)
+{
+    if (const quint64 key = std::exchange(m_unknownKey, 0))
+        UnknownRegistrations::end(key, told);
+}
+
+void DrCallViewController::sendRegistrationGated(DrCall call)
+{
+    m_requestPending = true;
+    const auto done = [this] { m_requestPending = false; };
+    lookBeforeSending(m_host, this, call, kWhat,
+                      {.send = {this,
+                                [this, done, call] {
+                                    done();
+                                    if (!m_disposed)
+                                        writeSave(call);
+                                }},
+                       .stored = {this,
+                                  [this, done](quint64, int iddrcall) {
+                                      done();
+                                      emit changed();
+                                      m_host.alert(QStringLiteral("[접수] 이 호출은 이미 접수되어 있습니다. 오더번호: %1\n"
+                                                                  "다시 보내지 않았습니다.")
+                                                       .arg(iddrcall));
+                                  }},
+                       // Certainly not on the board: this call goes.
+                       .notStored = {this, [this, done, call](quint64) {
+                                         done();
+                                         if (!m_disposed)
+                                             sendSave(call);
+                                     }},
+                       .stays = {this, [this, done] {
+                                     done();
+                                     emit changed();
+                                 }}});
+}
+
+void DrCallViewController::lookUpRegistration(bool pressed)
+{
+    if (!UnknownRegistrations::find(m_unknownKey))
+        return;
+    m_requestPending = true;
+    emit changed();
+    tavlin::lookUpRegistration(m_host, this, m_unknownKey, {this, [this, pressed](const RegistrationTold &told) {
+                                                                 if (!m_disposed)
+                                                                     onRegistrationTold(told, pressed);
+                                                             }});
+}
+
+void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool pressed)
+{
+    m_requestPending = false;
+    const bool paidHere = isPaid() && m_unresolved == Unresolved::saveUnknown;
+    switch (told.kind) {
+    case Kind::stored:
+        m_unknownKey = 0;
+        onSavedCallLookedUp(told.iddrcall, true);
+        return;
+    case Kind::notStored:
+        m_unknownKey = 0;
+        if (paidHere) {
+            askSendAgainOrGiveUp(heldPaymentName() + QStringLiteral("\n접수되지 않았습니다. "));
+            return;
+        }
+        emit changed();
+        ask(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?"),
+            [again = guarded([this] { onRegisterSelect(m_sentCall->state); })](bool yes) {
+                if (yes)
+                    again();
+            });
+        return;
+    case Kind::unknown:
+        // A read that failed may tell when tried again; one that could not tell will not.
+        if (paidHere && told.unread) {
+            onSavedCallLookedUp(std::nullopt, false);
+            return;
+        }
+        if (paidHere) {
+            leavePaymentToDesk();
+            return;
+        }
+        emit changed();
+        if (!pressed) {
+            m_host.alert(registrationUnknownText(kWhat) + notJournaledLine());
+            return;
+        }
+        // Never guessed, never a trap: the operator may send again knowing it may make the
+        // call twice, and never with a payment the first may carry.
+        ask(sendAgainUnknownQuestion(kWhat) + (leftPaymentToDesk() ? kWithoutPaymentLine : QString()),
+            [again = guarded([this] {
+                                                  forgetRegistration({Kind::operatorsWord});
+                                                  onRegisterSelect(m_sentCall->state);
+                                              })](bool yes) {
+            if (yes)
+                again();
+        });
+        return;
+    case Kind::later:
+    case Kind::operatorsWord:
+        emit changed();
+        return;
+    }
+}
+
+void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const RegistrationTold &told)
+{
+    // Its own look-up tells it through its own road.
+    if (m_disposed || m_requestPending || key == 0 || key != m_unknownKey)
+        return;
+    m_unknownKey = 0;
+    if (told.kind == Kind::stored) {
+        onSavedCallLookedUp(told.iddrcall, true);
+        return;
+    }
+    // Not stored, or sent again from another tab on the operator's word: free to 접수 again.
+    emit changed();
+}
+
+void DrCallViewController::leavePaymentToDesk()
+{
+    const QString name = heldPaymentName();
+    // The desk's hold waits on the registration: its look finds the call carrying it, or
+    // the payment unused, before anything is cancelled.
+    if (!HeldPayments::handOver(m_holder)) {
+        m_host.alert(kJournalFailedText + u'\n' + name);
+        return;
+    }
+    letPaymentGo(m_paymentResult ? m_paymentResult->idpaymentresult : 0);
+    emit changed();
+    m_host.alert(registrationUnknownText(kWhat)
+                 + QStringLiteral("\n카드 결제(%1)는 이 호출에 이미 적용되어 있을 수 있어 취소하지 않고 "
+                                  "호출 목록의 '미처리 결제'에 보류합니다. 다시 접수하면 이 결제 없이 접수합니다.")
+                       .arg(name)
+                 + notJournaledLine());
+}
+
+} // namespace tavlin::call_editor
