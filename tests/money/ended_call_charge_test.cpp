@@ -19,6 +19,9 @@ const QString kTypedCard = QStringLiteral("4111-2222-3333-4444 09/29");
 // board's row or the call history, and the change of a tab that took a charge.
 enum class ChargeRoad { boardView, historyView, editorView, boardPayCard, historyPayCard, editorChange };
 
+// The demo office's driver another desk dispatches the call to.
+constexpr int kDispatchedDriver = 201;
+
 const char *chargeRoadName(ChargeRoad road)
 {
     switch (road) {
@@ -58,7 +61,8 @@ const StateCase kStates[] = {
 // while another desk moves it to each of the 11 states or changes its card share: a call no
 // longer served, or repriced, is never charged and its state is not written over, the
 // operator is told why, and a charge already taken is cancelled (the operator says yes)
-// instead of written onto it.
+// instead of written onto it; a call still served is charged where the other desk left it,
+// its state and driver never taken back to what the screen loaded.
 class EndedCallChargeTest : public MoneyHarness
 {
 protected:
@@ -101,6 +105,22 @@ protected:
         }
         if (what.state == 4 && !what.cardChanged)
             return;
+        // A driver dispatched, the driver taken off, the call set waiting or inquired, or handed
+        // over to another program: as the office's desks do it.
+        const auto byDesk = [&](auto send) {
+            EXPECT_GE(ask([&](auto cb) { send(cb); }).value("result", -1), 0);
+            EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
+        };
+        if (!what.cardChanged) {
+            switch (what.state) {
+            case 1: return byDesk([&](auto cb) { commands.toNormalStateDrCall(call.iddrcall, cb); });
+            case 2: return byDesk([&](auto cb) { commands.baechaDrCall(call.iddrcall, kDispatchedDriver, cb); });
+            case 7: return byDesk([&](auto cb) { commands.toInquiryStateDrCall(call.iddrcall, cb); });
+            case 8: return byDesk([&](auto cb) { commands.toWaitStateDrCall(call.iddrcall, cb); });
+            case 10: return byDesk([&](auto cb) { commands.exportDrCall(false, call.iddrcall, cb); });
+            default: break;
+            }
+        }
         // Any other state as the office writes it (취소접수 comes from the customer's side).
         DrCall moved = *savedCall(call.iddrcall);
         moved.state = what.state;
@@ -238,6 +258,11 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
             if (charged) {
                 EXPECT_NE(now->payment->idpaymentresult, 0) << shownText();
                 EXPECT_EQ(now->payment->paidCard, card);
+                // The charge goes onto the call where the other desk left it.
+                EXPECT_EQ(now->state, what.state) << "the call's state is not taken back";
+                if (what.state == 2 && !what.cardChanged) {
+                    EXPECT_TRUE(now->driver && now->driver->iddriver == kDispatchedDriver) << "nor its driver";
+                }
             } else {
                 EXPECT_EQ(now->payment->idpaymentresult, 0) << "nothing was written onto the call";
                 EXPECT_EQ(now->state, what.state) << "the call's state is not written over";
