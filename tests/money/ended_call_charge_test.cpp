@@ -13,6 +13,9 @@ namespace {
 using call_editor::DrCallViewController;
 
 const QString kTypedCard = QStringLiteral("4111-2222-3333-4444 09/29");
+// What a refusal says was not done: a card charge, or a payment link sent.
+const QString kNoCardCharged = QStringLiteral("카드를 결제하지 않았습니다");
+const QString kNoLinkSent = QStringLiteral("결제 링크를 보내지 않았습니다");
 
 // Where a saved call is charged: the payment view's card authorisation (from the board's row,
 // the customer call history, a saved call's tab), the PAYCARD of a charge taken from the
@@ -272,7 +275,7 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
                 const bool inView = road == ChargeRoad::boardView || road == ChargeRoad::historyView || road == ChargeRoad::editorView;
                 if (inView) {
                     EXPECT_EQ(sent("/card_auth.php"), 0) << "no card was charged";
-                    EXPECT_TRUE(shown(QStringLiteral("카드를 결제하지 않았습니다"))) << shownText();
+                    EXPECT_TRUE(shown(kNoCardCharged)) << shownText();
                 } else {
                     EXPECT_TRUE(approvalCancelled(taken->authno)) << "the charge taken is cancelled: " << shownText();
                 }
@@ -333,8 +336,31 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink
             continue;
         const QString why = what.cardChanged ? QStringLiteral("25,000원") : QString::fromUtf8(stateCase.why);
         EXPECT_TRUE(shown(why)) << shownText();
+        EXPECT_TRUE(shown(kNoLinkSent) && !shown(kNoCardCharged)) << "what was not done is named: " << shownText();
         EXPECT_EQ(changed, 1) << "the screen shows the call as the server has it";
         EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
+    }
+
+    // Paid by another desk meanwhile, or not read back at all: no link goes either.
+    for (const bool unread : {false, true}) {
+        SCOPED_TRACE(unread ? "the call not read" : "paid by another desk");
+        cleanUp();
+        const DrCall call = doneUnpaidCardCall(11);
+        CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+        QvrPaymentArgs args;
+        ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
+        QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
+        if (unread)
+            m_server.planFaults("DRCALLGET", {Fault::status502});
+        else
+            ASSERT_TRUE(paidByAnotherDesk(call.iddrcall));
+        m_server.clearRequests();
+
+        view->onDirectPayPressed();
+        settle();
+
+        EXPECT_EQ(sent("WEBPAYMREG") + sent("SMSSEND"), 0) << shownText();
+        EXPECT_TRUE(shown(kNoLinkSent) && !shown(kNoCardCharged)) << shownText();
     }
 }
 
