@@ -1363,6 +1363,81 @@ TEST_F(CallViewSaveTest, AChangeIsSentOnlyOntoThePaymentTheTabLoaded)
     }
 }
 
+// Another desk moves the call while its tab is open: takes its driver off, dispatches it to
+// another driver or an outside one, finishes it, sets it waiting, inquired or reserved, or
+// hands it over to another program. The tab's change, a plain one or one carrying a charge
+// taken in the tab, is written onto the call as the read before it finds it: the state, the
+// driver and the hand-over stay the other desk's, and only the tab's own fields change.
+TEST_F(CallViewSaveTest, AChangeNeverTakesBackWhereAnotherDeskMovedTheCall)
+{
+    Driver other;
+    other.iddriver = 205;
+    other.regcode = "D1005";
+    other.name = "장현우";
+    other.telno = "01071110005";
+    const struct
+    {
+        const char *name;
+        int state;
+        std::optional<Driver> driver;
+        const char *outsideDriver;
+        int programOut;
+    } moves[] = {
+        {"as loaded", 2, std::nullopt, "", 4},
+        {"its driver taken off", 1, std::nullopt, "", 4},
+        {"dispatched to another driver", 2, other, "", 4},
+        {"dispatched to an outside driver", 2, std::nullopt, "박기사", 4},
+        {"on the road", 3, other, "", 4},
+        {"done", 4, other, "", 4},
+        {"inquired", 7, std::nullopt, "", 4},
+        {"waiting", 8, std::nullopt, "", 4},
+        {"reserved", 9, std::nullopt, "", 4},
+        {"handed over", 10, std::nullopt, "", 1},
+    };
+    for (const bool charged : {false, true}) {
+        for (const auto &move : moves) {
+            SCOPED_TRACE(::testing::Message() << move.name << (charged ? ", charge taken in the tab" : ", plain change"));
+            forgetRecorded();
+            DataHome::pendingCardPayments.reset();
+            const DrCall loaded = savedCall(22000, 22000, 2200);
+            auto ctl = openSaved(loaded);
+            ctl->setMemo1Text(QStringLiteral("새 메모"));
+            if (charged) {
+                setAmount(*ctl, feeIndex, "30,000");
+                ctl->onPaymentResult(approval(kPaidId, 33000, 3000), std::nullopt, 0);
+            }
+            ctl->onModifySelect();
+            DrCall now = loaded;
+            now.state = move.state;
+            now.driver = move.driver;
+            now.drvextName = move.outsideDriver;
+            now.drvextTelno = *move.outsideDriver ? "01099998888" : "";
+            now.programOut = move.programOut;
+            now.memo2 = "다른 데스크 메모";
+            m_server.answer(QStringLiteral("DRCALLGET"), ok(*now.toJson()));
+            ASSERT_EQ(m_server.count(QStringLiteral("DRCALLMOD")), 1) << m_alerts.join(u'|').toStdString();
+
+            const auto body = sentBody(QStringLiteral("DRCALLMOD"));
+            const auto asOnServer = *now.toJson();
+            for (const char *key : {"state", "driver", "drvext_name", "drvext_telno", "program_out"})
+                EXPECT_EQ(json::dump(body[key]), json::dump(asOnServer[key])) << key;
+            EXPECT_EQ(body["memo1"], "새 메모") << "the tab's own fields are its";
+            EXPECT_EQ(body["memo2"], loaded.memo2) << "the tab's own fields are its";
+            EXPECT_EQ(body["payment"]["idpaymentresult"], charged ? kPaidId : kOldId);
+            m_server.answer(QStringLiteral("DRCALLMOD"), json::JsonOut{{"result", 900}});
+            if (charged) {
+                m_server.answer(QStringLiteral("QVRPAYMGET"), paymentResultJson(approval(kOldId, 24200, 2200)));
+                m_server.answerGateway(kCardCancel, gatewayAnswer("0000"));
+                m_server.answer(QStringLiteral("QVRPAYMCNCL"), json::JsonOut{{"result", kOldId}});
+            }
+            ASSERT_EQ(m_modified.size(), 1u);
+            EXPECT_EQ(m_modified[0].second.state, move.state) << "the board is handed the call as written";
+            EXPECT_EQ(m_modified[0].second.driver, move.driver);
+            ctl->dispose();
+        }
+    }
+}
+
 // A change paid anew whose send went unanswered and was looked up as not stored, sent again
 // with the same payment: the read before it finds that payment on the call after all (the
 // first send landed late), and the customer's cancellation received since. The charge stays

@@ -177,18 +177,32 @@ TEST_F(DataHomeStoreTest, WithoutAKeychainThePasswordIsNotRememberedAndTheUserIs
     EXPECT_EQ(console.all().toStdString(), "no keychain on this machine: the password is typed at each sign-in, not kept");
 }
 
-// libsecret without a session bus fails with words of its own: they go on the same one line.
-TEST_F(DataHomeStoreTest, TheKeychainLibrarysReasonIsToldInTheSameLine)
+// The keychain library's cause goes on the same one line when it names one; its generic
+// "Unknown error" (libsecret without a session bus) names none and is left out.
+TEST_F(DataHomeStoreTest, TheKeychainLibrarysCauseIsToldInTheSameLineWhenItNamesOne)
 {
-    testing::ConsoleCapture console;
-    DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain, false, QStringLiteral("(Unknown error)")));
-    EXPECT_EQ(readPassword(), QString());
-    std::optional<bool> stored;
-    DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
-    ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
-    EXPECT_EQ(readPassword(), QString());
-    EXPECT_EQ(console.all().toStdString(),
-              "no keychain on this machine (Unknown error): the password is typed at each sign-in, not kept");
+    const struct
+    {
+        const char *cause;
+        const char *line;
+    } cases[] = {
+        {"Unknown error", "no keychain on this machine: the password is typed at each sign-in, not kept"},
+        {"", "no keychain on this machine: the password is typed at each sign-in, not kept"},
+        {"Cannot autolaunch D-Bus without X11 $DISPLAY",
+         "no keychain on this machine (Cannot autolaunch D-Bus without X11 $DISPLAY): the password is typed at each "
+         "sign-in, not kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cause);
+        testing::ConsoleCapture console;
+        DataHome::setSecretStore(std::make_unique<MemorySecretStore>(&m_keychain, false, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(readPassword(), QString());
+        std::optional<bool> stored;
+        DataHome::writeLoginPassword(QStringLiteral("pw"), [&](bool ok) { stored = ok; });
+        ASSERT_TRUE(testing::waitFor([&] { return stored.has_value(); }));
+        EXPECT_EQ(readPassword(), QString());
+        EXPECT_EQ(console.all().toStdString(), c.line);
+    }
 }
 
 // What screens follow: each write of a followed member says so once.

@@ -13,11 +13,17 @@ namespace {
 using call_editor::DrCallViewController;
 
 const QString kTypedCard = QStringLiteral("4111-2222-3333-4444 09/29");
+// What a refusal says was not done: a card charge, or a payment link sent.
+const QString kNoCardCharged = QStringLiteral("카드를 결제하지 않았습니다");
+const QString kNoLinkSent = QStringLiteral("결제 링크를 보내지 않았습니다");
 
 // Where a saved call is charged: the payment view's card authorisation (from the board's row,
 // the customer call history, a saved call's tab), the PAYCARD of a charge taken from the
 // board's row or the call history, and the change of a tab that took a charge.
 enum class ChargeRoad { boardView, historyView, editorView, boardPayCard, historyPayCard, editorChange };
+
+// The demo office's driver another desk dispatches the call to.
+constexpr int kDispatchedDriver = 201;
 
 const char *chargeRoadName(ChargeRoad road)
 {
@@ -58,7 +64,8 @@ const StateCase kStates[] = {
 // while another desk moves it to each of the 11 states or changes its card share: a call no
 // longer served, or repriced, is never charged and its state is not written over, the
 // operator is told why, and a charge already taken is cancelled (the operator says yes)
-// instead of written onto it.
+// instead of written onto it; a call still served is charged where the other desk left it,
+// its state and driver never taken back to what the screen loaded.
 class EndedCallChargeTest : public MoneyHarness
 {
 protected:
@@ -101,6 +108,22 @@ protected:
         }
         if (what.state == 4 && !what.cardChanged)
             return;
+        // A driver dispatched, the driver taken off, the call set waiting or inquired, or handed
+        // over to another program: as the office's desks do it.
+        const auto byDesk = [&](auto send) {
+            EXPECT_GE(ask([&](auto cb) { send(cb); }).value("result", -1), 0);
+            EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
+        };
+        if (!what.cardChanged) {
+            switch (what.state) {
+            case 1: return byDesk([&](auto cb) { commands.toNormalStateDrCall(call.iddrcall, cb); });
+            case 2: return byDesk([&](auto cb) { commands.baechaDrCall(call.iddrcall, kDispatchedDriver, cb); });
+            case 7: return byDesk([&](auto cb) { commands.toInquiryStateDrCall(call.iddrcall, cb); });
+            case 8: return byDesk([&](auto cb) { commands.toWaitStateDrCall(call.iddrcall, cb); });
+            case 10: return byDesk([&](auto cb) { commands.exportDrCall(false, call.iddrcall, cb); });
+            default: break;
+            }
+        }
         // Any other state as the office writes it (취소접수 comes from the customer's side).
         DrCall moved = *savedCall(call.iddrcall);
         moved.state = what.state;
@@ -238,6 +261,11 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
             if (charged) {
                 EXPECT_NE(now->payment->idpaymentresult, 0) << shownText();
                 EXPECT_EQ(now->payment->paidCard, card);
+                // The charge goes onto the call where the other desk left it.
+                EXPECT_EQ(now->state, what.state) << "the call's state is not taken back";
+                if (what.state == 2 && !what.cardChanged) {
+                    EXPECT_TRUE(now->driver && now->driver->iddriver == kDispatchedDriver) << "nor its driver";
+                }
             } else {
                 EXPECT_EQ(now->payment->idpaymentresult, 0) << "nothing was written onto the call";
                 EXPECT_EQ(now->state, what.state) << "the call's state is not written over";
@@ -247,7 +275,7 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
                 const bool inView = road == ChargeRoad::boardView || road == ChargeRoad::historyView || road == ChargeRoad::editorView;
                 if (inView) {
                     EXPECT_EQ(sent("/card_auth.php"), 0) << "no card was charged";
-                    EXPECT_TRUE(shown(QStringLiteral("카드를 결제하지 않았습니다"))) << shownText();
+                    EXPECT_TRUE(shown(kNoCardCharged)) << shownText();
                 } else {
                     EXPECT_TRUE(approvalCancelled(taken->authno)) << "the charge taken is cancelled: " << shownText();
                 }
@@ -308,8 +336,31 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink
             continue;
         const QString why = what.cardChanged ? QStringLiteral("25,000원") : QString::fromUtf8(stateCase.why);
         EXPECT_TRUE(shown(why)) << shownText();
+        EXPECT_TRUE(shown(kNoLinkSent) && !shown(kNoCardCharged)) << "what was not done is named: " << shownText();
         EXPECT_EQ(changed, 1) << "the screen shows the call as the server has it";
         EXPECT_EQ(savedCall(call.iddrcall)->state, what.state);
+    }
+
+    // Paid by another desk meanwhile, or not read back at all: no link goes either.
+    for (const bool unread : {false, true}) {
+        SCOPED_TRACE(unread ? "the call not read" : "paid by another desk");
+        cleanUp();
+        const DrCall call = doneUnpaidCardCall(11);
+        CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+        QvrPaymentArgs args;
+        ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
+        QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
+        if (unread)
+            m_server.planFaults("DRCALLGET", {Fault::status502});
+        else
+            ASSERT_TRUE(paidByAnotherDesk(call.iddrcall));
+        m_server.clearRequests();
+
+        view->onDirectPayPressed();
+        settle();
+
+        EXPECT_EQ(sent("WEBPAYMREG") + sent("SMSSEND"), 0) << shownText();
+        EXPECT_TRUE(shown(kNoLinkSent) && !shown(kNoCardCharged)) << shownText();
     }
 }
 

@@ -177,6 +177,31 @@ TEST_F(ServerTransportTest, HungServerTimesOutOnce)
     EXPECT_FALSE(answers.got[0].has_value());
 }
 
+// The stand-in's lost answer (`lose`) is acted on and never answered: past its hold limit the
+// connection is closed without the answer and the server's thread serves again. A dozen in a
+// row, more than the server has threads, and the next request is still answered.
+TEST_F(ServerTransportTest, LostAnswersEndAtTheHoldLimitAndNeverUseUpTheServer)
+{
+    // The client waits longer than the whole test may: only the server can end these.
+    ServerTransport patient(trustingOptions(120000));
+    m_server.setHoldLimit(std::chrono::milliseconds(200));
+    m_server.onCommand("PING", [](const Request &) { return Reply::json(R"({"result":0})"); });
+    constexpr std::size_t kLost = 12;
+    m_server.planFaults("PING", std::vector<standin::Fault>(kLost, standin::Fault::lose));
+    Answers lost;
+    for (std::size_t i = 0; i < kLost; ++i)
+        patient.postCommand(commandUrl(QStringLiteral("PING")), "{}", lost.sink());
+    ASSERT_TRUE(waitFor([&] { return lost.got.size() == kLost; })) << lost.got.size() << " ended";
+    for (const auto &answer : lost.got)
+        EXPECT_FALSE(answer.has_value()) << "closed without the answer: " << answer->toStdString();
+    EXPECT_EQ(m_server.requests().size(), kLost) << "each went once";
+
+    Answers next;
+    patient.postCommand(commandUrl(QStringLiteral("PING")), "{}", next.sink());
+    ASSERT_TRUE(waitFor([&] { return !next.got.empty(); }));
+    EXPECT_EQ(next.got.front(), QStringLiteral(R"({"result":0})"));
+}
+
 TEST_F(ServerTransportTest, OverlappingCallsAnswerInArrivalOrder)
 {
     m_server.onCommand("SLOW", [](const Request &) {

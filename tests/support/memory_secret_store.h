@@ -9,7 +9,7 @@
 namespace tavlin::testing {
 
 // A keychain in memory; `available` false behaves like a machine without a keychain service,
-// whose errors carry `why` after the usual text as the keychain library's do.
+// whose errors carry the cause `why` as the keychain library's do.
 class MemorySecretStore final : public SecretStore
 {
 public:
@@ -34,7 +34,7 @@ public:
 
 private:
     static void later(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
-    QString unavailable() const { return m_why.isEmpty() ? noKeychainError() : noKeychainError() + u' ' + m_why; }
+    QString unavailable() const { return noKeychainError(m_why); }
     std::map<QString, QString> *m_entries;
     bool m_available;
     QString m_why;

@@ -33,6 +33,19 @@ std::string trimmedText(const QString &text)
     return text.trimmed().toStdString();
 }
 
+// Where the call stands is for the desks and drivers to move, not for a change of its
+// content: its state, with the driver and the hand-over to another program that go with it,
+// is written as the server has it now, never taken back to what the tab loaded.
+DrCall standingAsOnServer(DrCall change, const DrCall &server)
+{
+    change.state = server.state;
+    change.driver = server.driver;
+    change.drvextName = server.drvextName;
+    change.drvextTelno = server.drvextTelno;
+    change.programOut = server.programOut;
+    return change;
+}
+
 const QString kOldPaymentStands = QStringLiteral("이전 카드결제를 취소할 수 없습니다.\n");
 const QString kOldPaymentUnread =
     QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
@@ -190,46 +203,48 @@ void DrCallViewController::sendSave(DrCall call)
 void DrCallViewController::sendOntoCallAsLoaded(DrCall call)
 {
     m_requestPending = true;
-    drCallLookup(m_host, m_decode)(
-        call.iddrcall,
-        {this, [this, call](std::optional<CallMoneyState> now) {
+    readDrCall(
+        m_host, call.iddrcall,
+        {this, [this, call](std::optional<DrCall> server) {
              if (m_disposed)
                  return;
              m_requestPending = false;
-             if (!now) {
+             if (!server) {
                  askAfterUnreadCall(call);
                  return;
              }
+             const CallMoneyState now = moneyStateOf(*server);
              const int loaded = m_drCall.payment ? m_drCall.payment->idpaymentresult : 0;
              const int carried = call.payment ? call.payment->idpaymentresult : 0;
              // An earlier send of the change was stored after all, before the call's cancellation
              // was received: its charge stays with the call, whose 취소 settles it.
-             if (!now->payable() && !now->closed() && isPaid() && carried == m_paymentResult->idpaymentresult
-                 && now->idpaymentresult == carried) {
+             if (!now.payable() && !now.closed() && isPaid() && carried == m_paymentResult->idpaymentresult
+                 && now.idpaymentresult == carried) {
                  m_host.alert(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n먼저 보낸 수정이 저장되어 이 탭에서 받은 "
                                              "결제가 호출에 적용되어 있습니다.\n%3")
                                   .arg(m_drCall.iddrcall)
-                                  .arg(notPayableText(now->state), heldPaymentName()));
+                                  .arg(notPayableText(now.state), heldPaymentName()));
                  m_sentCall = call;
                  onSavedCallLookedUp(call.iddrcall, true);
                  return;
              }
              // A call no longer served (cancelled, refunded, its cancellation received) is never
              // charged with the payment taken here, nor written back over that state.
-             if (!now->payable() && isPaid() && carried == m_paymentResult->idpaymentresult) {
+             if (!now.payable() && isPaid() && carried == m_paymentResult->idpaymentresult) {
                  refuseChange(QStringLiteral("호출 %1은(는) 이 탭을 연 뒤 %2.\n수정 내용은 저장하지 않았습니다.")
                                   .arg(m_drCall.iddrcall)
-                                  .arg(notPayableText(now->state)));
+                                  .arg(notPayableText(now.state)));
                  return;
              }
              // What the change writes over: the payment this tab loaded, or the
              // one it carries (an earlier send of it was stored after all).
-             if (now->idpaymentresult == loaded || now->idpaymentresult == carried) {
-                 writeSave(call);
+             if (now.idpaymentresult == loaded || now.idpaymentresult == carried) {
+                 writeSave(standingAsOnServer(call, *server));
                  return;
              }
-             refuseChangeOverPaymentOnCall(now->idpaymentresult);
-         }});
+             refuseChangeOverPaymentOnCall(now.idpaymentresult);
+         }},
+        m_decode);
 }
 
 void DrCallViewController::askAfterUnreadCall(const DrCall &call)

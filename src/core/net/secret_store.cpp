@@ -10,7 +10,7 @@ namespace {
 const QString kService = QStringLiteral("Tavlin");
 
 // Without a keychain service the library has no backend, or (libsecret without a session
-// bus) fails with no detail of its own.
+// bus) fails, most often with no detail of its own.
 QString jobError(const QKeychain::Job &job)
 {
     switch (job.error()) {
@@ -18,7 +18,7 @@ QString jobError(const QKeychain::Job &job)
     case QKeychain::NotImplemented:
         return SecretStore::noKeychainError();
     case QKeychain::OtherError:
-        return SecretStore::noKeychainError() + QStringLiteral(" (") + job.errorString() + QLatin1Char(')');
+        return SecretStore::noKeychainError(job.errorString());
     default:
         return job.errorString();
     }

@@ -18,6 +18,15 @@ public:
     // The error of a machine with no keychain service at all (no desktop session on Linux,
     // for one): an ordinary state of such a machine, not a fault of this run.
     static QString noKeychainError() { return QStringLiteral("no keychain is available on this machine"); }
+    // The same, with the keychain library's cause in parentheses when it names one: an empty
+    // text, or Qt's generic "Unknown error", names none.
+    static QString noKeychainError(const QString &cause)
+    {
+        const QString named = cause.trimmed();
+        if (named.isEmpty() || named.compare(QStringLiteral("Unknown error"), Qt::CaseInsensitive) == 0)
+            return noKeychainError();
+        return noKeychainError() + QStringLiteral(" (") + named + u')';
+    }
 
     // "" when nothing is stored; an error when the store cannot be used.
     virtual void read(const QString &key, std::function<void(Expected<QString>)> done) = 0;

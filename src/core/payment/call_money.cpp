@@ -159,37 +159,51 @@ void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named)
                           .onNoReply = asItStands}));
 }
 
+void readDrCall(ScreenHost &host, int iddrcall, Callback<std::optional<DrCall>> done, FieldDecoder decoder)
+{
+    QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
+    host.commands().getDrCallInfo(
+        iddrcall,
+        awaitingOutcome(replyTo(ReplyRoad{.host = &host,
+                                          .receiver = receiver,
+                                          .onData =
+                                              [decoder, done](const CommandReply &reply) {
+                                                  auto call = DrCall::fromJson(
+                                                      reply.data(), decoder ? decoder : DataHome::fieldDecoder());
+                                                  if (!call) {
+                                                      logUnreadableReply(call.error());
+                                                      done(std::nullopt);
+                                                      return;
+                                                  }
+                                                  done(std::move(call).value());
+                                              },
+                                          .onRefused = [done](const CommandReply &) { done(std::nullopt); },
+                                          .onNoReply = [done] { done(std::nullopt); }})));
+}
+
+CallMoneyState moneyStateOf(const DrCall &call)
+{
+    CallMoneyState now;
+    now.state = call.state;
+    if (call.payment) {
+        now.idpaymentresult = call.payment->idpaymentresult;
+        now.paymentState = call.payment->state;
+        now.paidCard = int(call.payment->paidCard);
+        now.paidVat = int(call.payment->paidVat);
+        now.card = int(call.payment->card);
+    }
+    return now;
+}
+
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
 {
     return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
         QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
-        host.commands().getDrCallInfo(
-            iddrcall,
-            awaitingOutcome(replyTo(ReplyRoad{.host = &host,
-                              .receiver = receiver,
-                              .onData =
-                                  [decoder, done](const CommandReply &reply) {
-                                      auto call = DrCall::fromJson(
-                                          reply.data(),
-                                          decoder ? decoder : DataHome::fieldDecoder());
-                                      if (!call) {
-                                          logUnreadableReply(call.error());
-                                          done(std::nullopt);
-                                          return;
-                                      }
-                                      CallMoneyState now;
-                                      now.state = call->state;
-                                      if (call->payment) {
-                                          now.idpaymentresult = call->payment->idpaymentresult;
-                                          now.paymentState = call->payment->state;
-                                          now.paidCard = int(call->payment->paidCard);
-                                          now.paidVat = int(call->payment->paidVat);
-                                          now.card = int(call->payment->card);
-                                      }
-                                      done(now);
-                                  },
-                              .onRefused = [done](const CommandReply &) { done(std::nullopt); },
-                              .onNoReply = [done] { done(std::nullopt); }})));
+        readDrCall(host, iddrcall,
+                   {receiver, [done](std::optional<DrCall> call) {
+                        done(call ? std::optional<CallMoneyState>(moneyStateOf(*call)) : std::nullopt);
+                    }},
+                   decoder);
     };
 }
 

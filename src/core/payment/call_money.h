@@ -3,6 +3,7 @@
 #include "core/screen_base/callback.h"
 #include "core/payment/payment_cancel.h"
 #include "core/screen_base/screen_host.h"
+#include "records/call/dr_call.h"
 #include "records/field_decoder.h"
 #include "records/payment/payment_method_conf.h"
 #include "records/payment/payment_result.h"
@@ -156,6 +157,11 @@ void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named);
 // How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
 // decoder: how the call's protected fields are read; none: DataHome's.
 CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder = {});
+// The same read, of the whole call: none when there is no reply, a refusal or a call that
+// does not read.
+void readDrCall(ScreenHost &host, int iddrcall, Callback<std::optional<DrCall>> done, FieldDecoder decoder = {});
+// What a call read back holds for its money.
+CallMoneyState moneyStateOf(const DrCall &call);
 
 // Why a call may not be charged, by its state: "취소되었습니다", "환불되었습니다",
 // "취소접수되었습니다".

@@ -17,6 +17,9 @@ namespace {
 
 const QString kCopiedText = QStringLiteral("복사하였습니다.");
 const QString kClipboardTimer = QStringLiteral("clearClipboard");
+// What a refusal on a call changed since the panel showed it did not do.
+const QString kCardNotCharged = QStringLiteral("카드를 결제하지 않았습니다");
+const QString kNoLinkSent = QStringLiteral("결제 링크를 보내지 않았습니다");
 
 // The clipboard text is compared by hash, so the state never keeps the card number.
 QByteArray hashOf(const QString &text)
@@ -292,7 +295,7 @@ void QvrPaymentViewState::onCardPaymentPressed()
         authorise();
         return;
     }
-    whenCallAsShown([this] { authorise(); }, [this] { m_guard.end(); });
+    whenCallAsShown(kCardNotCharged, [this] { authorise(); }, [this] { m_guard.end(); });
 }
 
 void QvrPaymentViewState::onDirectPayPressed()
@@ -304,10 +307,11 @@ void QvrPaymentViewState::onDirectPayPressed()
     }
     // The link the customer pays charges the call as a card does.
     if (!m_readingCall)
-        whenCallAsShown([this] { m_web->start(); }, [] {});
+        whenCallAsShown(kNoLinkSent, [this] { m_web->start(); }, [] {});
 }
 
-void QvrPaymentViewState::whenCallAsShown(std::function<void()> go, std::function<void()> stopped)
+void QvrPaymentViewState::whenCallAsShown(const QString &notDone, std::function<void()> go,
+                                          std::function<void()> stopped)
 {
     // A saved call is read first: since its screen showed it, another desk or the customer's
     // web payment may have paid it, and no card is charged for it again unseen.
@@ -315,7 +319,7 @@ void QvrPaymentViewState::whenCallAsShown(std::function<void()> go, std::functio
     const CallMoney::CallLookup readCall = drCallLookup(*m_host);
     readCall(
         m_args.iddrcall,
-        {this, [this, go, stopped](std::optional<CallMoneyState> now) {
+        {this, [this, notDone, go, stopped](std::optional<CallMoneyState> now) {
              m_readingCall = false;
              const bool asShown = now && now->payable() && now->idpaymentresult == m_args.idpaymentresult
                                   && now->card == m_args.shownCard;
@@ -327,21 +331,20 @@ void QvrPaymentViewState::whenCallAsShown(std::function<void()> go, std::functio
              if (m_panelGone)
                  return;
              if (!now) {
-                 m_host->alert(
-                     QStringLiteral("호출 %1을(를) 조회하지 못해 카드를 결제하지 않았습니다. "
-                                    "다시 시도하세요.")
-                         .arg(m_args.iddrcall));
+                 m_host->alert(QStringLiteral("호출 %1을(를) 조회하지 못해 %2. 다시 시도하세요.")
+                                   .arg(m_args.iddrcall)
+                                   .arg(notDone));
                  return;
              }
              if (now->payable() && now->idpaymentresult != m_args.idpaymentresult) {
-                 refuseChargeOverPaymentOnCall(now->idpaymentresult);
+                 refuseChargeOverPaymentOnCall(now->idpaymentresult, notDone);
                  return;
              }
-             refuseChargeOfChangedCall(*now);
+             refuseChargeOfChangedCall(*now, notDone);
          }});
 }
 
-void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now)
+void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now, const QString &notDone)
 {
     QString what;
     if (!now.payable())
@@ -351,7 +354,7 @@ void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now)
                    .arg(m_args.iddrcall)
                    .arg(formatNumber(0, double(m_args.shownCard)), formatNumber(0, double(now.card)));
     // The panel goes and the host shows the call as it is now: nothing here can pay it.
-    m_host->alert(what + QStringLiteral("\n카드를 결제하지 않았습니다. 호출을 다시 확인하세요."), {this, [this] {
+    m_host->alert(what + u'\n' + notDone + QStringLiteral(". 호출을 다시 확인하세요."), {this, [this] {
                       if (m_args.callChanged)
                           m_args.callChanged();
                       if (m_onResult)
@@ -359,16 +362,15 @@ void QvrPaymentViewState::refuseChargeOfChangedCall(const CallMoneyState &now)
                   }});
 }
 
-void QvrPaymentViewState::refuseChargeOverPaymentOnCall(int onCall)
+void QvrPaymentViewState::refuseChargeOverPaymentOnCall(int onCall, const QString &notDone)
 {
     namePayment(
         *m_host, onCall,
-        {this, [this](const QString &paymentNow) {
-             m_host->alert(
-                 QStringLiteral("호출 %1의 결제가 결제창을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
-                                "카드를 결제하지 않았습니다. 결제창을 닫고 호출을 다시 확인하세요.")
-                     .arg(m_args.iddrcall)
-                     .arg(paymentNow));
+        {this, [this, notDone](const QString &paymentNow) {
+             m_host->alert(QStringLiteral("호출 %1의 결제가 결제창을 연 뒤 다른 곳에서 바뀌었습니다: %2\n"
+                                          "%3. 결제창을 닫고 호출을 다시 확인하세요.")
+                               .arg(m_args.iddrcall)
+                               .arg(paymentNow, notDone));
          }});
 }
 

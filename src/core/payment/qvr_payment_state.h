@@ -149,13 +149,14 @@ private:
     // The card authorisation itself, once every check passed.
     void authorise();
     // The call holds another payment than its host showed: no card is charged.
-    void refuseChargeOverPaymentOnCall(int onCall);
+    void refuseChargeOverPaymentOnCall(int onCall, const QString &notDone);
     // Reads the saved call: go when it stands as the panel showed it (served, its payment and
-    // card share unchanged); otherwise stopped, and the operator is told why.
-    void whenCallAsShown(std::function<void()> go, std::function<void()> stopped);
+    // card share unchanged); otherwise stopped, and the operator is told why and what was not
+    // done (`notDone`: the card charge, or the payment link).
+    void whenCallAsShown(const QString &notDone, std::function<void()> go, std::function<void()> stopped);
     // The call was cancelled, refunded or given another card share since its host showed it:
     // no card is charged, and the panel goes.
-    void refuseChargeOfChangedCall(const CallMoneyState &now);
+    void refuseChargeOfChangedCall(const CallMoneyState &now, const QString &notDone);
     void registerPending();
     void onRegisterQvrCardPaymentResultReceived(const CommandReply &reply);
     // QVRPAYMREG without a reply (the server may have stored it) or refused.

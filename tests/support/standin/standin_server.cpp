@@ -6,9 +6,15 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 namespace tavlin::standin {
@@ -16,6 +22,10 @@ namespace tavlin::standin {
 namespace {
 
 constexpr std::string_view kCommandPath = "/if/branch.mobileif.php";
+// Held answers end past the app's own deadlines: 30 s for a command, 120 s for a card
+// authorisation (the longest of the other paths).
+constexpr std::chrono::seconds kCommandHoldLimit{45};
+constexpr std::chrono::seconds kPathHoldLimit{150};
 
 bool endsWith(std::string_view s, std::string_view tail)
 {
@@ -44,6 +54,31 @@ Reply refusalFor(bool command)
                                : R"({"resCd":"7001","message":"처리 불가","amount":0})");
 }
 
+
+// Closes the loopback connection between `localPort` and `remotePort` without another byte:
+// httplib gives a handler no socket, so it is found among the process's open files. The
+// server's thread then fails its write and goes back to serving.
+void dropConnection(int localPort, int remotePort)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string name = entry.path().filename().string();
+        int fd = -1;
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
+            continue;
+        sockaddr_in local{};
+        sockaddr_in remote{};
+        socklen_t localSize = sizeof local;
+        socklen_t remoteSize = sizeof remote;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 || local.sin_family != AF_INET
+            || getpeername(fd, reinterpret_cast<sockaddr *>(&remote), &remoteSize) != 0)
+            continue;
+        if (ntohs(local.sin_port) == localPort && ntohs(remote.sin_port) == remotePort) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -92,6 +127,9 @@ bool StandinServer::start(int port)
         return false;
     }
     m_server->set_keep_alive_timeout(1);
+    // A write on a connection the server closed itself, or the client left, fails instead of
+    // ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     // As web servers do on a connection kept open: a reply written in parts must not wait
     // for the client's delayed acknowledgement of the first part.
     m_server->set_tcp_nodelay(true);
@@ -117,7 +155,14 @@ bool StandinServer::start(int port)
         const Reply reply = dispatch(r);
         if (reply.hang) {
             std::unique_lock lock(m_mutex);
-            m_heldChanged.wait(lock, [&] { return m_stopping || m_releaseCount != releasesSeen; });
+            const bool command = !r.command.empty() || endsWith(r.path, kCommandPath);
+            const auto limit = m_holdLimit.value_or(command ? std::chrono::milliseconds(kCommandHoldLimit)
+                                                            : std::chrono::milliseconds(kPathHoldLimit));
+            if (!m_heldChanged.wait_for(lock, limit, [&] { return m_stopping || m_releaseCount != releasesSeen; })) {
+                lock.unlock();
+                dropConnection(in.local_port, in.remote_port);
+                return;
+            }
         }
         out.status = reply.status;
         for (const auto &[k, v] : reply.headers)
@@ -197,6 +242,12 @@ void StandinServer::releaseHeld()
         ++m_releaseCount;
     }
     m_heldChanged.notify_all();
+}
+
+void StandinServer::setHoldLimit(std::chrono::milliseconds limit)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdLimit = limit;
 }
 
 void StandinServer::planFaults(const std::string &key, std::vector<Fault> faults)

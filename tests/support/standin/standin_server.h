@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,7 +48,9 @@ struct Reply
     std::string body;
     std::string contentType = "application/json; charset=UTF-8"; // empty: no Content-Type header
     std::vector<std::pair<std::string, std::string>> headers;
-    bool hang = false; // hold the answer until releaseHeld() or stop()
+    // Hold the answer until releaseHeld() or stop(); a hold past the server's hold limit ends
+    // with the connection closed and no answer.
+    bool hang = false;
 
     static Reply json(std::string body) { return make(200, std::move(body)); }
     static Reply make(int status, std::string body, std::string contentType = "application/json; charset=UTF-8")
@@ -66,7 +70,8 @@ std::string httpDateText(std::time_t when);
 
 // What a planned fault does to one request: it is answered, refused before anything is done,
 // answered 502 by a proxy before it reached the handler, answered 504 by a proxy after the
-// handler acted, or acted on and its answer never sent (held until releaseHeld()).
+// handler acted, or acted on and its answer never sent (held until releaseHeld(), or closed
+// without an answer at the hold limit).
 enum class Fault { none, refuse, status502, status504, lose };
 
 // Local HTTPS stand-in of the app server, the card-payment gateway, the address service and
@@ -97,6 +102,10 @@ public:
     void onCommand(const std::string &name, Handler handler);
     void onPath(const std::string &path, Handler handler);
     void releaseHeld();
+    // How long an answer is held before its connection is closed without it: by default longer
+    // than the app waits for it (a command 30 s, a card authorisation 120 s), and the server's
+    // thread is then free again, so lost answers never use up the server.
+    void setHoldLimit(std::chrono::milliseconds limit);
     // The next requests to `key` (a command name, or a path such as "/api/card_auth.php")
     // meet these faults in order; later ones are answered.
     void planFaults(const std::string &key, std::vector<Fault> faults);
@@ -155,6 +164,7 @@ private:
     bool m_crashed = false;
     std::vector<Request> m_requests;
     unsigned m_releaseCount = 0;
+    std::optional<std::chrono::milliseconds> m_holdLimit; // none: by the request's kind
     bool m_stopping = false;
 };
 
