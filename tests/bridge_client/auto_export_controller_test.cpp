@@ -4,6 +4,7 @@
 
 #include "core/handover/auto_export_controller.h"
 #include "core/home/data_home.h"
+#include "core/net/outcome_requests.h"
 #include "recording_host.h"
 #include "records/people/staff.h"
 
@@ -293,6 +294,23 @@ TEST_F(AutoExportTest, EachProgramGetsItsOwnCopyInOrderWithTheStepsBetween)
     host().virtualTimers.advance(1);
     EXPECT_TRUE(host().virtualTimers.isActive(AutoExportController::kSearchTimer));
     EXPECT_TRUE(m_chain->queue().empty());
+}
+
+// The log's end and the hand-over mark go out with nobody waiting for their replies, and the
+// window still waits for them: a close before DRCALLEXPORT is in leaves the call 접수 on the
+// server while the other program has it.
+TEST_F(AutoExportTest, TheLogEndAndTheHandOverMarkAreOutUntilTheirRepliesAreIn)
+{
+    upToLogi(5);
+    ASSERT_EQ(outcomeRequestsInFlight(), 1) << "the start log";
+    handOver(Reported().answer(), 901);
+    ASSERT_EQ(host().server.count("EXPLOGREGEND"), 1);
+    ASSERT_EQ(host().server.count("DRCALLEXPORT"), 1);
+    EXPECT_EQ(outcomeRequestsInFlight(), 2);
+    reply(host(), "EXPLOGREGEND", std::nullopt);
+    EXPECT_EQ(outcomeRequestsInFlight(), 1);
+    reply(host(), "DRCALLEXPORT", ok());
+    EXPECT_EQ(outcomeRequestsInFlight(), 0);
 }
 
 TEST_F(AutoExportTest, SwitchedOffProgramsAndBranchSettingsAreSkippedWithTheirLines)

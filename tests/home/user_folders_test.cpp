@@ -9,6 +9,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -366,7 +370,10 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
             const QString joined = journalText(current);
             for (const char *byHand : {"BYHAND-NEW", "BYHAND-OLD"})
                 EXPECT_TRUE(joined.contains(QLatin1String(byHand))) << byHand;
-            EXPECT_EQ(joined.count(QStringLiteral("ORDER-BOTH")), 1)
+            const QJsonArray open = QJsonDocument::fromJson(joined.toUtf8()).object()[QStringLiteral("open")].toArray();
+            EXPECT_EQ(std::count_if(open.begin(), open.end(),
+                                    [](const QJsonValue &e) { return e[QLatin1String("orderNo")] == QLatin1String("ORDER-BOTH"); }),
+                      1)
                 << "a hold in both is held once";
         } else {
             EXPECT_EQ(held.toStdString(), c.firstStart ? "" : "ORDER-BOTH,ORDER-NEW");
@@ -392,6 +399,39 @@ TEST_F(DocumentedUserFiles, ACopyTakenInThatCannotBeRemovedIsNamedAndNeverTakenI
 TEST_F(DocumentedUserFiles, ACopyTakenInThatComesBackIsNeverTakenInAgain)
 {
     takeInTwice(false);
+}
+
+// The member's journal as a build that marked copies by their fingerprints alone left it,
+// having taken in the earlier folder's copy at 10:00 and settled one of its holds its own way;
+// the copy's desk wrote on since. The hold settled is not held again, but named at sign-in.
+TEST_F(DocumentedUserFiles, ACopyTakenInByABuildThatMarkedNoPaymentsNamesWhatItDoesNotBringBack)
+{
+    const QString serverRoot = QStringLiteral("office.example/tavlin");
+    const QString current = PaymentJournal::fileFor(UserFolders::data(), serverRoot, 7);
+    const QString earlier = earlierJournal(serverRoot, 7);
+    ASSERT_TRUE(QDir().mkpath(UserFolders::data()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+    ASSERT_TRUE(PaymentJournal(current).write({entry("ORDER-OLD-2", 9000)}));
+    QJsonObject left = QJsonDocument::fromJson(journalText(current).toUtf8()).object();
+    left[QStringLiteral("takenIn")] = QJsonArray{QJsonObject{
+        {QStringLiteral("sha256"), QString(64, u'0')},
+        {QStringLiteral("file"), QDir::toNativeSeparators(earlier)},
+        {QStringLiteral("at"), QStringLiteral("2026-12-01T10:00:00")}}};
+    writeFile(current, QJsonDocument(left).toJson());
+    JournalEntry settled = entry("ORDER-OLD-1", 16500);
+    settled.payment.authno = QStringLiteral("30010001");
+    JournalEntry still = entry("ORDER-OLD-2", 9000);
+    still.payment.authno = QStringLiteral("30010002");
+    JournalEntry fresh = entry("ORDER-NEW", 4000);
+    fresh.detail.since = QDateTime(QDate(2026, 12, 1), QTime(11, 0));
+    ASSERT_TRUE(PaymentJournal(earlier).write({settled, still, fresh}));
+
+    EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-NEW,ORDER-OLD-2");
+    const QString alert = HeldPayments::takeAlert();
+    for (const QString &said : {QStringLiteral("다시 가져오지 않았습니다"), QDir::toNativeSeparators(earlier),
+                                QStringLiteral("ORDER-OLD-1")})
+        EXPECT_TRUE(alert.contains(said)) << said.toStdString() << " in " << alert.toStdString();
+    DataHome::reset();
 }
 
 // Qt's data folder on Windows is the roaming one, where earlier builds kept the journals;

@@ -258,10 +258,89 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
 }
 
 
-// An older desk still running writes on its journal after this member's took it in (the copy
-// could not be removed, or its desk wrote it again): taken in again, it brings only the holds
-// it did not hold before, never one settled here since.
-TEST_F(PaymentJournalTest, ACopyThatGrowsAfterItWasTakenInBringsOnlyItsNewEntries)
+// An older desk still running in an earlier folder, writing its journal there, taken in by
+// this member's journal at each sign-in (the copy could not be removed, or its desk wrote it
+// again).
+class JournalCopyTest : public PaymentJournalTest
+{
+protected:
+    using Outcome = PaymentJournal::TakenIn::Outcome;
+
+    // The older desk's journal, rewritten whole at each change as every desk writes it.
+    void olderDeskHolds(const std::vector<JournalEntry> &held) { ASSERT_TRUE(PaymentJournal(m_copy).write(held)); }
+    // A sign-in of this member: its journal read, the copy taken in; the holds it then has.
+    std::vector<JournalEntry> signIn(Outcome expected, std::vector<JournalEntry> *notBack = nullptr)
+    {
+        PaymentJournal journal(m_mine);
+        std::vector<JournalEntry> open = journal.load().open;
+        PaymentJournal::TakenIn taken = journal.takeIn(m_copy, open);
+        EXPECT_EQ(taken.outcome, expected);
+        if (notBack)
+            *notBack = std::move(taken.notBack);
+        return open;
+    }
+    // This member's desk works on its holds: its journal written with `open`.
+    void holdsHere(const std::vector<JournalEntry> &open)
+    {
+        PaymentJournal journal(m_mine);
+        journal.load();
+        ASSERT_TRUE(journal.write(open));
+    }
+    // A payment as the older desk holds it, first held at `since` on 2026-12-15.
+    static JournalEntry payment(int idpaymentresult, const char *orderNo, const char *step, QTime since,
+                                const char *authno = "")
+    {
+        JournalEntry e;
+        e.payment = {idpaymentresult, QString::fromLatin1(authno), QString::fromLatin1(orderNo), 22000};
+        e.detail = HeldDetail::of(515, 88, QString::fromLatin1(step));
+        e.detail.since = QDateTime(QDate(2026, 12, 15), since);
+        return e;
+    }
+    static JournalEntry with(JournalEntry e, const char *step, const char *authno)
+    {
+        e.detail.step = QString::fromLatin1(step);
+        e.payment.authno = QString::fromLatin1(authno);
+        return e;
+    }
+    // "id-or-order step approval" per hold, in order.
+    static std::string holds(const std::vector<JournalEntry> &open)
+    {
+        QStringList all;
+        for (const auto &e : open)
+            all << ((e.payment.idpaymentresult ? QString::number(e.payment.idpaymentresult) : e.payment.orderNo)
+                    + u' ' + e.detail.step + u' ' + e.payment.authno)
+                       .trimmed();
+        return all.join(u',').toStdString();
+    }
+    // This member's journal as a build that marked no payments left it: its copies marked by
+    // their fingerprints alone, or by their entries' texts too, and taken in at `at`.
+    void asLeftByAnEarlierBuild(bool entryMarks, const QString &at)
+    {
+        QFile f(m_mine);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonArray marks;
+        for (const QJsonValue &v : root[QStringLiteral("takenIn")].toArray()) {
+            QJsonObject mark = v.toObject();
+            mark.remove(QStringLiteral("payments"));
+            if (!entryMarks)
+                mark.remove(QStringLiteral("entries"));
+            mark[QStringLiteral("at")] = at;
+            marks.append(mark);
+        }
+        root[QStringLiteral("takenIn")] = marks;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(root).toJson());
+    }
+
+    const QString m_copy = m_dir.filePath(QStringLiteral("earlier/journal.json"));
+    const QString m_mine = m_dir.filePath(QStringLiteral("mine.json"));
+};
+
+// Taken in again, a copy brings only the holds it did not hold before, never one settled here
+// since.
+TEST_F(JournalCopyTest, ACopyThatGrowsAfterItWasTakenInBringsOnlyItsNewEntries)
 {
     const auto entry = [](const char *orderNo, int amount) {
         JournalEntry e;
@@ -275,35 +354,21 @@ TEST_F(PaymentJournalTest, ACopyThatGrowsAfterItWasTakenInBringsOnlyItsNewEntrie
             all << e.payment.orderNo;
         return all.join(u',');
     };
-    const QString copy = m_dir.filePath(QStringLiteral("earlier/journal.json"));
-    const QString mine = m_dir.filePath(QStringLiteral("mine.json"));
-    // The older desk's journal, rewritten whole at each change as every desk writes it.
-    const auto olderDeskHolds = [&](std::vector<JournalEntry> held) {
-        ASSERT_TRUE(PaymentJournal(copy).write(held));
-    };
-    // A sign-in of this member: its journal read, the copy taken in.
-    const auto signIn = [&](PaymentJournal::TakenIn::Outcome expected) {
-        PaymentJournal journal(mine);
-        std::vector<JournalEntry> open = journal.load().open;
-        EXPECT_EQ(journal.takeIn(copy, open).outcome, expected);
-        return open;
-    };
-    using Outcome = PaymentJournal::TakenIn::Outcome;
 
     olderDeskHolds({entry("A", 1000), entry("B", 2000)});
-    QFile first(copy);
+    QFile first(m_copy);
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     const QString firstMark = QString::fromLatin1(QCryptographicHash::hash(first.readAll(), QCryptographicHash::Sha256).toHex());
     std::vector<JournalEntry> open = signIn(Outcome::merged);
     EXPECT_EQ(orderNos(open).toStdString(), "A,B");
     // A build that marks only whole copies still finds this one marked.
-    QFile marked(mine);
+    QFile marked(m_mine);
     ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(marked.readAll()).object()[QStringLiteral("takenIn")][0][QStringLiteral("sha256")].toString(),
               firstMark);
 
     // A is settled here; the older desk writes on, still holding it, and takes a new one.
-    PaymentJournal settling(mine);
+    PaymentJournal settling(m_mine);
     settling.load();
     ASSERT_TRUE(settling.noteByHand(open.front(), QStringLiteral("결제사에서 취소됨"), {open.back()}));
     olderDeskHolds({entry("A", 1000), entry("B", 2000), entry("C", 3000)});
@@ -315,6 +380,84 @@ TEST_F(PaymentJournalTest, ACopyThatGrowsAfterItWasTakenInBringsOnlyItsNewEntrie
     // Written again as it was, it is the copy taken in before.
     olderDeskHolds({entry("A", 1000), entry("D", 4000)});
     EXPECT_EQ(orderNos(signIn(Outcome::mergedBefore)).toStdString(), "B,C,D");
+}
+
+// The older desk writes on the payments it holds (an approval number filled in, a later step,
+// a payment id once registered): a payment settled here stays settled, one held here stays
+// one hold, the newer of the two with all that either knows.
+TEST_F(JournalCopyTest, ACopyIsTakenInByPaymentWhateverItsDeskWroteOnItSince)
+{
+    const JournalEntry cancel = payment(201, "", "gatewayCancel", QTime(9, 0));
+    const JournalEntry authorising = payment(0, "T-202", "hold", QTime(9, 10)); // by its order number
+    olderDeskHolds({cancel, authorising});
+    std::vector<JournalEntry> open = signIn(Outcome::merged);
+    ASSERT_EQ(holds(open), "201 gatewayCancel,T-202 hold");
+
+    // 201 is settled here, with no record by hand.
+    holdsHere({open[1]});
+    JournalEntry registered = with(authorising, "record", "30010202");
+    registered.payment.idpaymentresult = 202;
+    const JournalEntry fresh = payment(203, "", "hold", QTime(10, 0));
+    olderDeskHolds({with(cancel, "gatewayCancel", "30010201"), registered, fresh});
+    open = signIn(Outcome::merged);
+    EXPECT_EQ(holds(open), "202 record 30010202,203 hold") << "201 stays settled; 202 is the copy's";
+    EXPECT_EQ(open[0].payment.orderNo, QStringLiteral("T-202"));
+
+    // Here 202 moves on and 203 is worked on; there 203 gets its approval number.
+    holdsHere({with(open[0], "callCancel", "30010202"), with(open[1], "gatewayCancel", "")});
+    olderDeskHolds({registered, with(fresh, "hold", "30010203"), payment(204, "", "hold", QTime(11, 0))});
+    open = signIn(Outcome::merged);
+    EXPECT_EQ(holds(open), "202 callCancel 30010202,203 gatewayCancel 30010203,204 hold")
+        << "the copy's 202 is as taken in; of 203, both changed: the step here, with the copy's approval";
+}
+
+// A copy an earlier build took in without marking its payments, written on by its desk since:
+// after the upgrade no hold settled here comes back, nor one held here twice.
+TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedBringsNoSettledHoldBack)
+{
+    const struct
+    {
+        const char *build;
+        bool entryMarks;
+        const char *afterUpgrade; // the holds once the copy written on since is taken in
+    } builds[] = {
+        // Nothing tells whether 302 changed here since: its step stays, the approval joins it.
+        {"marking whole copies only", false, "302 gatewayCancel 30010302,304 hold"},
+        {"marking entries by their text", true, "302 record 30010302,304 hold"},
+    };
+    for (const auto &b : builds) {
+        SCOPED_TRACE(b.build);
+        QFile::remove(m_mine);
+        const JournalEntry byHand = payment(301, "", "gatewayCancel", QTime(9, 0));
+        const JournalEntry stillHeld = payment(302, "", "gatewayCancel", QTime(9, 10));
+        const JournalEntry settledThen = payment(303, "", "hold", QTime(9, 20));
+        olderDeskHolds({byHand, stillHeld, settledThen});
+        std::vector<JournalEntry> open = signIn(Outcome::merged);
+        ASSERT_EQ(open.size(), 3u);
+        // That build settles 301 by hand and 303 its own way; the copy was taken in at 10:00.
+        PaymentJournal settling(m_mine);
+        settling.load();
+        ASSERT_TRUE(settling.noteByHand(open[0], QStringLiteral("결제사에서 취소됨"), {open[1], open[2]}));
+        holdsHere({open[1]});
+        ASSERT_NO_FATAL_FAILURE(asLeftByAnEarlierBuild(b.entryMarks, QStringLiteral("2026-12-15T10:00:00")));
+
+        // The upgrade; the older desk wrote on every payment, and took 304 at 11:00.
+        olderDeskHolds({with(byHand, "gatewayCancel", "30010301"), with(stillHeld, "record", "30010302"),
+                        with(settledThen, "hold", "30010303"), payment(304, "", "hold", QTime(11, 0))});
+        std::vector<JournalEntry> notBack;
+        open = signIn(Outcome::merged, &notBack);
+        EXPECT_EQ(holds(open), b.afterUpgrade);
+        // 303 was held there before the copy came here: settled here, by the PC's dates only.
+        EXPECT_EQ(holds(notBack), "303 hold 30010303") << "told, not held again";
+
+        // 302 is settled here after the upgrade; the older desk writes on it again.
+        holdsHere({open[1]});
+        olderDeskHolds({with(stillHeld, "callCancel", "30010302"), with(settledThen, "hold", "30010303"),
+                        payment(304, "", "hold", QTime(11, 0)), payment(305, "", "hold", QTime(12, 0))});
+        open = signIn(Outcome::merged, &notBack);
+        EXPECT_EQ(holds(open), "304 hold,305 hold");
+        EXPECT_TRUE(notBack.empty()) << "303 was told before: " << holds(notBack);
+    }
 }
 
 } // namespace

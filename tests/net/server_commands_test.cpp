@@ -439,8 +439,10 @@ TEST_F(ServerCommandsTest, CompensationsGoOutWithoutAnyRightAndSayWhy)
 }
 
 // The window's close waits for every write's reply: until it is in, nobody knows what the
-// server stored. Reads decide nothing (the board's refresh, a call opened), whatever right
-// they need.
+// server stored. That holds with or without a callback (the automatic hand-over sends
+// DRCALLEXPORT and EXPLOGREGEND with none) and whether its receiver still lives: the request
+// is out either way. Reads decide nothing (the board's refresh, a call opened), whatever
+// right they need.
 TEST_F(ServerCommandsTest, EveryWriteIsCountedInFlightUntilItEndsAndNoReadIs)
 {
     const std::set<std::string> reads{
@@ -451,21 +453,35 @@ TEST_F(ServerCommandsTest, EveryWriteIsCountedInFlightUntilItEndsAndNoReadIs)
         "CUSTMILHIST", "PRVMEMOGET", "DRVLIST",      "STAFFLIST",       "NOTILISTGET",
         "SUGGLISTGET", "APPSVCCNFGET", "MSGCNFGET",  "PAYMCNFGET",      "PRCCNFGET",
         "MILCNFGET"};
-    for (const auto &c : allCommands()) {
-        SCOPED_TRACE(c.command);
-        const bool writes = !reads.contains(c.command);
-        RecordingServer commands;
-        int answers = 0;
-        c.call(commands, [&](ReplyBytes) { ++answers; });
-        ASSERT_EQ(commands.sent.size(), 1u);
-        EXPECT_EQ(outcomeRequestsInFlight(), writes ? 1 : 0);
-        commands.answer(commands.sent.front(), std::nullopt);
-        EXPECT_EQ(answers, 1);
-        EXPECT_EQ(outcomeRequestsInFlight(), 0) << "the copy the server keeps counts no more";
+    enum class Heard { callback, none, receiverGone };
+    for (const Heard heard : {Heard::callback, Heard::none, Heard::receiverGone}) {
+        SCOPED_TRACE(heard == Heard::callback ? "with a callback"
+                     : heard == Heard::none   ? "with an empty callback"
+                                              : "its receiver gone before the send");
+        for (const auto &c : allCommands()) {
+            SCOPED_TRACE(c.command);
+            const bool writes = !reads.contains(c.command);
+            RecordingServer commands;
+            int answers = 0;
+            ReplyCallback callback;
+            if (heard == Heard::callback) {
+                callback = [&](ReplyBytes) { ++answers; };
+            } else if (heard == Heard::receiverGone) {
+                auto gone = std::make_unique<QObject>();
+                callback = {gone.get(), [&](ReplyBytes) { ++answers; }};
+            }
+            c.call(commands, std::move(callback));
+            ASSERT_EQ(commands.sent.size(), 1u);
+            EXPECT_EQ(outcomeRequestsInFlight(), writes ? 1 : 0);
+            commands.answer(commands.sent.front(), std::nullopt);
+            EXPECT_EQ(answers, heard == Heard::callback ? 1 : 0);
+            EXPECT_EQ(outcomeRequestsInFlight(), 0) << "the copy the server keeps counts no more";
+        }
     }
 }
 
-// However the request ends, it is counted once, and no more after.
+// However the request ends, it is counted once, and no more after; a receiver gone meanwhile
+// hears nothing, but the request is still out.
 TEST_F(ServerCommandsTest, AWriteInFlightEndsWhateverItsRoad)
 {
     const auto send = [](RecordingServer &commands, ReplyCallback callback) {
@@ -474,13 +490,16 @@ TEST_F(ServerCommandsTest, AWriteInFlightEndsWhateverItsRoad)
     const struct
     {
         const char *road;
-        std::function<void(std::optional<RecordingServer> &, std::unique_ptr<QObject> &)> end;
+        bool receiverGone;
+        std::function<void(std::optional<RecordingServer> &)> end;
         int answers;
     } roads[] = {
-        {"answered", [](auto &commands, auto &) { commands->answer("DRVREM", R"({"result":1})"); }, 1},
-        {"no reply", [](auto &commands, auto &) { commands->answer("DRVREM", std::nullopt); }, 1},
-        {"dropped unanswered", [](auto &commands, auto &) { commands.reset(); }, 0},
-        {"its receiver gone", [](auto &, auto &receiver) { receiver.reset(); }, 0},
+        {"answered", false, [](auto &commands) { commands->answer("DRVREM", R"({"result":1})"); }, 1},
+        {"no reply", false, [](auto &commands) { commands->answer("DRVREM", std::nullopt); }, 1},
+        {"dropped unanswered", false, [](auto &commands) { commands.reset(); }, 0},
+        {"its receiver gone, then answered", true,
+         [](auto &commands) { commands->answer("DRVREM", R"({"result":1})"); }, 0},
+        {"its receiver gone, then dropped", true, [](auto &commands) { commands.reset(); }, 0},
     };
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
@@ -489,33 +508,30 @@ TEST_F(ServerCommandsTest, AWriteInFlightEndsWhateverItsRoad)
         int answers = 0;
         send(*commands, {receiver.get(), [&](ReplyBytes) { ++answers; }});
         ASSERT_EQ(outcomeRequestsInFlight(), 1);
-        road.end(commands, receiver);
+        if (road.receiverGone) {
+            receiver.reset();
+            EXPECT_EQ(outcomeRequestsInFlight(), 1) << "nobody hears it, but it is out";
+        }
+        road.end(commands);
         EXPECT_EQ(outcomeRequestsInFlight(), 0);
         EXPECT_EQ(answers, road.answers);
-        if (commands && receiver && !commands->sent.front().answered) {
+        if (commands && !commands->sent.front().answered) {
             commands->answer("DRVREM", std::nullopt);
             EXPECT_EQ(outcomeRequestsInFlight(), 0);
         }
     }
-    // Nobody to tell: nothing to wait for.
-    RecordingServer commands;
-    auto gone = std::make_unique<QObject>();
-    ReplyCallback late{gone.get(), [](ReplyBytes) {}};
-    gone.reset();
-    send(commands, std::move(late));
-    send(commands, {});
-    EXPECT_EQ(commands.sent.size(), 2u);
-    EXPECT_EQ(outcomeRequestsInFlight(), 0);
     // Refused before it goes (the right is missing): nothing is out.
+    RecordingServer commands;
     auto clerk = std::make_shared<Staff>(*DataHome::signedInStaff.value());
     clerk->manCall = false;
     DataHome::signedInStaff = clerk;
     int answers = 0;
     commands.cancelDrCall(11, 0, [&](ReplyBytes) { ++answers; });
+    commands.cancelDrCall(11, 0, {});
     EXPECT_EQ(outcomeRequestsInFlight(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(commands.sent.size(), 2u);
+    EXPECT_TRUE(commands.sent.empty());
 }
 
 TEST_F(ServerCommandsTest, CallWithoutPaymentIsNotSent)

@@ -257,6 +257,18 @@ public:
         panel->onCardPaymentPressed();
     }
 
+    // As the automatic hand-over sends them: without the wait, nobody hearing the reply.
+    void markHandedOver()
+    {
+        const DrCallItemPtr row = rowInState1();
+        ASSERT_TRUE(row);
+        board()->host().commands().exportDrCall(false, row->iddrcall, {});
+    }
+    void closeAHandOverLog()
+    {
+        board()->host().commands().registExportLogEnd(1, 0, QString(), QString(), QStringLiteral("{}"), {});
+    }
+
 protected:
     DrCallItemPtr rowInState1()
     {
@@ -362,6 +374,45 @@ INSTANTIATE_TEST_SUITE_P(
                   &DeskRoads::changeInAnEditor},
         WriteRoad{"BoardCancel", "the board's 취소", "DRCALLCANCEL", &DeskRoads::cancelOnTheBoard},
         WriteRoad{"NoticeAdd", "a notice registered", "NOTIADD", &DeskRoads::addANotice}),
+    [](const ::testing::TestParamInfo<WriteRoad> &info) { return std::string(info.param.id); });
+
+// A write sent as the automatic hand-over sends its log's end and the call's hand-over mark:
+// no wait dialog and nobody to hear the reply. The window stays while it is out and says why
+// (closed, the call would stay 접수 while the other program has it); once the request ends, it
+// closes.
+class CloseDuringAnUnheardWriteTest : public DeskRoads, public ::testing::WithParamInterface<WriteRoad>
+{
+};
+
+TEST_P(CloseDuringAnUnheardWriteTest, TheWindowStaysUntilTheRequestEnds)
+{
+    const WriteRoad &road = GetParam();
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    ASSERT_NO_FATAL_FAILURE(openTheBoard());
+    ASSERT_TRUE(waitFor([&] { return outcomeRequestsInFlight() == 0; }));
+    const int before = sent(road.command);
+    m_server.planFaults(road.command, {standin::Fault::lose});
+    (this->*road.send)();
+    ASSERT_TRUE(waitFor([&] { return sent(road.command) == before + 1; }));
+    EXPECT_FALSE(WaitOverlay::heldOver(m_app.get())) << "no wait dialog keeps the window";
+    EXPECT_EQ(outcomeRequestsInFlight(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(triesTheWindowsClose(windowSystem, waitInFlightText()));
+    EXPECT_EQ(outcomeRequestsInFlight(), 1);
+
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return outcomeRequestsInFlight() == 0; }));
+    EXPECT_EQ(sent(road.command), before + 1);
+    EXPECT_TRUE(windowSystem.close(m_app.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unheard, CloseDuringAnUnheardWriteTest,
+    ::testing::Values(
+        WriteRoad{"HandOverMark", "the call marked 이관 after its hand-over", "DRCALLEXPORT",
+                  &DeskRoads::markHandedOver},
+        WriteRoad{"LogEnd", "a hand-over's log closed", "EXPLOGREGEND", &DeskRoads::closeAHandOverLog}),
     [](const ::testing::TestParamInfo<WriteRoad> &info) { return std::string(info.param.id); });
 
 // A request whose reply tells what a write did, with or without the wait dialog over it: the

@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,7 +87,8 @@ public:
         if (s.answered)
             ADD_FAILURE() << s.command.toStdString() << " answered twice";
         s.answered = true;
-        const ReplyCallback callback = s.reply; // answering may send more and move `s`
+        // Let go of, as the link lets go of it once answered; answering may send more and move `s`.
+        const ReplyCallback callback = std::exchange(s.reply, {});
         const bool held = s.showProgress;
         if (held && m_host)
             m_host->releaseProgress();

@@ -22,6 +22,7 @@ struct CommandNeed
     // For neverBlocked: why it must go out whatever the member's rights.
     const char *why = nullptr;
     // Whether the server stores something: until its reply is in, nobody knows what it did.
+    // The one send counts it in flight until its request ends, with or without a callback.
     bool writes = true;
 };
 

@@ -32,6 +32,20 @@ private:
     bool m_ended = false;
 };
 
+// `callback`, ending `ticket` at its answer; under the callback's own receiver.
+ReplyCallback endingAtAnswer(std::shared_ptr<Ticket> ticket, ReplyCallback callback)
+{
+    const bool named = callback.hasReceiver();
+    QObject *receiver = callback.receiver();
+    auto answer = [ticket = std::move(ticket), callback = std::move(callback)](ReplyBytes reply) {
+        ticket->end();
+        callback(std::move(reply));
+    };
+    if (!named)
+        return answer;
+    return {receiver, std::move(answer)};
+}
+
 } // namespace
 
 int outcomeRequestsInFlight()
@@ -44,19 +58,20 @@ ReplyCallback awaitingOutcome(ReplyCallback callback)
     if (!callback || !callback.receiverAlive())
         return callback;
     auto ticket = std::make_shared<Ticket>();
-    auto answer = [ticket, callback](ReplyBytes reply) {
-        ticket->end();
-        callback(std::move(reply));
-    };
-    if (!callback.hasReceiver())
-        return answer;
-    QObject *receiver = callback.receiver();
-    ticket->watch(QObject::connect(receiver, &QObject::destroyed,
-                                   [weak = std::weak_ptr<Ticket>(ticket)] {
-                                       if (const auto alive = weak.lock())
-                                           alive->end();
-                                   }));
-    return {receiver, std::move(answer)};
+    if (callback.hasReceiver())
+        ticket->watch(QObject::connect(callback.receiver(), &QObject::destroyed,
+                                       [weak = std::weak_ptr<Ticket>(ticket)] {
+                                           if (const auto alive = weak.lock())
+                                               alive->end();
+                                       }));
+    return endingAtAnswer(std::move(ticket), std::move(callback));
+}
+
+ReplyCallback writeInFlight(ReplyCallback callback)
+{
+    // Ends at the answer, or when the link lets go of the callback unanswered: a receiver
+    // that is gone only keeps the answer from being heard.
+    return endingAtAnswer(std::make_shared<Ticket>(), std::move(callback));
 }
 
 } // namespace tavlin

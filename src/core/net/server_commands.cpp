@@ -106,7 +106,7 @@ void ServerCommands::send(bool showProgress, const char *command, Body &body,
         return;
     }
     requestToServer(showProgress, QString::fromLatin1(command), body.wrapped(),
-                    need->writes ? awaitingOutcome(std::move(callback)) : std::move(callback));
+                    need->writes ? writeInFlight(std::move(callback)) : std::move(callback));
 }
 
 void ServerCommands::notSent(const char *command, const std::string &why, ReplyCallback callback)

@@ -96,6 +96,82 @@ QString entryMark(const JournalEntry &e)
     return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex());
 }
 
+// The payment an entry holds, by every name it goes by: its payment id, and its order number
+// (the only one while an authorisation is unregistered). Entries that share a name hold the
+// same payment, whatever else their texts say; one with neither is known by its text alone.
+QStringList paymentKeys(const JournalEntry &e)
+{
+    QStringList keys;
+    if (e.payment.idpaymentresult != 0)
+        keys << QStringLiteral("id:%1").arg(e.payment.idpaymentresult);
+    if (!e.payment.orderNo.isEmpty())
+        keys << QStringLiteral("order:") + e.payment.orderNo;
+    return keys;
+}
+
+bool sharesKey(const QStringList &a, const QStringList &b)
+{
+    return std::any_of(a.begin(), a.end(), [&b](const QString &k) { return b.contains(k); });
+}
+
+// Of two entries of one payment, the newer, completed with what only the other knows (an
+// approval number, a payment id). The copy's is newer when its desk changed it since it was
+// taken in and this one is as taken in; this one, when the copy's is as taken in; else the
+// later hold (its desk held the payment anew at a later step), this one when that is unknown.
+JournalEntry newerOf(const JournalEntry &here, const JournalEntry &copy, const std::set<QString> &asTakenIn)
+{
+    const bool copyAsTaken = asTakenIn.count(entryMark(copy)) != 0;
+    const bool hereAsTaken = asTakenIn.count(entryMark(here)) != 0;
+    const bool laterHold = copy.detail.since.isValid() && here.detail.since.isValid()
+                           && copy.detail.since > here.detail.since;
+    const bool copyNewer = !copyAsTaken && (hereAsTaken || laterHold);
+    JournalEntry newer = copyNewer ? copy : here;
+    const JournalEntry &other = copyNewer ? here : copy;
+    const auto fill = [](auto &field, const auto &from, const auto &none) {
+        if (field == none)
+            field = from;
+    };
+    fill(newer.payment.idpaymentresult, other.payment.idpaymentresult, 0);
+    fill(newer.payment.authno, other.payment.authno, QString());
+    fill(newer.payment.orderNo, other.payment.orderNo, QString());
+    fill(newer.payment.amount, other.payment.amount, 0);
+    fill(newer.detail.iddrcall, other.detail.iddrcall, 0);
+    fill(newer.detail.idpayment, other.detail.idpayment, 0);
+    fill(newer.detail.replaces, other.detail.replaces, 0);
+    newer.detail.refund = newer.detail.refund || other.detail.refund;
+    // First held at the earlier of the two.
+    if (!newer.detail.since.isValid() || (other.detail.since.isValid() && other.detail.since < newer.detail.since))
+        newer.detail.since = other.detail.since;
+    return newer;
+}
+
+// The payments of the entries of `list` (a by-hand record).
+void addKeysOf(const QJsonArray &list, std::set<QString> &keys)
+{
+    for (const QJsonValue &v : list)
+        if (const auto e = entryFrom(v))
+            for (const QString &k : paymentKeys(*e))
+                keys.insert(k);
+}
+
+// A copy taken in by a build that marked no payments: what this journal held when a build
+// that marks them first read it, any of which may have come from that copy, is marked as
+// held here.
+void markHeldHere(QJsonArray &takenIn, const std::vector<JournalEntry> &open)
+{
+    QJsonArray held;
+    for (const JournalEntry &e : open)
+        for (const QString &k : paymentKeys(e))
+            held.append(k);
+    for (qsizetype i = 0; i < takenIn.size(); ++i) {
+        QJsonObject copy = takenIn[i].toObject();
+        if (copy.contains(QLatin1String("payments")) || copy.contains(QLatin1String("heldHere")))
+            continue;
+        copy.insert(QStringLiteral("heldHere"), held);
+        takenIn[i] = copy;
+    }
+}
+
 struct JournalRead
 {
     std::vector<JournalEntry> open;
@@ -175,6 +251,7 @@ PaymentJournal::Loaded PaymentJournal::load()
         loaded.registrations = std::move(read.registrations);
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
         m_takenIn = read.takenIn;
+        markHeldHere(m_takenIn, loaded.open);
         return loaded;
     }
     // Kept aside whole: it may name a charge nobody else knows of.
@@ -195,29 +272,76 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     JournalRead theirs = readJournal(other);
     const auto fingerprint = QLatin1String("sha256");
     const auto entries = QLatin1String("entries");
+    const auto payments = QLatin1String("payments");
     const auto takenBefore = [&](const QJsonValue &v) { return v[fingerprint].toString() == theirs.fingerprint; };
     if (!theirs.fingerprint.isEmpty() && std::any_of(m_takenIn.begin(), m_takenIn.end(), takenBefore))
         return {Outcome::mergedBefore, {}, removeCopy(other)};
     if (!theirs.why.isEmpty())
         return {Outcome::unreadable, theirs.why, {}};
-    // A copy its desk wrote on since it was taken in brings only what it did not hold then:
-    // a hold settled here since must not come back.
-    std::set<QString> taken;
-    for (const QJsonValue &copy : std::as_const(m_takenIn))
+    // What the copies taken in before say: the entries' texts and the payments they held then
+    // (a payment held here once and no longer is settled here), and when this copy was taken
+    // in by a build that marked no payments.
+    const QString file = QDir::toNativeSeparators(other);
+    std::set<QString> asTakenIn;
+    std::set<QString> heldBefore; // or settled by hand
+    bool payMarked = false;
+    QDateTime unmarkedAt;
+    for (const QJsonValue &copy : std::as_const(m_takenIn)) {
         for (const QJsonValue &mark : copy[entries].toArray())
-            taken.insert(mark.toString());
+            asTakenIn.insert(mark.toString());
+        for (const QLatin1String list : {payments, QLatin1String("heldHere")})
+            for (const QJsonValue &key : copy[list].toArray())
+                heldBefore.insert(key.toString());
+        if (copy[QLatin1String("file")].toString() != file)
+            continue;
+        if (copy.toObject().contains(payments)) {
+            payMarked = true;
+            continue;
+        }
+        const QDateTime at = QDateTime::fromString(copy[QLatin1String("at")].toString(), Qt::ISODate);
+        if (at.isValid() && (!unmarkedAt.isValid() || at > unmarkedAt))
+            unmarkedAt = at;
+    }
+    if (m_byHand)
+        addKeysOf(QJsonDocument::fromJson(*m_byHand).array(), heldBefore);
+    addKeysOf(theirs.byHand, heldBefore);
+    if (payMarked)
+        unmarkedAt = QDateTime();
+
     QJsonArray marks;
+    QJsonArray keys;
     std::vector<JournalEntry> both = open;
+    std::vector<JournalEntry> notBack;
     for (JournalEntry &e : theirs.open) {
         const QString mark = entryMark(e);
+        const QStringList named = paymentKeys(e);
         marks.append(mark);
-        if (taken.count(mark) != 0)
+        for (const QString &k : named)
+            keys.append(k);
+        // Held here: one hold of it, the newer.
+        const auto here = std::find_if(both.begin(), both.end(),
+                                       [&named](const JournalEntry &b) { return sharesKey(paymentKeys(b), named); });
+        if (here != both.end()) {
+            *here = newerOf(*here, e, asTakenIn);
+            marks.append(entryMark(*here)); // as it stands here now
+            continue;
+        }
+        // Held here before and no longer, or settled by hand: settled here, whatever the
+        // copy's desk wrote on it since.
+        if (asTakenIn.count(mark) != 0 || std::any_of(named.begin(), named.end(),
+                                                      [&heldBefore](const QString &k) { return heldBefore.count(k) != 0; }))
             continue;
         // The same hold in both (a copied file) comes back once.
         const QJsonObject json = entryJson(e);
-        if (std::none_of(both.begin(), both.end(),
-                         [&json](const JournalEntry &b) { return entryJson(b) == json; }))
-            both.push_back(std::move(e));
+        if (std::any_of(both.begin(), both.end(), [&json](const JournalEntry &b) { return entryJson(b) == json; }))
+            continue;
+        // Its desk held it before this copy was taken in unmarked: it came here then, and is
+        // settled here by all that is known. Told, not held again: only the PC's dates say so.
+        if (unmarkedAt.isValid() && e.detail.since.isValid() && e.detail.since <= unmarkedAt) {
+            notBack.push_back(std::move(e));
+            continue;
+        }
+        both.push_back(std::move(e));
     }
     std::vector<QJsonValue> byHand;
     for (const QJsonArray &list :
@@ -240,9 +364,10 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     // Marked in the same write that takes its holds: a copy that stays is never taken twice.
     // Its entries are marked with it; a build that knows only the whole file's mark reads past them.
     m_takenIn.append(QJsonObject{{fingerprint, theirs.fingerprint},
-                                 {QStringLiteral("file"), QDir::toNativeSeparators(other)},
+                                 {QStringLiteral("file"), file},
                                  {QStringLiteral("at"), QDateTime::currentDateTime().toString(Qt::ISODate)},
-                                 {entries, marks}});
+                                 {entries, marks},
+                                 {payments, keys}});
     while (m_takenIn.size() > kTakenInKept)
         m_takenIn.removeFirst();
     if (!save(both)) {
@@ -251,7 +376,7 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
         return {Outcome::notWritten, {}, {}};
     }
     open = std::move(both);
-    return {Outcome::merged, {}, removeCopy(other)};
+    return {Outcome::merged, {}, removeCopy(other), std::move(notBack)};
 }
 
 bool PaymentJournal::write(const std::vector<JournalEntry> &open)
@@ -420,6 +545,16 @@ QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEn
             qInfo().noquote() << "payment journal:"
                               << (taken->outcome == Outcome::merged ? "took in" : "taken in before:")
                               << file;
+            if (!taken->notBack.empty()) {
+                QStringList names;
+                for (const JournalEntry &e : taken->notBack)
+                    names << QStringLiteral("- ") + HeldPayments::nameOf(e);
+                alert << QStringLiteral(
+                             "이전 폴더의 결제 기록 파일을 합치면서, 예전에 이 직원의 결제 기록으로 "
+                             "가져와 처리한 것으로 보이는 결제는 다시 가져오지 않았습니다.\n%1\n%2\n"
+                             "결제사에서 처리를 마치지 못한 결제가 아닌지 확인하세요.")
+                             .arg(file, names.join(u'\n'));
+            }
             if (taken->stays.isEmpty())
                 QDir().rmdir(folder);
             else

@@ -78,7 +78,8 @@ public:
         bool ok = true;  // false when it could not be read nor moved aside
     };
     // A missing file holds nothing. An unreadable one is kept under another name, never
-    // dropped, and reads as empty.
+    // dropped, and reads as empty. The copies an earlier build took in without marking their
+    // payments get the payments held now marked as held here.
     Loaded load();
     struct TakenIn
     {
@@ -86,14 +87,21 @@ public:
         Outcome outcome = Outcome::merged;
         QString why;   // unreadable: what the reading said
         QString stays; // merged, now or before: why the copy could not be removed ("" gone)
+        // merged: holds of a copy taken in before by a build that marked no payments, which
+        // its desk held before then and this journal holds no more: settled here by all the
+        // PC's dates say, so not held again, but for the operator to hear of.
+        std::vector<JournalEntry> notBack = {};
     };
     // Takes in the journal of the same member at `other` (one an earlier build left in
-    // another folder): its open entries that `open` lacks and its by-hand record, written
-    // here with `open`, which then holds them, and with the copy's fingerprint and its
-    // entries' marks; `other` is then removed. A copy that stays or comes back is never
-    // merged whole again: of a copy its desk wrote on since, only the entries not taken in
-    // before come (a hold settled since stays settled); one unchanged is taken in before.
-    // An unreadable `other`, or one this journal cannot be written with, stays as it was.
+    // another folder): its open entries and its by-hand record, written here with `open`,
+    // which then holds them, and with the copy's fingerprint, its entries' marks and the
+    // payments it held; `other` is then removed. Entries are taken by the payment they hold
+    // (its payment id or order number): one held here keeps one hold, the newer of the two
+    // completed with what only the other knows; one held here before and no longer, or
+    // settled by hand, is settled here and never comes back, whatever its desk wrote on it
+    // since. A copy that stays unchanged
+    // is taken in before. An unreadable `other`, or one this journal cannot be written with,
+    // stays as it was.
     TakenIn takeIn(const QString &other, std::vector<JournalEntry> &open);
 
     // False when the file could not be written (the old one stays as it was).
@@ -106,7 +114,7 @@ private:
 
     QString m_path;
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
-    QJsonArray m_takenIn;               // the copies taken in, by fingerprint and by entry
+    QJsonArray m_takenIn;               // the copies taken in, by fingerprint, entry and payment
 };
 
 // DataHome's held payments as the journal of the signed-in member keeps them. DataHome
