@@ -66,6 +66,16 @@ const Measured *find(const std::string &name)
     return it == results().end() ? nullptr : &it->second;
 }
 
+// Said after a resident figure whose program could not be started with its code read from
+// disk: the figure then moves with the page cache the linker's writes left.
+const char *codeRead(const Measured &m)
+{
+    const auto it = m.counters.find("code_from_disk");
+    return it != m.counters.end() && it->second == 0
+               ? " (code pages as the page cache held them: no copy could be left on disk)"
+               : "";
+}
+
 void printRatios()
 {
     std::printf("\nRATIOS\n");
@@ -91,12 +101,12 @@ void printRatios()
     }
     if (const Measured *board = find("BM_BoardResident/iterations:3/real_time"))
         std::printf("resident memory with the 5,000-call board open: %.1f MB (budget 60 MB; map page not "
-                    "opened) -- home shown, board opened, one search read and painted\n",
-                    board->counters.at("rss_kb") / 1024.0);
+                    "opened) -- home shown, board opened, one search read and painted%s\n",
+                    board->counters.at("rss_kb") / 1024.0, codeRead(*board));
     if (const Measured *board = find("BM_BoardResidentRefreshing/iterations:3/real_time"))
         std::printf("resident memory with the 5,000-call board on auto refresh: %.1f MB -- as above after three "
-                    "reads; the parser's buffers stay for the next read while the loop runs\n",
-                    board->counters.at("rss_kb") / 1024.0);
+                    "reads; the parser's buffers stay for the next read while the loop runs%s\n",
+                    board->counters.at("rss_kb") / 1024.0, codeRead(*board));
 
     const Measured *app = find("BM_ColdStartApp/iterations:20/real_time");
     const Measured *bare = find("BM_ColdStartBare/iterations:20/real_time");
@@ -105,8 +115,8 @@ void printRatios()
                     "home screen shown, offscreen (%.1f ms vs %.1f ms)\n",
                     app->realNs / bare->realNs, bare->counters.at("widgets"), app->realNs / 1e6,
                     bare->realNs / 1e6);
-        std::printf("resident memory at the home screen: %.1f MB (bare window %.1f MB)\n",
-                    app->counters.at("rss_kb") / 1024.0, bare->counters.at("rss_kb") / 1024.0);
+        std::printf("resident memory at the home screen: %.1f MB (bare window %.1f MB)%s\n",
+                    app->counters.at("rss_kb") / 1024.0, bare->counters.at("rss_kb") / 1024.0, codeRead(*app));
     }
 
     for (const char *kind : {"D2", "D5"}) {
