@@ -241,14 +241,20 @@ protected:
                 shown.answer.none();
                 continue;
             }
-            // Ours: the row of an order new on the office's books that another desk did not make.
+            // Ours: the row of an order new on the office's books that another desk did not make,
+            // else the 재접수's own call (registered again in place).
             const std::set<int> now = officeCalls();
             int row = -1;
+            int own = -1;
             for (int i = 0; i < shown.choice.rows.size(); ++i) {
                 const int id = shown.choice.rows[i].value(0).toInt();
                 if (!before.contains(id) && now.contains(id) && id != m_otherDesk)
                     row = i;
+                if (m_sourceCall != 0 && id == m_sourceCall)
+                    own = i;
             }
+            if (row < 0)
+                row = own;
             EXPECT_GE(row, 0) << "our call is among the rows";
             shown.answer.pick(row);
         }
@@ -747,12 +753,13 @@ TEST_F(LostRegistrationTest, ADateCountsOnlyWhileAnotherClockAgrees)
                                      << int(way) << ", this PC " << pc.count() << " s ahead, " << date.name
                                      << (writesKnown ? ", the office's writes known" : ", no write known")
                                      << ", " << (stored ? "stored" : "not stored"));
+                        // The Date as it is from the desk's start on.
                         freshDeskClock();
+                        dateHeader(date.header);
                         m_sourceCall = earlierTrip(pc, road == Road::reApply);
                         if (writesKnown)
                             knowOfficesWrites();
-                        const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none,
-                                          [&] { dateHeader(date.header); });
+                        const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none);
                         dateHeader({});
                         const QString what = road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수");
                         const bool toldUnknown = shown(call_editor::registrationUnknownText(what));
