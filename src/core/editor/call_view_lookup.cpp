@@ -38,8 +38,8 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(9999, 12, 31);
 
-// A trusted server clock's time before the sending, and the Date's clock may stand a little
-// apart from the one regdate is written with.
+// Slack before the server's time at the sending: the Date's clock may stand a little apart
+// from the one regdate is written with.
 constexpr qint64 kSentSlackSecs = 60;
 
 // Whether `row` may have been registered after the server's time `from` (less the slack):

@@ -131,8 +131,9 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
 
 // The rows that may be `sent`, an unpaid registration: rows of its branch, member, phone and
 // call type that were not listed before, not registered before `before.serverAt` (less a
-// minute) and are not among `known`, the calls this desk registered itself; for a 재접수 (a call id in `sent`) also its own row when it bears the
-// marks of a new registration (see ownRowSince).
+// minute) and are not among `known`, the calls this desk registered itself; for a 재접수 (a
+// call id in `sent`) also its own row when it bears the marks of a new registration (see
+// ownRowSince).
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
                                               const DrCall &sent, const ListedBefore &before,
                                               const std::set<int> &known);
