@@ -2,6 +2,7 @@
 
 #include "board_test_rows.h"
 #include "core/board/dr_call_list_controller.h"
+#include "core/editor/call_view_lookup.h"
 #include "virtual_board.h"
 
 #include <map>
@@ -382,6 +383,62 @@ TEST_F(DrCallListLoop, SelectionLoadsTheCallAndSurvivesTheRefresh)
     // The same row tapped again clears the selection.
     board._onDrCallItemSelected(502);
     EXPECT_EQ(board.selectedId(), 0);
+}
+
+// 경과 counts on the server's clock as the board's list tells it: one row stamped ahead (an
+// office clock that ran fast and was put right, or 2099) among right rows never moves it,
+// whether the Date is right (with this PC right or days off) or absent. Minutes ahead, with
+// no Date, nothing can tell from a newer write.
+TEST(DrCallListClock, OneRowStampedAheadDoesNotMoveTheDesksClock)
+{
+    const struct
+    {
+        const char *name;
+        const char *ahead; // the odd row's updatedate; the server's now is 2026-12-14 09:30
+    } rows[] = {
+        {"minutes ahead", "2026-12-14 09:40:00"},
+        {"two days ahead", "2026-12-16 09:00:00"},
+        {"in 2099", "2099-12-14 09:00:00"},
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<qint64> serverAheadMs; // nothing: no Date
+        qint64 pcAheadDays;
+    } clocks[] = {
+        {"the Date right, this PC right", 0, 0},
+        {"the Date right, this PC 3 days ahead", -3 * 86400000LL, 3},
+        {"no Date", std::nullopt, 0},
+    };
+    for (const auto &r : rows) {
+        for (const auto &c : clocks) {
+            SCOPED_TRACE(::testing::Message() << r.name << ", " << c.name);
+            VirtualBoard services;
+            services.host.clock = services.host.clock.addDays(c.pcAheadDays);
+            services.host.serverAheadMs = c.serverAheadMs;
+            DrCallListController board{services.host, VirtualBoard::decoder()};
+            board.onInitState(QStringLiteral("11"), 9);
+            json::JsonOut odd = row(503, 1);
+            odd["regdate"] = "2026-12-14 09:10:00";
+            odd["updatedate"] = r.ahead;
+            json::JsonOut late = row(502, 1);
+            late["regdate"] = "2026-12-14 09:15:00";
+            late["updatedate"] = "2026-12-14 09:16:00";
+            services.answer(reply(json::JsonOut::array({row(501, 1), late, odd})));
+            ASSERT_EQ(board.filteredCallItems().size(), 3u);
+            // Row 501, registered at 09:00: 30분 by a trusted Date; without one, by the newest
+            // right write (09:16) counted on.
+            const DrCallItem &first = *board.filteredCallItems().front();
+            ASSERT_EQ(first.iddrcall, 501);
+            const QString elapsed = first.getElepsedTime(call_editor::writtenClockNow(services.host));
+            if (c.serverAheadMs)
+                EXPECT_EQ(elapsed, QStringLiteral("30분"));
+            else if (std::string_view(r.name) == "minutes ahead")
+                EXPECT_EQ(elapsed, QStringLiteral("40분"));
+            else
+                EXPECT_EQ(elapsed, QStringLiteral("16분"));
+        }
+    }
 }
 
 } // namespace

@@ -77,15 +77,19 @@ TEST(CallLookUp, TheDaysReadAreAroundEveryClockTheDeskHas)
     }
 }
 
-// "Not stored" needs a clock of the server from after the sending in the days read: a Date of
-// a later reply, or a time it wrote later than any known at the sending. Old rows' times, a
-// Date from before the sending, or one outside the days read tell nothing.
+// "Not stored" needs the server's day from after the sending in the days read: the Date of a
+// later reply, and only while another clock agrees with it within a day (this PC's when it
+// came, or a time the server wrote that another agrees with). A Date alone, a time written
+// alone, one row stamped ahead, a Date from before the sending or outside the days read tell
+// nothing.
 TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
 {
     const std::vector<CallDays> read = {{QDate(2026, 12, 14), QDate(2026, 12, 16)}};
     const QDateTime pc(kToday, QTime(10, 0));
+    const QDateTime pcOff = pc.addDays(3);
     const QDateTime inRead(kToday, QTime(10, 0));
     const QByteArray inReadDate = "Tue, 15 Dec 2026 10:00:00 GMT";
+    const auto rows = [](std::initializer_list<QDateTime> times) { return std::vector<QDateTime>(times); };
     const struct
     {
         const char *name;
@@ -93,39 +97,45 @@ TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
         std::function<void(ServerClock &)> after;  // replies since
         bool certain;
     } cases[] = {
-        {"a Date after the sending in a day read", {},
+        {"a Date after the sending in a day read, this PC agreeing", {},
          [&](ServerClock &c) { c.noteDate(inReadDate, pc); }, true},
         {"its day the first read: the sending may lie a day earlier", {},
-         [&](ServerClock &c) { c.noteDate("Mon, 14 Dec 2026 00:05:00 GMT", pc); }, false},
+         [&](ServerClock &c) {
+             c.noteDate("Mon, 14 Dec 2026 00:05:00 GMT", QDateTime(QDate(2026, 12, 14), QTime(0, 5)));
+         },
+         false},
         {"a Date only before the sending", [&](ServerClock &c) { c.noteDate(inReadDate, pc); }, {},
          false},
         {"a Date after the sending of another clock", {},
          [&](ServerClock &c) { c.noteDate("Thu, 14 Jan 2027 10:00:00 GMT", pc); }, false},
         {"no Date, a garbled one after", {},
          [&](ServerClock &c) { c.noteDate("Thu, 99 Foo 20x6 25:61:00 GMT", pc); }, false},
-        {"a time written after the sending, later than any known",
-         [&](ServerClock &c) { c.noteWritten(inRead.addSecs(-600), pc); },
+        {"a Date in a day read, this PC 3 days off, nothing written", {},
+         [&](ServerClock &c) { c.noteDate(inReadDate, pcOff); }, false},
+        {"the same, times the server wrote agreeing with it",
          [&](ServerClock &c) {
-             c.noteDate({}, pc);
-             c.noteWritten(inRead, pc);
+             c.noteDate({}, pcOff);
+             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), pcOff);
          },
-         true},
-        // The look-up's own rows lie in the days read: with nothing written known at the
-        // sending, an old call's time there says nothing of the day the call went.
-        {"rows' times read after the sending, none known at it", {},
+         [&](ServerClock &c) { c.noteDate(inReadDate, pcOff); }, true},
+        {"the same, one row alone agreeing with it",
          [&](ServerClock &c) {
-             c.noteDate({}, pc);
-             c.noteWritten(inRead, pc);
+             c.noteDate({}, pcOff);
+             c.noteWritten(rows({inRead.addSecs(-3600)}), pcOff);
          },
-         false},
-        {"old rows' times read after the sending",
+         [&](ServerClock &c) { c.noteDate(inReadDate, pcOff); }, false},
+        {"a Date 30 days on, this PC and the times written today",
          [&](ServerClock &c) {
              c.noteDate({}, pc);
-             c.noteWritten(inRead, pc);
+             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), pc);
          },
+         [&](ServerClock &c) { c.noteDate("Thu, 14 Jan 2027 10:00:00 GMT", pc); }, false},
+        // A time written alone is one clock, however new.
+        {"no Date, a time written after the sending, later than any known",
+         [&](ServerClock &c) { c.noteWritten(rows({inRead.addSecs(-600), inRead.addSecs(-900)}), pc); },
          [&](ServerClock &c) {
              c.noteDate({}, pc);
-             c.noteWritten(inRead.addSecs(-600), pc);
+             c.noteWritten(rows({inRead, inRead.addSecs(-60)}), pc);
          },
          false},
     };
@@ -139,6 +149,41 @@ TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
         if (c.after)
             c.after(host.ownClock);
         EXPECT_EQ(holdsDayOfSending(read, sent, host.ownClock), c.certain);
+    }
+}
+
+// A time the server wrote is kept only once another agrees with it: the next row of the same
+// reply within a day below it, the time kept, or the reply's Date. One row stamped ahead (by
+// days, or in 2099) among right rows is passed over; minutes ahead no clock can tell apart.
+TEST(CallLookUp, OneRowStampedAheadIsNotKept)
+{
+    const QDateTime pc(kToday, QTime(10, 0));
+    const QDateTime right(kToday, QTime(9, 50));
+    const struct
+    {
+        const char *name;
+        std::vector<QDateTime> rows;
+        QByteArray date;
+        std::optional<QDateTime> kept;
+    } cases[] = {
+        {"right rows", {right, right.addSecs(-1200)}, {}, right},
+        {"one row alone", {right}, {}, std::nullopt},
+        {"one row alone, the reply's Date agreeing", {right}, "Tue, 15 Dec 2026 10:00:00 GMT", right},
+        {"one row two days ahead", {right.addDays(2), right, right.addSecs(-1200)}, {}, right},
+        {"one row in 2099", {QDateTime(QDate(2099, 1, 1), QTime(0, 0)), right, right.addSecs(-60)}, {}, right},
+        {"one row two days ahead, the Date right",
+         {right.addDays(2), right, right.addSecs(-1200)}, "Tue, 15 Dec 2026 10:00:00 GMT", right},
+        {"one row minutes ahead", {right.addSecs(1800), right}, {}, right.addSecs(1800)},
+        {"two rows two days ahead, nothing else", {right.addDays(2), right.addDays(2).addSecs(-60)}, {},
+         right.addDays(2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerClock clock;
+        clock.noteDate(c.date, pc);
+        clock.noteWritten(c.rows, pc);
+        const std::optional<ClockReading> kept = clock.newestWritten();
+        EXPECT_EQ(kept ? std::optional<QDateTime>(kept->server) : std::nullopt, c.kept);
     }
 }
 
@@ -256,9 +301,9 @@ TEST(CallLookUp, AReApplysOwnRowIsRegisteredAsItStoodOrUnclear)
     }
 }
 
-// 경과 counts on the server's clock, and the Date is taken for it only while it agrees with
-// the newest time the server wrote; a Date of another clock gives way to that time, counted
-// on since it came, never a negative or a years-long figure.
+// 경과 counts on the server's clock, and the Date is taken for it only while another clock
+// agrees with it (here this PC, or the time the server wrote); a Date of another clock gives
+// way to that time, counted on since it came, never a negative or a years-long figure.
 TEST(CallLookUp, ElapsedTimeStaysSaneWhateverTheDateSays)
 {
     const QDateTime pc(kToday, QTime(10, 0));
@@ -286,7 +331,8 @@ TEST(CallLookUp, ElapsedTimeStaysSaneWhateverTheDateSays)
         host.clock = pc.addSecs(-300);
         host.serverAheadMs = std::nullopt;
         if (c.written)
-            host.ownClock.noteWritten(QDateTime(kToday, QTime(9, 50)), host.clock);
+            host.ownClock.noteWritten({QDateTime(kToday, QTime(9, 50)), QDateTime(kToday, QTime(9, 40))},
+                                      host.clock);
         host.clock = pc;
         if (!c.date.isEmpty())
             host.ownClock.noteDate(c.date, pc);

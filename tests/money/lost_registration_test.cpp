@@ -168,11 +168,11 @@ protected:
             ask([&](auto cb) { m_screen->host().commands().registerDrCall(call, cb); });
         return reply.value("result", 0);
     }
-    // The customer's call of the same route two hours ago by the office's clock: it must
+    // The customer's call of the same route `ago` (two hours) by the office's clock: it must
     // never pass for the new one.
-    int earlierTrip(std::chrono::seconds pcAheadBy, bool done)
+    int earlierTrip(std::chrono::seconds pcAheadBy, bool done, std::chrono::seconds ago = 2h)
     {
-        standin::demo::setServerClockOffset(-pcAheadBy - 2h);
+        standin::demo::setServerClockOffset(-pcAheadBy - ago);
         const int id = registerDirectly(regularsTrip(dest()));
         if (done)
             ask([&](auto cb) { m_screen->host().commands().doneDrCall(id, cb); });
@@ -206,6 +206,17 @@ protected:
         });
     }
 
+    // The desk's clocks as at a start: no Date, no time the server wrote.
+    static void freshDeskClock() { DataHome::transport().serverClock() = ServerClock(); }
+    // The desk knows times the office wrote on its day, as its board listed them: two rows,
+    // half an hour and forty minutes before the office's now.
+    static void knowOfficesWrites()
+    {
+        const QDateTime office = QDateTime::fromSecsSinceEpoch(standin::demo::serverTime());
+        DataHome::transport().serverClock().noteWritten({office.addSecs(-1800), office.addSecs(-2400)},
+                                                        wallNow());
+    }
+
     std::set<int> officeCalls()
     {
         std::set<int> ids;
@@ -230,14 +241,20 @@ protected:
                 shown.answer.none();
                 continue;
             }
-            // Ours: the row of an order new on the office's books that another desk did not make.
+            // Ours: the row of an order new on the office's books that another desk did not make,
+            // else the 재접수's own call (registered again in place).
             const std::set<int> now = officeCalls();
             int row = -1;
+            int own = -1;
             for (int i = 0; i < shown.choice.rows.size(); ++i) {
                 const int id = shown.choice.rows[i].value(0).toInt();
                 if (!before.contains(id) && now.contains(id) && id != m_otherDesk)
                     row = i;
+                if (m_sourceCall != 0 && id == m_sourceCall)
+                    own = i;
             }
+            if (row < 0)
+                row = own;
             EXPECT_GE(row, 0) << "our call is among the rows";
             shown.answer.pick(row);
         }
@@ -328,8 +345,8 @@ protected:
 };
 
 // Stored or not, whatever this PC's clock says against the office's: a stored call is found
-// and never sent again, one not stored is told so; the customer's earlier call of the same
-// route is never taken for it.
+// and never sent again, one not stored is told so (the office's Date agrees with the times its
+// board listed); the customer's earlier call of the same route is never taken for it.
 TEST_F(LostRegistrationTest, ALostRegistrationIsFoundOnTheListWhateverThisPcsClockSays)
 {
     for (const Road road : {Road::editor, Road::reApply}) {
@@ -338,7 +355,9 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsFoundOnTheListWhateverThisPcsClo
                 SCOPED_TRACE(::testing::Message()
                              << roadName(road) << ", this PC " << ahead.count() << " s ahead, "
                              << (stored ? "stored" : "not stored"));
+                freshDeskClock();
                 const int earlier = earlierTrip(ahead, road == Road::reApply);
+                knowOfficesWrites();
                 m_sourceCall = earlier;
                 const Run r = run(road, lostReply(stored));
                 EXPECT_TRUE(r.choices.empty()) << "nothing to choose: the list tells";
@@ -476,10 +495,11 @@ TEST_F(LostRegistrationTest, AReApplyRegisteredAgainUnderItsOwnNumberIsRecognise
     }
 }
 
-// The list before the sending could not be read: no row can be told new, so every look-alike
-// goes before the operator, the customer's earlier call among them (but not the call a 재접수
-// sends, while it bears no mark of a registration); the pick is taken, "해당 없음" leads to the
-// not-stored road, and "나중에 확인" leaves it unknown without a second call.
+// The list before the sending could not be read: no row can be told new but by its time, so
+// every look-alike registered since the server's last trusted time goes before the operator,
+// the customer's call of moments before among them (but not the call a 재접수 sends, while it
+// bears no mark of a registration); the pick is taken, "해당 없음" leads to the not-stored
+// road, and "나중에 확인" leaves it unknown without a second call.
 TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
 {
     const struct
@@ -493,8 +513,8 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
                          << roadName(road) << ", " << (c.stored ? "stored" : "not stored")
                          << ", operator " << int(c.choose));
             pcAhead(-90s);
-            const int earlier = earlierTrip(-90s, false);
             m_sourceCall = road == Road::reApply ? earlierTrip(-90s, true) : 0;
+            const int earlier = earlierTrip(-90s, false, 0s);
             const Run r = run(road, lostReply(c.stored), c.choose,
                               [this] { m_server.planFaults("CALLLISTGET", {Fault::status502}); });
             EXPECT_FALSE(r.choices.empty()) << shownText();
@@ -506,7 +526,7 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
                 earlierShown = earlierShown || row.value(0).toInt() == earlier;
                 sourceShown = sourceShown || row.value(0).toInt() == m_sourceCall;
             }
-            EXPECT_TRUE(earlierShown) << "the earlier call is not ruled out without the list";
+            EXPECT_TRUE(earlierShown) << "the call of moments before is not ruled out without the list";
             EXPECT_FALSE(sourceShown) << "the re-applied call as it was is no registration";
             EXPECT_NE(r.registered, earlier);
             if (c.choose == Choose::ours) {
@@ -527,10 +547,11 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
 // The look-up's days come from every clock the desk has, and it never guesses: this PC's date
 // moved 2 or 3 days during the run (before the list read, between it and the sending, during
 // the wait), a Date of another clock than the one the office writes regdate with (30 days
-// on, 1970, 9999), one that jumps during the wait, none ever, a garbled one. A stored call is
-// never sent twice; no CALLLISTGET reads more than the bound; a call not stored is told so
-// whenever a server clock from after the sending is known, and otherwise left unknown, told
-// as such, with nothing sent again.
+// on, 1970, 9999), one that jumps during the wait, none ever, a garbled one; the desk's board
+// listed the office's day. A stored call is never sent twice; no CALLLISTGET reads more than
+// the bound; a call not stored is told so whenever a Date from after the sending is known and
+// another clock agrees with it (this PC, or the times the office wrote), and otherwise left
+// unknown, told as such, with nothing sent again.
 TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDeskHas)
 {
     enum class Stage { start, beforeSend, wait };
@@ -547,8 +568,8 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
         std::vector<Event> events;
         bool findable; // a stored call is found on the days read
         bool certain;  // a call not stored is told so
-        // The board's 재접수 also reads the days of its own row, today's: they tell.
-        bool ownDayTells = false;
+        // The board's 재접수 also reads the days of its own row, today's: a stored call is found.
+        bool ownDayFinds = false;
     } cases[] = {
         {"PC +2 d before the list", {{Stage::start, [&] { movePc(48h); }}}, true, true},
         {"PC -2 d before the list", {{Stage::start, [&] { movePc(-48h); }}}, true, true},
@@ -556,9 +577,9 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
         {"PC -3 d between the list and the sending", {{Stage::beforeSend, [&] { movePc(-72h); }}}, true, true},
         {"PC +2 d during the wait", {{Stage::wait, [&] { movePc(48h); }}}, true, true},
         {"PC -3 d during the wait", {{Stage::wait, [&] { movePc(-72h); }}}, true, true},
-        {"a Date 30 days on", {{Stage::start, [&] { dateHeader(dateApart(30)); }}}, true, true},
-        {"a Date of 1970", {{Stage::start, [&] { dateHeader(dateOnDay(day1970)); }}}, true, true},
-        {"a Date of 9999", {{Stage::start, [&] { dateHeader(dateOnDay(day9999)); }}}, true, true},
+        {"a Date 30 days on", {{Stage::start, [&] { dateHeader(dateApart(30)); }}}, true, false},
+        {"a Date of 1970", {{Stage::start, [&] { dateHeader(dateOnDay(day1970)); }}}, true, false},
+        {"a Date of 9999", {{Stage::start, [&] { dateHeader(dateOnDay(day9999)); }}}, true, false},
         {"a Date of 1970 turning right during the wait",
          {{Stage::start, [&] { dateHeader(dateOnDay(day1970)); }}, {Stage::wait, [&] { dateHeader({}); }}},
          true, true},
@@ -567,7 +588,7 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
         {"a right Date jumping 30 days on during the wait",
          {{Stage::wait, [&] { dateHeader(dateApart(30)); }}}, true, false},
         {"a Date 30 days on, the PC +3 d during the wait",
-         {{Stage::start, [&] { dateHeader(dateApart(30)); }}, {Stage::wait, [&] { movePc(72h); }}}, true, true},
+         {{Stage::start, [&] { dateHeader(dateApart(30)); }}, {Stage::wait, [&] { movePc(72h); }}}, true, false},
         {"no Date ever", {{Stage::start, noDateEver}}, true, false},
         {"no Date ever, the PC +3 d during the wait",
          {{Stage::start, noDateEver}, {Stage::wait, [&] { movePc(72h); }}}, true, false},
@@ -587,8 +608,10 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
             for (const bool stored : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << roadName(road) << ", " << c.name << ", "
                                                   << (stored ? "stored" : "not stored"));
+                freshDeskClock();
                 m_sourceCall = earlierTrip(0s, road == Road::reApply);
-                const bool tells = road == Road::reApply && c.ownDayTells;
+                knowOfficesWrites();
+                const bool finds = road == Road::reApply && c.ownDayFinds;
                 // A row the list before did not cover goes before the operator, who knows it.
                 const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none, [&] {
                     for (const auto &[stage, does] : c.events) {
@@ -605,11 +628,11 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
                     EXPECT_EQ(r.sends, 1) << "never a second DRCALLREG: " << shownText();
                     EXPECT_EQ(r.added.size(), 1u);
                     EXPECT_FALSE(shown(notStoredText(road))) << shownText();
-                    if (c.findable || tells)
+                    if (c.findable || finds)
                         EXPECT_EQ(r.registered, ours(r)) << shownText();
                     else
                         EXPECT_TRUE(toldUnknown) << shownText();
-                } else if (c.certain || tells) {
+                } else if (c.certain) {
                     EXPECT_TRUE(shown(notStoredText(road))) << shownText();
                     EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1) << "sent again on the operator's word";
                 } else {
@@ -694,6 +717,131 @@ TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
             }
         }
     }
+}
+
+// A reply's Date is the server's day only while another clock agrees with it: this PC's, or
+// the times the office wrote that the desk knows (its board listed the office's day). This PC
+// right or 3 days off, the Date right, 30 days on, 1970, 9999 or none, on the editor's 접수
+// and on the board's 재접수 registered under a new number and in place: a stored call is
+// never sent twice, and "not stored" is concluded exactly when two clocks agree on a day read;
+// otherwise it is told unknown with nothing sent again.
+TEST_F(LostRegistrationTest, ADateCountsOnlyWhileAnotherClockAgrees)
+{
+    enum class Way { editor, reApplyNew, reApplyInPlace };
+    const std::time_t day1970 = 86400;        // 1970-01-02
+    const std::time_t day9999 = 253402214400; // 9999-12-30
+    const struct
+    {
+        const char *name;
+        std::function<std::string()> header; // empty: the office's own
+        bool right;
+    } dates[] = {
+        {"the Date right", {}, true},
+        {"a Date 30 days on", dateApart(30), false},
+        {"a Date of 1970", dateOnDay(day1970), false},
+        {"a Date of 9999", dateOnDay(day9999), false},
+        {"no Date", [] { return std::string(); }, false},
+    };
+    for (const Way way : {Way::editor, Way::reApplyNew, Way::reApplyInPlace}) {
+        const Road road = way == Way::editor ? Road::editor : Road::reApply;
+        m_demo.setReRegistersInPlace(way == Way::reApplyInPlace);
+        for (const std::chrono::seconds pc : std::initializer_list<std::chrono::seconds>{0s, 72h, -72h}) {
+            for (const auto &date : dates) {
+                for (const bool writesKnown : {false, true}) {
+                    for (const bool stored : {true, false}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << int(way) << ", this PC " << pc.count() << " s ahead, " << date.name
+                                     << (writesKnown ? ", the office's writes known" : ", no write known")
+                                     << ", " << (stored ? "stored" : "not stored"));
+                        // The Date as it is from the desk's start on.
+                        freshDeskClock();
+                        dateHeader(date.header);
+                        m_sourceCall = earlierTrip(pc, road == Road::reApply);
+                        if (writesKnown)
+                            knowOfficesWrites();
+                        const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none);
+                        dateHeader({});
+                        const QString what = road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수");
+                        const bool toldUnknown = shown(call_editor::registrationUnknownText(what));
+                        const bool agree = date.right && (pc == 0s || writesKnown);
+                        if (stored) {
+                            EXPECT_EQ(r.sends, 1) << "never a second DRCALLREG: " << shownText();
+                            EXPECT_FALSE(shown(notStoredText(road))) << shownText();
+                            EXPECT_TRUE(r.registered == ours(r) || (way == Way::reApplyInPlace && r.registered == m_sourceCall) ||
+                                        toldUnknown)
+                                << shownText();
+                        } else if (agree) {
+                            EXPECT_TRUE(shown(notStoredText(road))) << shownText();
+                            EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1);
+                        } else {
+                            EXPECT_TRUE(toldUnknown) << shownText();
+                            EXPECT_FALSE(shown(notStoredText(road))) << shownText();
+                            EXPECT_EQ(r.sends, 1) << "nothing sent again on one clock";
+                            EXPECT_TRUE(r.added.empty());
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// This PC's date moved four days forward right before a registration: the list before reads
+// the wrong days, and the look-up finds the customer's 30 calls of the same route written
+// two hours to a day before. A trusted server clock (the Date the board's times agreed with,
+// or the last one this PC agreed with before it moved) rules them out: the chooser offers
+// only the call itself, and with none left "not stored" is told where a trusted Date from
+// after the sending lies in a day read, unknown where none does.
+TEST_F(LostRegistrationTest, TheChooserOffersOnlyCallsThatCouldBeOurs)
+{
+    // The customer's calls, two hours to a day before the office's now.
+    for (int k = 0; k < 30; ++k) {
+        standin::demo::setServerClockOffset(-2h - k * 40min);
+        registerDirectly(regularsTrip(k % 2 ? dest() : otherDest()));
+    }
+    standin::demo::setServerClockOffset(0s);
+    m_operator->wallClock = true;
+    int index = 0;
+    for (const Road road : {Road::editor, Road::reApply}) {
+        for (const bool writesKnown : {true, false}) {
+            for (const bool stored : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << roadName(road)
+                                                  << (writesKnown ? ", the office's writes known" : ", no write known")
+                                                  << ", " << (stored ? "stored" : "not stored"));
+                // Each case a few hours on by the office's clock: the calls of the cases before
+                // are as old as the customer's.
+                const std::chrono::seconds office = 3h * index++;
+                freshDeskClock();
+                m_sourceCall = road == Road::reApply ? earlierTrip(-office, true, 3h) : 0;
+                pcAhead(-office);
+                if (writesKnown)
+                    knowOfficesWrites();
+                const Run r = run(road, lostReply(stored), stored ? Choose::ours : Choose::none, [&] {
+                    movePc(96h);
+                    standin::demo::setServerClockOffset(-m_pcMoved + office);
+                });
+                movePc(-m_pcMoved);
+                for (const Shown &c : r.choices)
+                    EXPECT_EQ(c.choice.rows.size(), 1u) << "only a call written while the request was out";
+                if (stored) {
+                    EXPECT_EQ(r.sends, 1) << shownText();
+                    EXPECT_EQ(r.registered, ours(r)) << shownText();
+                    continue;
+                }
+                EXPECT_TRUE(r.choices.empty()) << "no old call offered as the new one";
+                EXPECT_TRUE(r.added.empty() || road == Road::editor);
+                if (writesKnown) {
+                    EXPECT_TRUE(shown(notStoredText(road))) << shownText();
+                    EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1);
+                } else {
+                    const QString what = road == Road::editor ? QStringLiteral("접수") : QStringLiteral("재접수");
+                    EXPECT_TRUE(shown(call_editor::registrationUnknownText(what))) << shownText();
+                    EXPECT_EQ(r.sends, 1);
+                }
+            }
+        }
+    }
+    standin::demo::setServerClockOffset(0s);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -274,12 +275,20 @@ void DrCallListController::readCallList(const CommandReply &envelope, const Repl
 
 void DrCallListController::noteNewestWritten(const std::vector<DrCallItemPtr> &rows)
 {
-    // The newest time the server wrote tells its clock where the reply's Date may be another
-    // machine's. The texts sort as the times do: only the newest is read.
-    std::string_view newest;
+    // The times the server wrote tell its clock where the reply's Date may be another
+    // machine's; one row stamped ahead must not move it, so the newest few rows go, one
+    // time a row. The texts sort as the times do: only those few are read as times.
+    constexpr std::size_t kNewest = 16;
+    std::vector<std::string_view> newest;
+    newest.reserve(rows.size());
     for (const DrCallItemPtr &row : rows)
-        newest = std::max({newest, row->regdate(), row->updatedate()});
-    m_host.serverClock().noteWritten(DrCallItem::serverTime(newest), m_host.now());
+        newest.push_back(std::max(row->regdate(), row->updatedate()));
+    const auto top = std::next(newest.begin(), std::ptrdiff_t(std::min(kNewest, newest.size())));
+    std::partial_sort(newest.begin(), top, newest.end(), std::greater<>());
+    std::vector<QDateTime> times;
+    for (auto at = newest.begin(); at != top; ++at)
+        times.push_back(DrCallItem::serverTime(*at));
+    m_host.serverClock().noteWritten(std::move(times), m_host.now());
 }
 
 void DrCallListController::listRead()

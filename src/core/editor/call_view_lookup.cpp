@@ -38,6 +38,18 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(9999, 12, 31);
 
+// Slack before the server's time at the sending: the Date's clock may stand a little apart
+// from the one regdate is written with.
+constexpr qint64 kSentSlackSecs = 60;
+
+// Whether `row` may have been registered after the server's time `from` (less the slack):
+// rows written earlier are the customer's older calls.
+bool mayBeWrittenSince(const DrCallItem &row, const std::optional<QDateTime> &from)
+{
+    const QDateTime registered = row.registeredAt();
+    return !from || !registered.isValid() || from->addSecs(-kSentSlackSecs) <= registered;
+}
+
 void askCallList(ServerCommands &commands, const QString &branches, const CallDays &days,
                  ReplyCallback callback)
 {
@@ -48,10 +60,19 @@ void askCallList(ServerCommands &commands, const QString &branches, const CallDa
 
 using RowsRead = std::function<void(std::vector<DrCallItem>)>;
 
-// One read after another, the rows of each added to `rows`.
+// Rows read on days that a Date chose, this PC on another day, lie near that Date whatever
+// the server's day is: their times would only echo it, so they never vouch for it.
+bool rowsMayVouch(const CallDays &read, const std::vector<DeskClocks> &clocks)
+{
+    return std::none_of(clocks.begin(), clocks.end(), [&read](const DeskClocks &c) {
+        return c.date && *c.date != c.pc && daysHold({read}, *c.date);
+    });
+}
+
+// One read after another, the rows of each added to `rows`; `clocks` chose the days.
 void readEach(ScreenHost &host, QObject *receiver, const QString &branches,
-              std::vector<CallDays> days, std::size_t next, std::vector<DrCallItem> rows,
-              RowsRead read, std::function<void()> lost)
+              std::vector<CallDays> days, std::vector<DeskClocks> clocks, std::size_t next,
+              std::vector<DrCallItem> rows, RowsRead read, std::function<void()> lost)
 {
     if (next == days.size()) {
         read(std::move(rows));
@@ -62,12 +83,13 @@ void readEach(ScreenHost &host, QObject *receiver, const QString &branches,
     askCallList(host.commands(), branches, these,
                 awaitingOutcome(writeReplyTo<decltype(&readCallListRows)>(
                     host, receiver, &readCallListRows,
-                    [&host, receiver, branches, days = std::move(days), next, rows = std::move(rows),
-                     read, lost](std::vector<DrCallItem> more) mutable {
-                        noteWrittenTimes(host, more);
+                    [&host, receiver, branches, days = std::move(days), clocks = std::move(clocks),
+                     next, rows = std::move(rows), read, lost](std::vector<DrCallItem> more) mutable {
+                        if (rowsMayVouch(days[next], clocks))
+                            noteWrittenTimes(host, more);
                         rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                                     std::make_move_iterator(more.end()));
-                        readEach(host, receiver, branches, days, next + 1, rows, read, lost);
+                        readEach(host, receiver, branches, days, clocks, next + 1, rows, read, lost);
                     },
                     lost, lost)));
 }
@@ -85,9 +107,10 @@ std::vector<DrCallItem> onceEach(std::vector<DrCallItem> rows)
 }
 
 void readCallDays(ScreenHost &host, QObject *receiver, const QString &branches,
-                  std::vector<CallDays> days, RowsRead read, std::function<void()> lost)
+                  std::vector<CallDays> days, std::vector<DeskClocks> clocks, RowsRead read,
+                  std::function<void()> lost)
 {
-    readEach(host, receiver, branches, std::move(days), 0, {},
+    readEach(host, receiver, branches, std::move(days), std::move(clocks), 0, {},
              [read = std::move(read)](std::vector<DrCallItem> rows) { read(onceEach(std::move(rows))); },
              std::move(lost));
 }
@@ -171,49 +194,44 @@ bool daysHold(const std::vector<CallDays> &days, QDate day)
 bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent,
                        const ServerClock &clock)
 {
-    // The sending came before the reading, a look-up's wait after it: its day or the one before.
-    const auto lies = [&read](const QDateTime &at) {
-        return daysHold(read, at.date()) && daysHold(read, at.date().addDays(-1));
-    };
-    if (const std::optional<ClockReading> date = clock.lastDate();
-        date && date->reply > sent.replies && lies(date->server))
-        return true;
-    // Only a write later than any known at the sending tells the server's clock since; the
-    // rows of old calls a look-up lists tell nothing of it, and with none known at the sending
-    // nothing sets them apart.
-    const std::optional<ClockReading> written = clock.newestWritten();
-    return written && written->reply > sent.replies && sent.written &&
-           *sent.written < written->server && lies(written->server);
+    // The server's day by the Date of a reply since the sending, while another clock agrees
+    // with it; a time the server wrote alone, or a Date alone, is one clock. The sending came
+    // before that reply, a look-up's wait before it: its day or the one before.
+    const std::optional<ClockReading> date = clock.trustedDate();
+    if (!date || date->reply <= sent.replies)
+        return false;
+    const QDate day = date->server.toLocalTime().date();
+    return daysHold(read, day) && daysHold(read, day.addDays(-1));
 }
 
 void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows)
 {
-    ServerClock &clock = host.serverClock();
-    const QDateTime now = host.now();
-    for (const DrCallItem &row : rows) {
-        clock.noteWritten(row.registeredAt(), now);
-        clock.noteWritten(row.updatedAt(), now);
-    }
+    std::vector<QDateTime> times;
+    times.reserve(rows.size());
+    for (const DrCallItem &row : rows)
+        times.push_back(std::max(row.registeredAt(), row.updatedAt()));
+    host.serverClock().noteWritten(std::move(times), host.now());
 }
 
 QDateTime writtenClockNow(ScreenHost &host)
 {
     const QDateTime pcNow = host.now();
-    std::optional<QDateTime> written;
-    if (const std::optional<ClockReading> w = host.serverClock().newestWritten())
-        written = w->server.addSecs(std::max<qint64>(0, w->pcAt.secsTo(pcNow)));
+    const ServerClock &clock = host.serverClock();
     const std::optional<QDateTime> date = host.serverNow();
-    if (date && (!written || std::abs(date->secsTo(*written)) <= 24 * 3600))
+    if (date && clock.trustedDate())
         return *date;
-    return written.value_or(pcNow);
+    if (const std::optional<ClockReading> w = clock.newestWritten())
+        return w->server.addSecs(std::max<qint64>(0, w->pcAt.secsTo(pcNow)));
+    return date.value_or(pcNow);
 }
 
 void lookUpCallsSince(ScreenHost &host, QObject *receiver, const QString &branches,
                       const DeskClocks &sent, const std::vector<CallDays> &also,
                       std::function<void(LookedUp)> read, std::function<void()> lost)
 {
-    const std::vector<CallDays> days = callDaysAround({sent, deskClocks(host)}, also);
-    readCallDays(host, receiver, branches, days,
+    const std::vector<DeskClocks> clocks{sent, deskClocks(host)};
+    const std::vector<CallDays> days = callDaysAround(clocks, also);
+    readCallDays(host, receiver, branches, days, clocks,
                  [&host, days, sent, read = std::move(read)](std::vector<DrCallItem> rows) {
                      read({std::move(rows), holdsDayOfSending(days, sent, host.serverClock())});
                  },
@@ -232,7 +250,8 @@ Expected<std::vector<DrCallItem>> readCallListRows(json::Element data)
 void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                       std::function<void(ListedBefore)> send)
 {
-    const std::vector<CallDays> days = callDaysAround({deskClocks(host)});
+    const DeskClocks now = deskClocks(host);
+    const std::vector<CallDays> days = callDaysAround({now});
     // The reads end with the host, so the wait overlay is always let go; `send` runs only
     // while `receiver` lives.
     const auto done = [&host, send, live = QPointer<QObject>(receiver)](ListedBefore before) {
@@ -242,12 +261,24 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
     };
     // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
     host.holdProgress();
+    // The server's time before the sending by the last Date another clock agreed with: a row
+    // registered earlier cannot be the call. A Date is trusted within a day only, and regdate
+    // is written with the office's own clock: the newest time it wrote, when earlier, bounds it.
+    const auto serverAt = [&host]() -> std::optional<QDateTime> {
+        const ServerClock &clock = host.serverClock();
+        const std::optional<ClockReading> date = clock.lastTrustedDate();
+        if (!date)
+            return std::nullopt;
+        const std::optional<ClockReading> written = clock.newestWritten();
+        return written ? std::min(date->server, written->server) : date->server;
+    };
     readCallDays(
-        host, host.life(), QString::number(toSend.idbranch), days,
-        [done, days, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+        host, host.life(), QString::number(toSend.idbranch), days, {now},
+        [done, days, serverAt, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
             ListedBefore before;
             before.read = true;
             before.days = days;
+            before.serverAt = serverAt();
             for (DrCallItem &row : rows) {
                 before.ids.insert(row.iddrcall);
                 if (own > 0 && row.iddrcall == own)
@@ -255,9 +286,10 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
             }
             done(std::move(before));
         },
-        [done, days] {
+        [done, days, serverAt] {
             ListedBefore unread;
             unread.days = days;
+            unread.serverAt = serverAt();
             done(std::move(unread));
         });
 }
@@ -277,7 +309,7 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
                 found.rows.push_back(row);
             found.ownUnclear = now == OwnRow::unclear;
         } else if (!before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
-                   looksLike(row, sent)) {
+                   looksLike(row, sent) && mayBeWrittenSince(row, before.serverAt)) {
             found.rows.push_back(row);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -53,18 +54,18 @@ std::vector<CallDays> callDaysAround(const std::vector<DeskClocks> &clocks,
                                      const std::vector<CallDays> &also = {});
 bool daysHold(const std::vector<CallDays> &days, QDate day);
 
-// Whether `read` certainly holds the server's day at the sending (`sent`, the clocks then): a
-// server clock from a reply received after it (its Date, or a time it wrote later than any
-// known at the sending) lies in a day read, and so does the day before it.
+// Whether `read` certainly holds the server's day at the sending (`sent`, the clocks then): the
+// Date of a reply received after it, trusted (another clock agrees with it), lies in a day
+// read, and so does the day before it.
 bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent,
                        const ServerClock &clock);
 
-// Notes the times the server wrote in `rows` on the desk's server clock.
+// Notes the times the server wrote in `rows` (one reply's) on the desk's server clock.
 void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows);
 
-// The server's now for figures counted from the times it wrote (경과): its Date while that
-// lies within a day of the newest time it wrote (counted on since it came), else that time
-// counted on, else this PC's clock.
+// The server's now for figures counted from the times it wrote (경과): its Date while another
+// clock agrees with it, else the time it wrote that is kept (counted on since it came), else
+// its Date, else this PC's clock.
 QDateTime writtenClockNow(ScreenHost &host);
 
 // What the branch's list held right before an unpaid registration was sent.
@@ -76,6 +77,10 @@ struct ListedBefore final
     // The row of the call a 재접수 registers again, as it stood (the server may register it
     // again under its own number): as listed, else as the board loaded it.
     std::optional<DrCallItem> own;
+    // The server's time before the sending, by the last Date another clock agreed with (or
+    // the newest time the server wrote, when earlier); a row registered more than a minute
+    // before it is no registration of the call. Nothing: no row is ruled out by its time.
+    std::optional<QDateTime> serverAt;
 };
 
 // The rows that may be the registration `sent`, among those listed after its reply was lost.
@@ -125,9 +130,10 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
                       std::function<void(ListedBefore)> send);
 
 // The rows that may be `sent`, an unpaid registration: rows of its branch, member, phone and
-// call type that were not listed before and are not among `known`, the calls this desk
-// registered itself; for a 재접수 (a call id in `sent`) also its own row when it bears the
-// marks of a new registration (see ownRowSince).
+// call type that were not listed before, not registered before `before.serverAt` (less a
+// minute) and are not among `known`, the calls this desk registered itself; for a 재접수 (a
+// call id in `sent`) also its own row when it bears the marks of a new registration (see
+// ownRowSince).
 RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &rows,
                                               const DrCall &sent, const ListedBefore &before,
                                               const std::set<int> &known);

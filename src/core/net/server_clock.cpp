@@ -4,11 +4,22 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace tavlin {
 
 namespace {
+
+// How far two clocks may stand apart and still be taken to agree: a day, as the days read
+// around each clock are.
+constexpr qint64 kAgreeSecs = 24 * 3600;
+
+bool within(const QDateTime &a, const QDateTime &b, qint64 secs)
+{
+    return a.isValid() && b.isValid() && std::abs(a.secsTo(b)) <= secs;
+}
 
 QDateTime inUtc(QDateTime fields)
 {
@@ -53,12 +64,41 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
         return;
     }
     m_date = ClockReading{server, pcAt, m_replies};
+    if (trustedDate())
+        m_trusted = m_date;
 }
 
-void ServerClock::noteWritten(const QDateTime &written, const QDateTime &pcAt)
+void ServerClock::noteWritten(std::vector<QDateTime> rowTimes, const QDateTime &pcAt)
 {
-    if (written.isValid() && (!m_written || m_written->server < written))
-        m_written = ClockReading{written, pcAt, m_replies};
+    std::erase_if(rowTimes, [](const QDateTime &t) { return !t.isValid(); });
+    std::sort(rowTimes.begin(), rowTimes.end(), std::greater<>());
+    const std::optional<ClockReading> date =
+        m_date && m_date->reply == m_replies ? m_date : std::nullopt;
+    for (std::size_t i = 0; i < rowTimes.size(); ++i) {
+        const QDateTime &t = rowTimes[i];
+        if (m_written && t <= m_written->server)
+            return;
+        // The next row below it, within a day; else the clocks read before.
+        const bool agreed = (i + 1 < rowTimes.size() && within(rowTimes[i + 1], t, kAgreeSecs)) ||
+                            (m_written && within(m_written->server, t, kAgreeSecs)) ||
+                            (date && within(date->server, t, kAgreeSecs));
+        if (agreed) {
+            m_written = ClockReading{t, pcAt, m_replies};
+            if (trustedDate())
+                m_trusted = m_date;
+            return;
+        }
+    }
+}
+
+std::optional<ClockReading> ServerClock::trustedDate() const
+{
+    if (!m_date)
+        return std::nullopt;
+    if (within(m_date->server, m_date->pcAt, kAgreeSecs) ||
+        (m_written && within(m_date->server, m_written->server, kAgreeSecs)))
+        return m_date;
+    return std::nullopt;
 }
 
 std::optional<QDateTime> ServerClock::at(const QDateTime &pcNow) const

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <optional>
+#include <vector>
 
 namespace tavlin {
 
@@ -25,20 +26,31 @@ struct ClockReading final
 // stood from this PC's clock when that reply came. A time the server wrote (a call's
 // regdate) is compared with this, never with this PC's clock, which may be minutes or days
 // off (a dead clock battery, a date set by hand). The Date may be another machine's clock
-// than the one the office writes with (a proxy, a front server set wrong), so the newest
-// time the server wrote in a reply is kept beside it.
+// than the one the office writes with (a proxy, a front server set wrong), and one row may
+// be stamped by a clock that ran fast: no reading is taken alone. The Date is trusted only
+// while another clock agrees with it, and a time the server wrote is kept only once another
+// agrees with it.
 class ServerClock final
 {
 public:
     // A reply's Date header, the reply having come at `pcAt` by this PC's clock; every reply
     // is counted. A missing or unreadable one changes nothing else (logged once).
     void noteDate(QByteArrayView date, const QDateTime &pcAt);
-    // A time the server wrote (a row's regdate or updatedate) in the last reply counted; the
-    // newest of the run is kept.
-    void noteWritten(const QDateTime &written, const QDateTime &pcAt);
-    // The server's time when this PC's clock reads `pcNow`; nothing until a reply told it.
+    // The times the server wrote in the last reply counted, one a row (its newest). The
+    // newest that another agrees with within a day (another row's below it, the time kept,
+    // or the reply's Date) is kept while it is the newest of the run: one row stamped ahead
+    // never moves it.
+    void noteWritten(std::vector<QDateTime> rowTimes, const QDateTime &pcAt);
+    // The server's time when this PC's clock reads `pcNow`, by the last Date; nothing until a
+    // reply told it. Trusted or not: see trustedDate().
     std::optional<QDateTime> at(const QDateTime &pcNow) const;
     std::optional<ClockReading> lastDate() const { return m_date; }
+    // The last Date while another clock agrees with it within a day: this PC's when it came,
+    // or the time the server wrote that is kept.
+    std::optional<ClockReading> trustedDate() const;
+    // The last Date that was trusted by then (a reading trusted once stays a fact of its
+    // reply's moment, whatever this PC's clock does later).
+    std::optional<ClockReading> lastTrustedDate() const { return m_trusted; }
     std::optional<ClockReading> newestWritten() const { return m_written; }
     // Replies counted so far: a reading of a later reply came after this moment.
     quint64 replies() const { return m_replies; }
@@ -46,6 +58,7 @@ public:
 private:
     std::optional<ClockReading> m_date;
     std::optional<ClockReading> m_written;
+    std::optional<ClockReading> m_trusted;
     quint64 m_replies = 0;
     bool m_unreadLogged = false;
 };
