@@ -115,27 +115,27 @@ TEST(CallLookUp, NotStoredIsConcludedOnlyOnAServerClockFromAfterTheSending)
         {"the same, times the server wrote agreeing with it",
          [&](ServerClock &c) {
              c.noteDate({}, pcOff);
-             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), pcOff);
+             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), {}, pcOff);
          },
          [&](ServerClock &c) { c.noteDate(inReadDate, pcOff); }, true},
         {"the same, one row alone agreeing with it",
          [&](ServerClock &c) {
              c.noteDate({}, pcOff);
-             c.noteWritten(rows({inRead.addSecs(-3600)}), pcOff);
+             c.noteWritten(rows({inRead.addSecs(-3600)}), {}, pcOff);
          },
          [&](ServerClock &c) { c.noteDate(inReadDate, pcOff); }, false},
         {"a Date 30 days on, this PC and the times written today",
          [&](ServerClock &c) {
              c.noteDate({}, pc);
-             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), pc);
+             c.noteWritten(rows({inRead.addSecs(-3600), inRead.addSecs(-7200)}), {}, pc);
          },
          [&](ServerClock &c) { c.noteDate("Thu, 14 Jan 2027 10:00:00 GMT", pc); }, false},
         // A time written alone is one clock, however new.
         {"no Date, a time written after the sending, later than any known",
-         [&](ServerClock &c) { c.noteWritten(rows({inRead.addSecs(-600), inRead.addSecs(-900)}), pc); },
+         [&](ServerClock &c) { c.noteWritten(rows({inRead.addSecs(-600), inRead.addSecs(-900)}), {}, pc); },
          [&](ServerClock &c) {
              c.noteDate({}, pc);
-             c.noteWritten(rows({inRead, inRead.addSecs(-60)}), pc);
+             c.noteWritten(rows({inRead, inRead.addSecs(-60)}), {}, pc);
          },
          false},
     };
@@ -181,7 +181,7 @@ TEST(CallLookUp, OneRowStampedAheadIsNotKept)
         SCOPED_TRACE(c.name);
         ServerClock clock;
         clock.noteDate(c.date, pc);
-        clock.noteWritten(c.rows, pc);
+        clock.noteWritten(c.rows, {}, pc);
         const std::optional<ClockReading> kept = clock.newestWritten();
         EXPECT_EQ(kept ? std::optional<QDateTime>(kept->server) : std::nullopt, c.kept);
     }
@@ -301,6 +301,58 @@ TEST(CallLookUp, AReApplysOwnRowIsRegisteredAsItStoodOrUnclear)
     }
 }
 
+// A row registered before the server's time at the sending is no registration of the call,
+// but only the office's own registration clock rules it out for sure: a Date alone (another
+// machine's, which may run minutes ahead of the office's) keeps old calls out of the chooser
+// and never lets "not stored" be told.
+TEST(CallLookUp, ARowIsRuledOutForSureOnlyByTheOfficesOwnRegistrationTime)
+{
+    const QDateTime sentAt(kToday, QTime(10, 0));
+    DrCall sent;
+    sent.idbranch = 11;
+    sent.idstaff = 5;
+    sent.cid = "01012345678";
+    const auto row = [&](int id, const QDateTime &registered) {
+        DrCallItem r;
+        r.iddrcall = id;
+        r.idbranch = 11;
+        r.idstaff = 5;
+        r.setTexts({"", registered.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), "", "", "", "",
+                    "01012345678"});
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        bool byDateAlone;
+        std::vector<DrCallItem> rows;
+        std::vector<int> offered;
+        LostWrite none; // what "none of them" tells, the days read certain
+    } cases[] = {
+        {"old calls, by the office's time", false, {row(1, sentAt.addSecs(-7200)), row(2, sentAt.addSecs(-61))}, {},
+         LostWrite::notApplied},
+        {"old calls, by a Date alone", true, {row(1, sentAt.addSecs(-7200))}, {}, LostWrite::unknown},
+        {"ours written by an office clock five minutes behind the Date", true, {row(3, sentAt.addSecs(-300))}, {},
+         LostWrite::unknown},
+        {"a minute of slack", false, {row(4, sentAt.addSecs(-59)), row(5, sentAt.addSecs(30))}, {4, 5},
+         LostWrite::notApplied},
+        {"the same by a Date alone", true, {row(4, sentAt.addSecs(-59))}, {4}, LostWrite::notApplied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListedBefore before;
+        before.read = true;
+        before.serverAt = sentAt;
+        before.serverAtByDateAlone = c.byDateAlone;
+        const RegistrationCandidates found = registrationCandidates(c.rows, sent, before, {});
+        std::vector<int> offered;
+        for (const DrCallItem &r : found.rows)
+            offered.push_back(r.iddrcall);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(noneOfThem(found, true), c.none);
+    }
+}
+
 // 경과 counts on the server's clock, and the Date is taken for it only while another clock
 // agrees with it (here this PC, or the time the server wrote); a Date of another clock gives
 // way to that time, counted on since it came, never a negative or a years-long figure.
@@ -331,7 +383,7 @@ TEST(CallLookUp, ElapsedTimeStaysSaneWhateverTheDateSays)
         host.clock = pc.addSecs(-300);
         host.serverAheadMs = std::nullopt;
         if (c.written)
-            host.ownClock.noteWritten({QDateTime(kToday, QTime(9, 50)), QDateTime(kToday, QTime(9, 40))},
+            host.ownClock.noteWritten({QDateTime(kToday, QTime(9, 50)), QDateTime(kToday, QTime(9, 40))}, {},
                                       host.clock);
         host.clock = pc;
         if (!c.date.isEmpty())

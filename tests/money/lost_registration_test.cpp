@@ -214,7 +214,7 @@ protected:
     {
         const QDateTime office = QDateTime::fromSecsSinceEpoch(standin::demo::serverTime());
         DataHome::transport().serverClock().noteWritten({office.addSecs(-1800), office.addSecs(-2400)},
-                                                        wallNow());
+                                                        {office.addSecs(-1800), office.addSecs(-2400)}, wallNow());
     }
 
     std::set<int> officeCalls()

@@ -277,18 +277,24 @@ void DrCallListController::noteNewestWritten(const std::vector<DrCallItemPtr> &r
 {
     // The times the server wrote tell its clock where the reply's Date may be another
     // machine's; one row stamped ahead must not move it, so the newest few rows go, one
-    // time a row. The texts sort as the times do: only those few are read as times.
-    constexpr std::size_t kNewest = 16;
-    std::vector<std::string_view> newest;
-    newest.reserve(rows.size());
-    for (const DrCallItemPtr &row : rows)
-        newest.push_back(std::max(row->regdate(), row->updatedate()));
-    const auto top = std::next(newest.begin(), std::ptrdiff_t(std::min(kNewest, newest.size())));
-    std::partial_sort(newest.begin(), top, newest.end(), std::greater<>());
-    std::vector<QDateTime> times;
-    for (auto at = newest.begin(); at != top; ++at)
-        times.push_back(DrCallItem::serverTime(*at));
-    m_host.serverClock().noteWritten(std::move(times), m_host.now());
+    // time a row, of each kind. The texts sort as the times do: only those few are read as
+    // times.
+    static constexpr std::size_t kNewest = 16;
+    const auto newestOf = [&rows](auto text) {
+        std::vector<std::string_view> all;
+        all.reserve(rows.size());
+        for (const DrCallItemPtr &row : rows)
+            all.push_back(text(*row));
+        const auto top = std::next(all.begin(), std::ptrdiff_t(std::min(kNewest, all.size())));
+        std::partial_sort(all.begin(), top, all.end(), std::greater<>());
+        std::vector<QDateTime> times;
+        for (auto at = all.begin(); at != top; ++at)
+            times.push_back(DrCallItem::serverTime(*at));
+        return times;
+    };
+    m_host.serverClock().noteWritten(
+        newestOf([](const DrCallItem &row) { return std::max(row.regdate(), row.updatedate()); }),
+        newestOf([](const DrCallItem &row) { return row.regdate(); }), m_host.now());
 }
 
 void DrCallListController::listRead()

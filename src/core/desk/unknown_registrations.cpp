@@ -156,6 +156,10 @@ QJsonObject beforeJson(const call_editor::ListedBefore &before)
     QJsonObject o{{QStringLiteral("read"), before.read}, {QStringLiteral("days"), days}, {QStringLiteral("ids"), ids}};
     if (before.own)
         o.insert(QStringLiteral("own"), ownRowJson(*before.own));
+    if (before.serverAt) {
+        o.insert(QStringLiteral("serverAt"), before.serverAt->toString(Qt::ISODateWithMs));
+        o.insert(QStringLiteral("serverAtByDateAlone"), before.serverAtByDateAlone);
+    }
     return o;
 }
 
@@ -173,6 +177,11 @@ call_editor::ListedBefore beforeFrom(const QJsonObject &o)
         before.ids.insert(id.toInt());
     if (const QJsonValue own = o.value(QStringLiteral("own")); own.isObject())
         before.own = ownRowFrom(own.toObject());
+    if (const QDateTime at = QDateTime::fromString(o.value(QStringLiteral("serverAt")).toString(), Qt::ISODateWithMs);
+        at.isValid())
+        before.serverAt = at.toUTC();
+    // Missing, it counts as a Date alone: an entry that cannot say never rules a row out for sure.
+    before.serverAtByDateAlone = o.value(QStringLiteral("serverAtByDateAlone")).toBool(true);
     return before;
 }
 

@@ -38,8 +38,8 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(9999, 12, 31);
 
-// Slack before the server's time at the sending: the Date's clock may stand a little apart
-// from the one regdate is written with.
+// Slack before the server's time at the sending: registrations may come from more than one
+// machine of the office, a little apart.
 constexpr qint64 kSentSlackSecs = 60;
 
 // Whether `row` may have been registered after the server's time `from` (less the slack):
@@ -206,11 +206,15 @@ bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent
 
 void noteWrittenTimes(ScreenHost &host, const std::vector<DrCallItem> &rows)
 {
-    std::vector<QDateTime> times;
-    times.reserve(rows.size());
-    for (const DrCallItem &row : rows)
-        times.push_back(std::max(row.registeredAt(), row.updatedAt()));
-    host.serverClock().noteWritten(std::move(times), host.now());
+    std::vector<QDateTime> newest;
+    std::vector<QDateTime> registered;
+    newest.reserve(rows.size());
+    registered.reserve(rows.size());
+    for (const DrCallItem &row : rows) {
+        registered.push_back(row.registeredAt());
+        newest.push_back(std::max(registered.back(), row.updatedAt()));
+    }
+    host.serverClock().noteWritten(std::move(newest), std::move(registered), host.now());
 }
 
 QDateTime writtenClockNow(ScreenHost &host)
@@ -261,24 +265,28 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
     };
     // Under the wait overlay: 접수 or 재접수 pressed again meanwhile would send a second call.
     host.holdProgress();
-    // The server's time before the sending by the last Date another clock agreed with: a row
-    // registered earlier cannot be the call. A Date is trusted within a day only, and regdate
-    // is written with the office's own clock: the newest time it wrote, when earlier, bounds it.
-    const auto serverAt = [&host]() -> std::optional<QDateTime> {
+    // The newest registration time of the office known before the sending: the call is
+    // registered after it, by the same clock, so a row registered earlier cannot be the call.
+    // An update may be stamped by another clock, and a Date is another machine's, trusted
+    // within a day only: a Date alone keeps old calls out of the chooser but never tells that
+    // none is the call, and it may only make the office's bound earlier.
+    const auto timed = [&host](ListedBefore before) {
         const ServerClock &clock = host.serverClock();
+        const std::optional<ClockReading> registered = clock.newestRegistered();
         const std::optional<ClockReading> date = clock.lastTrustedDate();
-        if (!date)
-            return std::nullopt;
-        const std::optional<ClockReading> written = clock.newestWritten();
-        return written ? std::min(date->server, written->server) : date->server;
+        if (registered)
+            before.serverAt = date ? std::min(date->server, registered->server) : registered->server;
+        else if (date)
+            before.serverAt = date->server;
+        before.serverAtByDateAlone = !registered && date;
+        return before;
     };
     readCallDays(
         host, host.life(), QString::number(toSend.idbranch), days, {now},
-        [done, days, serverAt, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
-            ListedBefore before;
+        [done, days, timed, own = toSend.iddrcall](std::vector<DrCallItem> rows) {
+            ListedBefore before = timed({});
             before.read = true;
             before.days = days;
-            before.serverAt = serverAt();
             for (DrCallItem &row : rows) {
                 before.ids.insert(row.iddrcall);
                 if (own > 0 && row.iddrcall == own)
@@ -286,10 +294,9 @@ void readListedBefore(ScreenHost &host, QObject *receiver, const DrCall &toSend,
             }
             done(std::move(before));
         },
-        [done, days, serverAt] {
-            ListedBefore unread;
+        [done, days, timed] {
+            ListedBefore unread = timed({});
             unread.days = days;
-            unread.serverAt = serverAt();
             done(std::move(unread));
         });
 }
@@ -308,9 +315,11 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
             if (now == OwnRow::registered)
                 found.rows.push_back(row);
             found.ownUnclear = now == OwnRow::unclear;
-        } else if (!before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) &&
-                   looksLike(row, sent) && mayBeWrittenSince(row, before.serverAt)) {
-            found.rows.push_back(row);
+        } else if (!before.ids.contains(row.iddrcall) && !known.contains(row.iddrcall) && looksLike(row, sent)) {
+            if (mayBeWrittenSince(row, before.serverAt))
+                found.rows.push_back(row);
+            else
+                found.ruledOutByDateAlone = found.ruledOutByDateAlone || before.serverAtByDateAlone;
         }
     }
     // A 재접수's own row not read tells nothing of it.
@@ -328,7 +337,7 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
 
 LostWrite noneOfThem(const RegistrationCandidates &found, bool certain)
 {
-    return certain && !found.ownUnclear ? LostWrite::notApplied : LostWrite::unknown;
+    return certain && !found.ownUnclear && !found.ruledOutByDateAlone ? LostWrite::notApplied : LostWrite::unknown;
 }
 
 OwnRow ownRowSince(const DrCallItem &row, const DrCallItem &was, const DrCall &sent)

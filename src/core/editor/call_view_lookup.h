@@ -77,10 +77,15 @@ struct ListedBefore final
     // The row of the call a 재접수 registers again, as it stood (the server may register it
     // again under its own number): as listed, else as the board loaded it.
     std::optional<DrCallItem> own;
-    // The server's time before the sending, by the last Date another clock agreed with (or
-    // the newest time the server wrote, when earlier); a row registered more than a minute
-    // before it is no registration of the call. Nothing: no row is ruled out by its time.
+    // The server's time before the sending: the newest registration time of the office known
+    // then, or the last Date another clock agreed with when earlier; a row registered more
+    // than a minute before it is no registration of the call. Nothing: no row is ruled out by
+    // its time.
     std::optional<QDateTime> serverAt;
+    // No registration time was known: serverAt is a Date alone, another machine's clock that
+    // agreed with this PC's within a day only. It keeps old calls out of the chooser but never
+    // tells that none of the rows is the call.
+    bool serverAtByDateAlone = false;
 };
 
 // The rows that may be the registration `sent`, among those listed after its reply was lost.
@@ -92,6 +97,9 @@ struct RegistrationCandidates final
     // A 재접수's own row was not read, or changed in a way that neither is a registration nor
     // leaves it as it stood: that none of the rows is the call cannot be told.
     bool ownUnclear = false;
+    // A look-alike was left out by a Date alone: that none of the rows is the call cannot be
+    // told either.
+    bool ruledOutByDateAlone = false;
 };
 
 // What it tells when none of the candidates is the call (none listed, or the operator says

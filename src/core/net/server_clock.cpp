@@ -68,27 +68,35 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
         m_trusted = m_date;
 }
 
-void ServerClock::noteWritten(std::vector<QDateTime> rowTimes, const QDateTime &pcAt)
+bool ServerClock::keepAgreed(std::optional<ClockReading> &slot, std::vector<QDateTime> times,
+                             const QDateTime &pcAt) const
 {
-    std::erase_if(rowTimes, [](const QDateTime &t) { return !t.isValid(); });
-    std::sort(rowTimes.begin(), rowTimes.end(), std::greater<>());
+    std::erase_if(times, [](const QDateTime &t) { return !t.isValid(); });
+    std::sort(times.begin(), times.end(), std::greater<>());
     const std::optional<ClockReading> date =
         m_date && m_date->reply == m_replies ? m_date : std::nullopt;
-    for (std::size_t i = 0; i < rowTimes.size(); ++i) {
-        const QDateTime &t = rowTimes[i];
-        if (m_written && t <= m_written->server)
-            return;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const QDateTime &t = times[i];
+        if (slot && t <= slot->server)
+            return false;
         // The next row below it, within a day; else the clocks read before.
-        const bool agreed = (i + 1 < rowTimes.size() && within(rowTimes[i + 1], t, kAgreeSecs)) ||
-                            (m_written && within(m_written->server, t, kAgreeSecs)) ||
+        const bool agreed = (i + 1 < times.size() && within(times[i + 1], t, kAgreeSecs)) ||
+                            (slot && within(slot->server, t, kAgreeSecs)) ||
                             (date && within(date->server, t, kAgreeSecs));
         if (agreed) {
-            m_written = ClockReading{t, pcAt, m_replies};
-            if (trustedDate())
-                m_trusted = m_date;
-            return;
+            slot = ClockReading{t, pcAt, m_replies};
+            return true;
         }
     }
+    return false;
+}
+
+void ServerClock::noteWritten(std::vector<QDateTime> newest, std::vector<QDateTime> registered,
+                              const QDateTime &pcAt)
+{
+    keepAgreed(m_registered, std::move(registered), pcAt);
+    if (keepAgreed(m_written, std::move(newest), pcAt) && trustedDate())
+        m_trusted = m_date;
 }
 
 std::optional<ClockReading> ServerClock::trustedDate() const

@@ -36,11 +36,11 @@ public:
     // A reply's Date header, the reply having come at `pcAt` by this PC's clock; every reply
     // is counted. A missing or unreadable one changes nothing else (logged once).
     void noteDate(QByteArrayView date, const QDateTime &pcAt);
-    // The times the server wrote in the last reply counted, one a row (its newest). The
-    // newest that another agrees with within a day (another row's below it, the time kept,
-    // or the reply's Date) is kept while it is the newest of the run: one row stamped ahead
-    // never moves it.
-    void noteWritten(std::vector<QDateTime> rowTimes, const QDateTime &pcAt);
+    // The times the server wrote in the last reply counted: each row's newest, and each row's
+    // registration time. Of each kind, the newest that another agrees with within a day
+    // (another row's below it, the time kept, or the reply's Date) is kept while it is the
+    // newest of the run: one row stamped ahead never moves it.
+    void noteWritten(std::vector<QDateTime> newest, std::vector<QDateTime> registered, const QDateTime &pcAt);
     // The server's time when this PC's clock reads `pcNow`, by the last Date; nothing until a
     // reply told it. Trusted or not: see trustedDate().
     std::optional<QDateTime> at(const QDateTime &pcNow) const;
@@ -52,12 +52,19 @@ public:
     // reply's moment, whatever this PC's clock does later).
     std::optional<ClockReading> lastTrustedDate() const { return m_trusted; }
     std::optional<ClockReading> newestWritten() const { return m_written; }
+    // The newest registration time kept: the clock a new call's regdate is written with, which
+    // an update (a driver's, a payment's) may not share.
+    std::optional<ClockReading> newestRegistered() const { return m_registered; }
     // Replies counted so far: a reading of a later reply came after this moment.
     quint64 replies() const { return m_replies; }
 
 private:
     std::optional<ClockReading> m_date;
+    // Keeps in `slot` the newest of `times` another agrees with; true when it moved.
+    bool keepAgreed(std::optional<ClockReading> &slot, std::vector<QDateTime> times, const QDateTime &pcAt) const;
+
     std::optional<ClockReading> m_written;
+    std::optional<ClockReading> m_registered;
     std::optional<ClockReading> m_trusted;
     quint64 m_replies = 0;
     bool m_unreadLogged = false;
