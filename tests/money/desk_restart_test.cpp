@@ -2,11 +2,13 @@
 // screen's sign-in, the menu, the call board's "미처리 결제" and the window's close, against
 // the demo office. The crashed run is a real process killed with the payment journaled.
 
+#include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
 #include "core/payment/payment_journal.h"
 #include "core/payment/qvr_payment_state.h"
 #include "desk_child.h"
+#include "app/screen_base/choice_dialog.h"
 #include "dialog_helpers.h"
 #include "home/desk_fixture.h"
 #include "scenes/payment/widget_payment_qvr.h"
@@ -174,6 +176,93 @@ TEST_F(DeskRestartTest, APaymentLeftUnknownOnTheBoardsPanelIsAChipOnceTheBoardEn
     ASSERT_TRUE(waitFor([&] { return !m_app->isVisible(); }));
     m_app.reset();
     EXPECT_EQ(journal().value(QStringLiteral("open")).toArray().size(), 1) << "it comes back at the next sign-in";
+}
+
+// A registration a crashed run left unknown comes back with the journal: the sign-in names it
+// and offers its look-up, which cannot tell an earlier run's days for sure; the board then
+// shows it as a chip, whose look-up lets the operator let it go only on 네 to a question that
+// says it may already be on the board.
+TEST_F(DeskRestartTest, ARegistrationACrashLeftUnknownIsNamedAtSignInAndHasAWayOut)
+{
+    {
+        // What the crashed run journaled before its registration went.
+        HeldPayments::open(DataHome::serverRoot(), 101);
+        UnknownRegistration left;
+        left.sent.idbranch = 11;
+        left.sent.idstaff = 101;
+        left.sent.cid = "01055551001";
+        left.sent.start = Address::empty(AddressType::start);
+        left.sent.start->desc = "강남역";
+        left.sent.dest = Address::empty(AddressType::destination);
+        left.sent.dest->desc = "서울역";
+        Payment cash;
+        cash.payType = 1;
+        cash.fee = cash.cash = 18000;
+        left.sent.payment = cash;
+        left.clocks.pc = QDate::currentDate();
+        UnknownRegistrations::keep(left);
+        HeldPayments::close();
+    }
+    ASSERT_EQ(journal().value(QStringLiteral("registrations")).toArray().size(), 1);
+    const QString name = QStringLiteral("010-5555-1001 강남역 → 서울역");
+
+    startAndSignIn();
+    AlertDialog *asked = testing::waitForQuestion(*m_app);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(textOf(asked).startsWith(QStringLiteral("지난 실행에서 접수 여부를 확인하지 못한 호출이 있습니다.\n- ") + name))
+        << textOf(asked).toStdString();
+    asked->confirmButton()->click();
+    // Without the list before its sending (the crashed run's), every look-alike of the office
+    // goes before the operator, who says none of them is it.
+    const auto noneOfTheLookAlikes = [&] {
+        ChoiceDialog *chooser = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (auto *d : m_app->findChildren<ChoiceDialog *>())
+                if (d->isVisible())
+                    chooser = d;
+            return chooser != nullptr;
+        }));
+        chooser->noneButton()->click();
+    };
+    ASSERT_NO_FATAL_FAILURE(noneOfTheLookAlikes());
+    AlertDialog *told = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        told = openDialog();
+        return told && textOf(told).startsWith(QStringLiteral("[접수 확인]"));
+    }));
+    EXPECT_TRUE(textOf(told).contains(name + QStringLiteral(": 아직 확인할 수 없습니다."))) << textOf(told).toStdString();
+    told->confirmButton()->click();
+
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    QPushButton *chip = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto *c : board()->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip")))
+            if (c->isVisible() && c->text() == QStringLiteral("접수 확인 ") + name)
+                chip = c;
+        return chip != nullptr;
+    }));
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "네" : "아니오");
+        chip->click();
+        ASSERT_NO_FATAL_FAILURE(noneOfTheLookAlikes());
+        AlertDialog *sure = testing::waitForQuestion(*m_app);
+        ASSERT_NE(sure, nullptr);
+        EXPECT_TRUE(textOf(sure).contains(QStringLiteral("이미 호출 목록에 있을 수 있습니다"))) << textOf(sure).toStdString();
+        EXPECT_TRUE(sure->declineButton()->isDefault());
+        (letGo ? sure->confirmButton() : sure->declineButton())->click();
+        AlertDialog *after = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            after = openDialog();
+            return after && textOf(after).startsWith(QStringLiteral("[접수 확인]"));
+        }));
+        after->confirmButton()->click();
+        EXPECT_EQ(UnknownRegistrations::allNames().isEmpty(), letGo);
+        if (!letGo) {
+            ASSERT_TRUE(waitFor([&] { return !WaitOverlay::heldOver(m_app.get()); }));
+        }
+    }
+    EXPECT_FALSE(journal().contains(QStringLiteral("registrations"))) << "let go, it leaves the journal";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "money_harness.h"
 
 #include "core/board/dr_call_actions.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
+#include "core/payment/payment_journal.h"
 #include "core/net/server_transport.h"
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
@@ -842,6 +844,160 @@ TEST_F(LostRegistrationTest, TheChooserOffersOnlyCallsThatCouldBeOurs)
         }
     }
     standin::demo::setServerClockOffset(0s);
+}
+
+// A registration left unknown (its reply and its look-up both lost) is the desk's, whatever the
+// operator does next: the tab closed, the board left by the menu and opened again, or the app
+// killed and started again (the journal read back by a new run). Nothing is forgotten, and any
+// later 접수 of the same phone and places from a new tab, or 재접수 of the same call, looks it
+// up before it sends: stored, nothing is sent; not stored, it goes (the board's after telling
+// so); unknown, it goes only on 네 to a question saying the call may already be on the board.
+TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
+{
+    enum class Leave { tab, menu, restart, killWhileOut };
+    enum class Sent { editor, reApplyNew, reApplyInPlace };
+    const auto leaveName = [](Leave l) {
+        return l == Leave::tab               ? "the tab closed"
+               : l == Leave::menu            ? "the board left and opened again"
+               : l == Leave::restart         ? "a kill and restart"
+                                             : "a kill while the registration is out, and a restart";
+    };
+    const auto sentName = [](Sent s) {
+        return s == Sent::editor ? "editor 접수" : s == Sent::reApplyNew ? "재접수, new number" : "재접수 in place";
+    };
+    for (const Sent road : {Sent::editor, Sent::reApplyNew, Sent::reApplyInPlace}) {
+        for (const Leave leave : {Leave::tab, Leave::menu, Leave::restart, Leave::killWhileOut}) {
+            for (const bool stored : {true, false}) {
+                // Out, it is stored already (the office holds its answer).
+                if (leave == Leave::killWhileOut && !stored)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << sentName(road) << ", " << leaveName(leave) << ", "
+                                                  << (stored ? "stored" : "not stored"));
+                cleanUp();
+                m_choices.clear();
+                m_yes = true;
+                m_operator->clock = wallNow();
+                m_demo.setReRegistersInPlace(road == Sent::reApplyInPlace);
+                const bool editorRoad = road == Sent::editor;
+                m_sourceCall = earlierTrip(90s, !editorRoad);
+                const QString what = editorRoad ? QStringLiteral("접수") : QStringLiteral("재접수");
+                const std::set<int> before = officeCalls();
+                const auto press = [&](DrCallViewController *editor, DrCallActions *actions) {
+                    if (editor)
+                        editor->onRegisterSelect(1);
+                    else if (const std::optional<DrCall> source = savedCall(m_sourceCall))
+                        actions->onReApplyCallSelected(true, *source);
+                    settleChoosing(Choose::ours, before);
+                };
+                const auto newEditor = [&] {
+                    auto editor = regularsCall();
+                    editor->setPlace(call_editor::startPlace, start());
+                    editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+                    editor->setPlace(call_editor::destPlace, dest());
+                    editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+                    return editor;
+                };
+
+                // What a kill leaves is what the journal holds: read back by a new run (nothing
+                // of the run before writes it once it is closed).
+                QStringList named;
+                const auto restart = [&] {
+                    named = UnknownRegistrations::allNames();
+                    HeldPayments::close();
+                    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
+                };
+                const auto startAgain = [&] {
+                    DataHome::transport().serverClock() = ServerClock();
+                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    EXPECT_EQ(UnknownRegistrations::allNames(), named) << "named again after the restart";
+                    HeldPayments::takeAlert();
+                };
+                m_server.clearRequests();
+                {
+                    std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                    DrCallActions actions(*m_operator, [](int) {});
+                    if (leave == Leave::killWhileOut) {
+                        m_server.planFaults("DRCALLREG", {Fault::lose});
+                        if (editor)
+                            editor->onRegisterSelect(1);
+                        else if (const std::optional<DrCall> source = savedCall(m_sourceCall))
+                            actions.onReApplyCallSelected(true, *source);
+                        ASSERT_TRUE(runUntil([&] { return sent("DRCALLREG") == 1; }));
+                        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept before it went";
+                        restart();
+                    } else {
+                        // The registration and the look-up after it both go unanswered.
+                        m_server.planFaults("DRCALLREG", {lostReply(stored)});
+                        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+                        press(editor.get(), &actions);
+                        ASSERT_EQ(sent("DRCALLREG"), 1);
+                        ASSERT_TRUE(shown(call_editor::registrationUnknownText(what))) << shownText();
+                        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1);
+                        // The tab or the board goes (the menu ends the board and its tabs with it).
+                        if (editor)
+                            editor->dispose();
+                    }
+                }
+                m_server.clearFaults();
+                m_server.releaseHeld();
+                if (leave == Leave::killWhileOut) {
+                    startAgain();
+                } else {
+                    named = UnknownRegistrations::allNames();
+                    EXPECT_EQ(named.size(), 1) << "nothing is forgotten with the screen";
+                    EXPECT_EQ(UnknownRegistrations::leftOver().size(), 1u) << "no screen keeps it now";
+                    if (leave == Leave::restart) {
+                        restart();
+                        startAgain();
+                    }
+                }
+
+                // Again: a new tab of the same phone and places, or 재접수 of the same call. The
+                // operator first says 아니오 to whatever is asked, then 네.
+                std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                DrCallActions actions(*m_operator, [](int) {});
+                m_server.clearRequests();
+                m_shown.clear();
+                m_yes = false;
+                press(editor.get(), &actions);
+                const std::vector<std::string> first = sent();
+                const auto firstReg = std::find(first.begin(), first.end(), "DRCALLREG");
+                EXPECT_NE(std::find(first.begin(), firstReg, "CALLLISTGET"), firstReg)
+                    << "looked up before anything is sent";
+                const bool askedToSend =
+                    shown(call_editor::sendAgainUnknownQuestion(what));
+                if (askedToSend) {
+                    EXPECT_EQ(sent("DRCALLREG"), 0) << "아니오: nothing sent";
+                    EXPECT_EQ(UnknownRegistrations::allNames(), named) << "아니오 keeps it";
+                    m_yes = true;
+                    press(editor.get(), &actions);
+                }
+                const std::set<int> now = officeCalls();
+                std::set<int> added;
+                for (const int id : now)
+                    if (!before.contains(id))
+                        added.insert(id);
+                if (stored) {
+                    EXPECT_FALSE(askedToSend) << "found: " << shownText();
+                    EXPECT_EQ(sent("DRCALLREG"), 0) << "never sent twice: " << shownText();
+                    EXPECT_EQ(added.size(), road == Sent::reApplyInPlace ? 0u : 1u);
+                } else {
+                    // Not stored: told so and sent (the board's on the next press), or unknown
+                    // and sent on 네 alone. An earlier run's days are never certain.
+                    EXPECT_EQ(askedToSend, leave == Leave::restart) << shownText();
+                    if (!editorRoad && !askedToSend) {
+                        EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
+                        press(nullptr, &actions);
+                    }
+                    EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
+                }
+                EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "told, it ends: " << shownText();
+                if (editor)
+                    editor->dispose();
+            }
+        }
+    }
+    m_demo.setReRegistersInPlace(false);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "scenes/payment/widget_payment_qvr.h"
 
 #include <QCloseEvent>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -579,6 +580,97 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
             EXPECT_TRUE(m_app->isVisible()) << "the window stays";
         }
     }
+}
+
+// The same registration left unknown, through the app's own window: the tab's ✕ (an editor's)
+// and the menu ask first, naming it, 아니오 the default and staying; left by 네, the board's
+// end forgets nothing: the window's close still asks, and back on the board the same call
+// from a new tab, or 재접수 of it, is looked up before anything is sent.
+TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnReturn)
+{
+    const UnknownRoad &road = GetParam();
+    const bool editorRoad = road.alertFirst != nullptr;
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    ASSERT_NO_FATAL_FAILURE(openTheBoard());
+    const DrCallItemPtr row = rowInState1();
+    ASSERT_TRUE(row);
+    const int iddrcall = row->iddrcall;
+    const int before = sent("CALLLISTGET");
+    m_server.planFaults("DRCALLREG", {standin::Fault::status504});
+    m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
+    (this->*road.send)();
+    if (road.alertFirst) {
+        ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+    }
+    ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(closeAlertSaying(road.leftUnknown.left(20)));
+    m_server.clearFaults();
+    const QStringList named = UnknownRegistrations::allNames();
+    ASSERT_EQ(named.size(), 1);
+    const QString leave = leaveWithUnknownRegistrationsText(named);
+    const auto answerLeave = [&](bool yes) {
+        AlertDialog *asked = testing::waitForQuestion(*m_app);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(textOf(asked), leave);
+        EXPECT_TRUE(asked->declineButton()->isDefault()) << "아니오 is the default";
+        (yes ? asked->confirmButton() : asked->declineButton())->click();
+        EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+    };
+
+    if (editorRoad) {
+        QToolButton *close = nullptr;
+        for (auto *b : board()->findChildren<QToolButton *>(QStringLiteral("callTabClose")))
+            if (b->isVisible())
+                close = b;
+        ASSERT_NE(close, nullptr);
+        close->click();
+        ASSERT_NO_FATAL_FAILURE(answerLeave(false));
+        EXPECT_EQ(board()->callTabs().callTabs().size(), 1u) << "아니오: the tab stays";
+    }
+    chooseFromMenu(QStringLiteral("공지"));
+    ASSERT_NO_FATAL_FAILURE(answerLeave(false));
+    EXPECT_NE(board(), nullptr) << "아니오: the board stays";
+    chooseFromMenu(QStringLiteral("공지"));
+    ASSERT_NO_FATAL_FAILURE(answerLeave(true));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<ManNoticeSceneState *>(m_app->navigator()->top()) != nullptr; }));
+    EXPECT_EQ(UnknownRegistrations::allNames(), named) << "the board's end forgets nothing";
+
+    // The window's close still asks; 아니오.
+    EXPECT_FALSE(windowSystem.close(m_app.get()));
+    AlertDialog *asked = testing::waitForQuestion(*m_app);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(textOf(asked), closeWithUnknownRegistrationsText(named));
+    asked->declineButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+
+    // Back on the board: the same call again looks first, finds it stored, and sends nothing.
+    ASSERT_NO_FATAL_FAILURE(openTheBoard());
+    const int registrations = sent("DRCALLREG");
+    const int lists = sent("CALLLISTGET");
+    DrCallItemPtr same;
+    for (const DrCallItemPtr &r : board()->controller().callItems())
+        if (r->iddrcall == iddrcall)
+            same = r;
+    const auto call = loadedCall(same);
+    ASSERT_TRUE(call);
+    if (editorRoad) {
+        board()->callTabs().addCallView(
+            false, std::make_shared<const DrCall>(board()->findChild<DrCallListActions *>()->actions().reApplyCopy(*call)));
+        readyEditor().onRegisterSelect(1);
+    } else {
+        board()->findChild<DrCallListActions *>()->actions().onReApplyCallSelected(true, *call);
+    }
+    ASSERT_TRUE(waitFor([&] { return anyAlertOpen(); }));
+    const QString what = editorRoad ? QStringLiteral("접수") : QStringLiteral("재접수");
+    const QString told = textOf(openDialog());
+    EXPECT_TRUE(told.startsWith(editorRoad ? QStringLiteral("[접수] 이 호출은 이미 접수되어 있습니다.")
+                                           : QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을")))
+        << told.toStdString();
+    EXPECT_GT(sent("CALLLISTGET"), lists) << "looked up";
+    EXPECT_EQ(sent("DRCALLREG"), registrations) << "nothing sent again";
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
+    openDialog()->confirmButton()->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(

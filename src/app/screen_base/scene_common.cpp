@@ -354,7 +354,10 @@ void MySceneState::onMenuSelected(const MenuItem &item)
         m_host.alert(choice.alertText);
         break;
     case MenuChoice::Action::ask:
-        m_host.askYesNo(choice.alertText, {this, [this, id = item.sceneId] { replaceAll(id); }});
+        m_host.askYesNo(choice.alertText, {this, [this, id = item.sceneId] {
+                                               UnknownRegistrations::leftByEveryScreen();
+                                               replaceAll(id);
+                                           }});
         break;
     case MenuChoice::Action::navigate:
         replaceAll(item.sceneId);

@@ -151,11 +151,21 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
             m_host, this, registration, what,
             {.send = {this, [this, yes, call] { onReApplyCallSelected(yes, call); }},
              .stored = {this,
-                        [this, what](quint64, int iddrcall) {
+                        [this, what](int iddrcall, bool sameCall) {
                             onReApplied(iddrcall);
-                            tellLostWrite(m_host, what, LostWrite::applied);
+                            if (sameCall)
+                                tellLostWrite(m_host, what, LostWrite::applied);
+                            else
+                                m_host.alert(alreadyRegisteredText(what, iddrcall));
                         }},
-             .notStored = {this, [this, what](quint64) { tellLostWrite(m_host, what, LostWrite::notApplied); }},
+             // Its own 재접수 is told not stored, to be pressed again; another's lets this go.
+             .notStored = {this,
+                           [this, what, yes, call](bool sameCall) {
+                               if (sameCall)
+                                   tellLostWrite(m_host, what, LostWrite::notApplied);
+                               else
+                                   onReApplyCallSelected(yes, call);
+                           }},
              .stays = {}});
         return;
     }

@@ -166,6 +166,11 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
 
 } // namespace
 
+QString alreadyRegisteredText(const QString &what, int iddrcall)
+{
+    return QStringLiteral("[%1] 이 호출은 이미 접수되어 있습니다. 오더번호: %2\n다시 보내지 않았습니다.").arg(what).arg(iddrcall);
+}
+
 void lookUpLeftOver(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, bool offerLetGo)
 {
     lookUpEach(host, receiver, std::move(keys), 0, {}, offerLetGo);
@@ -203,15 +208,16 @@ void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend
     }
     qInfo().noquote() << what << "looks up a registration left unknown before sending";
     const QString name = UnknownRegistrations::nameOf(key);
+    const bool sameCall = toSend.iddrcall > 0 && entry->sent.iddrcall == toSend.iddrcall;
     lookUpRegistration(
         host, receiver, key,
-        {receiver, [&host, receiver, toSend, what, gate, key, name](const RegistrationTold &told) {
+        {receiver, [&host, receiver, toSend, what, gate, key, name, sameCall](const RegistrationTold &told) {
              switch (told.kind) {
              case Kind::stored:
-                 gate.stored(key, told.iddrcall);
+                 gate.stored(told.iddrcall, sameCall);
                  return;
              case Kind::notStored:
-                 gate.notStored(key);
+                 gate.notStored(sameCall);
                  return;
              case Kind::unknown:
                  host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),

@@ -23,9 +23,9 @@ struct SendGate final
 {
     Callback<> send; // none of them may be the call (any more)
     // One was found stored (`iddrcall`), or certainly not stored: nothing is sent; the
-    // caller tells the operator. `key` names which.
-    Callback<quint64, int> stored;
-    Callback<quint64> notStored;
+    // caller tells the operator. `sameCall`: it was a 재접수 of the very call `toSend` is.
+    Callback<int, bool> stored;
+    Callback<bool> notStored;
     // Nothing sent, nothing told: still unknown (아니오, 나중에), or its reply still out.
     Callback<> stays;
 };
@@ -38,6 +38,10 @@ struct SendGate final
 // in) is never looked up meanwhile: nothing is sent.
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate);
+
+// Told when a look before sending found the call already registered ("접수", "재접수" in
+// `what`): nothing was sent.
+QString alreadyRegisteredText(const QString &what, int iddrcall);
 
 // Registrations no screen keeps any more (an earlier run's, or their screen left) looked up
 // one after another, what each told named in one alert at the end. Still unknown, the

@@ -296,6 +296,12 @@ std::vector<quint64> UnknownRegistrations::keptByLiveScreens()
     return keys;
 }
 
+void UnknownRegistrations::leftByEveryScreen()
+{
+    for (const quint64 key : keptByLiveScreens())
+        leftBy(store().entries[key].keptBy);
+}
+
 void UnknownRegistrations::leftBy(quint64 keeper)
 {
     bool any = false;

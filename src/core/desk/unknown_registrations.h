@@ -95,6 +95,9 @@ public:
     // Its screen ends: what it kept stays, kept by none (a reply still out is then heard by
     // nobody: unknown).
     static void leftBy(quint64 keeper);
+    // The operator left every screen that keeps some (the menu replaces the page stack): none
+    // keeps them from now on, before those screens are gone.
+    static void leftByEveryScreen();
 
     // "010-5555-1001 강남역 → 서울역" for a new call, "호출 12" for a 재접수.
     static QString nameOf(quint64 key);

@@ -68,15 +68,13 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
                                         writeSave(call);
                                 }},
                        .stored = {this,
-                                  [this, done](quint64, int iddrcall) {
+                                  [this, done](int iddrcall, bool) {
                                       done();
                                       emit changed();
-                                      m_host.alert(QStringLiteral("[접수] 이 호출은 이미 접수되어 있습니다. 오더번호: %1\n"
-                                                                  "다시 보내지 않았습니다.")
-                                                       .arg(iddrcall));
+                                      m_host.alert(alreadyRegisteredText(kWhat, iddrcall));
                                   }},
                        // Certainly not on the board: this call goes.
-                       .notStored = {this, [this, done, call](quint64) {
+                       .notStored = {this, [this, done, call](bool) {
                                          done();
                                          if (!m_disposed)
                                              sendSave(call);
