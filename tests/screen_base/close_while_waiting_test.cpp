@@ -528,25 +528,33 @@ void PrintTo(const UnknownRoad &road, std::ostream *os)
 class CloseWithARegistrationLeftUnknownTest : public DeskRoads,
                                              public ::testing::WithParamInterface<UnknownRoad>
 {
+protected:
+    // Signed in, on the board: the road's registration and its look-up both go unanswered,
+    // up to the look-up's own word (left open). The row it was sent from.
+    void leaveARegistrationUnknown(DrCallItemPtr &row)
+    {
+        const UnknownRoad &road = GetParam();
+        startAndSignIn();
+        ASSERT_NO_FATAL_FAILURE(openTheBoard());
+        row = rowInState1();
+        ASSERT_TRUE(row);
+        const int before = sent("CALLLISTGET");
+        m_server.planFaults("DRCALLREG", {standin::Fault::status504});
+        m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
+        (this->*road.send)();
+        if (road.alertFirst) {
+            ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
+        }
+        ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
+    }
 };
 
 TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
 {
     const UnknownRoad &road = GetParam();
-    startAndSignIn();
+    DrCallItemPtr row;
+    ASSERT_NO_FATAL_FAILURE(leaveARegistrationUnknown(row));
     WindowSystem windowSystem(m_app.get());
-    ASSERT_NO_FATAL_FAILURE(openTheBoard());
-    const DrCallItemPtr row = rowInState1();
-    ASSERT_TRUE(row);
-    const int before = sent("CALLLISTGET");
-    // The registration and its look-up both go unanswered.
-    m_server.planFaults("DRCALLREG", {standin::Fault::status504});
-    m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
-    (this->*road.send)();
-    if (road.alertFirst) {
-        ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
-    }
-    ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
     AlertDialog *told = openDialog();
     ASSERT_NE(told, nullptr);
     ASSERT_EQ(textOf(told), road.leftUnknown);
@@ -590,20 +598,10 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnR
 {
     const UnknownRoad &road = GetParam();
     const bool editorRoad = road.alertFirst != nullptr;
-    startAndSignIn();
+    DrCallItemPtr row;
+    ASSERT_NO_FATAL_FAILURE(leaveARegistrationUnknown(row));
     WindowSystem windowSystem(m_app.get());
-    ASSERT_NO_FATAL_FAILURE(openTheBoard());
-    const DrCallItemPtr row = rowInState1();
-    ASSERT_TRUE(row);
     const int iddrcall = row->iddrcall;
-    const int before = sent("CALLLISTGET");
-    m_server.planFaults("DRCALLREG", {standin::Fault::status504});
-    m_server.planFaults("CALLLISTGET", {standin::Fault::none, standin::Fault::status504});
-    (this->*road.send)();
-    if (road.alertFirst) {
-        ASSERT_NO_FATAL_FAILURE(closeAlertSaying(QString::fromUtf8(road.alertFirst)));
-    }
-    ASSERT_TRUE(waitFor([&] { return sent("CALLLISTGET") == before + 2 && outcomeRequestsInFlight() == 0; }));
     ASSERT_NO_FATAL_FAILURE(closeAlertSaying(road.leftUnknown.left(20)));
     m_server.clearFaults();
     const QStringList named = UnknownRegistrations::allNames();
