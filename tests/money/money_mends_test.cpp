@@ -5,6 +5,7 @@
 #include "demo/demo_reply.h"
 
 #include "core/home/data_home.h"
+#include "core/net/server_transport.h"
 #include "core/payment/payment_journal.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
@@ -130,6 +131,84 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
             EXPECT_FALSE(DataHome::hasPendingCardPayment());
             expectReconciled();
             ctl->dispose();
+        }
+    }
+}
+
+// A card-paid new call whose registration reply is lost, with a look-up that cannot tell (no
+// readable Date, this PC three days ahead of the office): before anything is sent again or
+// cancelled, the unused payments are read. Stored (the call carries the approval, and the days
+// read miss it), the approval is never cancelled nor sent with a second registration: it is
+// held for the desk, and the call goes again only without it, on 네. Not stored (listed
+// unused), it is sent again with it or cancelled as ever. Whatever the operator answers, and
+// after a crash at each step, every approval is cancelled, on exactly one live call, or held,
+// journaled and named.
+TEST_F(MoneyMendsTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
+{
+    enum class Crash { none, afterTheFirstLook, afterTheSecondPress };
+    const struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[this] {
+        standin::demo::setServerClockOffset(std::chrono::seconds(0));
+        m_server.setDateHeader({});
+    }};
+    for (const bool stored : {true, false}) {
+        for (const bool yes : {true, false}) {
+            for (const Crash crash : {Crash::none, Crash::afterTheFirstLook, Crash::afterTheSecondPress}) {
+                SCOPED_TRACE(::testing::Message() << (stored ? "stored" : "not stored") << ", the operator says "
+                                                  << (yes ? "네" : "아니오") << ", crash " << int(crash));
+                cleanUp();
+                m_yes = true;
+                m_server.clearRequests();
+                standin::demo::setServerClockOffset(std::chrono::hours(-72));
+                m_server.setDateHeader([] { return std::string(); });
+                DataHome::transport().serverClock() = ServerClock();
+                m_operator->clock = wallNow();
+                auto ctl = paidNewCall();
+                const int paid = ctl->paymentResult()->idpaymentresult;
+                // Killed: nothing of it runs after; the journal holds what a new run finds.
+                const auto crashNow = [&] {
+                    HeldPayments::close();
+                    ctl->dispose();
+                    ctl.reset();
+                    DataHome::transport().serverClock() = ServerClock();
+                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    m_shown << HeldPayments::takeAlert();
+                };
+                m_server.planFaults("DRCALLREG", {stored ? Fault::status504 : Fault::status502});
+                m_yes = yes;
+                ctl->onRegisterSelect(1);
+                settle();
+                if (crash == Crash::afterTheFirstLook)
+                    crashNow();
+                if (ctl) {
+                    ctl->onRegisterSelect(1);
+                    settle();
+                }
+                if (crash == Crash::afterTheSecondPress && ctl)
+                    crashNow();
+                // The operator takes up what the desk holds on the board's 미처리 결제: a look that
+                // cannot tell asks to look again, which is left for later here.
+                CallMoney money(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+                m_yes = false;
+                money.resolve();
+                settle();
+                int carrying = 0;
+                for (const standin::Request &r : m_server.requests())
+                    if (r.command == "DRCALLREG" &&
+                        json::JsonOut::parse(r.body)["data"]["drcall"]["payment"].value("idpaymentresult", 0) == paid)
+                        ++carrying;
+                EXPECT_LE(carrying, stored ? 1 : 2) << "never sent with a second registration: " << shownText();
+                if (stored) {
+                    EXPECT_EQ(carrying, 1);
+                    EXPECT_EQ(sent("/card_cancel.php"), 0) << "never cancelled while a call carries it: " << shownText();
+                }
+                expectReconciled();
+                if (ctl)
+                    ctl->dispose();
+            }
         }
     }
 }

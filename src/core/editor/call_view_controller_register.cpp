@@ -109,6 +109,8 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
     case Kind::notStored:
         m_unknownKey = 0;
         if (paidHere) {
+            // The payment is this editor's again, to send once more or to cancel.
+            m_unresolved = Unresolved::none;
             askSendAgainOrGiveUp(heldPaymentName() + QStringLiteral("\n접수되지 않았습니다. "));
             return;
         }
