@@ -3,7 +3,7 @@
 #include "board_test_rows.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "virtual_board.h"
 
 

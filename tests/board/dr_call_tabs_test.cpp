@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/board/dr_call_tabs.h"
 #include "core/desk/unknown_registrations.h"
 

@@ -1,6 +1,6 @@
 #include "core/home/data_home.h"
 #include "core/home/user_folders.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/wall_clock.h"
 #include "map/google_map_windows.h"
 #include "memory_secret_store.h"

@@ -6,7 +6,7 @@
 #include "editor/call_view_test_support.h"
 #include "core/screen_base/named_timers.h"
 #include "core/payment/payment_cancel.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 namespace tavlin::call_editor {
 namespace {

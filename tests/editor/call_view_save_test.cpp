@@ -6,7 +6,7 @@
 #include "call_view_test_fixture.h"
 #include "core/net/outcome_requests.h"
 #include "core/payment/payment_cancel.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/screen_host.h"
 #include "core/desk/unknown_registrations.h"
 #include "records/people/staff.h"

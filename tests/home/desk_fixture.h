@@ -8,7 +8,7 @@
 #include "core/board/dr_call_list_controller.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/net/outcome_requests.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "home/home_fixture.h"
 #include "qt_test_helpers.h"
 #include "scenes/board/dr_call_list_payments.h"

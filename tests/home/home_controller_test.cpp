@@ -1,5 +1,5 @@
 #include "core/home/home_controller.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/named_timers.h"
 #include "core/net/server_commands.h"
 #include "core/screen_base/wall_clock.h"

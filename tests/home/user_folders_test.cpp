@@ -2,7 +2,7 @@
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/home/user_folders.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "desk_child.h"
 #include "plain_user.h"
 

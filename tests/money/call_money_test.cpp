@@ -4,6 +4,7 @@
 
 #include "core/board/dr_call_actions.h"
 #include "core/payment/call_money.h"
+#include "core/payment/payment_panel_choice.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
@@ -490,14 +491,14 @@ TEST_F(CallMoneyRecordedTest, ThePaymentOverlayOpensOnlyForCompanyOne)
                           Case{"no rule at all", {}, false}}) {
         DataHome::signedIn().putFeeCalcData(11, rules(c.list));
         bool opened = false;
-        money.decidePaymentOverlay(11, 2, [&](PaymentMethodConf) { opened = true; });
+        decidePaymentOverlay(host, host.life(), 11, 2, [&](PaymentMethodConf) { opened = true; });
         EXPECT_EQ(opened, c.opens) << c.name;
         EXPECT_TRUE(host.server.sent.empty()) << c.name << ": the cache serves";
     }
 
     // Not cached: FEECALDAT without the wait dialog, then cached.
     bool opened = false;
-    money.decidePaymentOverlay(12, 2, [&](PaymentMethodConf) { opened = true; });
+    decidePaymentOverlay(host, host.life(), 12, 2, [&](PaymentMethodConf) { opened = true; });
     ASSERT_EQ(host.server.sent.size(), 1u);
     EXPECT_FALSE(host.server.sent[0].showProgress);
     host.server.answer("FEECALDAT",
@@ -509,7 +510,7 @@ TEST_F(CallMoneyRecordedTest, ThePaymentOverlayOpensOnlyForCompanyOne)
 
     host.signedIn = StaffRights{false, false, false, false};
     opened = false;
-    money.decidePaymentOverlay(11, 2, [&](PaymentMethodConf) { opened = true; });
+    decidePaymentOverlay(host, host.life(), 11, 2, [&](PaymentMethodConf) { opened = true; });
     EXPECT_FALSE(opened);
     EXPECT_FALSE(host.alerts.isEmpty());
 }

@@ -5,7 +5,7 @@
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/payment/qvr_payment_state.h"
 #include "desk_child.h"
 #include "app/screen_base/choice_dialog.h"

@@ -11,7 +11,7 @@
 #include "core/editor/call_view_controller.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/payment/qvr_payment_state.h"
 #include "dialog_helpers.h"
 #include "home/desk_fixture.h"

@@ -2,6 +2,8 @@
 
 #include "money_harness.h"
 
+#include "core/payment/payment_panel_choice.h"
+
 #include "core/customers/customer_call_controller.h"
 #include "core/home/data_home.h"
 #include "core/payment/call_money.h"
@@ -136,7 +138,7 @@ protected:
     }
 
     // What the board gives the payment view for the row as it was loaded.
-    void boardArgs(CallMoney &board, const DrCall &call, QvrPaymentArgs &args)
+    void boardArgs(const DrCall &call, QvrPaymentArgs &args)
     {
         const int card = int(call.payment->card);
         args.amount = card;
@@ -146,8 +148,8 @@ protected:
         args.idcustomer = call.idcustomer;
         args.idpayment = call.payment->idpayment;
         std::optional<PaymentMethodConf> conf;
-        board.decidePaymentOverlay(call.idbranch, call.callType,
-                                   {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
+        decidePaymentOverlay(*m_operator, m_operator->life(), call.idbranch, call.callType,
+                             {m_operator->life(), [&](PaymentMethodConf c) { conf = c; }});
         ASSERT_TRUE(runUntil([&] { return conf.has_value(); }));
         args.conf = *conf;
         args.phone = QString::fromStdString(call.cid);
@@ -213,7 +215,7 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedMeanwhileIsNeverCharged
             switch (road) {
             case ChargeRoad::boardView: {
                 QvrPaymentArgs args;
-                ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
+                ASSERT_NO_FATAL_FAILURE(boardArgs(call, args));
                 args.callChanged = [&] { changed.push_back(call.iddrcall); };
                 payInView(args, [&](std::optional<PaymentResult> result, std::optional<QString>, int) {
                     ++handedBack;
@@ -319,7 +321,7 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink
         const DrCall call = doneUnpaidCardCall(11);
         CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
         QvrPaymentArgs args;
-        ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
+        ASSERT_NO_FATAL_FAILURE(boardArgs(call, args));
         int changed = 0;
         args.callChanged = [&] { ++changed; };
         QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
@@ -348,7 +350,7 @@ TEST_F(EndedCallChargeTest, ACallNoLongerServedOrRepricedIsNeverSentAPaymentLink
         const DrCall call = doneUnpaidCardCall(11);
         CallMoney board(*m_operator, gatewayOf(), drCallLookup(*m_operator));
         QvrPaymentArgs args;
-        ASSERT_NO_FATAL_FAILURE(boardArgs(board, call, args));
+        ASSERT_NO_FATAL_FAILURE(boardArgs(call, args));
         QvrPaymentViewState *view = openPaymentView(args, [](std::optional<PaymentResult>, std::optional<QString>, int) {});
         if (unread)
             m_server.planFaults("DRCALLGET", {Fault::status502});

@@ -1,6 +1,6 @@
 #include "core/home/data_home.h"
-#include "core/payment/journal_lock.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/journal_lock.h"
+#include "core/desk/held_payments.h"
 #include "desk_child.h"
 #include "plain_user.h"
 

@@ -5,7 +5,7 @@
 #include "core/board/dr_call_actions.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/net/server_transport.h"
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"

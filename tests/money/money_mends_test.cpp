@@ -6,7 +6,7 @@
 
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
 

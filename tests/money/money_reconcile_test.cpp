@@ -4,7 +4,7 @@
 
 #include "core/desk/unknown_registrations.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include "core/payment/call_money.h"
 #include "core/payment/card_payment_rules.h"

@@ -7,7 +7,7 @@
 #include "core/payment/call_money.h"
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/wall_clock.h"
 #include "records/people/staff.h"
 #include "recording_host.h"

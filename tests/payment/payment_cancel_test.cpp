@@ -1,6 +1,6 @@
 #include "core/payment/payment_cancel.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include "core/net/server_transport.h"
 #include "net/standin_fixture.h"

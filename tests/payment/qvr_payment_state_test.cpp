@@ -1,6 +1,6 @@
 #include "payment/qvr_payment_fixture.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "editor/call_view_test_support.h"
 
 #include <gtest/gtest.h>

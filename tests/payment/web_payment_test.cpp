@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/payment/web_payment.h"
 #include "records/call/dr_call.h"
 #include "recording_host.h"

@@ -1,6 +1,6 @@
 #include "app/screen_base/alert_dialog.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "app/menu_bar.h"
 #include "records/people/branch.h"
 #include "records/people/staff.h"

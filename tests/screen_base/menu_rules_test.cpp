@@ -1,5 +1,5 @@
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "app/screen_registry.h"
 #include "records/people/branch.h"
 #include "records/people/staff.h"

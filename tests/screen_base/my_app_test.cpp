@@ -1,7 +1,7 @@
 #include "app/screen_base/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/menu_rules.h"
 #include "app/my_app.h"
 #include "scenes/home/scene_home.h"

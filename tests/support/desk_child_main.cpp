@@ -14,7 +14,7 @@
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
 #include "core/payment/card_payment_rules.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "records/payment/payment_method_conf.h"
 #include "records/people/staff.h"
 

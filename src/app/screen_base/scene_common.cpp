@@ -6,7 +6,7 @@
 #include "app/screen_base/wait_overlay.h"
 #include "core/home/data_home.h"
 #include "core/net/outcome_requests.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/slot_guard.h"
 #include "core/desk/unknown_registrations.h"

@@ -4,7 +4,7 @@
 #include "core/editor/call_view_lookup.h"
 #include "core/home/data_home.h"
 #include "core/payment/call_money.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/signed_in.h"
 #include "core/screen_base/reply_road.h"

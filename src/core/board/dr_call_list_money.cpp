@@ -1,10 +1,11 @@
 #include "core/board/dr_call_list_money.h"
 
+#include "core/payment/payment_panel_choice.h"
 #include <QPointer>
 
 #include "common/public.h"
 #include "core/payment/call_web_payment.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/reply_road.h"
@@ -173,7 +174,7 @@ void DrCallListMoney::onPaymentSelected(const DrCallItem &row)
     args.phone = QString::fromUtf8(row.telno());
     qInfo().noquote() << "================= idpayment:" << run.idpayment;
     const quint64 press = ++m_paymentPresses;
-    m_money.decidePaymentOverlay(row.idbranch, row.callType,
+    decidePaymentOverlay(m_host, this, row.idbranch, row.callType,
                                  {this, [this, args, run, press](PaymentMethodConf conf) mutable {
                                       // Another row's 결제 was pressed meanwhile: that one opens.
                                       if (press != m_paymentPresses || m_paymentArgs)

@@ -2,7 +2,7 @@
 
 #include "common/public.h"
 #include "core/desk/unknown_registrations.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "core/customers/customer_call_controller.h"
 
+#include "core/payment/payment_panel_choice.h"
 #include "core/payment/call_web_payment.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -246,7 +247,7 @@ void CustomerCallController::onPaymentSelected()
                       .idpaymweb = c.idpaymweb,
                       .conf = {}, // the branch's, once decided below
                       .idpaymentresult = c.idpaymentresult};
-    m_money.decidePaymentOverlay(m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
+    decidePaymentOverlay(m_host, this, m_idbranch, paying.callType, {this, [this, paying](PaymentMethodConf conf) {
                                      m_paying = paying;
                                      m_paying->conf = std::move(conf);
                                      emit paymentViewChanged();

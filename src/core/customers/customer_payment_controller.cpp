@@ -1,11 +1,12 @@
 #include "core/customers/customer_payment_controller.h"
 
+#include "core/desk/hold_names.h"
 #include "core/screen_base/command_reply.h"
 #include "core/payment/call_money.h"
 #include "core/home/data_home.h"
 #include "core/net/detached_commands.h"
 #include "core/net/log_mask.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 
 #include <QDebug>
@@ -16,11 +17,6 @@ namespace tavlin {
 namespace {
 
 const QString kLoadTimer = QStringLiteral("firstLoad");
-
-QString approvalOf(const PaymentResult &p)
-{
-    return QString::fromStdString(p.appPay ? p.authno2 : p.authno);
-}
 
 ReplyAlerts fetchAlerts(const char *handler)
 {
@@ -44,7 +40,7 @@ void describeHold(quint64 holder, const QString &step)
 bool holdIn(quint64 holder, const PaymentResult &payment, const QString &step)
 {
     describeHold(holder, step);
-    DataHome::holdCardPayment(holder, {payment.idpaymentresult, approvalOf(payment), {}, int(payment.amount)});
+    DataHome::holdCardPayment(holder, heldOf(payment));
     return HeldPayments::lastWriteOk();
 }
 

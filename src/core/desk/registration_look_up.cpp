@@ -2,7 +2,7 @@
 
 #include "core/board/dr_call_list_money.h"
 #include "core/net/outcome_requests.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
 #include "core/screen_base/signed_in.h"

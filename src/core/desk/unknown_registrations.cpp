@@ -2,7 +2,7 @@
 
 #include "common/public.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/wall_clock.h"
 
 #include <QJsonDocument>

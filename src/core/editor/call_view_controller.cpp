@@ -6,7 +6,7 @@
 #include "common/public.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/signed_in.h"
 #include "core/net/geocoding.h"
 #include "core/screen_base/named_timers.h"

@@ -3,7 +3,7 @@
 #include "core/editor/call_view_controller.h"
 
 #include "core/payment/call_money.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include "core/screen_base/screen_host.h"
 

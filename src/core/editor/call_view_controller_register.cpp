@@ -5,7 +5,7 @@
 
 #include "core/desk/registration_look_up.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/screen_host.h"
 
 namespace tavlin::call_editor {

@@ -14,7 +14,7 @@
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
 #include "core/payment/call_money.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"

@@ -14,7 +14,7 @@
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/command_reply.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/signed_in.h"
 

@@ -1,6 +1,6 @@
 #include "core/home/data_home.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "common/field_cipher.h"
 #include "core/net/secret_store.h"
 #include "core/net/server_transport.h"

@@ -112,7 +112,7 @@ public:
     // A card payment taken (or approved at the gateway) and not yet applied to a saved call
     // nor confirmed cancelled. While a call editor holds one the window does not close, the
     // menu changes no screen and the board closes no editor tab; who works on each hold is
-    // HeldPayments' (payment_journal.h).
+    // HeldPayments' (held_payments.h).
     struct PendingCardPayment
     {
         int idpaymentresult = 0; // 0 while the server has no record of it

@@ -1,7 +1,7 @@
 #include "core/home/home_controller.h"
 
 #include "core/desk/registration_look_up.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"

@@ -2,7 +2,7 @@
 
 #include "core/home/installer_platform.h"
 #include "core/net/server_transport.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include <QByteArray>
 #include <QObject>

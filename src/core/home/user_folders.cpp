@@ -1,6 +1,6 @@
 #include "core/home/user_folders.h"
 
-#include "core/payment/journal_lock.h"
+#include "core/desk/journal_lock.h"
 
 #include <QCoreApplication>
 #include <QDebug>

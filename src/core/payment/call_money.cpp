@@ -8,7 +8,7 @@
 #include "core/board/dr_call_list_filters.h"
 #include "core/board/dr_call_list_money.h"
 #include "core/editor/call_view_lookup.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 #include "records/json_rules.h"
 #include "records/call/dr_call.h"
@@ -25,29 +25,8 @@ const QString kRefundedText = QStringLiteral("환불하였습니다");
 const QString kCallCancelledText = QStringLiteral("취소하였습니다");
 const QString kPaymentCancelledText = QStringLiteral("결제를 취소하였습니다.");
 const QString kRetryText = QStringLiteral("다시 시도하시겠습니까?");
-const QString kFeeDataText = QStringLiteral("결제 자료를 로드할 수 없습니다.");
 constexpr int kCancelledCall = 0;
 constexpr int kRefundedCall = 5;
-
-QString approvalOf(const PaymentResult &p)
-{
-    return QString::fromStdString(p.appPay && !p.authno2.empty() ? p.authno2 : p.authno);
-}
-
-// A registered payment as a hold keeps it.
-DataHome::PendingCardPayment heldOf(const PaymentResult &p)
-{
-    return {p.idpaymentresult, approvalOf(p), {}, int(p.amount)};
-}
-
-// "승인번호 X (결제번호: N)": how a held payment is named to the operator.
-QString nameOf(const PaymentResult &p)
-{
-    const QString approval = approvalOf(p);
-    if (approval.isEmpty())
-        return QStringLiteral("결제번호: %1").arg(p.idpaymentresult);
-    return QStringLiteral("승인번호 %1 (결제번호: %2)").arg(approval).arg(p.idpaymentresult);
-}
 
 // The operator's "yes", then the step before the chain (when given), then the chain with the
 // payment id it works on.
@@ -71,141 +50,6 @@ PaymentResult onlyId(int idpaymentresult)
 }
 
 } // namespace
-
-bool CallMoneyState::payable() const
-{
-    return DrCall::isPayableState(state);
-}
-
-QString notPayableText(int state)
-{
-    return QString::fromStdString(DrCall::stateToString(state)) + QStringLiteral("되었습니다");
-}
-
-QString paymentFetchFailedText()
-{
-    return QStringLiteral("통신 상태로 인하여 결제정보를 가져올 수 없습니다.");
-}
-
-void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handler, Callback<PaymentResult> use)
-{
-    QObject *receiver = use.hasReceiver() ? use.receiver() : host.life();
-    host.commands().getPaymentResult(
-        idpaymentresult,
-        replyTo(ReplyRoad{
-            .host = &host,
-            .alerts = ReplyAlerts{handler, paymentFetchFailedText(), {}},
-            .onData = {receiver, [&host, use = std::move(use)](const CommandReply &reply) {
-                           auto fresh = PaymentResult::fromJson(reply.data());
-                           if (!fresh) {
-                               logUnreadableReply(fresh.error());
-                               host.alert(paymentFetchFailedText());
-                               return;
-                           }
-                           use(std::move(fresh).value());
-                       }}}));
-}
-
-void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named)
-{
-    if (idpaymentresult == 0) {
-        named(QStringLiteral("적용된 결제 없음"));
-        return;
-    }
-    QObject *receiver = named.hasReceiver() ? named.receiver() : host.life();
-    const QString byId = QStringLiteral("결제번호: %1").arg(idpaymentresult);
-    host.commands().getPaymentResult(
-        idpaymentresult,
-        replyTo(ReplyRoad{.receiver = receiver,
-                          .onData =
-                              [named, byId](const CommandReply &reply) {
-                                  const auto read = PaymentResult::fromJson(reply.data());
-                                  named(read ? nameOf(*read) : byId);
-                              },
-                          .onRefused = [named, byId](const CommandReply &) { named(byId); },
-                          .onNoReply = [named, byId] { named(byId); }}));
-}
-
-void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named)
-{
-    const auto &held = DataHome::pendingCardPayments.value();
-    const auto it = held.find(holder);
-    if (it == held.end() || it->second.idpaymentresult == 0 || !it->second.authno.isEmpty()) {
-        named(HeldPayments::nameOf(holder));
-        return;
-    }
-    // Settled meanwhile, it is still named as it was held.
-    const JournalEntry before{it->second, HeldPayments::detail(holder)};
-    const auto asItStands = [named, before] { named(HeldPayments::nameOf(before)); };
-    QObject *receiver = named.hasReceiver() ? named.receiver() : host.life();
-    host.commands().getPaymentResult(
-        before.payment.idpaymentresult,
-        replyTo(ReplyRoad{.receiver = receiver,
-                          .onData =
-                              [holder, named, before, asItStands](const CommandReply &reply) {
-                                  const auto read = PaymentResult::fromJson(reply.data());
-                                  if (!read) {
-                                      asItStands();
-                                      return;
-                                  }
-                                  const auto &now = DataHome::pendingCardPayments.value();
-                                  const auto still = now.find(holder);
-                                  if (still != now.end() && still->second.idpaymentresult == read->idpaymentresult
-                                      && still->second.authno.isEmpty())
-                                      DataHome::holdCardPayment(holder, heldOf(*read));
-                                  named(HeldPayments::nameOf(JournalEntry{heldOf(*read), before.detail}));
-                              },
-                          .onRefused = [asItStands](const CommandReply &) { asItStands(); },
-                          .onNoReply = asItStands}));
-}
-
-void readDrCall(ScreenHost &host, int iddrcall, Callback<std::optional<DrCall>> done, FieldDecoder decoder)
-{
-    QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
-    host.commands().getDrCallInfo(
-        iddrcall,
-        awaitingOutcome(replyTo(ReplyRoad{.host = &host,
-                                          .receiver = receiver,
-                                          .onData =
-                                              [decoder, done](const CommandReply &reply) {
-                                                  auto call = DrCall::fromJson(
-                                                      reply.data(), decoder ? decoder : DataHome::fieldDecoder());
-                                                  if (!call) {
-                                                      logUnreadableReply(call.error());
-                                                      done(std::nullopt);
-                                                      return;
-                                                  }
-                                                  done(std::move(call).value());
-                                              },
-                                          .onRefused = [done](const CommandReply &) { done(std::nullopt); },
-                                          .onNoReply = [done] { done(std::nullopt); }})));
-}
-
-CallMoneyState moneyStateOf(const DrCall &call)
-{
-    CallMoneyState now;
-    now.state = call.state;
-    if (call.payment) {
-        now.idpaymentresult = call.payment->idpaymentresult;
-        now.paymentState = call.payment->state;
-        now.paidCard = int(call.payment->paidCard);
-        now.paidVat = int(call.payment->paidVat);
-        now.card = int(call.payment->card);
-    }
-    return now;
-}
-
-CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder)
-{
-    return [&host, decoder](int iddrcall, Callback<std::optional<CallMoneyState>> done) {
-        QObject *receiver = done.hasReceiver() ? done.receiver() : host.life();
-        readDrCall(host, iddrcall,
-                   {receiver, [done](std::optional<DrCall> call) {
-                        done(call ? std::optional<CallMoneyState>(moneyStateOf(*call)) : std::nullopt);
-                    }},
-                   decoder);
-    };
-}
 
 namespace step = held_step;
 
@@ -301,7 +145,7 @@ public:
                 m_host.askYesNo(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
                                                "결제는 그대로 두고 호출만 취소하시겠습니까?")
                                     .arg(p.idpaymcomp)
-                                    .arg(nameOf(p)),
+                                    .arg(paymentName(p)),
                                 {this, [this] { sendCallCancel(std::nullopt); }}, {this, [this] { finish(); }});
             } else {
                 gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); });
@@ -478,7 +322,7 @@ private:
             ask(QStringLiteral("결제사 %1의 결제(%2)는 여기서 취소할 수 없습니다.\n"
                                "결제사에서 취소하셨습니까? '네'를 누르면 서버 기록을 취소로 바꿉니다.")
                     .arg(p.idpaymcomp)
-                    .arg(nameOf(p)),
+                    .arg(paymentName(p)),
                 [this, p, onDone] { recordCancel(p, onDone); });
         });
     }
@@ -506,14 +350,14 @@ private:
                      }
                      wait([this, p, markRecord, onDone, why = r.message] {
                          ask(QStringLiteral("%1\n%2의 결제가 취소되지 않았습니다.\n결제 취소를 %3")
-                                 .arg(why, nameOf(p), kRetryText),
+                                 .arg(why, paymentName(p), kRetryText),
                              [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
                      });
                      return;
                  case Outcome::unknown:
                      wait([this, p, markRecord, onDone, why = r.message] {
                          m_host.askYesNo(
-                             QStringLiteral("%1\n결제사에서 %2의 결제가 취소된 것을 확인하셨습니까?").arg(why, nameOf(p)),
+                             QStringLiteral("%1\n결제사에서 %2의 결제가 취소된 것을 확인하셨습니까?").arg(why, paymentName(p)),
                              {this, [this, p, markRecord, onDone] {
                                   if (markRecord)
                                       recordCancel(p, onDone);
@@ -521,14 +365,14 @@ private:
                                       onDone();
                               }},
                              {this, [this, p, markRecord, onDone] {
-                                  ask(QStringLiteral("%1의 결제 취소를 %2").arg(nameOf(p), kRetryText),
+                                  ask(QStringLiteral("%1의 결제 취소를 %2").arg(paymentName(p), kRetryText),
                                       [this, p, markRecord, onDone] { gatewayCancel(p, markRecord, false, onDone); });
                               }});
                      });
                      return;
                  case Outcome::cancelledNotStored:
                      wait([this, p, onDone, why = r.message] {
-                         ask(QStringLiteral("%1\n%2\n취소 결과 저장을 %3").arg(why, nameOf(p), kRetryText),
+                         ask(QStringLiteral("%1\n%2\n취소 결과 저장을 %3").arg(why, paymentName(p), kRetryText),
                              [this, p, onDone] { recordCancel(p, onDone); });
                      });
                      return;
@@ -545,7 +389,7 @@ private:
         wait([this, p, why] {
             m_host.askYesNo(
                 QStringLiteral("%1\n%2의 결제가 취소되지 않아 호출을 취소하지 않았습니다.\n결제 취소를 %3")
-                    .arg(why, nameOf(p), kRetryText),
+                    .arg(why, paymentName(p), kRetryText),
                 {this, [this, p] { gatewayCancel(p, false, true, [this, p] { sendCallCancel(p); }); }},
                 {this, [this] {
                      m_host.askYesNo(QStringLiteral("결제사 관리 화면에서 %1의 결제가 이미 취소된 것을 직접 확인하셨습니까?\n"
@@ -565,7 +409,7 @@ private:
         }
         const auto again = [this, p, onDone](const QString &why) {
             wait([this, p, onDone, why] {
-                ask(QStringLiteral("%1\n%2\n%3").arg(why, nameOf(p), kRetryText),
+                ask(QStringLiteral("%1\n%2\n%3").arg(why, paymentName(p), kRetryText),
                     [this, p, onDone] { recordCancel(p, onDone); });
             });
         };
@@ -655,10 +499,10 @@ private:
             m_host.askYesNo(
                 QStringLiteral("%1%2의 결제는 결제사에서 취소되었으나 호출은 취소되지 않았습니다.\n"
                                "호출 취소를 %3")
-                    .arg(head, nameOf(p), kRetryText),
+                    .arg(head, paymentName(p), kRetryText),
                 {this, [this, p] { sendCallCancel(p); }},
                 {this, [this, p] {
-                     ask(QStringLiteral("호출 취소를 그만두고 %1의 결제 취소만 서버에 기록하시겠습니까?").arg(nameOf(p)),
+                     ask(QStringLiteral("호출 취소를 그만두고 %1의 결제 취소만 서버에 기록하시겠습니까?").arg(paymentName(p)),
                          [this, p] {
                              recordCancel(p, [this] {
                                  m_changed(m_iddrcall);
@@ -747,10 +591,10 @@ private:
                 m_host.askYesNo(
                     QStringLiteral("%1의 결제가 호출에 적용되지 않았습니다. 고객의 카드는 결제되었습니다.\n"
                                    "다시 적용하시겠습니까?")
-                        .arg(nameOf(paid)),
+                        .arg(paymentName(paid)),
                     {this, [this] { sendPayCard(true); }},
                     {this, [this, paid] {
-                         ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(nameOf(paid)), [this, paid] {
+                         ask(QStringLiteral("%1의 결제를 취소하시겠습니까?").arg(paymentName(paid)), [this, paid] {
                              gatewayCancel(paid, true, false, [this] { done(kPaymentCancelledText); });
                          });
                      }});
@@ -774,12 +618,12 @@ private:
                 ask(again ? QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다. "
                                            "고객의 카드는 결제되었습니다.\n"
                                            "다시 조회하시겠습니까?")
-                                .arg(nameOf(paid))
+                                .arg(paymentName(paid))
                           : QStringLiteral(
                                 "호출 %1을(를) 조회하지 못해 %2의 결제를 아직 적용하지 않았습니다. "
                                 "고객의 카드는 결제되었습니다.\n다시 조회하시겠습니까?")
                                 .arg(m_iddrcall)
-                                .arg(nameOf(paid)),
+                                .arg(paymentName(paid)),
                     readAgain);
             });
             return false;
@@ -793,7 +637,7 @@ private:
             return false;
         }
         if (applied) {
-            m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(nameOf(paid)));
+            m_host.alert(QStringLiteral("%1의 결제가 호출에 적용되어 있습니다.").arg(paymentName(paid)));
             paymentApplied({m_charge.idpayment, now->paymentState, now->paidCard, now->paidVat,
                             paid.idpaymentresult});
             return false;
@@ -885,7 +729,7 @@ private:
     {
         fetch(idpaymentresult, [this, lastStep](const PaymentResult &p) {
             if (p.state != 1) {
-                done(QStringLiteral("%1의 결제는 취소되어 있습니다.").arg(nameOf(p)));
+                done(QStringLiteral("%1의 결제는 취소되어 있습니다.").arg(paymentName(p)));
                 return;
             }
             hold(p, lastStep);
@@ -894,7 +738,7 @@ private:
                 wait([this, p] {
                     ask(QStringLiteral("%1의 결제는 결제사에서 취소되었으나 서버 기록이 남아 있습니다.\n"
                                        "서버 기록을 취소로 바꾸시겠습니까?")
-                            .arg(nameOf(p)),
+                            .arg(paymentName(p)),
                         [this, p] { recordCancel(p, [this] { done(kPaymentCancelledText); }); });
                 });
                 return;
@@ -918,7 +762,7 @@ private:
                     wait([this, p, lastStep] {
                         ask(QStringLiteral("호출 %1을(를) 조회하지 못했습니다. %2\n다시 조회하시겠습니까?")
                                 .arg(m_iddrcall)
-                                .arg(nameOf(p)),
+                                .arg(paymentName(p)),
                             [this, p, lastStep] { lookUpHeld(p.idpaymentresult, lastStep); });
                     });
                     return;
@@ -929,7 +773,7 @@ private:
                     wait([this, p] {
                         ask(QStringLiteral("호출 %1의 취소가 결제 취소 중에 멈췄습니다. %2\n호출 취소를 이어서 하시겠습니까?")
                                 .arg(m_iddrcall)
-                                .arg(nameOf(p)),
+                                .arg(paymentName(p)),
                             [this, p] { gatewayCancel(p, false, false, [this, p] { sendCallCancel(p); }); });
                     });
                     return;
@@ -940,7 +784,7 @@ private:
                     return;
                 }
                 if (live && now->idpaymentresult == p.idpaymentresult) {
-                    done(QStringLiteral("%1의 결제가 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(m_iddrcall));
+                    done(QStringLiteral("%1의 결제가 호출 %2에 적용되어 있습니다.").arg(paymentName(p)).arg(m_iddrcall));
                     return;
                 }
                 offerCancelOfUnapplied(p, live ? std::nullopt : std::optional<int>(now->state));
@@ -957,7 +801,7 @@ private:
             wait([this, p] {
                 ask(QStringLiteral("%1의 결제가 호출에 적용되었는지 확인하지 못했습니다.\n다시 "
                                    "조회하시겠습니까?")
-                        .arg(nameOf(p)),
+                        .arg(paymentName(p)),
                     [this, p] { findAmongUnused(p); });
             });
         };
@@ -990,7 +834,7 @@ private:
         const auto notFound = [this, p](const QString &why) {
             wait([this, p, why] {
                 ask(QStringLiteral("%1의 결제가 최근 미사용 결제 목록에 없으나 %2\n다시 조회하시겠습니까?")
-                        .arg(nameOf(p), why),
+                        .arg(paymentName(p), why),
                     [this, p] { findAmongUnused(p); });
             });
         };
@@ -1010,7 +854,7 @@ private:
             m_host, this, m_host.signedInState().callableBranchIds(), charged, {},
             [this, p, notFound](const call_editor::LookedUp &found) {
                 if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, p.idpaymentresult)) {
-                    done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(nameOf(p)).arg(*iddrcall));
+                    done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(paymentName(p)).arg(*iddrcall));
                     return;
                 }
                 notFound(QStringLiteral("이 결제가 적용된 호출을 찾지 못했습니다."));
@@ -1032,7 +876,7 @@ private:
                                     "호출 %2에는 그사이 다른 결제가 적용되었습니다: %3\n"
                                     "적용하면 그 결제가 호출에서 빠지므로 적용하지 않았습니다.\n"
                                     "결제사에서 %1의 결제를 취소하시겠습니까?")
-                         .arg(nameOf(p))
+                         .arg(paymentName(p))
                          .arg(m_iddrcall)
                          .arg(paidName),
                      [this, p] {
@@ -1054,7 +898,7 @@ private:
                 where = QStringLiteral("호출 %1의 카드 금액이 %2원으로 바뀌어 적용하지 않았습니다")
                             .arg(m_iddrcall)
                             .arg(formatNumber(0, double(*cardNow)));
-            ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(nameOf(p), where),
+            ask(QStringLiteral("%1의 결제가 남아 있으나 %2.\n결제사에서 결제를 취소하시겠습니까?").arg(paymentName(p), where),
                 [this, p] { gatewayCancel(p, true, false, [this] { done(kPaymentCancelledText); }); });
         });
     }
@@ -1238,16 +1082,6 @@ void CallMoney::ended(Run *run)
     }
 }
 
-std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except)
-{
-    for (const auto &[holder, held] : DataHome::pendingCardPayments.value()) {
-        if (holder != except && ((iddrcall != 0 && HeldPayments::detail(holder).iddrcall == iddrcall)
-                                 || (idpaymentresult != 0 && held.idpaymentresult == idpaymentresult)))
-            return holder;
-    }
-    return std::nullopt;
-}
-
 bool CallMoney::settleFirst(int iddrcall, int idpaymentresult, quint64 except)
 {
     if (const auto found = heldPaymentHolder(iddrcall, idpaymentresult, except)) {
@@ -1324,45 +1158,6 @@ void CallMoney::applyPayment(const Charge &charge, Callback<PaidCallValues> appl
 void CallMoney::fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use)
 {
     fetchPaymentRecord(m_host, idpaymentresult, "onGetPaymentResultReceived2", std::move(use));
-}
-
-void CallMoney::decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open)
-{
-    if (!m_host.requireRight(StaffRight::manCall))
-        return;
-    const auto decide = [callType, open](const FeeCalcData &data) {
-        const auto conf = data.getPaymentMethodConf(callType);
-        if (!conf) {
-            qInfo().noquote() << "no payment-method rule for call type" << callType;
-            return;
-        }
-        if (conf->idpaymcomp == 1)
-            open(*conf);
-    };
-    if (const FeeCalcData *cached = m_host.signedInState().feeCalcData(idbranch)) {
-        decide(*cached);
-        return;
-    }
-    m_host.commands().getFeeCalcData(
-        false, idbranch,
-        replyTo(ReplyRoad{.host = &m_host,
-                          .alerts = ReplyAlerts{"onGetFeeCalcDataReceived", kFeeDataText,
-                                                [](const QString &message) {
-                                                    return kFeeDataText + u' ' + message;
-                                                }},
-                          .onData = {this, [this, decide](const CommandReply &reply) {
-                                         auto data = FeeCalcData::fromJson(reply.data());
-                                         if (!data) {
-                                             logUnreadableReply(data.error());
-                                             m_host.alert(kFeeDataText);
-                                             return;
-                                         }
-                                         qInfo().noquote()
-                                             << "================= feeCalcData: idbranch"
-                                             << data->idbranch;
-                                         m_host.signedInState().putFeeCalcData(data->idbranch, *data);
-                                         decide(*data);
-                                     }}}));
 }
 
 QStringList CallMoney::heldApprovals() const

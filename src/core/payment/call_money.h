@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/screen_base/callback.h"
+#include "core/desk/hold_names.h"
+#include "core/payment/call_money_state.h"
 #include "core/payment/payment_cancel.h"
 #include "core/screen_base/screen_host.h"
-#include "records/call/dr_call.h"
-#include "records/field_decoder.h"
-#include "records/payment/payment_method_conf.h"
 #include "records/payment/payment_result.h"
 
 #include <QObject>
@@ -19,24 +18,6 @@
 
 namespace tavlin {
 
-// What the server holds for a call's money, as a screen reads it back (the board with
-// DRCALLGET, the customer call history from its reloaded list).
-struct CallMoneyState
-{
-    int state = 0;           // the call's state (DrCall::stateString)
-    int idpaymentresult = 0; // the payment its call payment holds
-    int paymentState = 0;    // the call payment's "state"
-    int paidCard = 0;
-    int paidVat = 0;
-    int card = 0; // the call payment's card share, before VAT
-
-    // A call still served, which a charge may pay.
-    bool payable() const;
-    // Cancelled or refunded: whatever the call held is settled with that. A call whose
-    // cancellation was only received is not: its 취소 settles the payment it holds.
-    bool closed() const { return state == 0 || state == 5; }
-};
-
 // The values PAYCARD gives back, for the caller's row patch.
 struct PaidCallValues
 {
@@ -49,8 +30,9 @@ struct PaidCallValues
 
 // The money chains of a call, shared by the call board and the customer call history:
 // 환불, 취소 with its payment, a card payment applied with PAYCARD (and the payment it
-// replaces cancelled), the payment record for a receipt, and whether the payment overlay
-// may open. Each run keeps its own call id and payment ids; runs never share a slot.
+// replaces cancelled) and the payment record for a receipt. Each run keeps its own call id
+// and payment ids; runs never share a slot. What a hold is and how it is named is the desk's
+// (held_payments.h, hold_names.h); the chains ask it.
 //
 // A step that fails after money moved (a call refunded whose payment is not cancelled yet,
 // a gateway cancel done while the call is not cancelled, a charge whose application is not
@@ -64,8 +46,7 @@ class CallMoney final : public QObject
 
 public:
     using Gateway = decltype(PaymentCancelLink::gateway);
-    // Reads back what the server holds for a call; none when it could not be read.
-    using CallLookup = std::function<void(int iddrcall, Callback<std::optional<CallMoneyState>> done)>;
+    using CallLookup = CallMoneyLookup;
 
     // gateway: the screen's requestToQvrServer. lookup: how the screen reads a call back.
     CallMoney(ScreenHost &host, Gateway gateway, CallLookup lookup, QObject *parent = nullptr);
@@ -105,10 +86,6 @@ public:
     // The payment record of a receipt (QVRPAYMGET), or the fetch's alert.
     void fetchPaymentResult(int idpaymentresult, Callback<PaymentResult> use);
 
-    // 결제: the branch's fee data (DataHome's cache, else FEECALDAT without the wait
-    // dialog), then the payment-method rule of the call type; open runs only for company 1.
-    void decidePaymentOverlay(int idbranch, int callType, Callback<PaymentMethodConf> open);
-
     // The payments of the runs waiting for the operator, then the holds no screen works on
     // any more, each named as HeldPayments::nameOf names it ("호출 N 환불 미완료, 승인번호 X,
     // 결제번호 N, N원" for a refund not finished).
@@ -140,37 +117,5 @@ private:
     CallLookup m_lookup;
     std::vector<std::unique_ptr<Run>> m_runs;
 };
-
-// The holder of a held payment of this call (or of this payment itself), other than
-// `except`; none when nothing of it is held.
-std::optional<quint64> heldPaymentHolder(int iddrcall, int idpaymentresult, quint64 except = 0);
-
-// A payment as the operator is shown it, "승인번호 X (결제번호: N)": its record read quietly
-// (QVRPAYMGET) for the approval number; "결제번호: N" when it cannot be read, and
-// "적용된 결제 없음" for id 0.
-void namePayment(ScreenHost &host, int idpaymentresult, Callback<QString> named);
-// A hold as every hold is named (HeldPayments::nameOf). One known only by its payment
-// record's number has the record read quietly first (QVRPAYMGET): its approval number and
-// amount are kept in the hold, and so in the journal. Unread, it is named as it stands.
-void nameHold(ScreenHost &host, quint64 holder, Callback<QString> named);
-
-// How the board reads a call back: DRCALLGET, quietly (no reply or a refusal gives none).
-// decoder: how the call's protected fields are read; none: DataHome's.
-CallMoney::CallLookup drCallLookup(ScreenHost &host, FieldDecoder decoder = {});
-// The same read, of the whole call: none when there is no reply, a refusal or a call that
-// does not read.
-void readDrCall(ScreenHost &host, int iddrcall, Callback<std::optional<DrCall>> done, FieldDecoder decoder = {});
-// What a call read back holds for its money.
-CallMoneyState moneyStateOf(const DrCall &call);
-
-// Why a call may not be charged, by its state: "취소되었습니다", "환불되었습니다",
-// "취소접수되었습니다".
-QString notPayableText(int state);
-
-// The wording of the fetch failure shared by the receipt and the chains.
-QString paymentFetchFailedText();
-// QVRPAYMGET of one payment, read fresh; no reply, a refusal or a record that does not read
-// is the fetch's alert (`handler` names the reply in the log).
-void fetchPaymentRecord(ScreenHost &host, int idpaymentresult, const char *handler, Callback<PaymentResult> use);
 
 } // namespace tavlin

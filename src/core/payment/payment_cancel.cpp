@@ -1,6 +1,6 @@
 #include "core/payment/payment_cancel.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/reply_road.h"
 #include "records/payment/qvr_res_card.h"
 

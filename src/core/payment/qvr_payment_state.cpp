@@ -2,7 +2,7 @@
 
 #include "common/public.h"
 #include "core/payment/call_money.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include "core/screen_base/reply_road.h"
 #include "core/home/data_home.h"

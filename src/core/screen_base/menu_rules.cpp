@@ -1,6 +1,6 @@
 #include "core/screen_base/menu_rules.h"
 
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #include "app/kit/list_view.h"
 #include "common/public.h"
 #include "core/home/data_home.h"
-#include "core/payment/payment_journal.h"
+#include "core/desk/held_payments.h"
 #include "core/screen_base/signed_in.h"
 #include "records/people/staff.h"
 #include "scenes/board/dr_call_list_actions.h"

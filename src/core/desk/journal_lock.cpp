@@ -1,4 +1,4 @@
-#include "core/payment/journal_lock.h"
+#include "core/desk/journal_lock.h"
 
 #include <QDebug>
 #include <QDir>
