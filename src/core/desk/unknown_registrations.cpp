@@ -287,6 +287,15 @@ std::vector<quint64> UnknownRegistrations::leftOver()
     return keys;
 }
 
+std::vector<quint64> UnknownRegistrations::lookable()
+{
+    std::vector<quint64> keys;
+    for (const auto &[key, e] : store().entries)
+        if (!e.inFlight)
+            keys.push_back(key);
+    return keys;
+}
+
 std::vector<quint64> UnknownRegistrations::keptByLiveScreens()
 {
     std::vector<quint64> keys;

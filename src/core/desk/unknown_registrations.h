@@ -90,6 +90,8 @@ public:
     static std::vector<quint64> keptBy(quint64 keeper);
     // Those no live screen keeps any more (their screen ended, or an earlier run).
     static std::vector<quint64> leftOver();
+    // Those whose reply is in (lost): a look-up may tell them.
+    static std::vector<quint64> lookable();
     // Those a live screen keeps.
     static std::vector<quint64> keptByLiveScreens();
     // Its screen ends: what it kept stays, kept by none (a reply still out is then heard by

@@ -103,8 +103,8 @@ void DrCallListPayments::redrawStrip()
     for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
         add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
             [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
-    // Registrations no screen keeps any more: their look-up, and a way to let one go.
-    for (const quint64 key : UnknownRegistrations::leftOver())
+    // Registrations left unknown, their replies in: their look-up, and a way to let one go.
+    for (const quint64 key : UnknownRegistrations::lookable())
         add(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key), "drCallListUnknownChip",
             [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
     for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
