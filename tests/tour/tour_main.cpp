@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/screen_base/scene_common.h"
 #include "app/screen_registry.h"
+#include "core/desk/unknown_registrations.h"
 #include "bridge_client/ferrol_link.h"
 #include "core/home/data_home.h"
 #include "core/home/user_folders.h"
@@ -249,6 +250,8 @@ int runTour(const QString &outDir, QSize windowSize)
         if (!stop.name.startsWith(only))
             continue;
         Shot shot{stop.name, stop.route, {}};
+        // What one stop left unknown is no other stop's.
+        tavlin::UnknownRegistrations::clear();
         window.resize(stop.windowSize.isValid() ? stop.windowSize : windowSize);
         runEvents(50);
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);

@@ -10,6 +10,8 @@
 #include "core/editor/call_view_controller.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/board/dr_call_tabs.h"
+#include "core/desk/unknown_registrations.h"
+#include "core/screen_base/menu_rules.h"
 #include "scenes/customers/man_customer_parts.h"
 #include "scenes/handover/scene_auto_export.h"
 #include "scenes/customers/scene_customer_call.h"
@@ -121,6 +123,26 @@ QString lostRegistrationChooser(MySceneState *screen)
             return chooser && chooser->isVisible();
         }))
         return QStringLiteral("the chooser did not open");
+    return {};
+}
+
+// The board with a registration left unknown: its 접수 확인 chip beside the unapplied
+// payments' and, asked, the question before the board is left.
+QString showUnknownRegistration(MySceneState *screen, bool leaving)
+{
+    if (QString why = showAllCalls(screen, false); !why.isEmpty())
+        return why;
+    UnknownRegistration left;
+    left.sent.idbranch = 11;
+    left.sent.cid = "01055551001";
+    left.sent.start = Address::empty(AddressType::start);
+    left.sent.start->desc = "강남역";
+    left.sent.dest = Address::empty(AddressType::destination);
+    left.sent.dest->desc = "서울역";
+    UnknownRegistrations::keep(left);
+    if (leaving)
+        screen->host().askYesNo(leaveWithUnknownRegistrationsText(UnknownRegistrations::allNames()), {});
+    testing::settle(300);
     return {};
 }
 
@@ -856,6 +878,10 @@ QList<TourStop> extraStops()
          [](MySceneState *s) { return boardByKeys(s, false); }},
         {QStringLiteral("DrCallList-keys-detail-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return boardByKeys(s, true); }, 0, smallest},
+        {QStringLiteral("DrCallList-unknown-registration"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showUnknownRegistration(s, false); }},
+        {QStringLiteral("DrCallList-unknown-registration-leave-small"), QStringLiteral("/DrCallList"), {},
+         [](MySceneState *s) { return showUnknownRegistration(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-unused-payments"), QStringLiteral("/DrCallList"), {}, showUnusedPayments},
         {QStringLiteral("DrCallList-unused-payments-small"), QStringLiteral("/DrCallList"), {}, showUnusedPayments, 0,
          smallest},
