@@ -10,6 +10,7 @@
 #include "desk_child.h"
 #include "app/screen_base/choice_dialog.h"
 #include "dialog_helpers.h"
+#include "left_registration.h"
 #include "home/desk_fixture.h"
 #include "scenes/payment/widget_payment_qvr.h"
 
@@ -187,18 +188,7 @@ TEST_F(DeskRestartTest, ARegistrationACrashLeftUnknownIsNamedAtSignInAndHasAWayO
     {
         // What the crashed run journaled before its registration went.
         HeldPayments::open(DataHome::serverRoot(), 101);
-        UnknownRegistration left;
-        left.sent.idbranch = 11;
-        left.sent.idstaff = 101;
-        left.sent.cid = "01055551001";
-        left.sent.start = Address::empty(AddressType::start);
-        left.sent.start->desc = "강남역";
-        left.sent.dest = Address::empty(AddressType::destination);
-        left.sent.dest->desc = "서울역";
-        Payment cash;
-        cash.payType = 1;
-        cash.fee = cash.cash = 18000;
-        left.sent.payment = cash;
+        UnknownRegistration left = testing::leftRegistration(11, 101);
         left.clocks.pc = QDate::currentDate();
         UnknownRegistrations::keep(left);
         HeldPayments::close();

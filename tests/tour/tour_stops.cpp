@@ -11,6 +11,7 @@
 #include "core/editor/call_view_lookup.h"
 #include "core/board/dr_call_tabs.h"
 #include "core/desk/unknown_registrations.h"
+#include "left_registration.h"
 #include "core/screen_base/menu_rules.h"
 #include "scenes/customers/man_customer_parts.h"
 #include "scenes/handover/scene_auto_export.h"
@@ -132,14 +133,7 @@ QString showUnknownRegistration(MySceneState *screen, bool leaving)
 {
     if (QString why = showAllCalls(screen, false); !why.isEmpty())
         return why;
-    UnknownRegistration left;
-    left.sent.idbranch = 11;
-    left.sent.cid = "01055551001";
-    left.sent.start = Address::empty(AddressType::start);
-    left.sent.start->desc = "강남역";
-    left.sent.dest = Address::empty(AddressType::destination);
-    left.sent.dest->desc = "서울역";
-    UnknownRegistrations::keep(left);
+    UnknownRegistrations::keep(testing::leftRegistration(11, 101));
     if (leaving)
         screen->host().askYesNo(leaveWithUnknownRegistrationsText(UnknownRegistrations::allNames()), {});
     testing::settle(300);
