@@ -1000,5 +1000,62 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
     m_demo.setReRegistersInPlace(false);
 }
 
+// A card-paid 접수 whose reply and look-up are both lost keeps its payment in its tab, waiting
+// on a look the operator leaves for later. A new tab with the same phone and places then looks
+// that registration up before it sends, finds it not stored, and sends its own call. The first
+// tab's approval stands on no call: the tab must give it back to send again or to cancel, or
+// hand it to the desk. It must never keep holding it with nothing left to look up: a payment an
+// editor holds refuses the tab's close, the menu and the window's close, so the operator would
+// be shut in with a customer charged for nothing.
+TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsNeverShutIn)
+{
+    cleanUp();
+    m_operator->clock = wallNow();
+    const auto placed = [](DrCallViewController &editor) {
+        editor.setPlace(call_editor::startPlace, start());
+        editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+        editor.setPlace(call_editor::destPlace, dest());
+        editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+    };
+    auto first = regularsCall();
+    placed(*first);
+    first->onPayTypeSelect(2);
+    payByCard(*first);
+    ASSERT_TRUE(first->isPaid()) << shownText();
+    const std::string authno = first->paymentResult()->authno;
+
+    // Not stored; its look-up cannot read the list, and "다시 확인" is left for later.
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLREG", {Fault::status502});
+    m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status502));
+    m_yes = false;
+    first->onRegisterSelect(1);
+    settle();
+    m_server.clearFaults();
+    ASSERT_EQ(first->unresolved(), DrCallViewController::Unresolved::saveUnknown) << shownText();
+    ASSERT_TRUE(UnknownRegistrations::any());
+
+    // The same call from a new tab, in cash: looked up first, told not stored, sent.
+    m_yes = true;
+    auto second = regularsCall();
+    placed(*second);
+    second->onRegisterSelect(1);
+    settle();
+    ASSERT_EQ(sent("DRCALLREG"), 2) << shownText();
+    ASSERT_FALSE(UnknownRegistrations::any()) << "the look ended the first tab's entry";
+
+    // The first tab: 결제취소, and 네 to whatever it asks.
+    m_shown.clear();
+    first->cardCancelPaymentClicked();
+    settle();
+    EXPECT_FALSE(m_shown.isEmpty()) << "결제취소 puts nothing before the operator";
+    EXPECT_FALSE(HeldPayments::heldByEditor())
+        << "the tab still holds the approval, with its tab, the menu and the window refused: " << shownText();
+    EXPECT_FALSE(first->isPaid() && !approvalCancelled(authno) && first->unresolved() != DrCallViewController::Unresolved::none)
+        << "an approval on no call, held with no way on";
+    first->dispose();
+    second->dispose();
+}
+
 } // namespace
 } // namespace tavlin::money
