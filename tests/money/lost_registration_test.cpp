@@ -2,6 +2,7 @@
 
 #include "money_harness.h"
 
+#include "common/field_cipher.h"
 #include "core/board/dr_call_actions.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
@@ -10,6 +11,11 @@
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 #include "records/people/staff.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <chrono>
@@ -1055,6 +1061,81 @@ TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsN
         << "an approval on no call, held with no way on";
     first->dispose();
     second->dispose();
+}
+
+// The journal keeps a registration left unknown with its phone encrypted under the office's
+// field key. The office has given its desks a new key since (the entry was journaled under the
+// old one): the phone no longer reads, and the entry is kept, named, and said to be looked up by
+// its places. The operator enters the same call again in a new tab, the same customer and places:
+// it must be looked up before anything is sent. Stored, a second DRCALLREG puts the call on the
+// board twice and sends two drivers.
+TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSameCall)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const auto newEditor = [&] {
+        auto editor = regularsCall();
+        editor->setPlace(call_editor::startPlace, start());
+        editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+        editor->setPlace(call_editor::destPlace, dest());
+        editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+        return editor;
+    };
+    const std::set<int> before = officeCalls();
+    {
+        auto editor = newEditor();
+        // Stored; its reply and the look-up after it both lost.
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        editor->onRegisterSelect(1);
+        settleChoosing(Choose::ours, before);
+        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+        editor->dispose();
+    }
+    m_server.clearFaults();
+
+    // The next start reads a journal written under the office's old key.
+    HeldPayments::close();
+    const QString path =
+        PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray registrations = root.value(QStringLiteral("registrations")).toArray();
+        ASSERT_EQ(registrations.size(), 1);
+        QJsonObject entry = registrations[0].toObject();
+        QJsonObject call = entry.value(QStringLiteral("call")).toObject();
+        const auto oldKey = FieldCipher::create(QByteArray("fedcba9876543210fedcba9876543210"));
+        ASSERT_TRUE(oldKey.ok());
+        call.insert(QStringLiteral("cid"), oldKey->encode(QStringLiteral("01055551001")));
+        entry.insert(QStringLiteral("call"), call);
+        registrations[0] = entry;
+        root.insert(QStringLiteral("registrations"), registrations);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(root).toJson());
+    }
+    DataHome::transport().serverClock() = ServerClock();
+    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+    HeldPayments::takeAlert();
+    ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
+
+    // The same call from a new tab.
+    auto again = newEditor();
+    m_server.clearRequests();
+    m_shown.clear();
+    again->onRegisterSelect(1);
+    settleChoosing(Choose::ours, before);
+    int onBoard = 0;
+    for (const int id : officeCalls())
+        if (!before.contains(id))
+            ++onBoard;
+    EXPECT_EQ(sent("DRCALLREG"), 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_EQ(onBoard, 1) << "the same call on the board twice";
+    again->dispose();
 }
 
 } // namespace
