@@ -169,6 +169,17 @@ protected:
         return c;
     }
 
+    // A new call's tab of the regular customer from start() to dest(), as the operator enters it.
+    std::unique_ptr<DrCallViewController> regularsTripTab()
+    {
+        auto editor = regularsCall();
+        editor->setPlace(call_editor::startPlace, start());
+        editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+        editor->setPlace(call_editor::destPlace, dest());
+        editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+        return editor;
+    }
+
     // A call registered as another desk would, answered at once; its order number.
     int registerDirectly(const DrCall &call)
     {
@@ -284,11 +295,7 @@ protected:
         DrCallActions actions(*m_operator, [&](int id) { refetched.push_back(id); });
         std::optional<DrCall> source;
         if (road == Road::editor) {
-            editor = regularsCall();
-            editor->setPlace(call_editor::startPlace, start());
-            editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-            editor->setPlace(call_editor::destPlace, dest());
-            editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+            editor = regularsTripTab();
         } else {
             source = savedCall(m_sourceCall);
             EXPECT_TRUE(source) << "the done call on the board";
@@ -895,14 +902,6 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                         actions->onReApplyCallSelected(true, *source);
                     settleChoosing(Choose::ours, before);
                 };
-                const auto newEditor = [&] {
-                    auto editor = regularsCall();
-                    editor->setPlace(call_editor::startPlace, start());
-                    editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-                    editor->setPlace(call_editor::destPlace, dest());
-                    editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
-                    return editor;
-                };
 
                 // What a kill leaves is what the journal holds: read back by a new run (nothing
                 // of the run before writes it once it is closed).
@@ -920,7 +919,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                 };
                 m_server.clearRequests();
                 {
-                    std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                    std::unique_ptr<DrCallViewController> editor = editorRoad ? regularsTripTab() : nullptr;
                     DrCallActions actions(*m_operator, [](int) {});
                     if (leave == Leave::killWhileOut) {
                         m_server.planFaults("DRCALLREG", {Fault::lose});
@@ -960,7 +959,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
 
                 // Again: a new tab of the same phone and places, or 재접수 of the same call. The
                 // operator first says 아니오 to whatever is asked, then 네.
-                std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                std::unique_ptr<DrCallViewController> editor = editorRoad ? regularsTripTab() : nullptr;
                 DrCallActions actions(*m_operator, [](int) {});
                 m_server.clearRequests();
                 m_shown.clear();
@@ -1017,14 +1016,7 @@ TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsN
 {
     cleanUp();
     m_operator->clock = wallNow();
-    const auto placed = [](DrCallViewController &editor) {
-        editor.setPlace(call_editor::startPlace, start());
-        editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-        editor.setPlace(call_editor::destPlace, dest());
-        editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
-    };
-    auto first = regularsCall();
-    placed(*first);
+    auto first = regularsTripTab();
     first->onPayTypeSelect(2);
     payByCard(*first);
     ASSERT_TRUE(first->isPaid()) << shownText();
@@ -1043,8 +1035,7 @@ TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsN
 
     // The same call from a new tab, in cash: looked up first, told not stored, sent.
     m_yes = true;
-    auto second = regularsCall();
-    placed(*second);
+    auto second = regularsTripTab();
     second->onRegisterSelect(1);
     settle();
     ASSERT_EQ(sent("DRCALLREG"), 2) << shownText();
@@ -1075,17 +1066,9 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
     m_choices.clear();
     m_yes = true;
     m_operator->clock = wallNow();
-    const auto newEditor = [&] {
-        auto editor = regularsCall();
-        editor->setPlace(call_editor::startPlace, start());
-        editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-        editor->setPlace(call_editor::destPlace, dest());
-        editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
-        return editor;
-    };
     const std::set<int> before = officeCalls();
     {
-        auto editor = newEditor();
+        auto editor = regularsTripTab();
         // Stored; its reply and the look-up after it both lost.
         m_server.planFaults("DRCALLREG", {Fault::status504});
         m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
@@ -1124,7 +1107,7 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
     ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
 
     // The same call from a new tab.
-    auto again = newEditor();
+    auto again = regularsTripTab();
     m_server.clearRequests();
     m_shown.clear();
     again->onRegisterSelect(1);
