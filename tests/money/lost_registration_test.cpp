@@ -169,15 +169,61 @@ protected:
         return c;
     }
 
-    // A new call's tab of the regular customer from start() to dest(), as the operator enters it.
+    // The places of a new call's tab: start() to dest(), as the operator enters them.
+    static void enterTrip(DrCallViewController &editor)
+    {
+        editor.setPlace(call_editor::startPlace, start());
+        editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+        editor.setPlace(call_editor::destPlace, dest());
+        editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+    }
+    // A new call's tab of the regular customer from start() to dest().
     std::unique_ptr<DrCallViewController> regularsTripTab()
     {
         auto editor = regularsCall();
-        editor->setPlace(call_editor::startPlace, start());
-        editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-        editor->setPlace(call_editor::destPlace, dest());
-        editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+        enterTrip(*editor);
         return editor;
+    }
+
+    // What entering the same call again did: the DRCALLREG it sent, and the new orders the
+    // office holds.
+    struct Again
+    {
+        int sends = 0;
+        int onBoard = 0;
+    };
+    // A call from `tab()` stored with its reply and the look-up after it both lost, its tab
+    // closed; `meanwhile` runs; then the same call is entered in a new `tab()` and 접수 pressed.
+    Again enteredAgainAfterALostOne(const std::function<std::unique_ptr<DrCallViewController>()> &tab,
+                                    const std::function<void()> &meanwhile)
+    {
+        cleanUp();
+        m_choices.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const std::set<int> before = officeCalls();
+        {
+            auto editor = tab();
+            m_server.planFaults("DRCALLREG", {Fault::status504});
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+            editor->onRegisterSelect(1);
+            settleChoosing(Choose::ours, before);
+            EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+            editor->dispose();
+        }
+        m_server.clearFaults();
+        meanwhile();
+        auto editor = tab();
+        m_server.clearRequests();
+        m_shown.clear();
+        editor->onRegisterSelect(1);
+        settleChoosing(Choose::ours, before);
+        Again again;
+        again.sends = sent("DRCALLREG");
+        for (const int id : officeCalls())
+            again.onBoard += before.contains(id) ? 0 : 1;
+        editor->dispose();
+        return again;
     }
 
     // A call registered as another desk would, answered at once; its order number.
@@ -1062,29 +1108,11 @@ TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsN
 // board twice and sends two drivers.
 TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSameCall)
 {
-    cleanUp();
-    m_choices.clear();
-    m_yes = true;
-    m_operator->clock = wallNow();
-    const std::set<int> before = officeCalls();
-    {
-        auto editor = regularsTripTab();
-        // Stored; its reply and the look-up after it both lost.
-        m_server.planFaults("DRCALLREG", {Fault::status504});
-        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
-        editor->onRegisterSelect(1);
-        settleChoosing(Choose::ours, before);
-        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
-        editor->dispose();
-    }
-    m_server.clearFaults();
-
-    // The next start reads a journal written under the office's old key.
-    HeldPayments::close();
-    const QString path =
-        PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
-    {
-        QFile file(path);
+    const auto journaledUnderAnOldKey = [] {
+        // The next start reads a journal written under the office's old key.
+        HeldPayments::close();
+        QFile file(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                           DataHome::signedInStaff->idstaff));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
@@ -1100,25 +1128,34 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
         root.insert(QStringLiteral("registrations"), registrations);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(root).toJson());
-    }
-    DataHome::transport().serverClock() = ServerClock();
-    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
-    HeldPayments::takeAlert();
-    ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
+        file.close();
+        DataHome::transport().serverClock() = ServerClock();
+        HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+        HeldPayments::takeAlert();
+        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
+    };
+    const Again again = enteredAgainAfterALostOne([this] { return regularsTripTab(); }, journaledUnderAnOldKey);
+    EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
+}
 
-    // The same call from a new tab.
-    auto again = regularsTripTab();
-    m_server.clearRequests();
-    m_shown.clear();
-    again->onRegisterSelect(1);
-    settleChoosing(Choose::ours, before);
-    int onBoard = 0;
-    for (const int id : officeCalls())
-        if (!before.contains(id))
-            ++onBoard;
-    EXPECT_EQ(sent("DRCALLREG"), 0) << "sent with nothing looked up: " << shownText();
-    EXPECT_EQ(onBoard, 1) << "the same call on the board twice";
-    again->dispose();
+// A call taken without a phone (the caller's number withheld) is a call all the same: its
+// registration left unknown, the operator enters it again in a new tab, from the same place to
+// the same place. That 접수 must look the first one up before it sends; stored, a second
+// DRCALLREG puts it on the board twice and sends two drivers to the same customer.
+TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheSameCall)
+{
+    const auto phonelessTab = [this] {
+        DrCall call;
+        call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        auto editor = openEditor(call);
+        settle();
+        enterTrip(*editor);
+        return editor;
+    };
+    const Again again = enteredAgainAfterALostOne(phonelessTab, [] {});
+    EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
 }
 
 } // namespace
