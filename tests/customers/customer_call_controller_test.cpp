@@ -1,5 +1,6 @@
 #include "core/customers/customer_call_controller.h"
 
+#include "core/desk/unknown_registrations.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -469,6 +470,32 @@ TEST_F(CustomerCallControllerTest, AReApplyWithoutAReplyLooksForTheCopyBeforeItI
             EXPECT_EQ(ctl.model().rowCount(), int(c.reloaded->size())) << "the list shows what was read";
         }
     }
+}
+
+// "대기로 재접수" registers a copy of the call as a new order. Its reply lost and its look-up
+// unanswered too, nobody knows whether the copy is on the board: the desk keeps it as a
+// registration left unknown, and 재접수 pressed again looks again before anything is sent. A
+// second CALLCPYREG sent on the next press, with nothing read before it, would put the same
+// call on the board twice and send two drivers.
+TEST_F(CustomerCallControllerTest, AReApplyLeftUnknownIsLookedUpAgainBeforeItIsSentAgain)
+{
+    Call2 done = call(9, 4);
+    done.callType = 2;
+    controller.onLoadCallListSelected();
+    host.server.answer("CALLHIST", historyReply({done}).c_str());
+    controller.onRowTapped(9);
+    controller.onReApplyCallSelected();
+    host.server.answer("CALLCPYREG", ReplyBytes());
+    host.server.answer("CALLHIST", ReplyBytes());
+    ASSERT_EQ(host.alerts, QStringList{lostWriteText(QStringLiteral("대기로 재접수"), LostWrite::unknown)});
+    EXPECT_TRUE(UnknownRegistrations::any()) << "the desk keeps what it does not know";
+
+    // Pressed again: the copy may be on the board already.
+    const int reads = host.server.count("CALLHIST");
+    controller.onReApplyCallSelected();
+    EXPECT_EQ(host.server.count("CALLCPYREG"), 1) << "sent again with nothing looked up";
+    EXPECT_GT(host.server.count("CALLHIST"), reads) << "no look before the second press";
+    UnknownRegistrations::clear();
 }
 
 PaymentResult payment(int id, bool app, std::int64_t amount = 22000)

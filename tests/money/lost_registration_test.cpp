@@ -2,6 +2,7 @@
 
 #include "money_harness.h"
 
+#include "common/field_cipher.h"
 #include "core/board/dr_call_actions.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
@@ -10,6 +11,11 @@
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
 #include "records/people/staff.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <chrono>
@@ -163,6 +169,63 @@ protected:
         return c;
     }
 
+    // The places of a new call's tab: start() to dest(), as the operator enters them.
+    static void enterTrip(DrCallViewController &editor)
+    {
+        editor.setPlace(call_editor::startPlace, start());
+        editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+        editor.setPlace(call_editor::destPlace, dest());
+        editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+    }
+    // A new call's tab of the regular customer from start() to dest().
+    std::unique_ptr<DrCallViewController> regularsTripTab()
+    {
+        auto editor = regularsCall();
+        enterTrip(*editor);
+        return editor;
+    }
+
+    // What entering the same call again did: the DRCALLREG it sent, and the new orders the
+    // office holds.
+    struct Again
+    {
+        int sends = 0;
+        int onBoard = 0;
+    };
+    // A call from `tab()` stored with its reply and the look-up after it both lost, its tab
+    // closed; `meanwhile` runs; then the same call is entered in a new `tab()` and 접수 pressed.
+    Again enteredAgainAfterALostOne(const std::function<std::unique_ptr<DrCallViewController>()> &tab,
+                                    const std::function<void()> &meanwhile)
+    {
+        cleanUp();
+        m_choices.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const std::set<int> before = officeCalls();
+        {
+            auto editor = tab();
+            m_server.planFaults("DRCALLREG", {Fault::status504});
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+            editor->onRegisterSelect(1);
+            settleChoosing(Choose::ours, before);
+            EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+            editor->dispose();
+        }
+        m_server.clearFaults();
+        meanwhile();
+        auto editor = tab();
+        m_server.clearRequests();
+        m_shown.clear();
+        editor->onRegisterSelect(1);
+        settleChoosing(Choose::ours, before);
+        Again again;
+        again.sends = sent("DRCALLREG");
+        for (const int id : officeCalls())
+            again.onBoard += before.contains(id) ? 0 : 1;
+        editor->dispose();
+        return again;
+    }
+
     // A call registered as another desk would, answered at once; its order number.
     int registerDirectly(const DrCall &call)
     {
@@ -278,11 +341,7 @@ protected:
         DrCallActions actions(*m_operator, [&](int id) { refetched.push_back(id); });
         std::optional<DrCall> source;
         if (road == Road::editor) {
-            editor = regularsCall();
-            editor->setPlace(call_editor::startPlace, start());
-            editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-            editor->setPlace(call_editor::destPlace, dest());
-            editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+            editor = regularsTripTab();
         } else {
             source = savedCall(m_sourceCall);
             EXPECT_TRUE(source) << "the done call on the board";
@@ -889,14 +948,6 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                         actions->onReApplyCallSelected(true, *source);
                     settleChoosing(Choose::ours, before);
                 };
-                const auto newEditor = [&] {
-                    auto editor = regularsCall();
-                    editor->setPlace(call_editor::startPlace, start());
-                    editor->setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-                    editor->setPlace(call_editor::destPlace, dest());
-                    editor->setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
-                    return editor;
-                };
 
                 // What a kill leaves is what the journal holds: read back by a new run (nothing
                 // of the run before writes it once it is closed).
@@ -914,7 +965,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                 };
                 m_server.clearRequests();
                 {
-                    std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                    std::unique_ptr<DrCallViewController> editor = editorRoad ? regularsTripTab() : nullptr;
                     DrCallActions actions(*m_operator, [](int) {});
                     if (leave == Leave::killWhileOut) {
                         m_server.planFaults("DRCALLREG", {Fault::lose});
@@ -954,7 +1005,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
 
                 // Again: a new tab of the same phone and places, or 재접수 of the same call. The
                 // operator first says 아니오 to whatever is asked, then 네.
-                std::unique_ptr<DrCallViewController> editor = editorRoad ? newEditor() : nullptr;
+                std::unique_ptr<DrCallViewController> editor = editorRoad ? regularsTripTab() : nullptr;
                 DrCallActions actions(*m_operator, [](int) {});
                 m_server.clearRequests();
                 m_shown.clear();
@@ -998,6 +1049,113 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
         }
     }
     m_demo.setReRegistersInPlace(false);
+}
+
+// A card-paid 접수 whose reply and look-up are both lost keeps its payment in its tab, waiting
+// on a look the operator leaves for later. A new tab with the same phone and places then looks
+// that registration up before it sends, finds it not stored, and sends its own call. The first
+// tab's approval stands on no call: the tab must give it back to send again or to cancel, or
+// hand it to the desk. It must never keep holding it with nothing left to look up: a payment an
+// editor holds refuses the tab's close, the menu and the window's close, so the operator would
+// be shut in with a customer charged for nothing.
+TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsNeverShutIn)
+{
+    cleanUp();
+    m_operator->clock = wallNow();
+    auto first = regularsTripTab();
+    first->onPayTypeSelect(2);
+    payByCard(*first);
+    ASSERT_TRUE(first->isPaid()) << shownText();
+    const std::string authno = first->paymentResult()->authno;
+
+    // Not stored; its look-up cannot read the list, and "다시 확인" is left for later.
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLREG", {Fault::status502});
+    m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status502));
+    m_yes = false;
+    first->onRegisterSelect(1);
+    settle();
+    m_server.clearFaults();
+    ASSERT_EQ(first->unresolved(), DrCallViewController::Unresolved::saveUnknown) << shownText();
+    ASSERT_TRUE(UnknownRegistrations::any());
+
+    // The same call from a new tab, in cash: looked up first, told not stored, sent.
+    m_yes = true;
+    auto second = regularsTripTab();
+    second->onRegisterSelect(1);
+    settle();
+    ASSERT_EQ(sent("DRCALLREG"), 2) << shownText();
+    ASSERT_FALSE(UnknownRegistrations::any()) << "the look ended the first tab's entry";
+
+    // The first tab: 결제취소, and 네 to whatever it asks.
+    m_shown.clear();
+    first->cardCancelPaymentClicked();
+    settle();
+    EXPECT_FALSE(m_shown.isEmpty()) << "결제취소 puts nothing before the operator";
+    EXPECT_FALSE(HeldPayments::heldByEditor())
+        << "the tab still holds the approval, with its tab, the menu and the window refused: " << shownText();
+    EXPECT_FALSE(first->isPaid() && !approvalCancelled(authno) && first->unresolved() != DrCallViewController::Unresolved::none)
+        << "an approval on no call, held with no way on";
+    first->dispose();
+    second->dispose();
+}
+
+// The journal keeps a registration left unknown with its phone encrypted under the office's
+// field key. The office has given its desks a new key since (the entry was journaled under the
+// old one): the phone no longer reads, and the entry is kept, named, and said to be looked up by
+// its places. The operator enters the same call again in a new tab, the same customer and places:
+// it must be looked up before anything is sent. Stored, a second DRCALLREG puts the call on the
+// board twice and sends two drivers.
+TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSameCall)
+{
+    const auto journaledUnderAnOldKey = [] {
+        // The next start reads a journal written under the office's old key.
+        HeldPayments::close();
+        QFile file(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                           DataHome::signedInStaff->idstaff));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray registrations = root.value(QStringLiteral("registrations")).toArray();
+        ASSERT_EQ(registrations.size(), 1);
+        QJsonObject entry = registrations[0].toObject();
+        QJsonObject call = entry.value(QStringLiteral("call")).toObject();
+        const auto oldKey = FieldCipher::create(QByteArray("fedcba9876543210fedcba9876543210"));
+        ASSERT_TRUE(oldKey.ok());
+        call.insert(QStringLiteral("cid"), oldKey->encode(QStringLiteral("01055551001")));
+        entry.insert(QStringLiteral("call"), call);
+        registrations[0] = entry;
+        root.insert(QStringLiteral("registrations"), registrations);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(root).toJson());
+        file.close();
+        DataHome::transport().serverClock() = ServerClock();
+        HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+        HeldPayments::takeAlert();
+        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
+    };
+    const Again again = enteredAgainAfterALostOne([this] { return regularsTripTab(); }, journaledUnderAnOldKey);
+    EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
+}
+
+// A call taken without a phone (the caller's number withheld) is a call all the same: its
+// registration left unknown, the operator enters it again in a new tab, from the same place to
+// the same place. That 접수 must look the first one up before it sends; stored, a second
+// DRCALLREG puts it on the board twice and sends two drivers to the same customer.
+TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheSameCall)
+{
+    const auto phonelessTab = [this] {
+        DrCall call;
+        call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        auto editor = openEditor(call);
+        settle();
+        enterTrip(*editor);
+        return editor;
+    };
+    const Again again = enteredAgainAfterALostOne(phonelessTab, [] {});
+    EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
 }
 
 } // namespace
