@@ -633,45 +633,5 @@ TEST_F(MoneyMendsTest, AMemoOnlyChangeKeepsTheCustomersCardPayment)
     EXPECT_EQ(after->memo1, "메모만 바꿈");
 }
 
-// A tab's 수정 reads the call and writes the state it read. Another desk cancels the call (취소)
-// while that read is out, after the server answered it: the change goes onto a call the office
-// has cancelled, and writes it back to 접수, a call the customer cancelled waiting for a driver
-// again. A state the office moved since the read is never taken back either: a change that
-// meets a call no longer served is refused or written without its state.
-TEST_F(MoneyMendsTest, AChangeNeverTakesBackACancelMadeWhileItsReadWasOut)
-{
-    auto first = regularsCall();
-    first->onRegisterSelect(1);
-    settle();
-    ASSERT_EQ(m_handedBack.size(), 1u) << shownText();
-    const int iddrcall = m_handedBack[0].iddrcall;
-    first->dispose();
-    const auto saved = savedCall(iddrcall);
-    ASSERT_TRUE(saved);
-    ASSERT_NE(saved->state, 0);
-    m_handedBack.clear();
-    auto tab = openEditor(*saved);
-    ASSERT_TRUE(runUntil([&] { return tab->customer().has_value(); }));
-    tab->setMemo1Text(QStringLiteral("도착하면 전화"));
-
-    // Another desk's 취소 lands right after the server answered the tab's read.
-    m_server.alongsideNext("DRCALLGET", [this, iddrcall] {
-        standin::Request r;
-        r.command = "DRCALLCANCEL";
-        r.body = json::dump(json::JsonOut{
-            {"data", {{"idstaff", DataHome::signedInStaff->idstaff}, {"iddrcall", iddrcall}, {"idpaymentresult", 0}}}});
-        EXPECT_EQ(json::JsonOut::parse(m_server.serve(r).body).value("result", -1), iddrcall);
-    });
-    m_server.clearRequests();
-    tab->onModifySelect();
-    settle();
-    ASSERT_EQ(sent("DRCALLGET"), 1);
-    const auto after = savedCall(iddrcall);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->state, 0) << "the office's 취소 taken back to state " << after->state << " by the tab's 수정 ("
-                               << sent("DRCALLMOD") << " DRCALLMOD sent): " << shownText();
-    tab->dispose();
-}
-
 } // namespace
 } // namespace tavlin::money

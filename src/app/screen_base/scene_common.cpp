@@ -344,7 +344,8 @@ QList<MenuItem> MySceneState::getMainMenuItems() const
 void MySceneState::onMenuSelected(const MenuItem &item)
 {
     const SignedIn &member = m_host.signedInState();
-    // Only the board sends registrations; the menu replaces it with the whole page stack.
+    // The menu replaces the whole page stack: every screen that keeps a registration left
+    // unknown (the board, the customer's call history) goes with it.
     const MenuChoice choice =
         decideMenuChoice(item.sceneId, HeldPayments::heldByEditor(),
                          member.rights().value_or(StaffRights{}), member.callableBranchExists(),

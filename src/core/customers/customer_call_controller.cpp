@@ -1,6 +1,7 @@
 #include "core/customers/customer_call_controller.h"
 
 #include "core/payment/payment_panel_choice.h"
+#include "core/desk/registration_look_up.h"
 #include "core/payment/call_web_payment.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -28,6 +29,7 @@ void printResult(const char *handler, const CommandReply &reply)
 CustomerCallController::CustomerCallController(ScreenHost &host, int idbranch, int idcustomer, QString telno,
                                                QObject *parent)
     : QObject(parent), m_host(host), m_idbranch(idbranch), m_idcustomer(idcustomer), m_telno(std::move(telno)),
+      m_keeper(DataHome::newPaymentHolder()),
       m_drivers(host, [this](int) { onLoadCallListSelected(); },
                 {.branches = [idbranch](const BranchList &staff) { return customerDriverListBranches(idbranch, staff); },
                  .affiliatesOnly = false,
@@ -42,6 +44,12 @@ CustomerCallController::CustomerCallController(ScreenHost &host, int idbranch, i
     connect(&m_drivers, &DriverAssignment::externalSaveSucceeded, this,
             &CustomerCallController::onLoadCallListSelected);
     connect(&m_drivers, &DriverAssignment::changed, this, &CustomerCallController::changed);
+}
+
+CustomerCallController::~CustomerCallController()
+{
+    // A copy still out, or left unknown, stays the desk's.
+    UnknownRegistrations::leftBy(m_keeper);
 }
 
 const CallItem *CustomerCallController::selectedCall() const
@@ -183,23 +191,80 @@ void CustomerCallController::onCallExternalBechaSelected(const QString &name, co
         m_drivers.onCallExternalBechaSelected(selectedCall()->call.iddrcall, name, telno);
 }
 
+QStringList CustomerCallController::registrationsLeftUnknown() const
+{
+    return UnknownRegistrations::names(UnknownRegistrations::keptBy(m_keeper));
+}
+
+DrCall CustomerCallController::copyToRegister(const Call2 &c) const
+{
+    // As the desk keeps it: the copied call (a 재접수 of it from the board is the same call),
+    // the customer's phone and the places it goes by.
+    DrCall copy;
+    copy.iddrcall = c.iddrcall;
+    copy.idbranch = m_idbranch;
+    copy.idcustomer = m_idcustomer;
+    copy.idstaff = m_host.signedInState().staffId();
+    copy.cid = QString(m_telno).remove(u'-').toStdString();
+    copy.callType = c.callType;
+    copy.state = 8; // 대기, as CALLCPYREG registers it
+    for (auto [place, text, type] : {std::tuple{&copy.start, c.start, AddressType::start},
+                                     std::tuple{&copy.dest, c.dest, AddressType::destination}}) {
+        *place = Address::empty(type);
+        (*place)->desc = text;
+    }
+    Payment cash;
+    cash.payType = 1;
+    cash.fee = cash.cash = c.fee;
+    copy.payment = cash;
+    return copy;
+}
+
 void CustomerCallController::onReApplyCallSelected()
 {
     const CallItem *item = selectedCall();
     if (!item || !actions().reApply)
         return;
-    const Call2 &c = item->call;
+    const Call2 source = item->call;
+    const QString what = QStringLiteral("대기로 재접수");
+    // One left unknown may be on the board already: looked up before anything is sent.
+    lookBeforeSending(m_host, this, copyToRegister(source), what,
+                      {.send = {this, [this, source] { sendCopy(source); }},
+                       .stored = {this, [this, what](int iddrcall, bool) {
+                                      m_host.alert(alreadyRegisteredText(what, iddrcall));
+                                  }},
+                       .notStored = {this, [this, what, source](bool sameCall) {
+                                         if (sameCall)
+                                             tellLostWrite(m_host, what, LostWrite::notApplied);
+                                         else
+                                             sendCopy(source);
+                                     }},
+                       .stays = {}});
+}
+
+void CustomerCallController::sendCopy(const Call2 &c)
+{
     // The calls listed before, to tell the copy after a lost reply.
     std::set<int> before;
     for (const CallItem &row : m_model.rows())
         before.insert(row.call.iddrcall);
+    // The desk's from before the sending: a crash, or the screen left, while it is out
+    // leaves it unknown rather than forgotten.
+    UnknownRegistration entry;
+    entry.sent = copyToRegister(c);
+    entry.idcustomer = m_idcustomer;
+    entry.historyBefore = before;
+    entry.inFlight = true;
+    entry.keptBy = m_keeper;
+    const quint64 key = UnknownRegistrations::keep(std::move(entry));
     m_host.commands().registerCallByCopy(
         m_idbranch, m_idcustomer, c.iddrcall, int(c.fee), c.callType,
         replyTo(ReplyRoad{
             .host = &m_host,
             .onData = {this,
-                       [this](const CommandReply &reply) {
+                       [this, key](const CommandReply &reply) {
                            printResult("onRegisterCallByCopyReceived", reply);
+                           UnknownRegistrations::end(key, {RegistrationTold::Kind::stored, int(reply.result())});
                            m_host.askYesNo(
                                QStringLiteral("접수하였습니다. [접수] 화면으로 이동하시겠습니까?"),
                                {this, [this] {
@@ -208,26 +273,30 @@ void CustomerCallController::onReApplyCallSelected()
                                                           [this] { emit boardRequested(); });
                                 }});
                        }},
-            .onNoReply = {
-                this, [this, source = c, before] { onRegisterCallByCopyLost(source, before); }}}));
+            .onRefused = {this,
+                          [this, key](const CommandReply &reply) {
+                              UnknownRegistrations::end(key, {RegistrationTold::Kind::notStored});
+                              m_host.alert(reply.message());
+                          }},
+            .onNoReply = {this, [this, c, before, key] {
+                              UnknownRegistrations::landed(key);
+                              onRegisterCallByCopyLost(c, before, key);
+                          }}}));
 }
 
-void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before)
+void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before, quint64 key)
 {
     m_host.commands().getCallHistoryList(
         m_idcustomer,
         lookUpLostWrite(m_host, this, QStringLiteral("대기로 재접수"), readCallHistory,
-                        [this, source, before](std::vector<CallItem> rows) {
-                            // A call of this customer, new since the request, of the copied
-                            // call's kind and places.
-                            const LostWrite found = findWritten(
-                                rows, [&](const CallItem &row) { return before.contains(row.call.iddrcall); },
-                                [&](const CallItem &row) {
-                                    return row.call.callType == source.callType && row.call.start == source.start
-                                           && row.call.dest == source.dest;
-                                });
+                        [this, source, before, key](std::vector<CallItem> rows) {
+                            const std::optional<int> copy =
+                                copyRegisteredIn(rows, before, source.callType, source.start, source.dest);
+                            // Told, it is the desk's no more; unread, it stays for the next look.
+                            UnknownRegistrations::end(key, copy ? RegistrationTold{RegistrationTold::Kind::stored, *copy}
+                                                                : RegistrationTold{RegistrationTold::Kind::notStored});
                             onGetCallHistoryListReceived(std::move(rows));
-                            return found;
+                            return copy ? LostWrite::applied : LostWrite::notApplied;
                         }));
 }
 

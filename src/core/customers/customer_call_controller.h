@@ -46,6 +46,7 @@ public:
 
     CustomerCallController(ScreenHost &host, int idbranch, int idcustomer, QString telno,
                            QObject *parent = nullptr);
+    ~CustomerCallController() override;
 
     CustomerCallModel &model() { return m_model; }
     DriverAssignment &drivers() { return m_drivers; }
@@ -89,6 +90,8 @@ public:
     CallMoney &money() { return m_money; }
     // False, with the held payments named, while a chain waits for the operator.
     bool mayLeave() { return m_money.mayLeave(); }
+    // The copies this screen registered whose outcome the desk does not know, named.
+    QStringList registrationsLeftUnknown() const;
 
 signals:
     // The selection, the selected call or the drivers changed: the particulars redraw.
@@ -113,8 +116,13 @@ private:
 
     void onGetFeeCalcDataReceived(const CommandReply &reply);
     void onGetCallHistoryListReceived(std::vector<CallItem> rows);
-    // CALLCPYREG without a reply: CALLHIST again, and whether the copy is on it.
-    void onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before);
+    // What 대기로 재접수 registers, as the desk keeps it.
+    DrCall copyToRegister(const Call2 &c) const;
+    // CALLCPYREG of the copy, kept by the desk from before it goes.
+    void sendCopy(const Call2 &c);
+    // CALLCPYREG without a reply: CALLHIST again, and whether the copy is on it; told, the
+    // desk's entry `key` ends.
+    void onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before, quint64 key);
     // CALLHIST again; done gets what the server holds for iddrcall (none without a list).
     void lookUpCall(int iddrcall, Callback<std::optional<CallMoneyState>> done);
     // Writes into the listed record of iddrcall.
@@ -124,6 +132,8 @@ private:
     const int m_idbranch;
     const int m_idcustomer;
     const QString m_telno;
+    // The mark of the copies this screen registers (UnknownRegistrations::keptBy).
+    const quint64 m_keeper;
     CustomerCallModel m_model;
     DriverAssignment m_drivers;
     FeeCalcData m_feeCalcData = FeeCalcData::placeholder();

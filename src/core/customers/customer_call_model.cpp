@@ -30,6 +30,16 @@ Expected<std::vector<CallItem>> readCallHistory(json::Element data)
     });
 }
 
+std::optional<int> copyRegisteredIn(const std::vector<CallItem> &rows, const std::set<int> &before, int callType,
+                                    const std::string &start, const std::string &dest)
+{
+    for (const CallItem &row : rows)
+        if (!before.contains(row.call.iddrcall) && row.call.callType == callType && row.call.start == start
+            && row.call.dest == dest)
+            return row.call.iddrcall;
+    return std::nullopt;
+}
+
 std::vector<CallDetailLine> callDetailLines(const CallItem &item)
 {
     const Call2 &c = item.call;

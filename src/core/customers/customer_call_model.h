@@ -5,12 +5,20 @@
 
 #include <QString>
 
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace tavlin {
 
 // The "CALLHIST" rows of a reply, in reply order; null "data" is no rows.
 Expected<std::vector<CallItem>> readCallHistory(json::Element data);
+
+// The copy "대기로 재접수" registered among a customer's calls: a call new since the request
+// (none of `before`) of the copied call's kind and places.
+std::optional<int> copyRegisteredIn(const std::vector<CallItem> &rows, const std::set<int> &before, int callType,
+                                    const std::string &start, const std::string &dest);
 
 // One line of the selected call's particulars.
 struct CallDetailLine

@@ -1,8 +1,10 @@
 #include "core/desk/registration_look_up.h"
 
 #include "core/board/dr_call_list_money.h"
+#include "core/customers/customer_call_model.h"
 #include "core/net/outcome_requests.h"
 #include "core/desk/held_payments.h"
+#include "core/screen_base/lost_write.h"
 #include "core/screen_base/reply_road.h"
 #include "core/screen_base/screen_host.h"
 #include "core/screen_base/signed_in.h"
@@ -72,6 +74,26 @@ void lookUpPaid(ScreenHost &host, QObject *receiver, quint64 key, const UnknownR
                     .onNoReply = unknown})));
         },
         [key, done] { tell(key, {Kind::unknown, 0, true}, done); });
+}
+
+// A copy from the customer's history is on that customer's calls, whatever the days.
+void lookUpCopy(ScreenHost &host, QObject *receiver, quint64 key, const UnknownRegistration &entry,
+                Callback<RegistrationTold> done)
+{
+    const auto unread = [key, done] { tell(key, {Kind::unknown, 0, true}, done); };
+    host.commands().getCallHistoryList(
+        entry.idcustomer,
+        awaitingOutcome(writeReplyTo<decltype(&readCallHistory)>(
+            host, receiver, &readCallHistory,
+            [&host, key, entry, done](std::vector<CallItem> rows) {
+                const auto place = [](const std::optional<Address> &at) { return at ? at->getDesc() : std::string(); };
+                if (const std::optional<int> copy = copyRegisteredIn(rows, entry.historyBefore, entry.sent.callType,
+                                                                     place(entry.sent.start), place(entry.sent.dest)))
+                    tell(key, storedAs(host, *copy), done);
+                else
+                    tell(key, {Kind::notStored}, done);
+            },
+            unread, unread)));
 }
 
 void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const UnknownRegistration &entry,
@@ -184,7 +206,9 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
         return;
     }
     told = std::move(told).boundTo(receiver);
-    if (entry->sent.payment && entry->sent.payment->idpaymentresult != 0)
+    if (entry->idcustomer != 0)
+        lookUpCopy(host, receiver, key, *entry, std::move(told));
+    else if (entry->sent.payment && entry->sent.payment->idpaymentresult != 0)
         lookUpPaid(host, receiver, key, *entry, std::move(told));
     else
         lookUpUnpaid(host, receiver, key, *entry, std::move(told));
@@ -207,6 +231,7 @@ void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend
         return;
     }
     qInfo().noquote() << what << "looks up a registration left unknown before sending";
+    UnknownRegistrations::takePhone(key, toSend.cid);
     const QString name = UnknownRegistrations::nameOf(key);
     const bool sameCall = toSend.iddrcall > 0 && entry->sent.iddrcall == toSend.iddrcall;
     lookUpRegistration(

@@ -249,6 +249,13 @@ const UnknownRegistration *UnknownRegistrations::find(quint64 key)
     return it == entries.end() ? nullptr : &it->second;
 }
 
+void UnknownRegistrations::takePhone(quint64 key, const std::string &cid)
+{
+    auto &entries = store().entries;
+    if (const auto it = entries.find(key); it != entries.end() && digitsOf(it->second.sent.cid).isEmpty())
+        it->second.sent.cid = digitsOf(cid).toStdString();
+}
+
 bool UnknownRegistrations::any()
 {
     return !store().entries.empty();
@@ -258,12 +265,17 @@ std::vector<quint64> UnknownRegistrations::mayBe(const DrCall &toSend)
 {
     std::vector<quint64> keys;
     const QString phone = digitsOf(toSend.cid);
+    const std::string start = placeText(toSend.start);
+    const std::string dest = placeText(toSend.dest);
     for (const auto &[key, e] : store().entries) {
         const bool sameCall = toSend.iddrcall > 0 && e.sent.iddrcall == toSend.iddrcall;
-        const bool samePhoneAndPlaces = !phone.isEmpty() && digitsOf(e.sent.cid) == phone &&
-                                        placeText(e.sent.start) == placeText(toSend.start) &&
-                                        placeText(e.sent.dest) == placeText(toSend.dest);
-        if (sameCall || samePhoneAndPlaces)
+        const bool samePlaces = (!start.empty() || !dest.empty()) && placeText(e.sent.start) == start &&
+                                placeText(e.sent.dest) == dest;
+        // A phone withheld, or one the journal no longer reads: the places alone may be the
+        // call (looking it up once too often costs a question, never a driver).
+        const QString kept = digitsOf(e.sent.cid);
+        const bool samePhone = phone.isEmpty() || kept.isEmpty() || kept == phone;
+        if (sameCall || (samePlaces && samePhone))
             keys.push_back(key);
     }
     return keys;
@@ -364,11 +376,20 @@ QStringList UnknownRegistrations::allNames()
 QJsonArray UnknownRegistrations::toJournal()
 {
     QJsonArray all;
-    for (const auto &[key, e] : store().entries)
-        all.append(QJsonObject{{QStringLiteral("since"), e.since.toString(Qt::ISODate)},
-                               {QStringLiteral("call"), callJson(e.sent)},
-                               {QStringLiteral("clocks"), clocksJson(e.clocks)},
-                               {QStringLiteral("before"), beforeJson(e.before)}});
+    for (const auto &[key, e] : store().entries) {
+        QJsonObject o{{QStringLiteral("since"), e.since.toString(Qt::ISODate)},
+                      {QStringLiteral("call"), callJson(e.sent)},
+                      {QStringLiteral("clocks"), clocksJson(e.clocks)},
+                      {QStringLiteral("before"), beforeJson(e.before)}};
+        if (e.idcustomer != 0) {
+            QJsonArray history;
+            for (const int id : e.historyBefore)
+                history.append(id);
+            o.insert(QStringLiteral("customer"),
+                     QJsonObject{{QStringLiteral("idcustomer"), e.idcustomer}, {QStringLiteral("before"), history}});
+        }
+        all.append(o);
+    }
     return all;
 }
 
@@ -387,6 +408,10 @@ QStringList UnknownRegistrations::restore(const QJsonArray &journaled)
         e.clocks = clocksFrom(v[QLatin1String("clocks")].toObject());
         e.before = beforeFrom(v[QLatin1String("before")].toObject());
         e.since = QDateTime::fromString(v[QLatin1String("since")].toString(), Qt::ISODate);
+        const QJsonObject customer = v[QLatin1String("customer")].toObject();
+        e.idcustomer = customer.value(QStringLiteral("idcustomer")).toInt();
+        for (const QJsonValue &id : customer.value(QStringLiteral("before")).toArray())
+            e.historyBefore.insert(id.toInt());
         e.earlierRun = true;
         s.entries[++s.lastKey] = std::move(e);
     }

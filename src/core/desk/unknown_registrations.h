@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tavlin {
@@ -24,6 +25,10 @@ struct UnknownRegistration final
     // and payment.
     DrCall sent;
     call_editor::ListedBefore before; // the branch's list right before it
+    // A copy registered from a customer's call history (대기로 재접수): looked up on that
+    // customer's calls, those listed before the sending ruled out.
+    int idcustomer = 0;
+    std::set<int> historyBefore;
     call_editor::DeskClocks clocks;   // the desk's clocks at the sending
     // Its reply is still awaited: kept from before the sending, so that a crash or a screen
     // ended meanwhile leaves it unknown rather than forgotten.
@@ -81,10 +86,13 @@ public:
     // ends.
     static void end(quint64 key, const RegistrationTold &told = {RegistrationTold::Kind::notStored});
     static const UnknownRegistration *find(quint64 key);
+    // An entry whose phone the journal could not read takes the phone of the call found the
+    // same by its places, so that its look-up knows the customer's rows.
+    static void takePhone(quint64 key, const std::string &cid);
     static bool any();
 
     // The entries that may be the call `toSend` is: the same call registered again (재접수),
-    // or the same phone and places.
+    // or the same places and phone (either phone unknown: the places alone).
     static std::vector<quint64> mayBe(const DrCall &toSend);
     // Those the screen `keeper` sent.
     static std::vector<quint64> keptBy(quint64 keeper);

@@ -459,8 +459,9 @@ private:
     void onRegistrationToldElsewhere(quint64 key, const RegistrationTold &told);
     // A card-paid registration that cannot be told: its approval may ride the call the server
     // stored, so it is never cancelled nor sent again from here; it leaves this editor for the
-    // desk's held payments, settled there at the next look that can tell.
-    void leavePaymentToDesk();
+    // desk's held payments, settled there at the next look that can tell. `why` leads what
+    // the operator is told.
+    void leavePaymentToDesk(const QString &why);
     // The registration left unknown carries a payment this editor no longer holds.
     bool leftPaymentToDesk() const;
     // Before a new call goes: another registration left unknown may be this very call.

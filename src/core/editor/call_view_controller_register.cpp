@@ -128,7 +128,7 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
             return;
         }
         if (paidHere) {
-            leavePaymentToDesk();
+            leavePaymentToDesk(registrationUnknownText(kWhat));
             return;
         }
         emit changed();
@@ -160,15 +160,39 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
     if (m_disposed || m_requestPending || key == 0 || key != m_unknownKey)
         return;
     m_unknownKey = 0;
-    if (told.kind == Kind::stored) {
+    const bool paidHere = isPaid() && m_unresolved == Unresolved::saveUnknown;
+    switch (told.kind) {
+    case Kind::stored:
         onSavedCallLookedUp(told.iddrcall, true);
         return;
+    case Kind::notStored:
+        // The payment is this editor's again, to send once more or to cancel.
+        if (paidHere) {
+            m_unresolved = Unresolved::none;
+            emit changed();
+            m_host.alert(heldPaymentName()
+                         + QStringLiteral("\n[접수] 다른 곳에서 확인한 결과 이 탭의 호출은 접수되지 않았습니다.\n"
+                                          "이 탭의 카드 결제는 그대로 있습니다. 다시 접수하거나 결제를 취소하세요."));
+            return;
+        }
+        break;
+    case Kind::operatorsWord:
+        // Sent again elsewhere, or let go, on the operator's word: the approval may still ride
+        // the call the server stored.
+        if (paidHere) {
+            leavePaymentToDesk(QStringLiteral("[접수] 이 탭의 호출은 다른 곳에서 다시 접수되었거나 확인을 마쳤습니다."));
+            return;
+        }
+        break;
+    case Kind::unknown:
+    case Kind::later:
+        break;
     }
-    // Not stored, or sent again from another tab on the operator's word: free to 접수 again.
+    // Free to 접수 again.
     emit changed();
 }
 
-void DrCallViewController::leavePaymentToDesk()
+void DrCallViewController::leavePaymentToDesk(const QString &why)
 {
     const QString name = heldPaymentName();
     // The desk's hold waits on the registration: its look finds the call carrying it, or
@@ -179,7 +203,7 @@ void DrCallViewController::leavePaymentToDesk()
     }
     letPaymentGo(m_paymentResult ? m_paymentResult->idpaymentresult : 0);
     emit changed();
-    m_host.alert(registrationUnknownText(kWhat)
+    m_host.alert(why
                  + QStringLiteral("\n카드 결제(%1)는 이 호출에 이미 적용되어 있을 수 있어 취소하지 않고 "
                                   "호출 목록의 '미처리 결제'에 보류합니다. 다시 접수하면 이 결제 없이 접수합니다.")
                        .arg(name)

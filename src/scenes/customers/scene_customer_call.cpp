@@ -1,6 +1,7 @@
 #include "scenes/customers/scene_customer_call.h"
 
 #include "app/app_navigator.h"
+#include "core/screen_base/menu_rules.h"
 #include "app/kit/flow_layout.h"
 #include "app/kit/list_view.h"
 #include "app/screen_base/overlay.h"
@@ -361,8 +362,16 @@ void CustomerCallSceneState::leave()
 {
     if (!controller().mayLeave())
         return;
-    if (AppNavigator *nav = navigator())
-        nav->pop();
+    const auto pop = [this] {
+        if (AppNavigator *nav = navigator())
+            nav->pop();
+    };
+    // A copy it registered that the desk does not know the outcome of: asked first.
+    if (const QStringList unknown = controller().registrationsLeftUnknown(); !unknown.isEmpty()) {
+        host().askYesNo(leaveWithUnknownRegistrationsText(unknown), {this, pop});
+        return;
+    }
+    pop();
 }
 
 void CustomerCallSceneState::openBoard()
