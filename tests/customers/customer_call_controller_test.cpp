@@ -489,6 +489,8 @@ TEST_F(CustomerCallControllerTest, AReApplyLeftUnknownIsLookedUpAgainBeforeItIsS
     host.server.answer("CALLHIST", ReplyBytes());
     ASSERT_EQ(host.alerts, QStringList{lostWriteText(QStringLiteral("대기로 재접수"), LostWrite::unknown)});
     EXPECT_TRUE(UnknownRegistrations::any()) << "the desk keeps what it does not know";
+    EXPECT_EQ(controller.registrationsLeftUnknown(), QStringList{QStringLiteral("호출 9")})
+        << "the screen asks before it is left, naming it";
 
     // Pressed again: the copy may be on the board already.
     const int reads = host.server.count("CALLHIST");
