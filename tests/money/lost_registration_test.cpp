@@ -913,19 +913,20 @@ TEST_F(LostRegistrationTest, TheChooserOffersOnlyCallsThatCouldBeOurs)
 // so); unknown, it goes only on 네 to a question saying the call may already be on the board.
 TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
 {
-    enum class Leave { tab, menu, restart, killWhileOut };
+    enum class Leave { tab, menu, restart, killWhileOut, dayLater };
     enum class Sent { editor, reApplyNew, reApplyInPlace };
     const auto leaveName = [](Leave l) {
         return l == Leave::tab               ? "the tab closed"
                : l == Leave::menu            ? "the board left and opened again"
                : l == Leave::restart         ? "a kill and restart"
+               : l == Leave::dayLater        ? "the tab closed, looked up 21 hours later"
                                              : "a kill while the registration is out, and a restart";
     };
     const auto sentName = [](Sent s) {
         return s == Sent::editor ? "editor 접수" : s == Sent::reApplyNew ? "재접수, new number" : "재접수 in place";
     };
     for (const Sent road : {Sent::editor, Sent::reApplyNew, Sent::reApplyInPlace}) {
-        for (const Leave leave : {Leave::tab, Leave::menu, Leave::restart, Leave::killWhileOut}) {
+        for (const Leave leave : {Leave::tab, Leave::menu, Leave::restart, Leave::killWhileOut, Leave::dayLater}) {
             for (const bool stored : {true, false}) {
                 // Out, it is stored already (the office holds its answer).
                 if (leave == Leave::killWhileOut && !stored)
@@ -1001,6 +1002,12 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                         restart();
                         startAgain();
                     }
+                    // By the steady clock: the days read near the clocks now need not hold
+                    // the sending any more.
+                    if (leave == Leave::dayLater) {
+                        const auto later = std::chrono::steady_clock::now() + 21h;
+                        UnknownRegistrations::steadyNow = [later] { return later; };
+                    }
                 }
 
                 // Again: a new tab of the same phone and places, or 재접수 of the same call. The
@@ -1035,7 +1042,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                 } else {
                     // Not stored: told so and sent (the board's on the next press), or unknown
                     // and sent on 네 alone. An earlier run's days are never certain.
-                    EXPECT_EQ(askedToSend, leave == Leave::restart) << shownText();
+                    EXPECT_EQ(askedToSend, leave == Leave::restart || leave == Leave::dayLater) << shownText();
                     if (!editorRoad && !askedToSend) {
                         EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
                         press(nullptr, &actions);
@@ -1043,6 +1050,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                     EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
                 }
                 EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "told, it ends: " << shownText();
+                UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
                 if (editor)
                     editor->dispose();
             }

@@ -37,17 +37,17 @@ void lookUpPaid(ScreenHost &host, QObject *receiver, quint64 key, const UnknownR
                 Callback<RegistrationTold> done)
 {
     const int paid = entry.sent.payment->idpaymentresult;
-    const bool earlier = entry.earlierRun;
+    const bool daysMayTell = UnknownRegistrations::daysMayTell(entry);
     call_editor::lookUpCallsSince(
         host, receiver, QString::number(entry.sent.idbranch), entry.clocks, {},
-        [&host, receiver, key, paid, earlier, done](const call_editor::LookedUp &found) {
+        [&host, receiver, key, paid, daysMayTell, done](const call_editor::LookedUp &found) {
             if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, paid)) {
                 // The call carries it: a hold of it left to the desk waited on this.
                 HeldPayments::releaseCarried(paid, *iddrcall);
                 tell(key, storedAs(host, *iddrcall), done);
                 return;
             }
-            if (found.certain && !earlier) {
+            if (found.certain && daysMayTell) {
                 tell(key, {Kind::notStored}, done);
                 return;
             }
@@ -109,8 +109,9 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
         [&host, receiver, key, entry, what, done](const call_editor::LookedUp &up) {
             const auto found = call_editor::registrationCandidates(up.rows, entry.sent, entry.before,
                                                                    host.signedInState().registeredCalls);
-            // The days near this run's clocks need not hold an earlier run's sending.
-            const bool certain = up.certain && !entry.earlierRun;
+            // The days near the clocks now need not hold a sending of long ago, or of an
+            // earlier run.
+            const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry);
             const auto none = [key, done, found, certain] {
                 tell(key,
                      {call_editor::noneOfThem(found, certain) == LostWrite::notApplied ? Kind::notStored

@@ -216,10 +216,16 @@ quint64 UnknownRegistrations::keep(UnknownRegistration entry)
     Store &s = store();
     if (!entry.since.isValid())
         entry.since = wallNow();
+    entry.kept = steadyNow();
     const quint64 key = ++s.lastKey;
     s.entries[key] = std::move(entry);
     changed();
     return key;
+}
+
+bool UnknownRegistrations::daysMayTell(const UnknownRegistration &entry)
+{
+    return !entry.earlierRun && steadyNow() - entry.kept < kCertainWithin;
 }
 
 bool UnknownRegistrations::lastWriteOk()

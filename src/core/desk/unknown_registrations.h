@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,6 +37,8 @@ struct UnknownRegistration final
     bool inFlight = false;
     // Taken from the journal of an earlier run: its clocks counted another run's replies.
     bool earlierRun = false;
+    // When it was kept, by this process's steady clock (no setting of the PC's clock moves it).
+    std::chrono::steady_clock::time_point kept;
     QDateTime since;    // this PC's clock when it was first kept
     quint64 keptBy = 0; // the screen that sent it, while that screen lives
 };
@@ -76,6 +80,15 @@ public:
     UnknownRegistrations() = delete;
 
     static UnknownRegistrationEvents &events();
+
+    // The steady clock entries are kept by (tests move it on).
+    static inline std::function<std::chrono::steady_clock::time_point()> steadyNow = &std::chrono::steady_clock::now;
+    // The days a look-up reads tell "not stored" only for a sending of this run, less than this
+    // long ago: they are the days near the clocks now and at the sending, the day before the
+    // server's now among them.
+    static constexpr std::chrono::hours kCertainWithin{20};
+    // Whether a look-up of it may conclude "not stored" from the days it read.
+    static bool daysMayTell(const UnknownRegistration &entry);
 
     // Kept and journaled; its key. lastWriteOk() tells whether the journal took it.
     static quint64 keep(UnknownRegistration entry);
