@@ -2,6 +2,8 @@
 
 #include "core/home/data_home.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/unknown_registrations.h"
+#include "left_registration.h"
 #include "qt_test_helpers.h"
 #include "records/people/staff.h"
 
@@ -153,6 +155,63 @@ TEST_F(PaymentJournalTest, AnUnreadableJournalIsKeptAsideUnderAnotherNameWithAnA
     // A fresh journal goes on from there.
     EXPECT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
     EXPECT_EQ(onDisk().value(QStringLiteral("open")).toArray().size(), 1);
+}
+
+// The registrations left unknown are journaled beside the holds and come back after a
+// restart as an earlier run's, kept by no screen; the phone is never on disk in the clear. A
+// line that does not read is named in the sign-in's alert, the others come back; a
+// "registrations" that is no list makes the file one that does not read, kept aside.
+TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOnesAreNamed)
+{
+    AppConfig config = DataHome::config();
+    config.fieldKey = QByteArray("0123456789abcdef0123456789abcdef");
+    DataHome::setConfig(config);
+    UnknownRegistration left = testing::leftRegistration(11, 7);
+    left.keptBy = 42;
+    left.before.read = true;
+    left.before.ids = {501, 502};
+    left.before.days = {{QDate(2026, 12, 14), QDate(2026, 12, 16)}};
+    UnknownRegistrations::keep(left);
+    ASSERT_TRUE(UnknownRegistrations::lastWriteOk());
+    const QByteArray onDiskText = QJsonDocument(onDisk()).toJson();
+    EXPECT_FALSE(onDiskText.contains("01055551001")) << "the phone is encrypted";
+
+    // A line another build or a bad disk left among them.
+    QJsonObject root = onDisk();
+    QJsonArray registrations = root.value(QStringLiteral("registrations")).toArray();
+    ASSERT_EQ(registrations.size(), 1);
+    registrations.append(QJsonObject{{QStringLiteral("call"), QStringLiteral("?")}});
+    registrations.append(7);
+    root.insert(QStringLiteral("registrations"), registrations);
+    const auto rewrite = [&](const QJsonObject &journal) {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(journal).toJson());
+    };
+    DataHome::reset();
+    ASSERT_NO_FATAL_FAILURE(rewrite(root));
+    DataHome::setConfig(config);
+    HeldPayments::folder = m_dir.path();
+    signInAs(7);
+    EXPECT_EQ(UnknownRegistrations::allNames(), QStringList{QStringLiteral("010-5555-1001 강남역 → 서울역")});
+    const std::vector<quint64> back = UnknownRegistrations::leftOver();
+    ASSERT_EQ(back.size(), 1u) << "kept by no screen";
+    const UnknownRegistration *again = UnknownRegistrations::find(back[0]);
+    EXPECT_TRUE(again->earlierRun);
+    EXPECT_EQ(again->before.ids, (std::set<int>{501, 502}));
+    EXPECT_EQ(again->before.days.size(), 1u);
+    EXPECT_EQ(again->sent.payment->fee, 18000);
+    const QString alert = HeldPayments::takeAlert();
+    EXPECT_TRUE(alert.contains(QStringLiteral("읽을 수 없는 것이 있습니다"))) << alert.toStdString();
+
+    // No list at all: the whole file is kept aside, named.
+    root.insert(QStringLiteral("registrations"), QStringLiteral("garbled"));
+    DataHome::reset();
+    ASSERT_NO_FATAL_FAILURE(rewrite(root));
+    HeldPayments::folder = m_dir.path();
+    signInAs(7);
+    EXPECT_TRUE(HeldPayments::takeAlert().contains(QStringLiteral("다른 이름으로 보관")));
+    EXPECT_FALSE(UnknownRegistrations::any());
 }
 
 TEST_F(PaymentJournalTest, AJournalThatCannotBeWrittenRefusesTheHoldButKeepsItInMemory)

@@ -205,7 +205,14 @@ JournalRead readJournal(const QString &path)
         }
         read.open.push_back(std::move(*entry));
     }
-    read.registrations = root.value(QStringLiteral("registrations")).toArray();
+    // Written only as an array: anything else is a file that does not read.
+    const QJsonValue registrations = root.value(QStringLiteral("registrations"));
+    if (!registrations.isUndefined() && !registrations.isArray()) {
+        read.why = QStringLiteral("its registrations do not read");
+        read.open.clear();
+        return read;
+    }
+    read.registrations = registrations.toArray();
     read.byHand = root.value(QStringLiteral("byHand")).toArray();
     read.takenIn = root.value(QStringLiteral("takenIn")).toArray();
     return read;
