@@ -212,6 +212,11 @@ TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOn
     signInAs(7);
     EXPECT_TRUE(HeldPayments::takeAlert().contains(QStringLiteral("다른 이름으로 보관")));
     EXPECT_FALSE(UnknownRegistrations::any());
+
+    // Before a sign-in no journal is open: nothing failed to be written.
+    DataHome::reset();
+    UnknownRegistrations::keep(testing::leftRegistration(11, 7));
+    EXPECT_TRUE(UnknownRegistrations::lastWriteOk());
 }
 
 TEST_F(PaymentJournalTest, AJournalThatCannotBeWrittenRefusesTheHoldButKeepsItInMemory)

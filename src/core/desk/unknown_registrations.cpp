@@ -31,7 +31,7 @@ Store &store()
 void changed()
 {
     // The journal holds them beside the held payments.
-    store().lastWriteOk = HeldPayments::writeAll();
+    store().lastWriteOk = HeldPayments::rewrite();
     emit UnknownRegistrations::events().changed();
 }
 
