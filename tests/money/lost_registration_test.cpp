@@ -12,6 +12,7 @@
 #include "demo/demo_reply.h"
 #include "records/people/staff.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1164,6 +1165,33 @@ TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheS
     const Again again = enteredAgainAfterALostOne(phonelessTab, [] {});
     EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
     EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
+}
+
+// The journal's file turned into one that cannot be replaced (a folder in its place) after
+// sign-in: a registration left unknown is kept in this run's memory only. Each road that tells
+// of it after a look that could not read says so: the board's 재접수 as the editor's 접수.
+TEST_F(LostRegistrationTest, ARegistrationTheJournalCouldNotTakeIsToldSoOnEveryRoad)
+{
+    m_sourceCall = earlierTrip(0s, true);
+    const QString journal =
+        PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+    for (const Road road : {Road::editor, Road::reApply}) {
+        SCOPED_TRACE(roadName(road));
+        m_shown.clear();
+        const Run r = run(road, Fault::status504, Choose::ours, [&] {
+            QFile::remove(journal);
+            ASSERT_TRUE(QDir().mkpath(journal));
+            // The list before the sending reads; the look after the lost reply does not.
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504, Fault::status504, Fault::status504});
+        });
+        EXPECT_EQ(r.sends, 1);
+        EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept in memory: " << shownText();
+        EXPECT_FALSE(UnknownRegistrations::lastWriteOk());
+        EXPECT_TRUE(shown(QStringLiteral("결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다")))
+            << shownText();
+        ASSERT_TRUE(QDir(journal).removeRecursively());
+        m_server.clearFaults();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
 
@@ -28,6 +29,21 @@ const struct
 class MoneyMendsTest : public MoneyHarness
 {
 protected:
+    void TearDown() override
+    {
+        standin::demo::setServerClockOffset(std::chrono::seconds(0));
+        m_server.setDateHeader({});
+        MoneyHarness::TearDown();
+    }
+    // The office's clock three days behind this PC's, and no readable Date: a look-up after a
+    // lost reply cannot tell from the days it reads.
+    void officeDaysBehindWithNoDate()
+    {
+        standin::demo::setServerClockOffset(std::chrono::hours(-72));
+        m_server.setDateHeader([] { return std::string(); });
+        DataHome::transport().serverClock() = ServerClock();
+        m_operator->clock = wallNow();
+    }
     int sent(const std::string &key) const
     {
         int n = 0;
@@ -146,14 +162,6 @@ TEST_F(MoneyMendsTest, ALostRegistrationReplyWithAPaymentHeldIsLookedUpNotCancel
 TEST_F(MoneyMendsTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
 {
     enum class Crash { none, afterTheFirstLook, afterTheSecondPress };
-    const struct Restore
-    {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[this] {
-        standin::demo::setServerClockOffset(std::chrono::seconds(0));
-        m_server.setDateHeader({});
-    }};
     for (const bool stored : {true, false}) {
         for (const bool yes : {true, false}) {
             for (const Crash crash : {Crash::none, Crash::afterTheFirstLook, Crash::afterTheSecondPress}) {
@@ -162,10 +170,7 @@ TEST_F(MoneyMendsTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
                 cleanUp();
                 m_yes = true;
                 m_server.clearRequests();
-                standin::demo::setServerClockOffset(std::chrono::hours(-72));
-                m_server.setDateHeader([] { return std::string(); });
-                DataHome::transport().serverClock() = ServerClock();
-                m_operator->clock = wallNow();
+                officeDaysBehindWithNoDate();
                 auto ctl = paidNewCall();
                 const int paid = ctl->paymentResult()->idpaymentresult;
                 // Killed: nothing of it runs after; the journal holds what a new run finds.
@@ -210,6 +215,77 @@ TEST_F(MoneyMendsTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
                     ctl->dispose();
             }
         }
+    }
+}
+
+// The same road, the operator following what the screen asks after each answer: the tab,
+// still set to card where the branch takes no call unpaid, cannot go without the held
+// approval, so no 네 is offered that could send nothing; the entry stays, a new charge is
+// refused naming the hold and its way out, and 접수 looks again. Changed to cash, the call
+// goes without the approval on 네, and only that send ends the entry.
+TEST_F(MoneyMendsTest, ANeEndsNothingUntilWhatItPromisedGoesOut)
+{
+    for (const Fault lost : {Fault::lose, Fault::status504}) {
+        SCOPED_TRACE(int(lost));
+        cleanUp();
+        m_yes = true;
+        m_server.clearRequests();
+        officeDaysBehindWithNoDate();
+        auto ctl = paidNewCall();
+        const PaymentResult paid = *ctl->paymentResult();
+        m_server.planFaults("DRCALLREG", {lost});
+        ctl->onRegisterSelect(1);
+        settle();
+        ASSERT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "left to the desk: " << shownText();
+        ASSERT_FALSE(ctl->isPaid());
+
+        // 접수 again: the look cannot tell, and the tab as it stands cannot go.
+        m_shown.clear();
+        ctl->onRegisterSelect(1);
+        settle();
+        EXPECT_FALSE(shown(QStringLiteral("그래도 다시 접수하시겠습니까?"))) << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요"))) << shownText();
+        EXPECT_TRUE(ctl->registrationUnknown()) << "the entry stays";
+
+        // What the screen asks next: 결제, card, 결제하기, 접수.
+        m_shown.clear();
+        ctl->cardPaymentClicked();
+        if (ctl->paymentOverlayVisible())
+            payByCard(*ctl);
+        settle();
+        EXPECT_TRUE(shown(QStringLiteral("'미처리 결제'에 보류되어 있습니다"))) << shownText();
+        EXPECT_TRUE(shown(QString::fromStdString(paid.authno))) << "the hold is named: " << shownText();
+        ctl->onRegisterSelect(1);
+        settle();
+        EXPECT_EQ(sent("/card_auth.php"), 1) << "the card is charged once: " << shownText();
+        EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
+        EXPECT_TRUE(ctl->registrationUnknown());
+
+        // Changed to cash: asked, 아니오 sends nothing and keeps the entry; 네 sends it once.
+        ctl->onPayTypeSelect(1);
+        m_yes = false;
+        ctl->onRegisterSelect(1);
+        settle();
+        EXPECT_TRUE(shown(QStringLiteral("다시 접수하면 보류된 카드 결제 없이 접수합니다"))) << shownText();
+        EXPECT_EQ(sent("DRCALLREG"), 1);
+        EXPECT_TRUE(ctl->registrationUnknown());
+        m_yes = true;
+        ctl->onRegisterSelect(1);
+        settle();
+        EXPECT_EQ(sent("DRCALLREG"), 2) << shownText();
+        int carrying = 0;
+        for (const standin::Request &r : m_server.requests())
+            if (r.command == "DRCALLREG"
+                && json::JsonOut::parse(r.body)["data"]["drcall"]["payment"].value("idpaymentresult", 0)
+                       == paid.idpaymentresult)
+                ++carrying;
+        EXPECT_EQ(carrying, 1) << "the approval rides the first sending only";
+        EXPECT_FALSE(UnknownRegistrations::any()) << "the send it was kept for went out";
+        EXPECT_EQ(sent("/card_auth.php"), 1);
+        EXPECT_EQ(sent("/card_cancel.php"), 0);
+        EXPECT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "still held for its own look";
+        expectReconciled();
+        ctl->dispose();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/app_navigator.h"
 #include "core/home/data_home.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
 #include "app/my_app.h"
 #include "scenes/home/scene_home.h"
@@ -28,7 +29,7 @@ QList<tavlin::AlertDialog *> openAlerts(QWidget *window)
     return open;
 }
 
-} // namespace
+
 
 TEST(MyApp, OpensOnTheHomeRoute)
 {
@@ -138,3 +139,43 @@ TEST(MyApp, WindowStaysOpenWhileAHeldPaymentCannotBeJournaled)
     EXPECT_EQ(alerts.first()->objectName(), QStringLiteral("alertDialog"));
     EXPECT_TRUE(app.isVisible());
 }
+
+TEST(MyApp, WindowStaysOpenWhileARegistrationLeftUnknownCannotBeJournaled)
+{
+    // The journal's file replaced by a folder: no write of it goes through, so a registration
+    // left unknown lives in memory only and would be neither named nor looked up after a close.
+    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
+    const QString journal =
+        tavlin::PaymentJournal::fileFor(tavlin::HeldPayments::folder, QStringLiteral("office.test"), 101);
+    QFile::remove(journal);
+    ASSERT_TRUE(QDir().mkpath(journal));
+    tavlin::UnknownRegistration entry;
+    entry.sent.iddrcall = 516;
+    tavlin::UnknownRegistrations::keep(entry);
+    ASSERT_FALSE(tavlin::UnknownRegistrations::lastWriteOk());
+    tavlin::MyApp app;
+    app.show();
+    const QStringList named{QStringLiteral("호출 516")};
+    EXPECT_FALSE(app.close());
+    QList<tavlin::AlertDialog *> alerts = openAlerts(&app);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
+              tavlin::unknownRegistrationsNotJournaledText(named));
+    EXPECT_EQ(alerts.first()->objectName(), QStringLiteral("alertDialog"));
+    alerts.first()->confirmButton()->click();
+    EXPECT_TRUE(app.isVisible());
+
+    // Writable again: the journal takes it, and the close may promise the next sign-in.
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    EXPECT_FALSE(app.close());
+    alerts = openAlerts(&app);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->objectName(), QStringLiteral("questionDialog"));
+    EXPECT_EQ(alerts.first()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
+              tavlin::closeWithUnknownRegistrationsText(named));
+    EXPECT_EQ(tavlin::PaymentJournal(journal).load().registrations.size(), 1);
+    alerts.first()->declineButton()->click();
+    EXPECT_TRUE(app.isVisible());
+}
+
+} // namespace

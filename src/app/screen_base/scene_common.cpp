@@ -426,11 +426,18 @@ bool MySceneState::windowCloseGuard(CloseLeaving left)
                 m_navigator->closeWindowLeaving(now);
         });
     };
-    if (const QStringList unknown = UnknownRegistrations::allNames();
-        !unknown.isEmpty() && !left.unknownRegistrations) {
-        m_host.askYesNo(closeWithUnknownRegistrationsText(unknown),
-                        closeLeaving({.unknownRegistrations = true, .heldPayments = left.heldPayments}));
-        return false;
+    if (const QStringList unknown = UnknownRegistrations::allNames(); !unknown.isEmpty()) {
+        // Kept in memory only, they would be gone after the close: refused as the held
+        // payments are, never promised to the next sign-in.
+        if (!HeldPayments::writeAll()) {
+            m_host.alert(unknownRegistrationsNotJournaledText(unknown));
+            return false;
+        }
+        if (!left.unknownRegistrations) {
+            m_host.askYesNo(closeWithUnknownRegistrationsText(unknown),
+                            closeLeaving({.unknownRegistrations = true, .heldPayments = left.heldPayments}));
+            return false;
+        }
     }
     if (!DataHome::hasPendingCardPayment())
         return true;

@@ -314,7 +314,8 @@ void DrCallActions::lookUpReApplied(quint64 key)
                                                    return;
                                                case RegistrationTold::Kind::unknown:
                                                case RegistrationTold::Kind::later:
-                                                   m_host.alert(call_editor::registrationUnknownText(what));
+                                                   m_host.alert(call_editor::registrationUnknownText(what)
+                                                                + call_editor::notJournaledLine());
                                                    return;
                                                case RegistrationTold::Kind::operatorsWord:
                                                    return;

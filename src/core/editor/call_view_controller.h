@@ -366,6 +366,11 @@ private:
     bool fareCheck();
     // The card check on the payment to send; `proceed` runs when it may be sent.
     void checkCard(const Payment &p, std::function<void()> proceed);
+    // Why the card rule stops the payment `p` from being sent at all; "" when it may go
+    // (perhaps after a question).
+    QString cardStops(const Payment &p) const;
+    // 접수 past its look-up: the checks, then the send.
+    void registerChecked(int state);
     void sendRegistration(int state);
     void sendModification(const Payment &p);
     // The one send of DRCALLREG (a new call) and DRCALLMOD (a saved one), a resend as much as
@@ -466,6 +471,8 @@ private:
     bool leftPaymentToDesk() const;
     // Before a new call goes: another registration left unknown may be this very call.
     void sendRegistrationGated(DrCall call);
+    // Sent again over its own entry on the operator's 네: no save or look is under way.
+    bool sendingOverUnknown() const;
     // The choice once the call is taken as not stored: send again, or give the change up.
     void askSendAgainOrGiveUp(const QString &told);
     void afterModified();
@@ -492,6 +499,10 @@ private:
     ListedBefore m_listedBefore;
     // The desk's entry of the registration this editor sent last, while it is not told.
     quint64 m_unknownKey = 0;
+    // The entry the operator's 네 let be sent again over: it ends only once the send goes out.
+    quint64 m_sendingOver = 0;
+    // The approval this editor left to the desk's holds: no new charge while it waits there.
+    int m_paymentAtDesk = 0;
     bool m_requestPending = false;
     // A save was answered with success: the tab is being handed back.
     bool m_saved = false;

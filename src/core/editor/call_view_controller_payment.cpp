@@ -30,6 +30,16 @@ bool DrCallViewController::isPaid() const
 
 void DrCallViewController::cardPaymentClicked()
 {
+    // The approval left to the desk may ride the call the server stored: a new charge could
+    // pay the same ride twice.
+    if (const auto desk = m_paymentAtDesk != 0 ? heldPaymentHolder(0, m_paymentAtDesk, m_holder) : std::nullopt;
+        !m_disposed && desk) {
+        m_host.alert(QStringLiteral("이 호출의 카드 결제가 '미처리 결제'에 보류되어 있습니다.\n%1\n"
+                                    "이미 접수된 호출에 적용되어 있을 수 있어 새 카드 결제를 받지 않습니다. "
+                                    "호출 목록의 '미처리 결제'에서 먼저 확인하여 정리하세요.")
+                         .arg(HeldPayments::nameOf(*desk)));
+        return;
+    }
     // A payment taken now would not go with a call that turns out stored.
     if (!m_disposed && registrationUnknown()) {
         m_host.alert(QStringLiteral("접수 여부를 아직 확인하지 못했습니다.\n접수 버튼을 누르면 다시 확인합니다."));

@@ -17,12 +17,17 @@ using Kind = RegistrationTold::Kind;
 const QString kWhat = QStringLiteral("접수");
 const QString kWithoutPaymentLine = QStringLiteral("\n다시 접수하면 보류된 카드 결제 없이 접수합니다.");
 
-// Told beside an unknown outcome when the journal could not keep it for the next run.
-QString notJournaledLine()
+// The tab cannot go as it stands (`stop`, the card rule's words): what must change first.
+QString mustChangeFirstText(const QString &stop, bool paymentAtDesk)
 {
-    return UnknownRegistrations::lastWriteOk()
-               ? QString()
-               : QStringLiteral("\n결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
+    return QStringLiteral("[접수] 다시 확인했지만 접수 여부를 알 수 없습니다. 이 호출이 이미 호출 목록에 있을 수 "
+                          "있습니다.\n%1\n")
+               .arg(stop)
+           + (paymentAtDesk ? QStringLiteral("보류된 카드 결제는 이 호출에 이미 적용되어 있을 수 있어 새 카드 결제는 "
+                                             "받지 않습니다. 호출 목록의 '미처리 결제'에서 확인하세요.\n")
+                            : QString())
+           + QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요. 접수를 누르면 접수 여부를 다시 "
+                            "확인합니다.");
 }
 
 } // namespace
@@ -39,8 +44,19 @@ bool DrCallViewController::registrationUnknown() const
     return entry && !entry->inFlight;
 }
 
+bool DrCallViewController::sendingOverUnknown() const
+{
+    return m_sendingOver != 0 && m_sendingOver == m_unknownKey && registrationUnknown() && !m_requestPending
+           && !m_saved && !m_cancel->busy();
+}
+
 void DrCallViewController::keepRegistration()
 {
+    // A new registration of this tab goes out only once its last one was told, or on the
+    // operator's 네 over it: that one ends now that the send it was kept for is out, after
+    // this one is kept (a crash between leaves both, never neither).
+    const quint64 over = std::exchange(m_unknownKey, 0);
+    m_sendingOver = 0;
     UnknownRegistration entry;
     entry.sent = *m_sentCall;
     entry.before = m_listedBefore;
@@ -48,6 +64,8 @@ void DrCallViewController::keepRegistration()
     entry.inFlight = true;
     entry.keptBy = m_holder;
     m_unknownKey = UnknownRegistrations::keep(std::move(entry));
+    if (over != 0)
+        UnknownRegistrations::end(over, {Kind::operatorsWord});
 }
 
 void DrCallViewController::forgetRegistration(const RegistrationTold &told)
@@ -58,6 +76,11 @@ void DrCallViewController::forgetRegistration(const RegistrationTold &told)
 
 void DrCallViewController::sendRegistrationGated(DrCall call)
 {
+    // The operator's 네 already answered for this tab's own entry, the only one it may be.
+    if (sendingOverUnknown() && UnknownRegistrations::mayBe(call) == std::vector{m_unknownKey}) {
+        writeSave(std::move(call));
+        return;
+    }
     m_requestPending = true;
     const auto done = [this] { m_requestPending = false; };
     lookBeforeSending(m_host, this, call, kWhat,
@@ -136,16 +159,25 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
             m_host.alert(registrationUnknownText(kWhat) + notJournaledLine());
             return;
         }
+        // A 네 that could send nothing is never asked: what must change comes first, and the
+        // entry stays.
+        if (const QString stop = cardStops(m_payment); !stop.isEmpty()) {
+            m_host.alert(mustChangeFirstText(stop, leftPaymentToDesk()) + notJournaledLine());
+            return;
+        }
         // Never guessed, never a trap: the operator may send again knowing it may make the
-        // call twice, and never with a payment the first may carry.
+        // call twice, and never with a payment the first may carry. The entry ends only when
+        // that send goes out.
         ask(sendAgainUnknownQuestion(kWhat) + (leftPaymentToDesk() ? kWithoutPaymentLine : QString()),
-            [again = guarded([this] {
-                                                  forgetRegistration({Kind::operatorsWord});
-                                                  onRegisterSelect(m_sentCall->state);
-                                              })](bool yes) {
-            if (yes)
-                again();
-        });
+            [again = guarded([this, key = m_unknownKey] {
+                 if (key != m_unknownKey || !registrationUnknown())
+                     return;
+                 m_sendingOver = key;
+                 registerChecked(m_sentCall->state);
+             })](bool yes) {
+                if (yes)
+                    again();
+            });
         return;
     case Kind::later:
     case Kind::operatorsWord:
@@ -201,7 +233,8 @@ void DrCallViewController::leavePaymentToDesk(const QString &why)
         m_host.alert(kJournalFailedText + u'\n' + name);
         return;
     }
-    letPaymentGo(m_paymentResult ? m_paymentResult->idpaymentresult : 0);
+    m_paymentAtDesk = m_paymentResult ? m_paymentResult->idpaymentresult : 0;
+    letPaymentGo(m_paymentAtDesk);
     emit changed();
     m_host.alert(why
                  + QStringLiteral("\n카드 결제(%1)는 이 호출에 이미 적용되어 있을 수 있어 취소하지 않고 "

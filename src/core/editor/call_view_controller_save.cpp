@@ -79,23 +79,31 @@ bool DrCallViewController::fareCheck()
     return true;
 }
 
+QString DrCallViewController::cardStops(const Payment &p) const
+{
+    if (p.card <= 0 || p.state == 1)
+        return {};
+    if (m_feeCalcData.paymConf.empty())
+        return QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다.");
+    // Where no call goes unpaid, only a customer-direct payment started (the customer pays
+    // later) lets it go.
+    if (!m_feeCalcData.getPaymentMethodConf(m_callType)->allowOnFail && m_payment.idpaymweb == 0)
+        return QStringLiteral("결제를 완료하여야 접수할 수 있습니다.");
+    return {};
+}
+
 void DrCallViewController::checkCard(const Payment &p, std::function<void()> proceed)
 {
     if (p.card <= 0 || p.state == 1) {
         proceed();
         return;
     }
-    if (m_feeCalcData.paymConf.empty()) {
-        m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
+    if (const QString stop = cardStops(p); !stop.isEmpty()) {
+        m_host.alert(stop, [] {});
         return;
     }
-    const PaymentMethodConf conf = *m_feeCalcData.getPaymentMethodConf(m_callType);
-    if (!conf.allowOnFail) {
-        // A customer-direct payment was started: the customer pays later.
-        if (m_payment.idpaymweb != 0)
-            proceed();
-        else
-            m_host.alert(QStringLiteral("결제를 완료하여야 접수할 수 있습니다."), [] {});
+    if (!m_feeCalcData.getPaymentMethodConf(m_callType)->allowOnFail) {
+        proceed();
         return;
     }
     ask(QStringLiteral("결제를 하지않았습니다. 그래도 접수하겠습니까?"),
@@ -157,7 +165,12 @@ void DrCallViewController::onRegisterSelect(int state)
         lookUpSavedCall(true);
         return;
     }
-    if (m_disposed || requestPending() || !m_host.requireRight(StaffRight::manCall)
+    registerChecked(state);
+}
+
+void DrCallViewController::registerChecked(int state)
+{
+    if (m_disposed || (requestPending() && !sendingOverUnknown()) || !m_host.requireRight(StaffRight::manCall)
         || refusesSaveWhileUnresolved() || !fareCheck())
         return;
     checkCard(m_payment, [this, state] { sendRegistration(state); });
@@ -166,7 +179,7 @@ void DrCallViewController::onRegisterSelect(int state)
 void DrCallViewController::sendRegistration(int state)
 {
     // A second click, or a second "네", while the first registration is in flight.
-    if (requestPending())
+    if (requestPending() && !sendingOverUnknown())
         return;
     DrCall call;
     if (m_selectedBranch) {

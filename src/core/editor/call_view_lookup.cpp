@@ -2,6 +2,7 @@
 
 #include "common/public.h"
 #include "core/board/dr_call_list_filters.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/net/outcome_requests.h"
 #include "core/screen_base/lost_write.h"
 #include "core/screen_base/screen_host.h"
@@ -392,6 +393,13 @@ QString sendAgainUnknownQuestion(const QString &what)
                           "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
                           "그래도 다시 %1하시겠습니까?")
         .arg(what);
+}
+
+QString notJournaledLine()
+{
+    return UnknownRegistrations::lastWriteOk()
+               ? QString()
+               : QStringLiteral("\n결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
 }
 
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)

@@ -112,6 +112,9 @@ LostWrite noneOfThem(const RegistrationCandidates &found, bool certain);
 QString registrationUnknownText(const QString &what);
 // Asked when the look pressed for could not tell either: sending again may make it twice.
 QString sendAgainUnknownQuestion(const QString &what);
+// Told beside a registration left unknown when the journal could not keep it: it is looked
+// up only while this run lasts.
+QString notJournaledLine();
 
 // What a look-up after a lost reply read: the rows of the days around every clock at the
 // sending and now, and whether those days certainly hold the server's day at the sending.

@@ -107,6 +107,14 @@ QString closeWithUnknownRegistrationsText(const QStringList &names)
                                                           "전에 접수 여부를 다시 확인합니다.\n종료하시겠습니까?"));
 }
 
+QString unknownRegistrationsNotJournaledText(const QStringList &names)
+{
+    return QStringLiteral("접수 여부를 확인하지 못한 호출을 결제 기록 파일에 쓸 수 없습니다.\n- %1\n"
+                          "종료하면 다음 로그인 때 표시되지 않고, 다시 접수할 때 보내기 전에 확인하지 않습니다. "
+                          "호출 목록의 '접수 확인'에서 확인하거나 디스크 공간과 폴더 권한을 확인한 뒤 종료하세요.")
+        .arg(names.join(QStringLiteral("\n- ")));
+}
+
 QString leaveWithUnknownRegistrationsText(const QStringList &names)
 {
     return unknownRegistrationsText(names, QStringLiteral("다시 접수하면 보내기 전에 접수 여부를 다시 "

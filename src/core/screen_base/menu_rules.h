@@ -84,6 +84,9 @@ struct CloseLeaving
 // The question before the window closes on registrations whose outcome is unknown (each
 // named): the journal keeps them for the next sign-in.
 QString closeWithUnknownRegistrationsText(const QStringList &names);
+// The refusal of the window's close when those registrations cannot be written to the journal:
+// closed, they would be neither named at the next sign-in nor looked up before a resend.
+QString unknownRegistrationsNotJournaledText(const QStringList &names);
 // The question before a screen or tab that sent registrations left unknown (each named) is
 // left: 아니오 stays.
 QString leaveWithUnknownRegistrationsText(const QStringList &names);
