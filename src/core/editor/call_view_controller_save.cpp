@@ -99,7 +99,11 @@ void DrCallViewController::checkCard(const Payment &p, std::function<void()> pro
         return;
     }
     if (const QString stop = cardStops(p); !stop.isEmpty()) {
-        m_host.alert(stop, [] {});
+        // The policy's refusal is awaited as ever; a branch without card payments only told.
+        if (m_feeCalcData.paymConf.empty())
+            m_host.alert(stop);
+        else
+            m_host.alert(stop, [] {});
         return;
     }
     if (!m_feeCalcData.getPaymentMethodConf(m_callType)->allowOnFail) {
