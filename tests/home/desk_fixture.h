@@ -9,12 +9,14 @@
 #include "core/board/dr_call_list_money.h"
 #include "core/net/outcome_requests.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "home/home_fixture.h"
 #include "qt_test_helpers.h"
 #include "scenes/board/dr_call_list_payments.h"
 #include "scenes/board/scene_dr_call_list.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -95,6 +97,14 @@ protected:
         QFile f(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101));
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
                                            : QJsonObject();
+    }
+    // The registrations left unknown as their own file beside the journal keeps them.
+    QJsonArray registrationsOnDisk() const
+    {
+        QFile f(RegistrationJournal::fileFor(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), 101)));
+        return f.open(QIODevice::ReadOnly)
+                   ? QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("entries")).toArray()
+                   : QJsonArray();
     }
     // The window's close once no request waits for its reply, under the wait dialog or not
     // (until then a close only says to wait).

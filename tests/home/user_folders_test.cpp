@@ -2,6 +2,7 @@
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
 #include "core/home/user_folders.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "desk_child.h"
 #include "plain_user.h"
@@ -74,7 +75,7 @@ protected:
     void TearDown() override { clear(); }
     void clear()
     {
-        HeldPayments::close();
+        DeskJournals::close();
         for (const QString &folder : {UserFolders::configuration(), UserFolders::data()})
             QDir(folder).removeRecursively();
         for (const char *base : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
@@ -128,7 +129,7 @@ protected:
         const QString stays = QStringLiteral("합쳤으나, 지울 수 없어 그대로 남아 있습니다");
 
         EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-1,ORDER-OLD-2");
-        const QString first = HeldPayments::takeAlert();
+        const QString first = DeskJournals::takeAlert();
         EXPECT_EQ(first.contains(stays), cannotBeRemoved) << first.toStdString();
         quint64 settled = 0;
         for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
@@ -143,7 +144,7 @@ protected:
         }
 
         EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-OLD-2") << "the settled hold stays settled";
-        const QString second = HeldPayments::takeAlert();
+        const QString second = DeskJournals::takeAlert();
         EXPECT_EQ(second.contains(stays), cannotBeRemoved) << second.toStdString();
         if (cannotBeRemoved)
             EXPECT_TRUE(second.contains(QDir::toNativeSeparators(earlier))) << second.toStdString();
@@ -157,7 +158,7 @@ protected:
     {
         DataHome::reset();
         HeldPayments::folder.clear();
-        HeldPayments::open(serverRoot, idstaff);
+        DeskJournals::open(serverRoot, idstaff);
         QStringList held;
         for (const auto &[holder, p] : DataHome::pendingCardPayments.value())
             held << p.orderNo;
@@ -280,7 +281,7 @@ TEST_F(DocumentedUserFiles, SignInFindsAPaymentLeftOpenInTheDocumentedJournalFol
                     .write({left}));
 
     HeldPayments::folder.clear();
-    HeldPayments::open(serverRoot, 7);
+    DeskJournals::open(serverRoot, 7);
     ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
     EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.orderNo.toStdString(), "ORDER-7");
 }
@@ -361,7 +362,7 @@ TEST_F(DocumentedUserFiles, AJournalTheStartLeavesBehindJoinsTheMembersAtSignIn)
         }
 
         const QString held = signIn(serverRoot, 7);
-        const QString alert = HeldPayments::takeAlert();
+        const QString alert = DeskJournals::takeAlert();
         if (!c.why) {
             EXPECT_EQ(held.toStdString(), "ORDER-BOTH,ORDER-NEW,ORDER-OLD");
             EXPECT_TRUE(alert.contains(QStringLiteral("ORDER-OLD"))) << alert.toStdString();
@@ -427,7 +428,7 @@ TEST_F(DocumentedUserFiles, ACopyTakenInByABuildThatMarkedNoPaymentsNamesWhatItD
     ASSERT_TRUE(PaymentJournal(earlier).write({settled, still, fresh}));
 
     EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-NEW,ORDER-OLD-2");
-    const QString alert = HeldPayments::takeAlert();
+    const QString alert = DeskJournals::takeAlert();
     for (const QString &said : {QStringLiteral("다시 가져오지 않았습니다"), QDir::toNativeSeparators(earlier),
                                 QStringLiteral("ORDER-OLD-1")})
         EXPECT_TRUE(alert.contains(said)) << said.toStdString() << " in " << alert.toStdString();

@@ -5,6 +5,7 @@
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
 #include "core/payment/card_payment_rules.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "core/payment/qvr_payment_state.h"
 #include "desk_child.h"
@@ -187,13 +188,13 @@ TEST_F(DeskRestartTest, ARegistrationACrashLeftUnknownIsNamedAtSignInAndHasAWayO
 {
     {
         // What the crashed run journaled before its registration went.
-        HeldPayments::open(DataHome::serverRoot(), 101);
+        DeskJournals::open(DataHome::serverRoot(), 101);
         UnknownRegistration left = testing::leftRegistration(11, 101);
         left.clocks.pc = QDate::currentDate();
         UnknownRegistrations::keep(left);
-        HeldPayments::close();
+        DeskJournals::close();
     }
-    ASSERT_EQ(journal().value(QStringLiteral("registrations")).toArray().size(), 1);
+    ASSERT_EQ(registrationsOnDisk().size(), 1);
     const QString name = QStringLiteral("010-5555-1001 강남역 → 서울역");
 
     startAndSignIn();
@@ -252,7 +253,7 @@ TEST_F(DeskRestartTest, ARegistrationACrashLeftUnknownIsNamedAtSignInAndHasAWayO
             ASSERT_TRUE(waitFor([&] { return !WaitOverlay::heldOver(m_app.get()); }));
         }
     }
-    EXPECT_FALSE(journal().contains(QStringLiteral("registrations"))) << "let go, it leaves the journal";
+    EXPECT_TRUE(registrationsOnDisk().isEmpty()) << "let go, it leaves its file";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/home/data_home.h"
 #include "core/desk/journal_lock.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "desk_child.h"
 #include "plain_user.h"
@@ -73,7 +74,7 @@ protected:
         HeldPayments::folder = m_dir.path();
         QDir().mkpath(m_dir.path());
     }
-    void TearDown() override { HeldPayments::close(); }
+    void TearDown() override { DeskJournals::close(); }
 
     QString lockFile(int idstaff = 101) const
     {
@@ -139,7 +140,7 @@ TEST_F(JournalLockFiles, ASignInTakesOverEveryLockNoDeskKeepsAndAsksForAnotherCo
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        HeldPayments::close();
+        DeskJournals::close();
         writeLock(c.lock);
         EXPECT_EQ(HeldPayments::claim(DataHome::serverRoot(), 101), c.claimed);
         if (c.claimed == HeldPayments::Claim::taken) {
@@ -212,7 +213,7 @@ TEST_F(JournalLockFiles, ALockThisUserCannotWriteIsTakenOverUnlessADeskKeepsIt)
     int row = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        HeldPayments::close();
+        DeskJournals::close();
         const QString folder = m_dir.filePath(QString::number(++row));
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(testing::PlainUser::own(folder));
@@ -241,8 +242,8 @@ TEST_F(JournalLockFiles, ALockThisUserCannotWriteIsTakenOverUnlessADeskKeepsIt)
             ASSERT_TRUE(user.checked());
             EXPECT_EQ(HeldPayments::claim(DataHome::serverRoot(), 101), c.claimed);
             if (c.claimed == HeldPayments::Claim::failed) {
-                HeldPayments::open(DataHome::serverRoot(), 101);
-                alert = HeldPayments::takeAlert();
+                DeskJournals::open(DataHome::serverRoot(), 101);
+                alert = DeskJournals::takeAlert();
             }
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);

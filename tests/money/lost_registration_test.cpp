@@ -6,7 +6,9 @@
 #include "core/board/dr_call_actions.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "core/net/server_transport.h"
 #include "core/screen_base/wall_clock.h"
 #include "demo/demo_reply.h"
@@ -956,14 +958,14 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                 QStringList named;
                 const auto restart = [&] {
                     named = UnknownRegistrations::allNames();
-                    HeldPayments::close();
+                    DeskJournals::close();
                     EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
                 };
                 const auto startAgain = [&] {
                     DataHome::transport().serverClock() = ServerClock();
-                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    DeskJournals::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
                     EXPECT_EQ(UnknownRegistrations::allNames(), named) << "named again after the restart";
-                    HeldPayments::takeAlert();
+                    DeskJournals::takeAlert();
                 };
                 m_server.clearRequests();
                 {
@@ -1119,13 +1121,13 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
 {
     const auto journaledUnderAnOldKey = [] {
         // The next start reads a journal written under the office's old key.
-        HeldPayments::close();
-        QFile file(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
-                                           DataHome::signedInStaff->idstaff));
+        DeskJournals::close();
+        QFile file(RegistrationJournal::fileFor(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
+                                                                        DataHome::signedInStaff->idstaff)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
-        QJsonArray registrations = root.value(QStringLiteral("registrations")).toArray();
+        QJsonArray registrations = root.value(QStringLiteral("entries")).toArray();
         ASSERT_EQ(registrations.size(), 1);
         QJsonObject entry = registrations[0].toObject();
         QJsonObject call = entry.value(QStringLiteral("call")).toObject();
@@ -1134,13 +1136,13 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
         call.insert(QStringLiteral("cid"), oldKey->encode(QStringLiteral("01055551001")));
         entry.insert(QStringLiteral("call"), call);
         registrations[0] = entry;
-        root.insert(QStringLiteral("registrations"), registrations);
+        root.insert(QStringLiteral("entries"), registrations);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(root).toJson());
         file.close();
         DataHome::transport().serverClock() = ServerClock();
-        HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
-        HeldPayments::takeAlert();
+        DeskJournals::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+        DeskJournals::takeAlert();
         ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
     };
     const Again again = enteredAgainAfterALostOne([this] { return regularsTripTab(); }, journaledUnderAnOldKey);

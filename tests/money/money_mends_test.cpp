@@ -6,6 +6,7 @@
 
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
@@ -175,12 +176,12 @@ TEST_F(MoneyMendsTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
                 const int paid = ctl->paymentResult()->idpaymentresult;
                 // Killed: nothing of it runs after; the journal holds what a new run finds.
                 const auto crashNow = [&] {
-                    HeldPayments::close();
+                    DeskJournals::close();
                     ctl->dispose();
                     ctl.reset();
                     DataHome::transport().serverClock() = ServerClock();
-                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
-                    m_shown << HeldPayments::takeAlert();
+                    DeskJournals::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    m_shown << DeskJournals::takeAlert();
                 };
                 m_server.planFaults("DRCALLREG", {stored ? Fault::status504 : Fault::status502});
                 m_yes = yes;

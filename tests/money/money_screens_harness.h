@@ -7,7 +7,9 @@
 #include "core/payment/call_money.h"
 #include "core/customers/customer_payment_controller.h"
 #include "core/home/data_home.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "core/screen_base/wall_clock.h"
 #include "records/people/staff.h"
 #include "recording_host.h"
@@ -91,20 +93,27 @@ protected:
     void crashAt(const std::string &key, bool acted)
     {
         m_journalAtCrash.reset();
-        m_server.crashAt(key, acted, [this, path = journalPath()] {
-            QFile f(path);
-            std::lock_guard lock(m_crashMutex);
-            m_journalAtCrash = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        });
+        m_server.crashAt(key, acted, [this] { snapshotAtCrash(); });
     }
     // The app ends here and now, with nothing out: what the journal holds on disk is what
     // the next start finds, and the questions it had open are never answered.
     void crashNow()
     {
         m_prompts.clear();
-        QFile f(journalPath());
+        snapshotAtCrash();
+    }
+    // The member's files as they are on disk now: the journal and the registrations' beside it.
+    void snapshotAtCrash()
+    {
+        const auto read = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray journal = read(journalPath());
+        const QByteArray registrations = read(RegistrationJournal::fileFor(journalPath()));
         std::lock_guard lock(m_crashMutex);
-        m_journalAtCrash = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        m_journalAtCrash = journal;
+        m_registrationsAtCrash = registrations;
     }
     // Whether the journal as the crash left it names this payment: held, or held beside the
     // payment that replaces it.
@@ -141,11 +150,14 @@ protected:
         HeldPayments::folder = folder;
         {
             std::lock_guard lock(m_crashMutex);
-            QFile::remove(path);
-            if (m_journalAtCrash && !m_journalAtCrash->isEmpty()) {
-                QFile f(path);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(*m_journalAtCrash);
+            for (const auto &[file, bytes] : {std::pair(path, m_journalAtCrash.value_or(QByteArray())),
+                                              std::pair(RegistrationJournal::fileFor(path), m_registrationsAtCrash)}) {
+                QFile::remove(file);
+                if (!bytes.isEmpty()) {
+                    QFile f(file);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(bytes);
+                }
             }
         }
         m_server.reopen();
@@ -156,7 +168,7 @@ protected:
     {
         signIn();
         DataHome::finishSignIn();
-        m_journalAlert = HeldPayments::takeAlert();
+        m_journalAlert = DeskJournals::takeAlert();
         openScreens();
     }
     // The operator takes up every held payment from a money screen and answers as the
@@ -281,6 +293,7 @@ protected:
     QString m_journalAlert;
     std::mutex m_crashMutex;
     std::optional<QByteArray> m_journalAtCrash; // none: the crash point was not reached
+    QByteArray m_registrationsAtCrash;
 };
 
 } // namespace tavlin::money

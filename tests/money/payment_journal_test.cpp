@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/home/data_home.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "core/desk/unknown_registrations.h"
 #include "left_registration.h"
 #include "qt_test_helpers.h"
@@ -10,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +49,30 @@ protected:
     QString file(int idstaff = 7) const
     {
         return PaymentJournal::fileFor(m_dir.path(), DataHome::serverRoot(), idstaff);
+    }
+    QString registrationsFile(int idstaff = 7) const { return RegistrationJournal::fileFor(file(idstaff)); }
+    QJsonObject registrationsOnDisk() const
+    {
+        QFile f(registrationsFile());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << registrationsFile().toStdString();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    static void rewrite(const QString &path, const QJsonObject &content)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(content).toJson());
+    }
+    // What the releases before the registrations were journaled write of the member's
+    // payment journal after reading it: every key they know, and no other.
+    void rewrittenByAnOlderBuild() const
+    {
+        const QJsonObject read = onDisk();
+        QJsonObject written{{QStringLiteral("journal"), 1}, {QStringLiteral("open"), read.value(QStringLiteral("open"))}};
+        for (const QString &key : {QStringLiteral("byHand"), QStringLiteral("takenIn")})
+            if (read.contains(key))
+                written.insert(key, read.value(key));
+        ASSERT_NO_FATAL_FAILURE(rewrite(file(), written));
     }
     QJsonObject onDisk(int idstaff = 7) const
     {
@@ -109,10 +136,10 @@ TEST_F(PaymentJournalTest, EveryHoldIsOnDiskUntilReleasedAndComesBackAfterAResta
     EXPECT_TRUE(entries[0].detail.orphan) << "no screen works on it: the board offers its ways out";
     EXPECT_EQ(entries[1].payment.orderNo, QStringLiteral("T20261215-0042"));
     EXPECT_EQ(entries[1].payment.amount, 16500);
-    const QString alert = HeldPayments::takeAlert();
+    const QString alert = DeskJournals::takeAlert();
     EXPECT_TRUE(alert.contains(QStringLiteral("30010903"))) << alert.toStdString();
     EXPECT_TRUE(alert.contains(QStringLiteral("T20261215-0042"))) << alert.toStdString();
-    EXPECT_TRUE(HeldPayments::takeAlert().isEmpty()) << "told once";
+    EXPECT_TRUE(DeskJournals::takeAlert().isEmpty()) << "told once";
 
     // One journal per member: another member of the same PC sees none of it.
     restartAs(8);
@@ -143,7 +170,7 @@ TEST_F(PaymentJournalTest, AnUnreadableJournalIsKeptAsideUnderAnotherNameWithAnA
     }
     HeldPayments::folder = m_dir.path();
     signInAs(7);
-    const QString alert = HeldPayments::takeAlert();
+    const QString alert = DeskJournals::takeAlert();
     EXPECT_TRUE(alert.contains(QStringLiteral("다른 이름으로 보관"))) << alert.toStdString();
     QStringList aside = QDir(m_dir.path()).entryList({QFileInfo(file()).fileName() + QStringLiteral(".unreadable-*")});
     ASSERT_EQ(aside.size(), 1);
@@ -157,10 +184,10 @@ TEST_F(PaymentJournalTest, AnUnreadableJournalIsKeptAsideUnderAnotherNameWithAnA
     EXPECT_EQ(onDisk().value(QStringLiteral("open")).toArray().size(), 1);
 }
 
-// The registrations left unknown are journaled beside the holds and come back after a
-// restart as an earlier run's, kept by no screen; the phone is never on disk in the clear. A
-// line that does not read is named in the sign-in's alert, the others come back; a
-// "registrations" that is no list makes the file one that does not read, kept aside.
+// The registrations left unknown are journaled in a file of their own beside the holds' and
+// come back after a restart as an earlier run's, kept by no screen; the phone is never on disk
+// in the clear. A line that does not read is named in the sign-in's alert, the others come
+// back; a file that does not read is kept aside whole, named, and the holds go on.
 TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOnesAreNamed)
 {
     AppConfig config = DataHome::config();
@@ -173,23 +200,19 @@ TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOn
     left.before.days = {{QDate(2026, 12, 14), QDate(2026, 12, 16)}};
     UnknownRegistrations::keep(left);
     ASSERT_TRUE(UnknownRegistrations::lastWriteOk());
-    const QByteArray onDiskText = QJsonDocument(onDisk()).toJson();
+    ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    const QByteArray onDiskText = QJsonDocument(registrationsOnDisk()).toJson();
     EXPECT_FALSE(onDiskText.contains("01055551001")) << "the phone is encrypted";
 
     // A line another build or a bad disk left among them.
-    QJsonObject root = onDisk();
-    QJsonArray registrations = root.value(QStringLiteral("registrations")).toArray();
+    QJsonObject root = registrationsOnDisk();
+    QJsonArray registrations = root.value(QStringLiteral("entries")).toArray();
     ASSERT_EQ(registrations.size(), 1);
     registrations.append(QJsonObject{{QStringLiteral("call"), QStringLiteral("?")}});
     registrations.append(7);
-    root.insert(QStringLiteral("registrations"), registrations);
-    const auto rewrite = [&](const QJsonObject &journal) {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(journal).toJson());
-    };
+    root.insert(QStringLiteral("entries"), registrations);
     DataHome::reset();
-    ASSERT_NO_FATAL_FAILURE(rewrite(root));
+    ASSERT_NO_FATAL_FAILURE(rewrite(registrationsFile(), root));
     DataHome::setConfig(config);
     HeldPayments::folder = m_dir.path();
     signInAs(7);
@@ -201,22 +224,122 @@ TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOn
     EXPECT_EQ(again->before.ids, (std::set<int>{501, 502}));
     EXPECT_EQ(again->before.days.size(), 1u);
     EXPECT_EQ(again->sent.payment->fee, 18000);
-    const QString alert = HeldPayments::takeAlert();
+    const QString alert = DeskJournals::takeAlert();
     EXPECT_TRUE(alert.contains(QStringLiteral("읽을 수 없는 것이 있습니다"))) << alert.toStdString();
 
-    // No list at all: the whole file is kept aside, named.
-    root.insert(QStringLiteral("registrations"), QStringLiteral("garbled"));
+    // Not their file at all: kept aside whole and named; the holds are not touched.
+    const QByteArray garbled = "{\"registrations\": 1, \"entries\": \"garbled\"}";
     DataHome::reset();
-    ASSERT_NO_FATAL_FAILURE(rewrite(root));
+    {
+        QFile f(registrationsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbled);
+    }
     HeldPayments::folder = m_dir.path();
     signInAs(7);
-    EXPECT_TRUE(HeldPayments::takeAlert().contains(QStringLiteral("다른 이름으로 보관")));
+    const QString named = DeskJournals::takeAlert();
+    EXPECT_TRUE(named.contains(QStringLiteral("다른 이름으로 보관"))) << named.toStdString();
     EXPECT_FALSE(UnknownRegistrations::any());
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << "the holds' journal reads on";
+    const QStringList aside = QDir(m_dir.path()).entryList({QFileInfo(registrationsFile()).fileName() + ".unreadable-*"});
+    ASSERT_EQ(aside.size(), 1) << named.toStdString();
+    EXPECT_TRUE(named.contains(aside[0])) << "the alert says where";
+    QFile kept(QDir(m_dir.path()).filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbled) << "kept whole, never dropped";
+    UnknownRegistrations::keep(testing::leftRegistration(11, 7));
+    EXPECT_TRUE(UnknownRegistrations::lastWriteOk()) << "a fresh file goes on from there";
 
     // Before a sign-in no journal is open: nothing failed to be written.
     DataHome::reset();
     UnknownRegistrations::keep(testing::leftRegistration(11, 7));
     EXPECT_TRUE(UnknownRegistrations::lastWriteOk());
+}
+
+// A build of the app from before the registrations left unknown were journaled, run on the
+// same member's folder, reads the payment journal with every hold and writes it back as it
+// knows it (its layout: the holds, the by-hand record and the copies taken in; no
+// registrations). This build's next sign-in still brings back and names every registration
+// left unknown.
+TEST_F(PaymentJournalTest, AnOlderBuildRewritingThePaymentJournalLosesNoRegistrationLeftUnknown)
+{
+    ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    UnknownRegistrations::keep(testing::leftRegistration(11, 7));
+    ASSERT_TRUE(UnknownRegistrations::lastWriteOk());
+
+    DataHome::reset();
+    ASSERT_NO_FATAL_FAILURE(rewrittenByAnOlderBuild());
+    HeldPayments::folder = m_dir.path();
+    signInAs(7);
+    EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    EXPECT_EQ(UnknownRegistrations::names(UnknownRegistrations::leftOver()),
+              QStringList{QStringLiteral("010-5555-1001 강남역 → 서울역")})
+        << "restored, and named by the sign-in's question";
+}
+
+// The build before this one wrote the registrations left unknown into the payment journal. They
+// move to their own file once: never lost (an older build's rewrite of the payment journal
+// after the move drops nothing), never doubled, and never back once ended, though the payment
+// journal still carries them (its rewrite without them failed).
+TEST_F(PaymentJournalTest, RegistrationsThePaymentJournalCarriesMoveOutOnceNeverLostNorDoubled)
+{
+    AppConfig config = DataHome::config();
+    config.fieldKey = QByteArray("0123456789abcdef0123456789abcdef");
+    DataHome::setConfig(config);
+    // As the build before wrote one.
+    const QJsonObject carried{
+        {QStringLiteral("since"), QStringLiteral("2026-12-16T21:40:00")},
+        {QStringLiteral("call"),
+         QJsonObject{{QStringLiteral("iddrcall"), 0},
+                     {QStringLiteral("idbranch"), 11},
+                     {QStringLiteral("idstaff"), 7},
+                     {QStringLiteral("callType"), 0},
+                     {QStringLiteral("cid"), DataHome::encode(QStringLiteral("01055551001"))},
+                     {QStringLiteral("start"), QStringLiteral("강남역")},
+                     {QStringLiteral("dest"), QStringLiteral("서울역")},
+                     {QStringLiteral("payType"), 1},
+                     {QStringLiteral("fee"), 18000},
+                     {QStringLiteral("idpayment"), 0},
+                     {QStringLiteral("idpaymentresult"), 0}}},
+        {QStringLiteral("clocks"), QJsonObject{{QStringLiteral("pc"), QStringLiteral("2026-12-16")}}},
+        {QStringLiteral("before"),
+         QJsonObject{{QStringLiteral("read"), true}, {QStringLiteral("ids"), QJsonArray{501, 502}}}}};
+    ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
+    QJsonObject journal = onDisk();
+    journal.insert(QStringLiteral("registrations"), QJsonArray{carried});
+    DataHome::reset();
+    ASSERT_NO_FATAL_FAILURE(rewrite(file(), journal));
+    const auto restart = [&] {
+        DataHome::reset();
+        DataHome::setConfig(config);
+        HeldPayments::folder = m_dir.path();
+        signInAs(7);
+        EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << "the hold stays";
+    };
+    const QStringList one{QStringLiteral("010-5555-1001 강남역 → 서울역")};
+
+    restart();
+    EXPECT_EQ(UnknownRegistrations::allNames(), one);
+    EXPECT_FALSE(onDisk().contains(QStringLiteral("registrations"))) << "moved out of the payment journal";
+    restart();
+    EXPECT_EQ(UnknownRegistrations::allNames(), one) << "not doubled";
+
+    ASSERT_NO_FATAL_FAILURE(rewrittenByAnOlderBuild());
+    restart();
+    EXPECT_EQ(UnknownRegistrations::allNames(), one) << "an older build's write lost it";
+
+    // The payment journal's write without them never made it to disk.
+    ASSERT_NO_FATAL_FAILURE(rewrite(file(), journal));
+    restart();
+    EXPECT_EQ(UnknownRegistrations::allNames(), one) << "taken out twice";
+    const std::vector<quint64> left = UnknownRegistrations::leftOver();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(UnknownRegistrations::find(left[0])->before.ids, (std::set<int>{501, 502}));
+    UnknownRegistrations::end(left[0]);
+    ASSERT_TRUE(UnknownRegistrations::lastWriteOk());
+    ASSERT_NO_FATAL_FAILURE(rewrite(file(), journal));
+    restart();
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "an ended one came back";
 }
 
 TEST_F(PaymentJournalTest, AJournalThatCannotBeWrittenRefusesTheHoldButKeepsItInMemory)
@@ -309,7 +432,7 @@ TEST_F(PaymentJournalTest, AReplacedPaymentIsKeptBesideItsChargeAndAnOlderJourna
     }
     HeldPayments::folder = m_dir.path();
     signInAs(7);
-    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 2u) << HeldPayments::takeAlert().toStdString();
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 2u) << DeskJournals::takeAlert().toStdString();
     const quint64 back = DataHome::pendingCardPayments.value().begin()->first;
     EXPECT_EQ(DataHome::pendingCardPayments.value().begin()->second.idpaymentresult, 903);
     EXPECT_EQ(HeldPayments::detail(back).iddrcall, 515);

@@ -1,6 +1,7 @@
 #include "app/screen_base/alert_dialog.h"
 #include "app/app_navigator.h"
 #include "core/home/data_home.h"
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
@@ -95,7 +96,7 @@ TEST(MyApp, WindowStaysOpenWhileACallEditorHoldsACardPayment)
 // journal and comes back at the next sign-in: the window asks, and closes on "네".
 TEST(MyApp, WithOtherPaymentsHeldTheWindowAsksAndClosesOnYes)
 {
-    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
+    tavlin::DeskJournals::open(QStringLiteral("office.test"), 101);
     tavlin::MyApp app;
     app.show();
     const quint64 holder = DataHome::newPaymentHolder();
@@ -127,7 +128,7 @@ TEST(MyApp, WindowStaysOpenWhileAHeldPaymentCannotBeJournaled)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     tavlin::HeldPayments::folder = plain.fileName() + QStringLiteral("/journal");
-    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
+    tavlin::DeskJournals::open(QStringLiteral("office.test"), 101);
     tavlin::MyApp app;
     app.show();
     DataHome::holdCardPayment(DataHome::newPaymentHolder(), {31, QStringLiteral("30012345"), {}, 22000});

@@ -1,7 +1,6 @@
 #include "core/desk/held_payments.h"
 
 #include "common/public.h"
-#include "core/desk/unknown_registrations.h"
 #include "core/home/user_folders.h"
 #include "core/net/log_mask.h"
 #include "core/screen_base/wall_clock.h"
@@ -337,18 +336,12 @@ bool HeldPayments::heldByEditor()
     return false;
 }
 
-bool HeldPayments::rewrite()
-{
-    auto &h = holds();
-    return !h.broken && (!h.journal || h.journal->write(entriesOf(DataHome::pendingCardPayments.value())));
-}
-
 bool HeldPayments::writeAll()
 {
     auto &h = holds();
     const auto &held = DataHome::pendingCardPayments.value();
     if (h.broken || !h.journal)
-        return held.empty() && !UnknownRegistrations::any();
+        return held.empty();
     h.lastWriteOk = h.journal->write(entriesOf(held));
     return h.lastWriteOk;
 }
@@ -375,13 +368,14 @@ QString HeldPayments::openElsewhereText()
     return QStringLiteral("이 직원의 타블린이 이 PC에서 이미 열려 있습니다.\n열려 있는 타블린 창에서 계속하세요.");
 }
 
-void HeldPayments::open(const QString &serverRoot, int idstaff)
+HeldPayments::Opened HeldPayments::open(const QString &serverRoot, int idstaff)
 {
     auto &h = holds();
     const Claim claimed = claim(serverRoot, idstaff);
     h.journal.emplace(journalFile(serverRoot, idstaff));
     h.broken = false;
     h.lastWriteOk = true;
+    Opened opened{claimed == Claim::taken, h.journal->path(), {}};
     if (claimed != Claim::taken) {
         // Another process keeps this journal, or none can: its holds are not ours to take,
         // and no money moves here.
@@ -392,7 +386,7 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
                                        "이 문제를 해결하고 타블린을 다시 시작하기 전에는 카드 결제를 "
                                        "할 수 없습니다.")
                             .arg(QDir::toNativeSeparators(lockFileOf(h.journal->path())), h.lockWhy);
-        return;
+        return opened;
     }
     PaymentJournal::Loaded loaded = h.journal->load();
     QStringList alert;
@@ -406,12 +400,7 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
                                 "결제사에서 처리를 마치지 못한 결제가 없는지 확인하세요.")
                      .arg(QDir::toNativeSeparators(loaded.movedTo));
     }
-    // Back before anything writes the journal again; the sign-in names them and offers their
-    // look-up.
-    if (const QStringList unread = UnknownRegistrations::restore(loaded.registrations); !unread.isEmpty())
-        alert << QStringLiteral("결제 기록 파일의 접수 확인 기록 중 읽을 수 없는 것이 있습니다.\n%1\n"
-                                "호출 목록에서 이 호출이 접수되었는지 확인하세요.")
-                     .arg(unread.join(u'\n'));
+    opened.registrations = loaded.registrations;
     if (loaded.ok)
         alert << takeInEarlierJournals(*h.journal, loaded.open);
     if (!loaded.open.empty()) {
@@ -430,6 +419,14 @@ void HeldPayments::open(const QString &serverRoot, int idstaff)
                      .arg(names.join(u'\n'));
     }
     h.alert = alert.join(QStringLiteral("\n\n"));
+    return opened;
+}
+
+void HeldPayments::registrationsTakenOut()
+{
+    auto &h = holds();
+    if (h.journal && !h.broken)
+        h.journal->registrationsTakenOut(entriesOf(DataHome::pendingCardPayments.value()));
 }
 
 void HeldPayments::changed(const std::map<quint64, DataHome::PendingCardPayment> &held)
@@ -447,7 +444,6 @@ void HeldPayments::changed(const std::map<quint64, DataHome::PendingCardPayment>
 void HeldPayments::close()
 {
     // Closed, not cleared: what it holds is for the next sign-in.
-    UnknownRegistrations::clear();
     auto &h = holds();
     h.journal.reset();
     h.broken = false;

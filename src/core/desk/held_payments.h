@@ -3,6 +3,7 @@
 #include "core/desk/journal_lock.h"
 #include "core/desk/payment_journal.h"
 
+#include <QJsonArray>
 #include <QString>
 
 #include <map>
@@ -62,12 +63,10 @@ public:
     static bool heldByEditor();
     // Writes every hold again; false when they are not all safely in the journal.
     static bool writeAll();
-    // Writes the journal again after a change beside the holds (the registrations left
-    // unknown); true when it was written, or no journal is open yet (before sign-in).
-    static bool rewrite();
 
     // One process per journal: a lock file beside it, held from sign-in to the end of the
-    // process. A lock no live process keeps is taken over; one that may be kept where this
+    // process; it covers the member's other files beside the journal (the registrations
+    // left unknown) too. A lock no live process keeps is taken over; one that may be kept where this
     // PC cannot see (another computer's) waits for the operator (askTakeOver).
     enum class Claim { taken, openElsewhere, askTakeOver, failed };
     static Claim claim(const QString &serverRoot, int idstaff);
@@ -78,10 +77,20 @@ public:
     // What a second window of the same member says.
     static QString openElsewhereText();
 
-    // DataHome's side: sign-in opens the member's journal (claimed first; its open entries,
+    // The sign-in's side: it opens the member's journal (claimed first; its open entries,
     // with those of its copies earlier builds left elsewhere, come back as orphan holds),
     // each change of the holds is written, reset closes it.
-    static void open(const QString &serverRoot, int idstaff);
+    struct Opened
+    {
+        bool locked = false; // the member's lock is this process's: its other files are too
+        QString journal;     // the journal's file
+        // The registrations left unknown an earlier build wrote into it, carried in each write
+        // until registrationsTakenOut().
+        QJsonArray registrations;
+    };
+    static Opened open(const QString &serverRoot, int idstaff);
+    // The registrations it carried are safely in their own file: written without them.
+    static void registrationsTakenOut();
     static void changed(const std::map<quint64, DataHome::PendingCardPayment> &held);
     static void close();
 };

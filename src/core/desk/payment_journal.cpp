@@ -1,17 +1,15 @@
 #include "core/desk/payment_journal.h"
 
-#include "core/desk/unknown_registrations.h"
+#include "core/desk/journal_file.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -249,6 +247,7 @@ PaymentJournal::Loaded PaymentJournal::load()
     JournalRead read = readJournal(m_path);
     if (read.why.isEmpty()) {
         loaded.open = std::move(read.open);
+        m_registrations = read.registrations;
         loaded.registrations = std::move(read.registrations);
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
         m_takenIn = read.takenIn;
@@ -256,14 +255,8 @@ PaymentJournal::Loaded PaymentJournal::load()
         return loaded;
     }
     // Kept aside whole: it may name a charge nobody else knows of.
-    const QString aside = m_path + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    qWarning().noquote() << "payment journal" << m_path << "does not read (" << read.why
-                         << "), kept as" << aside;
-    if (QFile::rename(m_path, aside))
-        loaded.movedTo = aside;
-    else
-        loaded.ok = false;
+    loaded.movedTo = journal_file::keepAside(m_path, read.why, "payment journal");
+    loaded.ok = !loaded.movedTo.isEmpty();
     return loaded;
 }
 
@@ -402,36 +395,26 @@ bool PaymentJournal::noteByHand(const JournalEntry &held, const QString &what, c
     return false;
 }
 
+bool PaymentJournal::registrationsTakenOut(const std::vector<JournalEntry> &open)
+{
+    m_registrations = QJsonArray();
+    return save(open);
+}
+
 bool PaymentJournal::save(const std::vector<JournalEntry> &open)
 {
     QJsonArray entries;
     for (const auto &e : open)
         entries.append(entryJson(e));
     QJsonObject root{{QStringLiteral("journal"), kVersion}, {QStringLiteral("open"), entries}};
-    // The desk's registrations left unknown: an older build reads past them.
-    if (const QJsonArray registrations = UnknownRegistrations::toJournal(); !registrations.isEmpty())
-        root.insert(QStringLiteral("registrations"), registrations);
+    // Carried as read until they are taken out: no write of the holds drops them.
+    if (!m_registrations.isEmpty())
+        root.insert(QStringLiteral("registrations"), m_registrations);
     if (m_byHand)
         root.insert(QStringLiteral("byHand"), QJsonDocument::fromJson(*m_byHand).array());
     if (!m_takenIn.isEmpty())
         root.insert(QStringLiteral("takenIn"), m_takenIn);
-
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        qWarning().noquote() << "payment journal: cannot make the folder of" << m_path;
-        return false;
-    }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "payment journal: cannot write" << m_path << file.errorString();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // commit() syncs the new file to disk before it takes the old one's name.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        qWarning().noquote() << "payment journal: cannot write" << m_path << file.errorString();
-        return false;
-    }
-    return true;
+    return journal_file::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), "payment journal");
 }
 
 } // namespace tavlin

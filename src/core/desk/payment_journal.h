@@ -72,7 +72,9 @@ public:
     struct Loaded
     {
         std::vector<JournalEntry> open;
-        QJsonArray registrations; // the desk's registrations left unknown, as it wrote them
+        // The registrations left unknown an earlier build wrote here, as it wrote them: carried
+        // in every write until they are taken out (they now have a file of their own).
+        QJsonArray registrations;
         QString movedTo; // set when an unreadable file was moved aside there
         bool ok = true;  // false when it could not be read nor moved aside
     };
@@ -108,10 +110,14 @@ public:
     // Adds the operator's by-hand settlement to the record, the open entries kept.
     bool noteByHand(const JournalEntry &settled, const QString &what, const std::vector<JournalEntry> &open);
 
+    // The registrations carried are safely in their own file: written without them.
+    bool registrationsTakenOut(const std::vector<JournalEntry> &open);
+
 private:
     bool save(const std::vector<JournalEntry> &open);
 
     QString m_path;
+    QJsonArray m_registrations;         // as an earlier build wrote them, until taken out
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
     QJsonArray m_takenIn;               // the copies taken in, by fingerprint, entry and payment
 };

@@ -2,9 +2,10 @@
 
 #include "common/public.h"
 #include "core/home/data_home.h"
-#include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "core/screen_base/wall_clock.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,6 +21,10 @@ struct Store
     std::map<quint64, UnknownRegistration> entries;
     quint64 lastKey = 0;
     bool lastWriteOk = true;
+    std::optional<RegistrationJournal> journal; // the signed-in member's
+    // Signed in without the member's lock, or its file neither reads nor moves aside: never
+    // written.
+    bool unwritable = false;
 };
 
 Store &store()
@@ -28,10 +33,16 @@ Store &store()
     return s;
 }
 
+// Before a sign-in no file is open, and nothing failed to be written.
+bool writeJournal()
+{
+    Store &s = store();
+    return !s.unwritable && (!s.journal || s.journal->write(UnknownRegistrations::toJournal()));
+}
+
 void changed()
 {
-    // The journal holds them beside the held payments.
-    store().lastWriteOk = HeldPayments::rewrite();
+    store().lastWriteOk = writeJournal();
     emit UnknownRegistrations::events().changed();
 }
 
@@ -430,6 +441,49 @@ void UnknownRegistrations::clear()
     store().entries.clear();
     store().lastWriteOk = true;
     emit events().changed();
+}
+
+UnknownRegistrations::Opened UnknownRegistrations::open(const QString &file, const QJsonArray &carried)
+{
+    Store &s = store();
+    s.journal.reset();
+    s.unwritable = file.isEmpty();
+    Opened opened;
+    if (s.unwritable) // another process keeps the member's files
+        return opened;
+    RegistrationJournal &journal = s.journal.emplace(file);
+    const RegistrationJournal::Loaded loaded = journal.load();
+    if (!loaded.ok) {
+        s.unwritable = true;
+        opened.alert << QStringLiteral("접수 확인 기록 파일을 읽을 수 없습니다.\n%1\n"
+                                       "파일을 확인하기 전에는 접수 여부를 모르는 호출을 다음 로그인까지 "
+                                       "남길 수 없습니다.")
+                            .arg(QDir::toNativeSeparators(file));
+    } else if (!loaded.movedTo.isEmpty()) {
+        opened.alert << QStringLiteral("접수 확인 기록 파일을 읽을 수 없어 다른 이름으로 보관하였습니다.\n%1\n"
+                                       "호출 목록에서 지난 실행의 호출이 접수되었는지 확인하세요.")
+                            .arg(QDir::toNativeSeparators(loaded.movedTo));
+    }
+    // Those an earlier build left in the payment journal join them once.
+    QJsonArray all = loaded.entries;
+    for (const QJsonValue &v : s.unwritable ? carried : journal.takeOut(carried))
+        all.append(v);
+    if (const QStringList unread = restore(all); !unread.isEmpty())
+        opened.alert << QStringLiteral("접수 확인 기록 중 읽을 수 없는 것이 있습니다.\n%1\n"
+                                       "호출 목록에서 이 호출이 접수되었는지 확인하세요.")
+                            .arg(unread.join(u'\n'));
+    if (!carried.isEmpty() && !s.unwritable) {
+        s.lastWriteOk = writeJournal();
+        opened.carriedTaken = s.lastWriteOk;
+    }
+    return opened;
+}
+
+void UnknownRegistrations::close()
+{
+    clear();
+    store().journal.reset();
+    store().unwritable = false;
 }
 
 } // namespace tavlin

@@ -71,8 +71,8 @@ signals:
     void told(quint64 key, const tavlin::RegistrationTold &told);
 };
 
-// The desk's registrations left unknown, beside its held payments and journaled with them:
-// they outlive the tab, the screen and the run that sent them. No screen owns one; the one
+// The desk's registrations left unknown, journaled in a file of their own beside the held
+// payments' journal: they outlive the tab, the screen and the run that sent them. No screen owns one; the one
 // that sent it keeps it only while it lives, so that leaving it asks first.
 class UnknownRegistrations final
 {
@@ -127,13 +127,25 @@ public:
     static QStringList names(const std::vector<quint64> &keys);
     static QStringList allNames();
 
-    // The journal's side: the entries as it writes them, and those an earlier run left
-    // (read back as kept by none; a line of the journal that does not read is named in the
-    // returned list and skipped).
+    // The file's side: the entries as it writes them, and those an earlier run left (read back
+    // as kept by none; a line that does not read is named in the returned list and skipped).
     static QJsonArray toJournal();
     static QStringList restore(const QJsonArray &journaled);
-    // Every entry dropped (sign-out, tests): the journal keeps them for the next sign-in.
+    // Every entry dropped (tests): the journal keeps them for the next sign-in.
     static void clear();
+
+    // Sign-in: the member's file of them (beside the payment journal, under its lock) is read
+    // back with those `carried` (what an earlier build wrote into the payment journal) not
+    // taken from it before; each change is written there. `file` "" when the member's lock is
+    // not this process's: none are read, and none can be written.
+    struct Opened
+    {
+        QStringList alert; // for the sign-in: a file kept aside, lines that do not read
+        bool carriedTaken = false; // `carried` are safely in the file: the payment journal may drop them
+    };
+    static Opened open(const QString &file, const QJsonArray &carried);
+    // Sign-out: every entry dropped, the file kept for the next sign-in.
+    static void close();
 };
 
 } // namespace tavlin

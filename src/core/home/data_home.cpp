@@ -1,5 +1,6 @@
 #include "core/home/data_home.h"
 
+#include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
 #include "common/field_cipher.h"
 #include "core/net/secret_store.h"
@@ -423,7 +424,7 @@ void DataHome::reset()
     signedIn().reset();
     selectSceneId = SceneId::home;
     pendingCardPayments.reset();
-    HeldPayments::close();
+    DeskJournals::close();
     premiumFeeUsing = false;
     installmentMinimum = 50000;
     importConf = ImportConf();
@@ -515,7 +516,7 @@ void DataHome::finishSignIn()
     readAutoExportConf();
     premiumFeeUsing = getPremiumFeeUsing();
     // Payments a past run left unsettled come back as holds before any new money action.
-    HeldPayments::open(serverRoot(), signedInStaff ? signedInStaff->idstaff : 0);
+    DeskJournals::open(serverRoot(), signedInStaff ? signedInStaff->idstaff : 0);
     isSignedIn = true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/home/home_controller.h"
 
+#include "core/desk/desk_journals.h"
 #include "core/desk/registration_look_up.h"
 #include "core/desk/held_payments.h"
 #include "core/home/app_config.h"
@@ -375,7 +376,7 @@ void HomeController::onLoginOK()
         if (self)
             self->offerLeftOverLookUp();
     };
-    if (const QString journal = HeldPayments::takeAlert(); !journal.isEmpty())
+    if (const QString journal = DeskJournals::takeAlert(); !journal.isEmpty())
         m_host.alert(journal, {this, registrations});
     else
         registrations();
