@@ -60,6 +60,8 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
 {
     m_requestPending = true;
     const auto done = [this] { m_requestPending = false; };
+    // A new call is never the very sending of an entry (its own tab looks that up itself):
+    // what the look finds stands for it only on the operator's word.
     lookBeforeSending(m_host, this, call, kWhat,
                       {.send = {this,
                                 [this, done, call] {
@@ -67,18 +69,6 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
                                     if (!m_disposed)
                                         writeSave(call);
                                 }},
-                       .stored = {this,
-                                  [this, done](int iddrcall, bool) {
-                                      done();
-                                      emit changed();
-                                      m_host.alert(alreadyRegisteredText(kWhat, iddrcall));
-                                  }},
-                       // Certainly not on the board: this call goes.
-                       .notStored = {this, [this, done, call](bool) {
-                                         done();
-                                         if (!m_disposed)
-                                             sendSave(call);
-                                     }},
                        .stays = {this, [this, done] {
                                      done();
                                      emit changed();
