@@ -60,8 +60,8 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
 {
     m_requestPending = true;
     const auto done = [this] { m_requestPending = false; };
-    // A new call is never the very sending of an entry (its own tab looks that up itself):
-    // what the look finds stands for it only on the operator's word.
+    // A new call is never the very sending of an entry (its own tab looks that up itself): what
+    // the look finds never refuses it, at most the operator is asked.
     lookBeforeSending(m_host, this, call, kWhat,
                       {.send = {this,
                                 [this, done, call] {
