@@ -4,6 +4,7 @@
 
 #include "common/field_cipher.h"
 #include "core/board/dr_call_actions.h"
+#include "core/desk/registration_look_up.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/data_home.h"
 #include "core/desk/desk_journals.h"
@@ -188,6 +189,23 @@ protected:
         return editor;
     }
 
+    // `tab`'s call stored with its reply and the look-up after it both lost, the tab closed: the
+    // order the office holds for it (0 unless one order is new).
+    int storedWithReplyAndLookUpLost(std::unique_ptr<DrCallViewController> tab)
+    {
+        const std::set<int> before = officeCalls();
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        tab->onRegisterSelect(1);
+        settleChoosing(Choose::ours, before);
+        tab->dispose();
+        m_server.clearFaults();
+        std::set<int> added = officeCalls();
+        for (const int id : before)
+            added.erase(id);
+        return added.size() == 1 ? *added.begin() : 0;
+    }
+
     // What entering the same call again did: the DRCALLREG it sent, and the new orders the
     // office holds.
     struct Again
@@ -205,16 +223,8 @@ protected:
         m_yes = true;
         m_operator->clock = wallNow();
         const std::set<int> before = officeCalls();
-        {
-            auto editor = tab();
-            m_server.planFaults("DRCALLREG", {Fault::status504});
-            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
-            editor->onRegisterSelect(1);
-            settleChoosing(Choose::ours, before);
-            EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
-            editor->dispose();
-        }
-        m_server.clearFaults();
+        storedWithReplyAndLookUpLost(tab());
+        EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
         meanwhile();
         auto editor = tab();
         m_server.clearRequests();
@@ -1113,13 +1123,14 @@ TEST_F(LostRegistrationTest, APaidTabWhoseRegistrationAnotherTabToldNotStoredIsN
 
 // The journal keeps a registration left unknown with its phone encrypted under the office's
 // field key. The office has given its desks a new key since (the entry was journaled under the
-// old one): the phone no longer reads, and the entry is kept, named, and said to be looked up by
-// its places. The operator enters the same call again in a new tab, the same customer and places:
-// it must be looked up before anything is sent. Stored, a second DRCALLREG puts the call on the
-// board twice and sends two drivers.
+// old one): the phone no longer reads, and the entry is kept and named by its places. The
+// operator enters the same call again in a new tab, the same customer and places: nothing tells
+// it is the same customer, so the new phone looks nothing up, but nothing may go before the
+// operator is asked, shown the entry's call beside the new one. Sent unasked, a second DRCALLREG
+// puts the call on the board twice and sends two drivers.
 TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSameCall)
 {
-    const auto journaledUnderAnOldKey = [] {
+    const auto journaledUnderAnOldKey = [this] {
         // The next start reads a journal written under the office's old key.
         DeskJournals::close();
         QFile file(RegistrationJournal::fileFor(PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(),
@@ -1144,16 +1155,20 @@ TEST_F(LostRegistrationTest, ARegistrationWhosePhoneNoLongerReadsStillStopsTheSa
         DeskJournals::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
         DeskJournals::takeAlert();
         ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept and named after the restart";
+        m_yes = false;
     };
     const Again again = enteredAgainAfterALostOne([this] { return regularsTripTab(); }, journaledUnderAnOldKey);
-    EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("번호 없음 강남역 → 서울역"))) << "asked, naming the entry: " << shownText();
+    EXPECT_EQ(again.sends, 0) << "sent with no question: " << shownText();
     EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
+    EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << "the entry stays to be looked up by its own values";
 }
 
 // A call taken without a phone (the caller's number withheld) is a call all the same: its
 // registration left unknown, the operator enters it again in a new tab, from the same place to
-// the same place. That 접수 must look the first one up before it sends; stored, a second
-// DRCALLREG puts it on the board twice and sends two drivers to the same customer.
+// the same place. That 접수 must look the first one up before it sends and, found still served,
+// ask (아니오 here); sent unasked, a second DRCALLREG puts it on the board twice and sends two
+// drivers to the same customer.
 TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheSameCall)
 {
     const auto phonelessTab = [this] {
@@ -1164,7 +1179,7 @@ TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheS
         enterTrip(*editor);
         return editor;
     };
-    const Again again = enteredAgainAfterALostOne(phonelessTab, [] {});
+    const Again again = enteredAgainAfterALostOne(phonelessTab, [this] { m_yes = false; });
     EXPECT_EQ(again.sends, 0) << "sent with nothing looked up: " << shownText();
     EXPECT_EQ(again.onBoard, 1) << "the same call on the board twice";
 }
@@ -1175,8 +1190,8 @@ TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheS
 TEST_F(LostRegistrationTest, ARegistrationTheJournalCouldNotTakeIsToldSoOnEveryRoad)
 {
     m_sourceCall = earlierTrip(0s, true);
-    const QString journal =
-        PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+    const QString journal = RegistrationJournal::fileFor(
+        PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff));
     for (const Road road : {Road::editor, Road::reApply}) {
         SCOPED_TRACE(roadName(road));
         m_shown.clear();
@@ -1189,10 +1204,146 @@ TEST_F(LostRegistrationTest, ARegistrationTheJournalCouldNotTakeIsToldSoOnEveryR
         EXPECT_EQ(r.sends, 1);
         EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept in memory: " << shownText();
         EXPECT_FALSE(UnknownRegistrations::lastWriteOk());
-        EXPECT_TRUE(shown(QStringLiteral("결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다")))
+        EXPECT_TRUE(shown(QStringLiteral("접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다")))
             << shownText();
         ASSERT_TRUE(QDir(journal).removeRecursively());
         m_server.clearFaults();
+    }
+}
+
+// A caller with a withheld number books 강남역 → 서울역; the office stores it, its reply and its
+// look-up are lost: an entry with no phone. Another caller books the same places. Nothing of
+// hers may go into that entry: her phone would look up her rows, find none, end the entry as
+// not stored, and the withheld caller's call entered again would then go with no look: two
+// orders and two drivers for one customer. The places alone only ask, naming both calls; 네
+// sends her call and leaves the entry as it was, still looked up by its own values.
+TEST_F(LostRegistrationTest, AnotherCallersCallNeverEndsOrChangesAWithheldCallersEntry)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const auto tabOf = [this](const char *phone) {
+        DrCall call;
+        call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        call.cid = phone;
+        auto editor = openEditor(call);
+        settle();
+        enterTrip(*editor);
+        return editor;
+    };
+    const std::set<int> before = officeCalls();
+    const int withheldOrder = storedWithReplyAndLookUpLost(tabOf(""));
+    ASSERT_NE(withheldOrder, 0);
+    ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::leftOver().front();
+    const DrCall kept = UnknownRegistrations::find(key)->sent;
+    // 접수 in `tab`, the operator answering `yes`: the requests and texts of this press alone.
+    const auto press = [&](DrCallViewController &tab, bool yes, Choose choose) {
+        m_server.clearRequests();
+        m_shown.clear();
+        m_yes = yes;
+        tab.onRegisterSelect(1);
+        settleChoosing(choose, before);
+    };
+
+    // 010-7777-2002, the same places: asked, naming both; 아니오 looks nothing up and sends
+    // nothing.
+    auto other = tabOf("01077772002");
+    press(*other, false, Choose::none);
+    EXPECT_EQ(sent("CALLLISTGET"), 0) << "looked up on another caller's phone: " << shownText();
+    EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("번호 없음 강남역 → 서울역"))) << "the entry's own call named: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("010-7777-2002 강남역 → 서울역"))) << "the new call named: " << shownText();
+    ASSERT_NE(UnknownRegistrations::find(key), nullptr) << "ended by another caller's call";
+    // 네: her call goes; the entry stays as its own sending had it.
+    press(*other, true, Choose::none);
+    EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
+    ASSERT_NE(UnknownRegistrations::find(key), nullptr) << "ended by another caller's call";
+    EXPECT_EQ(UnknownRegistrations::find(key)->sent, kept) << "changed by another caller's call";
+    other->dispose();
+
+    // The withheld caller's call entered again: looked up first, by its own values, and its
+    // order found and named; 아니오 sends nothing.
+    auto again = tabOf("");
+    press(*again, false, Choose::ours);
+    const std::vector<std::string> first = sent();
+    EXPECT_NE(std::find(first.begin(), first.end(), "CALLLISTGET"), first.end()) << "sent with no look";
+    EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: 접수, 접수시각: ").arg(withheldOrder))) << shownText();
+    EXPECT_EQ(UnknownRegistrations::find(key), nullptr) << "its look told: it ends";
+    again->dispose();
+}
+
+// A regular's trip is stored with its reply and look-up lost; the ride is then served (완료), or
+// cancelled, or still goes on. The customer's next order of the same trip, from a new tab or by
+// 재접수 of an earlier trip of hers, the same day or after a restart, is another sending: the
+// look finds the old order and ends the entry, and an order the board no longer serves never
+// stands for the new one, which goes. Refused instead ("이미 접수되어 있습니다"), the customer
+// gets no driver and nothing tells the operator how to send it. Where the order found is still
+// served, the operator is asked, naming it with its state and registration time: 아니오 sends
+// nothing, 네 sends the new order.
+TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
+{
+    enum class Then { done, cancelled, live };
+    for (const bool restart : {false, true}) {
+        for (const bool reApply : {false, true}) {
+            for (const Then then : {Then::done, Then::cancelled, Then::live}) {
+                SCOPED_TRACE(::testing::Message()
+                             << (reApply ? "재접수 of an earlier trip" : "a new tab") << (restart ? ", after a restart" : "")
+                             << ", the order found "
+                             << (then == Then::done ? "완료" : then == Then::cancelled ? "취소" : "접수"));
+                cleanUp();
+                m_choices.clear();
+                m_yes = true;
+                m_operator->clock = wallNow();
+                const int earlier = earlierTrip(0s, true);
+                const std::set<int> before = officeCalls();
+                const int old = storedWithReplyAndLookUpLost(regularsTripTab());
+                ASSERT_NE(old, 0);
+                ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+                if (then == Then::done)
+                    ask([&](auto cb) { m_screen->host().commands().doneDrCall(old, cb); });
+                if (then == Then::cancelled)
+                    ask([&](auto cb) { m_screen->host().commands().cancelDrCall(old, 0, cb); });
+                if (restart) {
+                    HeldPayments::close();
+                    DataHome::transport().serverClock() = ServerClock();
+                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    HeldPayments::takeAlert();
+                    ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "named after the restart";
+                }
+
+                std::unique_ptr<DrCallViewController> next = reApply ? nullptr : regularsTripTab();
+                DrCallActions actions(*m_operator, [](int) {});
+                const auto press = [&] {
+                    if (next)
+                        next->onRegisterSelect(1);
+                    else if (const std::optional<DrCall> source = savedCall(earlier))
+                        actions.onReApplyCallSelected(true, *source);
+                    settleChoosing(Choose::ours, before);
+                };
+                m_server.clearRequests();
+                m_shown.clear();
+                m_yes = false;
+                press();
+                const QString what = reApply ? QStringLiteral("재접수") : QStringLiteral("접수");
+                EXPECT_FALSE(shown(alreadyRegisteredText(what, old))) << "refused for the old order: " << shownText();
+                EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "the look told: it ends";
+                const std::vector<std::string> first = sent();
+                const auto firstReg = std::find(first.begin(), first.end(), "DRCALLREG");
+                EXPECT_NE(std::find(first.begin(), firstReg, "CALLLISTGET"), firstReg) << "looked up first";
+                if (then == Then::live) {
+                    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: 접수, 접수시각: ").arg(old))) << shownText();
+                    EXPECT_EQ(sent("DRCALLREG"), 0) << "아니오 sends nothing: " << shownText();
+                    m_yes = true;
+                    press();
+                }
+                EXPECT_EQ(sent("DRCALLREG"), 1) << "the new order went: " << shownText();
+                if (next)
+                    next->dispose();
+            }
+        }
     }
 }
 

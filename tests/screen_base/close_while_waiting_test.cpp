@@ -642,7 +642,9 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnR
     asked->declineButton()->click();
     ASSERT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
 
-    // Back on the board: the same call again looks first, finds it stored, and sends nothing.
+    // Back on the board: the same call again looks first and finds it stored. The 재접수 of the
+    // row is the same sending: told, nothing sent. A new tab is another sending of the same
+    // trip: asked, naming the order found, 아니오 the default and sending nothing.
     ASSERT_NO_FATAL_FAILURE(openTheBoard());
     const int registrations = sent("DRCALLREG");
     const int lists = sent("CALLLISTGET");
@@ -662,13 +664,21 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnR
     ASSERT_TRUE(waitFor([&] { return anyAlertOpen(); }));
     const QString what = editorRoad ? QStringLiteral("접수") : QStringLiteral("재접수");
     const QString told = textOf(openDialog());
-    EXPECT_TRUE(told.startsWith(editorRoad ? QStringLiteral("[접수] 이 호출은 이미 접수되어 있습니다.")
+    EXPECT_TRUE(told.startsWith(editorRoad ? QStringLiteral("[접수] 같은 전화번호와 출발지·도착지의 호출이 이미 접수되어 "
+                                                            "있습니다.\n오더번호: ")
                                            : QStringLiteral("[재접수] 응답을 받지 못했지만 서버에 반영된 것을")))
         << told.toStdString();
     EXPECT_GT(sent("CALLLISTGET"), lists) << "looked up";
-    EXPECT_EQ(sent("DRCALLREG"), registrations) << "nothing sent again";
     EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
-    openDialog()->confirmButton()->click();
+    if (editorRoad) {
+        EXPECT_TRUE(told.contains(QStringLiteral("(상태: 접수, 접수시각: "))) << told.toStdString();
+        EXPECT_TRUE(openDialog()->declineButton()->isDefault()) << "아니오 is the default";
+        openDialog()->declineButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+    } else {
+        openDialog()->confirmButton()->click();
+    }
+    EXPECT_EQ(sent("DRCALLREG"), registrations) << "nothing sent again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include "core/home/data_home.h"
 #include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_journal.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
 #include "app/my_app.h"
@@ -143,11 +144,12 @@ TEST(MyApp, WindowStaysOpenWhileAHeldPaymentCannotBeJournaled)
 
 TEST(MyApp, WindowStaysOpenWhileARegistrationLeftUnknownCannotBeJournaled)
 {
-    // The journal's file replaced by a folder: no write of it goes through, so a registration
-    // left unknown lives in memory only and would be neither named nor looked up after a close.
-    tavlin::HeldPayments::open(QStringLiteral("office.test"), 101);
-    const QString journal =
-        tavlin::PaymentJournal::fileFor(tavlin::HeldPayments::folder, QStringLiteral("office.test"), 101);
+    // The registrations' file replaced by a folder: no write of it goes through, so a
+    // registration left unknown lives in memory only and would be neither named nor looked up
+    // after a close.
+    tavlin::DeskJournals::open(QStringLiteral("office.test"), 101);
+    const QString journal = tavlin::RegistrationJournal::fileFor(
+        tavlin::PaymentJournal::fileFor(tavlin::HeldPayments::folder, QStringLiteral("office.test"), 101));
     QFile::remove(journal);
     ASSERT_TRUE(QDir().mkpath(journal));
     tavlin::UnknownRegistration entry;
@@ -174,7 +176,7 @@ TEST(MyApp, WindowStaysOpenWhileARegistrationLeftUnknownCannotBeJournaled)
     EXPECT_EQ(alerts.first()->objectName(), QStringLiteral("questionDialog"));
     EXPECT_EQ(alerts.first()->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
               tavlin::closeWithUnknownRegistrationsText(named));
-    EXPECT_EQ(tavlin::PaymentJournal(journal).load().registrations.size(), 1);
+    EXPECT_EQ(tavlin::RegistrationJournal(journal).load().entries.size(), 1);
     alerts.first()->declineButton()->click();
     EXPECT_TRUE(app.isVisible());
 }

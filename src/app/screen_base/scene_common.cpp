@@ -429,7 +429,7 @@ bool MySceneState::windowCloseGuard(CloseLeaving left)
     if (const QStringList unknown = UnknownRegistrations::allNames(); !unknown.isEmpty()) {
         // Kept in memory only, they would be gone after the close: refused as the held
         // payments are, never promised to the next sign-in.
-        if (!HeldPayments::writeAll()) {
+        if (!UnknownRegistrations::writeAll()) {
             m_host.alert(unknownRegistrationsNotJournaledText(unknown));
             return false;
         }

@@ -143,32 +143,23 @@ DrCall DrCallActions::reApplyRegistration(const DrCall &call) const
 
 void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
 {
-    const DrCall registration = reApplyRegistration(call);
+    const QString what = QStringLiteral("재접수");
     // One may be on the board already: sent again, it could send a second driver.
-    if (!UnknownRegistrations::mayBe(registration).empty()) {
-        const QString what = QStringLiteral("재접수");
-        lookBeforeSending(
-            m_host, this, registration, what,
-            {.send = {this, [this, yes, call] { onReApplyCallSelected(yes, call); }},
-             .stored = {this,
-                        [this, what](int iddrcall, bool sameCall) {
-                            onReApplied(iddrcall);
-                            if (sameCall)
-                                tellLostWrite(m_host, what, LostWrite::applied);
-                            else
-                                m_host.alert(alreadyRegisteredText(what, iddrcall));
-                        }},
-             // Its own 재접수 is told not stored, to be pressed again; another's lets this go.
-             .notStored = {this,
-                           [this, what, yes, call](bool sameCall) {
-                               if (sameCall)
-                                   tellLostWrite(m_host, what, LostWrite::notApplied);
-                               else
-                                   onReApplyCallSelected(yes, call);
-                           }},
-             .stays = {}});
-        return;
-    }
+    lookBeforeSending(m_host, this, reApplyRegistration(call), what,
+                      {.send = {this, [this, yes, call] { reApplyLookedAt(yes, call); }},
+                       .stored = {this,
+                                  [this, what](int iddrcall) {
+                                      onReApplied(iddrcall);
+                                      tellLostWrite(m_host, what, LostWrite::applied);
+                                  }},
+                       // Its own 재접수 is told not stored, to be pressed again.
+                       .notStored = {this, [this, what] { tellLostWrite(m_host, what, LostWrite::notApplied); }},
+                       .stays = {}});
+}
+
+void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call)
+{
+    const DrCall registration = reApplyRegistration(call);
     if (!yes) {
         emit callViewRequested(std::make_shared<const DrCall>(reApplyCopy(call)));
         return;

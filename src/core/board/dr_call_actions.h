@@ -49,7 +49,7 @@ public:
     // yes: register at once (the branch's list is read before it and, after a lost reply,
     // again to tell whether it was); no: open the copy in a new editor tab. While a
     // registration left unknown may be the same call (this one's 재접수, or the same phone and
-    // places from any tab or run), either looks it up first.
+    // places from any tab or run), either looks it up first (lookBeforeSending).
     void onReApplyCallSelected(bool yes, const DrCall &call);
     // Opens the row's call itself in an editor tab.
     void onModifyCallSelected(std::shared_ptr<const DrCall> call);
@@ -70,6 +70,8 @@ private:
     using Send = void (ServerCommands::*)(int, ReplyCallback);
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
+    // 재접수 once no registration left unknown stands for the call.
+    void reApplyLookedAt(bool yes, const DrCall &call);
     // What 재접수 "예" sends once the branch's list was read (`before`); `holder` holds the
     // call's payment it may drop (0: none).
     void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before, quint64 holder);

@@ -230,15 +230,10 @@ void CustomerCallController::onReApplyCallSelected()
     // One left unknown may be on the board already: looked up before anything is sent.
     lookBeforeSending(m_host, this, copyToRegister(source), what,
                       {.send = {this, [this, source] { sendCopy(source); }},
-                       .stored = {this, [this, what](int iddrcall, bool) {
+                       .stored = {this, [this, what](int iddrcall) {
                                       m_host.alert(alreadyRegisteredText(what, iddrcall));
                                   }},
-                       .notStored = {this, [this, what, source](bool sameCall) {
-                                         if (sameCall)
-                                             tellLostWrite(m_host, what, LostWrite::notApplied);
-                                         else
-                                             sendCopy(source);
-                                     }},
+                       .notStored = {this, [this, what] { tellLostWrite(m_host, what, LostWrite::notApplied); }},
                        .stays = {}});
 }
 

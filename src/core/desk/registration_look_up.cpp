@@ -9,6 +9,8 @@
 #include "core/screen_base/screen_host.h"
 #include "core/screen_base/signed_in.h"
 
+#include "common/public.h"
+
 #include <QDebug>
 
 namespace tavlin {
@@ -25,10 +27,14 @@ void tell(quint64 key, RegistrationTold told, const Callback<RegistrationTold> &
     done(told);
 }
 
-RegistrationTold storedAs(ScreenHost &host, int iddrcall)
+RegistrationTold storedAs(ScreenHost &host, int iddrcall, const std::vector<DrCallItem> &read)
 {
     host.signedInState().registeredCalls.insert(iddrcall);
-    return {Kind::stored, iddrcall};
+    RegistrationTold told{Kind::stored, iddrcall};
+    for (const DrCallItem &row : read)
+        if (row.iddrcall == iddrcall)
+            told.row = row;
+    return told;
 }
 
 // No call carries the payment unless the branches' unused payments leave it out; even then
@@ -44,7 +50,7 @@ void lookUpPaid(ScreenHost &host, QObject *receiver, quint64 key, const UnknownR
             if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, paid)) {
                 // The call carries it: a hold of it left to the desk waited on this.
                 HeldPayments::releaseCarried(paid, *iddrcall);
-                tell(key, storedAs(host, *iddrcall), done);
+                tell(key, storedAs(host, *iddrcall, found.rows), done);
                 return;
             }
             if (found.certain && daysMayTell) {
@@ -76,6 +82,20 @@ void lookUpPaid(ScreenHost &host, QObject *receiver, quint64 key, const UnknownR
         [key, done] { tell(key, {Kind::unknown, 0, true}, done); });
 }
 
+// A customer's calls as the board's rows: their states and registration times.
+std::vector<DrCallItem> historyRows(const std::vector<CallItem> &history)
+{
+    std::vector<DrCallItem> rows;
+    for (const CallItem &item : history) {
+        DrCallItem row;
+        row.iddrcall = item.call.iddrcall;
+        row.state = item.call.state;
+        row.setText(DrCallItem::Text::regdate, item.call.regdate);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // A copy from the customer's history is on that customer's calls, whatever the days.
 void lookUpCopy(ScreenHost &host, QObject *receiver, quint64 key, const UnknownRegistration &entry,
                 Callback<RegistrationTold> done)
@@ -89,7 +109,7 @@ void lookUpCopy(ScreenHost &host, QObject *receiver, quint64 key, const UnknownR
                 const auto place = [](const std::optional<Address> &at) { return at ? at->getDesc() : std::string(); };
                 if (const std::optional<int> copy = copyRegisteredIn(rows, entry.historyBefore, entry.sent.callType,
                                                                      place(entry.sent.start), place(entry.sent.dest)))
-                    tell(key, storedAs(host, *copy), done);
+                    tell(key, storedAs(host, *copy, historyRows(rows)), done);
                 else
                     tell(key, {Kind::notStored}, done);
             },
@@ -119,7 +139,7 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
                      done);
             };
             if (found.toldApart) {
-                tell(key, storedAs(host, found.rows.front().iddrcall), done);
+                tell(key, storedAs(host, found.rows.front().iddrcall, found.rows), done);
                 return;
             }
             if (found.rows.empty()) {
@@ -128,7 +148,9 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
             }
             call_editor::askWhichRegistered(
                 host, what, found.rows,
-                {receiver, [&host, key, done](int iddrcall) { tell(key, storedAs(host, iddrcall), done); }},
+                {receiver, [&host, key, done, rows = found.rows](int iddrcall) {
+                     tell(key, storedAs(host, iddrcall, rows), done);
+                 }},
                 {receiver, none}, {receiver, [key, done] { tell(key, {Kind::later}, done); }});
         },
         [key, done] { tell(key, {Kind::unknown, 0, true}, done); });
@@ -187,6 +209,120 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
          }});
 }
 
+
+// "010-5555-1001 강남역 → 서울역", "번호 없음 강남역 → 서울역": whose call it is, as far as it
+// tells.
+QString tripName(const DrCall &call)
+{
+    QStringList name;
+    if (call.iddrcall > 0)
+        name << QStringLiteral("호출 %1").arg(call.iddrcall);
+    const QString phone = QString::fromStdString(call.cid).remove(u'-').trimmed();
+    name << (phone.isEmpty() ? QStringLiteral("번호 없음") : formatPhoneNo(phone));
+    QStringList places;
+    for (const std::optional<Address> &at : {call.start, call.dest})
+        places << (at ? QString::fromStdString(at->getDesc()) : QString());
+    name << places.join(QStringLiteral(" → "));
+    return name.join(u' ');
+}
+
+// The same places, one phone unknown: nothing tells it is the same customer, so nothing is
+// looked up on the other's phone and nothing of the entry changes.
+QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry, const DrCall &toSend)
+{
+    const QString at = entry.since.isValid()
+                           ? QStringLiteral(", %1 보냄").arg(entry.since.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                           : QString();
+    return QStringLiteral("[%1] 접수 여부를 확인하지 못한 호출과 출발지·도착지가 같습니다.\n"
+                          "확인하지 못한 호출: %2%3\n"
+                          "지금 %1할 호출: %4\n"
+                          "전화번호로 같은 호출인지 알 수 없습니다. 지금 호출을 %1하시겠습니까?\n"
+                          "'네'를 눌러도 확인하지 못한 호출은 그대로 남으며, 그 호출을 다시 접수할 때 확인합니다.")
+        .arg(what, tripName(entry.sent), at, tripName(toSend));
+}
+
+// Another sending of the same trip found on the board, still served (or its row not read):
+// the customer may have ordered once, or twice.
+QString liveOrderQuestion(const QString &what, const RegistrationTold &found)
+{
+    const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("알 수 없음") : text; };
+    return QStringLiteral("[%1] 같은 전화번호와 출발지·도착지의 호출이 이미 접수되어 있습니다.\n"
+                          "오더번호: %2 (상태: %3, 접수시각: %4)\n"
+                          "새 호출로 따로 %1하시겠습니까?")
+        .arg(what)
+        .arg(found.iddrcall)
+        .arg(known(found.row ? found.row->getStateString() : QString()),
+             known(found.row ? QString::fromUtf8(found.row->regdate()) : QString()));
+}
+
+// Each registration left unknown that may be `toSend`, from `next` on; none left: sent.
+void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
+                           SendGate gate, std::vector<UnknownRegistrations::MayBe> found, std::size_t next)
+{
+    using SameAs = UnknownRegistrations::SameAs;
+    // Ended meanwhile (told elsewhere): nothing to look up.
+    while (next < found.size() && !UnknownRegistrations::find(found[next].key))
+        ++next;
+    if (next == found.size()) {
+        gate.send();
+        return;
+    }
+    const quint64 key = found[next].key;
+    const SameAs as = found[next].as;
+    const UnknownRegistration *entry = UnknownRegistrations::find(key);
+    if (entry->inFlight) {
+        host.alert(QStringLiteral("[%1] 같은 호출의 접수 결과를 기다리고 있습니다: %2\n결과를 받은 뒤 다시 누르세요.")
+                       .arg(what, UnknownRegistrations::nameOf(key)));
+        gate.stays();
+        return;
+    }
+    const auto onward = [&host, receiver, toSend, what, gate, found, next] {
+        lookEachBeforeSending(host, receiver, toSend, what, gate, found, next + 1);
+    };
+    if (as == SameAs::places) {
+        host.askYesNo(samePlacesQuestion(what, *entry, toSend), {receiver, onward}, gate.stays);
+        return;
+    }
+    qInfo().noquote() << what << "looks up a registration left unknown before sending";
+    const QString name = UnknownRegistrations::nameOf(key);
+    const bool own = as == SameAs::sending;
+    lookUpRegistration(
+        host, receiver, key,
+        {receiver, [&host, receiver, what, gate, key, name, own, onward](const RegistrationTold &told) {
+             switch (told.kind) {
+             case Kind::stored:
+                 // Only the same sending is that order; another of the same trip goes unless the
+                 // order found is still served, which the operator is asked about.
+                 if (own)
+                     gate.stored(told.iddrcall);
+                 else if (told.row && told.row->isReApplyButtonVisible())
+                     onward(); // served no more: the board offers it 재접수
+                 else
+                     host.askYesNo(liveOrderQuestion(what, told), {receiver, onward}, gate.stays);
+                 return;
+             case Kind::notStored:
+                 if (own)
+                     gate.notStored();
+                 else
+                     onward();
+                 return;
+             case Kind::unknown:
+                 host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),
+                               {receiver,
+                                [key, onward] {
+                                    UnknownRegistrations::end(key, {Kind::operatorsWord});
+                                    onward();
+                                }},
+                               gate.stays);
+                 return;
+             case Kind::later:
+             case Kind::operatorsWord:
+                 gate.stays();
+                 return;
+             }
+         }});
+}
+
 } // namespace
 
 QString alreadyRegisteredText(const QString &what, int iddrcall)
@@ -218,48 +354,7 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate)
 {
-    const std::vector<quint64> keys = UnknownRegistrations::mayBe(toSend);
-    if (keys.empty()) {
-        gate.send();
-        return;
-    }
-    const quint64 key = keys.front();
-    const UnknownRegistration *entry = UnknownRegistrations::find(key);
-    if (entry->inFlight) {
-        host.alert(QStringLiteral("[%1] 같은 호출의 접수 결과를 기다리고 있습니다: %2\n결과를 받은 뒤 다시 누르세요.")
-                       .arg(what, UnknownRegistrations::nameOf(key)));
-        gate.stays();
-        return;
-    }
-    qInfo().noquote() << what << "looks up a registration left unknown before sending";
-    UnknownRegistrations::takePhone(key, toSend.cid);
-    const QString name = UnknownRegistrations::nameOf(key);
-    const bool sameCall = toSend.iddrcall > 0 && entry->sent.iddrcall == toSend.iddrcall;
-    lookUpRegistration(
-        host, receiver, key,
-        {receiver, [&host, receiver, toSend, what, gate, key, name, sameCall](const RegistrationTold &told) {
-             switch (told.kind) {
-             case Kind::stored:
-                 gate.stored(told.iddrcall, sameCall);
-                 return;
-             case Kind::notStored:
-                 gate.notStored(sameCall);
-                 return;
-             case Kind::unknown:
-                 host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),
-                               {receiver,
-                                [&host, receiver, toSend, what, gate, key] {
-                                    UnknownRegistrations::end(key, {Kind::operatorsWord});
-                                    lookBeforeSending(host, receiver, toSend, what, gate);
-                                }},
-                               gate.stays);
-                 return;
-             case Kind::later:
-             case Kind::operatorsWord:
-                 gate.stays();
-                 return;
-             }
-         }});
+    lookEachBeforeSending(host, receiver, toSend, what, std::move(gate), UnknownRegistrations::mayBe(toSend), 0);
 }
 
 } // namespace tavlin

@@ -21,21 +21,27 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
 // What happens before 접수 or 재접수 sends a call that a registration left unknown may be.
 struct SendGate final
 {
-    Callback<> send; // none of them may be the call (any more)
-    // One was found stored (`iddrcall`), or certainly not stored: nothing is sent; the
-    // caller tells the operator. `sameCall`: it was a 재접수 of the very call `toSend` is.
-    Callback<int, bool> stored;
-    Callback<bool> notStored;
+    Callback<> send; // none of them stands for the call (any more), or the operator said 네
+    // A resend of the very sending left unknown (the same call registered again) found stored
+    // (`iddrcall`), or certainly not stored: nothing is sent; the caller tells the operator.
+    Callback<int> stored{};
+    Callback<> notStored{};
     // Nothing sent, nothing told: still unknown (아니오, 나중에), or its reply still out.
     Callback<> stays;
 };
 
-// Before 접수 or 재접수 (`what`) sends `toSend`: each registration left unknown that may be the
-// same call is looked up first, one after another. Found: `stored`; certainly not stored:
-// `notStored`; still unknown: sent only on the operator's 네 to a question that says the call
-// may already be on the board (the entry then ends, and the next is looked up); 아니오, or the
-// chooser's 나중에, sends nothing (`stays`). None left: `send`. One still out (its reply not
-// in) is never looked up meanwhile: nothing is sent.
+// Before 접수 or 재접수 (`what`) sends `toSend`, each registration left unknown that may be the
+// same call, one after another, each by its own values (never another call's phone):
+// - the same sending: found, `stored`; certainly not stored, `notStored`;
+// - the same trip (phone and places): looked up; an order found ends the entry and stands for
+//   the call only while the board still serves it, and then only if the operator says
+//   아니오 to a question naming it; certainly not stored, it goes on;
+// - the same places, one phone unknown: not looked up and not changed; the operator is asked,
+//   naming both calls, and 네 goes on;
+// - still unknown: it goes on only on the operator's 네 to a question that says the call may
+//   already be on the board (the entry then ends).
+// 아니오, or the chooser's 나중에, sends nothing (`stays`). None left: `send`. One still out
+// (its reply not in) is never looked up meanwhile: nothing is sent.
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate);
 

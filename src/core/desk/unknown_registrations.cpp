@@ -244,6 +244,12 @@ bool UnknownRegistrations::lastWriteOk()
     return store().lastWriteOk;
 }
 
+bool UnknownRegistrations::writeAll()
+{
+    store().lastWriteOk = writeJournal();
+    return store().lastWriteOk;
+}
+
 void UnknownRegistrations::landed(quint64 key)
 {
     auto &entries = store().entries;
@@ -266,36 +272,35 @@ const UnknownRegistration *UnknownRegistrations::find(quint64 key)
     return it == entries.end() ? nullptr : &it->second;
 }
 
-void UnknownRegistrations::takePhone(quint64 key, const std::string &cid)
-{
-    auto &entries = store().entries;
-    if (const auto it = entries.find(key); it != entries.end() && digitsOf(it->second.sent.cid).isEmpty())
-        it->second.sent.cid = digitsOf(cid).toStdString();
-}
-
 bool UnknownRegistrations::any()
 {
     return !store().entries.empty();
 }
 
-std::vector<quint64> UnknownRegistrations::mayBe(const DrCall &toSend)
+std::vector<UnknownRegistrations::MayBe> UnknownRegistrations::mayBe(const DrCall &toSend)
 {
-    std::vector<quint64> keys;
+    std::vector<MayBe> found;
     const QString phone = digitsOf(toSend.cid);
     const std::string start = placeText(toSend.start);
     const std::string dest = placeText(toSend.dest);
     for (const auto &[key, e] : store().entries) {
-        const bool sameCall = toSend.iddrcall > 0 && e.sent.iddrcall == toSend.iddrcall;
+        if (toSend.iddrcall > 0 && e.sent.iddrcall == toSend.iddrcall) {
+            found.push_back({key, SameAs::sending});
+            continue;
+        }
         const bool samePlaces = (!start.empty() || !dest.empty()) && placeText(e.sent.start) == start &&
                                 placeText(e.sent.dest) == dest;
-        // A phone withheld, or one the journal no longer reads: the places alone may be the
-        // call (looking it up once too often costs a question, never a driver).
+        if (!samePlaces)
+            continue;
+        // A phone withheld, or one the journal no longer reads, on one side only: the places
+        // alone may be the call, yet the other side's phone never looks this one up.
         const QString kept = digitsOf(e.sent.cid);
-        const bool samePhone = phone.isEmpty() || kept.isEmpty() || kept == phone;
-        if (sameCall || (samePlaces && samePhone))
-            keys.push_back(key);
+        if (kept == phone)
+            found.push_back({key, SameAs::trip});
+        else if (kept.isEmpty() || phone.isEmpty())
+            found.push_back({key, SameAs::places});
     }
-    return keys;
+    return found;
 }
 
 std::vector<quint64> UnknownRegistrations::keptBy(quint64 keeper)

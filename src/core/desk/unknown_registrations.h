@@ -53,6 +53,8 @@ struct RegistrationTold final
     // unknown because a read failed: looking again soon may tell, unlike a list read that
     // cannot.
     bool unread = false;
+    // stored: its row as the look read it (its state and registration time), where it read one.
+    std::optional<DrCallItem> row{};
 };
 
 // Emits what became of a registration left unknown, whoever looked it up: the screen that
@@ -93,20 +95,28 @@ public:
     // Kept and journaled; its key. lastWriteOk() tells whether the journal took it.
     static quint64 keep(UnknownRegistration entry);
     static bool lastWriteOk();
+    // Writes them again now (the window's close, before it promises the next sign-in).
+    static bool writeAll();
     // Its reply was lost: no longer out, still unknown.
     static void landed(quint64 key);
     // A look-up told (`told` stored or not stored), or the operator chose to send again: it
     // ends.
     static void end(quint64 key, const RegistrationTold &told = {RegistrationTold::Kind::notStored});
     static const UnknownRegistration *find(quint64 key);
-    // An entry whose phone the journal could not read takes the phone of the call found the
-    // same by its places, so that its look-up knows the customer's rows.
-    static void takePhone(quint64 key, const std::string &cid);
     static bool any();
 
-    // The entries that may be the call `toSend` is: the same call registered again (재접수),
-    // or the same places and phone (either phone unknown: the places alone).
-    static std::vector<quint64> mayBe(const DrCall &toSend);
+    // How an entry may be the call about to be sent. sending: the same call registered again
+    // (its own row, 재접수); trip: the same places and phone (no phone on both sides counts as
+    // the same); places: the same places, one side's phone unknown (withheld, or no longer read):
+    // nothing tells it is the same customer.
+    enum class SameAs { sending, trip, places };
+    struct MayBe final
+    {
+        quint64 key = 0;
+        SameAs as = SameAs::places;
+    };
+    // The entries that may be the call `toSend` is.
+    static std::vector<MayBe> mayBe(const DrCall &toSend);
     // Those the screen `keeper` sent.
     static std::vector<quint64> keptBy(quint64 keeper);
     // Those no live screen keeps any more (their screen ended, or an earlier run).

@@ -77,12 +77,15 @@ void DrCallViewController::forgetRegistration(const RegistrationTold &told)
 void DrCallViewController::sendRegistrationGated(DrCall call)
 {
     // The operator's 네 already answered for this tab's own entry, the only one it may be.
-    if (sendingOverUnknown() && UnknownRegistrations::mayBe(call) == std::vector{m_unknownKey}) {
+    const auto may = UnknownRegistrations::mayBe(call);
+    if (sendingOverUnknown() && may.size() == 1 && may.front().key == m_unknownKey) {
         writeSave(std::move(call));
         return;
     }
     m_requestPending = true;
     const auto done = [this] { m_requestPending = false; };
+    // A new call is never the very sending of an entry (its own tab looks that up itself): what
+    // the look finds never refuses it, at most the operator is asked.
     lookBeforeSending(m_host, this, call, kWhat,
                       {.send = {this,
                                 [this, done, call] {
@@ -90,18 +93,6 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
                                     if (!m_disposed)
                                         writeSave(call);
                                 }},
-                       .stored = {this,
-                                  [this, done](int iddrcall, bool) {
-                                      done();
-                                      emit changed();
-                                      m_host.alert(alreadyRegisteredText(kWhat, iddrcall));
-                                  }},
-                       // Certainly not on the board: this call goes.
-                       .notStored = {this, [this, done, call](bool) {
-                                         done();
-                                         if (!m_disposed)
-                                             sendSave(call);
-                                     }},
                        .stays = {this, [this, done] {
                                      done();
                                      emit changed();

@@ -399,7 +399,7 @@ QString notJournaledLine()
 {
     return UnknownRegistrations::lastWriteOk()
                ? QString()
-               : QStringLiteral("\n결제 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
+               : QStringLiteral("\n접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
 }
 
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)

@@ -109,7 +109,7 @@ QString closeWithUnknownRegistrationsText(const QStringList &names)
 
 QString unknownRegistrationsNotJournaledText(const QStringList &names)
 {
-    return QStringLiteral("접수 여부를 확인하지 못한 호출을 결제 기록 파일에 쓸 수 없습니다.\n- %1\n"
+    return QStringLiteral("접수 여부를 확인하지 못한 호출을 접수 확인 기록 파일에 쓸 수 없습니다.\n- %1\n"
                           "종료하면 다음 로그인 때 표시되지 않고, 다시 접수할 때 보내기 전에 확인하지 않습니다. "
                           "호출 목록의 '접수 확인'에서 확인하거나 디스크 공간과 폴더 권한을 확인한 뒤 종료하세요.")
         .arg(names.join(QStringLiteral("\n- ")));
