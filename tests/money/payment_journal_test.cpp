@@ -540,6 +540,7 @@ TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedLosesNoHoldAndNam
         EXPECT_EQ(holds(named), "303 hold 30010303,304 hold") << "held: only their look tells";
 
         // 302 is settled here after the upgrade; the older desk writes on it again.
+        ASSERT_EQ(open.size(), 3u);
         holdsHere({open[1], open[2]});
         olderDeskHolds({with(stillHeld, "callCancel", "30010302"), with(settledThen, "hold", "30010303"),
                         payment(304, "", "hold", QTime(11, 0)), payment(305, "", "hold", QTime(12, 0))});
