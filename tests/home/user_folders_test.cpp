@@ -404,8 +404,10 @@ TEST_F(DocumentedUserFiles, ACopyTakenInThatComesBackIsNeverTakenInAgain)
 
 // The member's journal as a build that marked copies by their fingerprints alone left it,
 // having taken in the earlier folder's copy at 10:00 and settled one of its holds its own way;
-// the copy's desk wrote on since. The hold settled is not held again, but named at sign-in.
-TEST_F(DocumentedUserFiles, ACopyTakenInByABuildThatMarkedNoPaymentsNamesWhatItDoesNotBringBack)
+// the copy's desk, its clock days behind, wrote on since and took a new hold. Nothing the
+// payments carry tells the settled one from the new one: both are held, and the sign-in names
+// them for their look-up.
+TEST_F(DocumentedUserFiles, ACopyTakenInByABuildThatMarkedNoPaymentsLosesNoHoldAndNamesWhatItCannotPlace)
 {
     const QString serverRoot = QStringLiteral("office.example/tavlin");
     const QString current = PaymentJournal::fileFor(UserFolders::data(), serverRoot, 7);
@@ -424,14 +426,17 @@ TEST_F(DocumentedUserFiles, ACopyTakenInByABuildThatMarkedNoPaymentsNamesWhatItD
     JournalEntry still = entry("ORDER-OLD-2", 9000);
     still.payment.authno = QStringLiteral("30010002");
     JournalEntry fresh = entry("ORDER-NEW", 4000);
-    fresh.detail.since = QDateTime(QDate(2026, 12, 1), QTime(11, 0));
+    fresh.detail.since = QDateTime(QDate(2026, 11, 28), QTime(11, 0));
     ASSERT_TRUE(PaymentJournal(earlier).write({settled, still, fresh}));
 
-    EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-NEW,ORDER-OLD-2");
+    EXPECT_EQ(signIn(serverRoot, 7).toStdString(), "ORDER-NEW,ORDER-OLD-1,ORDER-OLD-2");
     const QString alert = DeskJournals::takeAlert();
-    for (const QString &said : {QStringLiteral("다시 가져오지 않았습니다"), QDir::toNativeSeparators(earlier),
-                                QStringLiteral("ORDER-OLD-1")})
-        EXPECT_TRUE(alert.contains(said)) << said.toStdString() << " in " << alert.toStdString();
+    const QString named = alert.section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString &said : {QStringLiteral("알 수 없는 결제를 미처리 결제로 두었습니다"),
+                                QDir::toNativeSeparators(earlier), QStringLiteral("ORDER-OLD-1"),
+                                QStringLiteral("ORDER-NEW")})
+        EXPECT_TRUE(named.contains(said)) << said.toStdString() << " in " << alert.toStdString();
+    EXPECT_FALSE(named.contains(QStringLiteral("ORDER-OLD-2"))) << "held in both: the copy's is the newer";
     DataHome::reset();
 }
 

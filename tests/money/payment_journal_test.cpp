@@ -18,6 +18,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 namespace tavlin {
 namespace {
 
@@ -456,14 +460,14 @@ protected:
     // The older desk's journal, rewritten whole at each change as every desk writes it.
     void olderDeskHolds(const std::vector<JournalEntry> &held) { ASSERT_TRUE(PaymentJournal(m_copy).write(held)); }
     // A sign-in of this member: its journal read, the copy taken in; the holds it then has.
-    std::vector<JournalEntry> signIn(Outcome expected, std::vector<JournalEntry> *notBack = nullptr)
+    std::vector<JournalEntry> signIn(Outcome expected, std::vector<JournalEntry> *named = nullptr)
     {
         PaymentJournal journal(m_mine);
         std::vector<JournalEntry> open = journal.load().open;
         PaymentJournal::TakenIn taken = journal.takeIn(m_copy, open);
         EXPECT_EQ(taken.outcome, expected);
-        if (notBack)
-            *notBack = std::move(taken.notBack);
+        if (named)
+            *named = std::move(taken.named);
         return open;
     }
     // This member's desk works on its holds: its journal written with `open`.
@@ -499,26 +503,56 @@ protected:
                        .trimmed();
         return all.join(u',').toStdString();
     }
+    static std::string sortedHolds(const std::vector<JournalEntry> &open)
+    {
+        QStringList all = QString::fromStdString(holds(open)).split(u',', Qt::SkipEmptyParts);
+        all.sort();
+        return all.join(u',').toStdString();
+    }
+    // A journal file changed as another build would have written it.
+    static void rewrite(const QString &path, const std::function<void(QJsonObject &root)> &change)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        change(root);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(root).toJson());
+    }
     // This member's journal as a build that marked no payments left it: its copies marked by
     // their fingerprints alone, or by their entries' texts too, and taken in at `at`.
     void asLeftByAnEarlierBuild(bool entryMarks, const QString &at)
     {
-        QFile f(m_mine);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        QJsonArray marks;
-        for (const QJsonValue &v : root[QStringLiteral("takenIn")].toArray()) {
-            QJsonObject mark = v.toObject();
-            mark.remove(QStringLiteral("payments"));
-            if (!entryMarks)
-                mark.remove(QStringLiteral("entries"));
-            mark[QStringLiteral("at")] = at;
-            marks.append(mark);
-        }
-        root[QStringLiteral("takenIn")] = marks;
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(root).toJson());
+        rewrite(m_mine, [&](QJsonObject &root) {
+            QJsonArray marks;
+            for (const QJsonValue &v : root[QStringLiteral("takenIn")].toArray()) {
+                QJsonObject mark = v.toObject();
+                mark.remove(QStringLiteral("payments"));
+                if (!entryMarks)
+                    mark.remove(QStringLiteral("entries"));
+                mark[QStringLiteral("at")] = at;
+                marks.append(mark);
+            }
+            root[QStringLiteral("takenIn")] = marks;
+            root.remove(QStringLiteral("settled"));
+        });
+    }
+    // The older desk's journal in the first layout a release wrote: its entries name no
+    // payment replaced and no refund.
+    void olderDeskHoldsInTheFirstLayout(const std::vector<JournalEntry> &held)
+    {
+        ASSERT_NO_FATAL_FAILURE(olderDeskHolds(held));
+        rewrite(m_copy, [](QJsonObject &root) {
+            QJsonArray open;
+            for (const QJsonValue &v : root[QStringLiteral("open")].toArray()) {
+                QJsonObject e = v.toObject();
+                e.remove(QStringLiteral("replaces"));
+                e.remove(QStringLiteral("refund"));
+                open.append(e);
+            }
+            root[QStringLiteral("open")] = open;
+        });
     }
 
     const QString m_copy = m_dir.filePath(QStringLiteral("earlier/journal.json"));
@@ -582,12 +616,12 @@ TEST_F(JournalCopyTest, ACopyIsTakenInByPaymentWhateverItsDeskWroteOnItSince)
 
     // 201 is settled here, with no record by hand.
     holdsHere({open[1]});
-    JournalEntry registered = with(authorising, "record", "30010202");
+    JournalEntry registered = with(authorising, "callGatewayCancel", "30010202");
     registered.payment.idpaymentresult = 202;
     const JournalEntry fresh = payment(203, "", "hold", QTime(10, 0));
     olderDeskHolds({with(cancel, "gatewayCancel", "30010201"), registered, fresh});
     open = signIn(Outcome::merged);
-    EXPECT_EQ(holds(open), "202 record 30010202,203 hold") << "201 stays settled; 202 is the copy's";
+    EXPECT_EQ(holds(open), "202 callGatewayCancel 30010202,203 hold") << "201 stays settled; 202 is the copy's";
     EXPECT_EQ(open[0].payment.orderNo, QStringLiteral("T-202"));
 
     // Here 202 moves on and 203 is worked on; there 203 gets its approval number.
@@ -595,25 +629,17 @@ TEST_F(JournalCopyTest, ACopyIsTakenInByPaymentWhateverItsDeskWroteOnItSince)
     olderDeskHolds({registered, with(fresh, "hold", "30010203"), payment(204, "", "hold", QTime(11, 0))});
     open = signIn(Outcome::merged);
     EXPECT_EQ(holds(open), "202 callCancel 30010202,203 gatewayCancel 30010203,204 hold")
-        << "the copy's 202 is as taken in; of 203, both changed: the step here, with the copy's approval";
+        << "each at its later step, 203 with the copy's approval";
 }
 
 // A copy an earlier build took in without marking its payments, written on by its desk since:
-// after the upgrade no hold settled here comes back, nor one held here twice.
-TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedBringsNoSettledHoldBack)
+// after the upgrade no hold settled here since comes back, nor one held here twice; a hold
+// nothing here marks may have come with that take-in and been settled then, or be one its
+// desk took after: held, and named for its look-up.
+TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedLosesNoHoldAndNamesWhatItCannotPlace)
 {
-    const struct
-    {
-        const char *build;
-        bool entryMarks;
-        const char *afterUpgrade; // the holds once the copy written on since is taken in
-    } builds[] = {
-        // Nothing tells whether 302 changed here since: its step stays, the approval joins it.
-        {"marking whole copies only", false, "302 gatewayCancel 30010302,304 hold"},
-        {"marking entries by their text", true, "302 record 30010302,304 hold"},
-    };
-    for (const auto &b : builds) {
-        SCOPED_TRACE(b.build);
+    for (const bool entryMarks : {false, true}) {
+        SCOPED_TRACE(entryMarks ? "marking entries by their text" : "marking whole copies only");
         QFile::remove(m_mine);
         const JournalEntry byHand = payment(301, "", "gatewayCancel", QTime(9, 0));
         const JournalEntry stillHeld = payment(302, "", "gatewayCancel", QTime(9, 10));
@@ -621,30 +647,152 @@ TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedBringsNoSettledHo
         olderDeskHolds({byHand, stillHeld, settledThen});
         std::vector<JournalEntry> open = signIn(Outcome::merged);
         ASSERT_EQ(open.size(), 3u);
-        // That build settles 301 by hand and 303 its own way; the copy was taken in at 10:00.
+        // That build settles 301 by hand and 303 its own way.
         PaymentJournal settling(m_mine);
         settling.load();
         ASSERT_TRUE(settling.noteByHand(open[0], QStringLiteral("결제사에서 취소됨"), {open[1], open[2]}));
         holdsHere({open[1]});
-        ASSERT_NO_FATAL_FAILURE(asLeftByAnEarlierBuild(b.entryMarks, QStringLiteral("2026-12-15T10:00:00")));
+        ASSERT_NO_FATAL_FAILURE(asLeftByAnEarlierBuild(entryMarks, QStringLiteral("2026-12-15T10:00:00")));
 
-        // The upgrade; the older desk wrote on every payment, and took 304 at 11:00.
+        // The upgrade; the older desk wrote on every payment, and took 304.
         olderDeskHolds({with(byHand, "gatewayCancel", "30010301"), with(stillHeld, "record", "30010302"),
                         with(settledThen, "hold", "30010303"), payment(304, "", "hold", QTime(11, 0))});
-        std::vector<JournalEntry> notBack;
-        open = signIn(Outcome::merged, &notBack);
-        EXPECT_EQ(holds(open), b.afterUpgrade);
-        // 303 was held there before the copy came here: settled here, by the PC's dates only.
-        EXPECT_EQ(holds(notBack), "303 hold 30010303") << "told, not held again";
+        std::vector<JournalEntry> named;
+        open = signIn(Outcome::merged, &named);
+        EXPECT_EQ(holds(open), "302 record 30010302,303 hold 30010303,304 hold");
+        EXPECT_EQ(holds(named), "303 hold 30010303,304 hold") << "held: only their look tells";
 
         // 302 is settled here after the upgrade; the older desk writes on it again.
-        holdsHere({open[1]});
+        ASSERT_EQ(open.size(), 3u);
+        holdsHere({open[1], open[2]});
         olderDeskHolds({with(stillHeld, "callCancel", "30010302"), with(settledThen, "hold", "30010303"),
                         payment(304, "", "hold", QTime(11, 0)), payment(305, "", "hold", QTime(12, 0))});
-        open = signIn(Outcome::merged, &notBack);
-        EXPECT_EQ(holds(open), "304 hold,305 hold");
-        EXPECT_TRUE(notBack.empty()) << "303 was told before: " << holds(notBack);
+        open = signIn(Outcome::merged, &named);
+        EXPECT_EQ(holds(open), "303 hold 30010303,304 hold,305 hold");
+        EXPECT_TRUE(named.empty()) << "told before: " << holds(named);
     }
+}
+
+// Two desks of one member, the other writing on its journal in an earlier folder, taken in
+// at each sign-in here, their clocks as they may be. Whatever either PC's date says, no hold
+// the other desk holds is lost, no hold settled here comes back, no step goes back in its
+// chain, and each hold keeps the newest amount and approval number either side wrote.
+TEST_F(JournalCopyTest, CopiesAreMergedByWhatThePaymentsCarryWhateverEitherClockSays)
+{
+    enum class First { thisBuild, wholeCopyMarks, entryMarks };
+    const struct
+    {
+        const char *what;
+        int days; // the other desk's clock against this one's
+    } clocks[] = {{"clocks equal", 0}, {"the other desk's clock 3 days behind", -3}, {"3 days ahead", 3}};
+    const struct
+    {
+        const char *what;
+        First first;
+    } firsts[] = {{"first taken in by this build", First::thisBuild},
+                  {"first taken in by a build marking whole copies, from a copy in the first layout", First::wholeCopyMarks},
+                  {"first taken in by a build marking entries, from a copy in the first layout", First::entryMarks}};
+    // One side moves the steps on, the other fills in what its look read (the approval number).
+    const auto movedOn = [](JournalEntry e) {
+        static const std::map<QString, QString> next{{QStringLiteral("gatewayCancel"), QStringLiteral("record")},
+                                                     {QStringLiteral("payCard"), QStringLiteral("callCancel")},
+                                                     {QStringLiteral("refund"), QStringLiteral("settle")}};
+        e.detail.step = next.at(e.detail.step);
+        e.payment.amount = 22000;
+        return e;
+    };
+    const auto approved = [](JournalEntry e) {
+        e.payment.authno = QStringLiteral("3001%1").arg(e.payment.idpaymentresult, 4, 10, QLatin1Char('0'));
+        return e;
+    };
+    const auto of = [](const std::vector<JournalEntry> &open, int id) {
+        const auto it = std::find_if(open.begin(), open.end(),
+                                     [id](const JournalEntry &e) { return e.payment.idpaymentresult == id; });
+        EXPECT_NE(it, open.end()) << id;
+        return it == open.end() ? JournalEntry() : *it;
+    };
+    const std::string newest = "401 record 30010401,402 callCancel 30010402,403 settle 30010403,405 hold 30010405";
+
+    for (const auto &c : clocks)
+        for (const auto &f : firsts)
+            for (const bool settledBefore : {true, false})
+                for (const bool movedHere : {true, false}) {
+                    SCOPED_TRACE(std::string(c.what) + ", " + f.what + (settledBefore ? ", settled here before" : ", settled here after")
+                                 + (movedHere ? ", steps moved on here" : ", steps moved on there"));
+                    QFile::remove(m_mine);
+                    QFile::remove(m_copy);
+                    // What the other desk holds, dated by its clock.
+                    const auto there = [&c](int id, const char *step, QTime at, const char *authno = "") {
+                        JournalEntry e = payment(id, "", step, at, authno);
+                        e.detail.since = e.detail.since.addDays(c.days);
+                        e.detail.refund = e.detail.step == QLatin1String("refund");
+                        return e;
+                    };
+                    const auto thereWrites = [&](const std::vector<JournalEntry> &held) {
+                        if (f.first == First::thisBuild)
+                            olderDeskHolds(held);
+                        else
+                            olderDeskHoldsInTheFirstLayout(held);
+                    };
+                    JournalEntry refund = there(403, "refund", QTime(9, 0));
+                    refund.payment.amount = 0; // held by its id alone
+                    const std::vector<JournalEntry> first{there(401, "gatewayCancel", QTime(9, 0)),
+                                                          there(402, "payCard", QTime(9, 0)), refund,
+                                                          there(404, "gatewayCancel", QTime(9, 0))};
+                    ASSERT_NO_FATAL_FAILURE(thereWrites(first));
+                    std::vector<JournalEntry> open = signIn(Outcome::merged);
+                    ASSERT_EQ(open.size(), 4u);
+                    if (f.first != First::thisBuild) {
+                        ASSERT_NO_FATAL_FAILURE(
+                            asLeftByAnEarlierBuild(f.first == First::entryMarks, QStringLiteral("2026-12-15T10:00:00")));
+                    }
+
+                    // Both desks work on. This one holds 406 itself; settled before, it and 404 go.
+                    std::vector<JournalEntry> here;
+                    for (const int id : {401, 402, 403})
+                        here.push_back(movedHere ? movedOn(of(open, id)) : approved(of(open, id)));
+                    const JournalEntry own = payment(406, "", "gatewayCancel", QTime(11, 0), "30010406");
+                    here.push_back(own);
+                    if (!settledBefore)
+                        here.push_back(of(open, 404));
+                    ASSERT_NO_FATAL_FAILURE(holdsHere(here));
+                    if (settledBefore) {
+                        here.pop_back();
+                        ASSERT_NO_FATAL_FAILURE(holdsHere(here));
+                    }
+                    // The other desk writes on 404, came to hold 406 too, and takes 405.
+                    std::vector<JournalEntry> theirs;
+                    for (std::size_t i = 0; i < 3; ++i)
+                        theirs.push_back(movedHere ? approved(first[i]) : movedOn(first[i]));
+                    theirs.push_back(there(404, "record", QTime(9, 0), "30010404"));
+                    theirs.push_back(there(406, "gatewayCancel", QTime(11, 0), "30010406"));
+                    theirs.push_back(there(405, "hold", QTime(11, 0), "30010405"));
+                    ASSERT_NO_FATAL_FAILURE(thereWrites(theirs));
+
+                    std::vector<JournalEntry> named;
+                    open = signIn(Outcome::merged, &named);
+                    EXPECT_EQ(sortedHolds(open),
+                              settledBefore ? newest
+                                            : "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
+                                              "404 record 30010404,405 hold 30010405,406 gatewayCancel 30010406");
+                    EXPECT_EQ(of(open, 403).payment.amount, 22000);
+                    EXPECT_TRUE(of(open, 403).detail.refund);
+                    // A copy only a build that marked no payments took in: 405 may have come then.
+                    EXPECT_EQ(holds(named), f.first == First::thisBuild ? "" : "405 hold 30010405");
+
+                    // Settled after: 404 and 406 go here. The other desk holds on and takes 407.
+                    if (!settledBefore) {
+                        std::erase_if(open, [](const JournalEntry &e) {
+                            return e.payment.idpaymentresult == 404 || e.payment.idpaymentresult == 406;
+                        });
+                        ASSERT_NO_FATAL_FAILURE(holdsHere(open));
+                    }
+                    theirs.push_back(there(407, "hold", QTime(12, 0)));
+                    ASSERT_NO_FATAL_FAILURE(thereWrites(theirs));
+                    open = signIn(Outcome::merged, &named);
+                    EXPECT_EQ(sortedHolds(open), newest + ",407 hold");
+                    EXPECT_TRUE(named.empty()) << holds(named);
+                }
 }
 
 } // namespace

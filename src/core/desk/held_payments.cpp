@@ -131,14 +131,14 @@ QStringList takeInEarlierJournals(PaymentJournal &journal, std::vector<JournalEn
             qInfo().noquote() << "payment journal:"
                               << (taken->outcome == Outcome::merged ? "took in" : "taken in before:")
                               << file;
-            if (!taken->notBack.empty()) {
+            if (!taken->named.empty()) {
                 QStringList names;
-                for (const JournalEntry &e : taken->notBack)
+                for (const JournalEntry &e : taken->named)
                     names << QStringLiteral("- ") + HeldPayments::nameOf(e);
                 alert << QStringLiteral(
-                             "이전 폴더의 결제 기록 파일을 합치면서, 예전에 이 직원의 결제 기록으로 "
-                             "가져와 처리한 것으로 보이는 결제는 다시 가져오지 않았습니다.\n%1\n%2\n"
-                             "결제사에서 처리를 마치지 못한 결제가 아닌지 확인하세요.")
+                             "이전 폴더의 결제 기록 파일을 합치면서, 이 PC에서 이미 처리했는지 또는 어느 "
+                             "기록이 최신인지 알 수 없는 결제를 미처리 결제로 두었습니다.\n%1\n%2\n"
+                             "호출 목록의 '미처리 결제'에서 서버의 결제 기록을 조회해 확인하세요.")
                              .arg(file, names.join(u'\n'));
             }
             if (taken->stays.isEmpty())

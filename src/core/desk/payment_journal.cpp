@@ -25,6 +25,8 @@ constexpr int kVersion = 1;
 constexpr int kByHandKept = 200;
 // Copies taken in: a member has a few earlier folders at most.
 constexpr int kTakenInKept = 50;
+// Payments settled here, by each of their names: more than a member's desk settles in months.
+constexpr int kSettledKept = 2000;
 
 QJsonObject entryJson(const JournalEntry &e)
 {
@@ -106,17 +108,73 @@ bool sharesKey(const QStringList &a, const QStringList &b)
     return std::any_of(a.begin(), a.end(), [&b](const QString &k) { return b.contains(k); });
 }
 
+// The steps of each chain a hold goes through, in the order its chain takes them: a charge
+// no call pays any more is settled, cancelled at the gateway, then on the server's record;
+// a 환불 goes the same way once DRCALLREFUND is sent; a 취소 cancels the call's payment at the
+// gateway, then the call, or records the cancel when the call is given up. A plain hold
+// ("hold") comes before any step.
+const std::vector<QStringList> &chains()
+{
+    static const QString plain = QStringLiteral("hold");
+    static const std::vector<QStringList> all{
+        {plain, held_step::payCard, held_step::settle, held_step::gatewayCancel, held_step::record},
+        {held_step::refund, held_step::settle, held_step::gatewayCancel, held_step::record},
+        {plain, held_step::payCard, held_step::callGatewayCancel, held_step::callCancel, held_step::record},
+    };
+    return all;
+}
+
+// Negative when `a` comes before `b` in a chain, positive after, 0 the same step; none when
+// no chain takes both.
+std::optional<int> stepOrder(QString a, QString b)
+{
+    if (a.isEmpty())
+        a = QStringLiteral("hold");
+    if (b.isEmpty())
+        b = QStringLiteral("hold");
+    if (a == b)
+        return 0;
+    for (const QStringList &chain : chains())
+        if (const qsizetype i = chain.indexOf(a), j = chain.indexOf(b); i >= 0 && j >= 0)
+            return int(i - j);
+    return std::nullopt;
+}
+
+// Two entries of one payment that say different things where both say something.
+bool disagree(const JournalEntry &a, const JournalEntry &b)
+{
+    const auto differ = [](const auto &x, const auto &y, const auto &none) { return x != none && y != none && x != y; };
+    return differ(a.payment.idpaymentresult, b.payment.idpaymentresult, 0)
+           || differ(a.payment.authno, b.payment.authno, QString())
+           || differ(a.payment.orderNo, b.payment.orderNo, QString())
+           || differ(a.payment.amount, b.payment.amount, 0) || differ(a.detail.iddrcall, b.detail.iddrcall, 0)
+           || differ(a.detail.idpayment, b.detail.idpayment, 0);
+}
+
+struct Newer
+{
+    JournalEntry entry;
+    bool told = true; // false: nothing the payments carry tells which is newer
+};
+
 // Of two entries of one payment, the newer, completed with what only the other knows (an
-// approval number, a payment id). The copy's is newer when its desk changed it since it was
-// taken in and this one is as taken in; this one, when the copy's is as taken in; else the
-// later hold (its desk held the payment anew at a later step), this one when that is unknown.
-JournalEntry newerOf(const JournalEntry &here, const JournalEntry &copy, const std::set<QString> &asTakenIn)
+// approval number, a payment id, an amount). Told by what the entries carry, never by a PC's
+// date: the later step of their chain; at one step, the one its desk changed since it was
+// taken in while the other stands as taken in. Where that cannot tell (no chain takes both
+// steps, or both changed what they say at one step), this one, not told.
+Newer newerOf(const JournalEntry &here, const JournalEntry &copy, const std::set<QString> &asTakenIn)
 {
     const bool copyAsTaken = asTakenIn.count(entryMark(copy)) != 0;
     const bool hereAsTaken = asTakenIn.count(entryMark(here)) != 0;
-    const bool laterHold = copy.detail.since.isValid() && here.detail.since.isValid()
-                           && copy.detail.since > here.detail.since;
-    const bool copyNewer = !copyAsTaken && (hereAsTaken || laterHold);
+    const std::optional<int> order = stepOrder(here.detail.step, copy.detail.step);
+    bool copyNewer = false;
+    bool told = true;
+    if (order && *order != 0)
+        copyNewer = *order < 0;
+    else if (copyAsTaken != hereAsTaken)
+        copyNewer = hereAsTaken;
+    else
+        told = order && !disagree(here, copy);
     JournalEntry newer = copyNewer ? copy : here;
     const JournalEntry &other = copyNewer ? here : copy;
     const auto fill = [](auto &field, const auto &from, const auto &none) {
@@ -131,10 +189,20 @@ JournalEntry newerOf(const JournalEntry &here, const JournalEntry &copy, const s
     fill(newer.detail.idpayment, other.detail.idpayment, 0);
     fill(newer.detail.replaces, other.detail.replaces, 0);
     newer.detail.refund = newer.detail.refund || other.detail.refund;
-    // First held at the earlier of the two.
+    // First held at the earlier of the two: a look that goes by it looks further back, never less.
     if (!newer.detail.since.isValid() || (other.detail.since.isValid() && other.detail.since < newer.detail.since))
         newer.detail.since = other.detail.since;
-    return newer;
+    return {std::move(newer), told};
+}
+
+// The payments `open` holds, by every name.
+std::set<QString> keysOf(const std::vector<JournalEntry> &open)
+{
+    std::set<QString> keys;
+    for (const JournalEntry &e : open)
+        for (const QString &k : paymentKeys(e))
+            keys.insert(k);
+    return keys;
 }
 
 // The payments of the entries of `list` (a by-hand record).
@@ -152,9 +220,8 @@ void addKeysOf(const QJsonArray &list, std::set<QString> &keys)
 void markHeldHere(QJsonArray &takenIn, const std::vector<JournalEntry> &open)
 {
     QJsonArray held;
-    for (const JournalEntry &e : open)
-        for (const QString &k : paymentKeys(e))
-            held.append(k);
+    for (const QString &k : keysOf(open))
+        held.append(k);
     for (qsizetype i = 0; i < takenIn.size(); ++i) {
         QJsonObject copy = takenIn[i].toObject();
         if (copy.contains(QLatin1String("payments")) || copy.contains(QLatin1String("heldHere")))
@@ -170,6 +237,7 @@ struct JournalRead
     QJsonArray registrations;
     QJsonArray byHand;
     QJsonArray takenIn;
+    QStringList settled;
     QString fingerprint; // of the bytes read, whether they read as a journal or not
     QString why;         // "" when it reads
 };
@@ -213,6 +281,10 @@ JournalRead readJournal(const QString &path)
     read.registrations = registrations.toArray();
     read.byHand = root.value(QStringLiteral("byHand")).toArray();
     read.takenIn = root.value(QStringLiteral("takenIn")).toArray();
+    // Only marks: one that does not read marks nothing, and its hold is held if it comes back.
+    for (const QJsonValue &v : root.value(QStringLiteral("settled")).toArray())
+        if (v.isString())
+            read.settled << v.toString();
     return read;
 }
 
@@ -251,6 +323,8 @@ PaymentJournal::Loaded PaymentJournal::load()
         loaded.registrations = std::move(read.registrations);
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
         m_takenIn = read.takenIn;
+        m_settled = read.settled;
+        m_heldKeys = keysOf(loaded.open);
         markHeldHere(m_takenIn, loaded.open);
         return loaded;
     }
@@ -273,68 +347,62 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     if (!theirs.why.isEmpty())
         return {Outcome::unreadable, theirs.why, {}};
     // What the copies taken in before say: the entries' texts and the payments they held then
-    // (a payment held here once and no longer is settled here), and when this copy was taken
-    // in by a build that marked no payments.
+    // (a payment held here once and no longer is settled here), with the payments settled
+    // here and by hand; and whether only a build that marked no payments took this copy in.
     const QString file = QDir::toNativeSeparators(other);
     std::set<QString> asTakenIn;
-    std::set<QString> heldBefore; // or settled by hand
-    bool payMarked = false;
-    QDateTime unmarkedAt;
+    std::set<QString> settled(m_settled.begin(), m_settled.end());
+    bool takenMarked = false;
+    bool takenUnmarked = false;
     for (const QJsonValue &copy : std::as_const(m_takenIn)) {
         for (const QJsonValue &mark : copy[entries].toArray())
             asTakenIn.insert(mark.toString());
         for (const QLatin1String list : {payments, QLatin1String("heldHere")})
             for (const QJsonValue &key : copy[list].toArray())
-                heldBefore.insert(key.toString());
-        if (copy[QLatin1String("file")].toString() != file)
-            continue;
-        if (copy.toObject().contains(payments)) {
-            payMarked = true;
-            continue;
-        }
-        const QDateTime at = QDateTime::fromString(copy[QLatin1String("at")].toString(), Qt::ISODate);
-        if (at.isValid() && (!unmarkedAt.isValid() || at > unmarkedAt))
-            unmarkedAt = at;
+                settled.insert(key.toString());
+        if (copy[QLatin1String("file")].toString() == file)
+            (copy.toObject().contains(payments) ? takenMarked : takenUnmarked) = true;
     }
+    takenUnmarked = takenUnmarked && !takenMarked;
     if (m_byHand)
-        addKeysOf(QJsonDocument::fromJson(*m_byHand).array(), heldBefore);
-    addKeysOf(theirs.byHand, heldBefore);
-    if (payMarked)
-        unmarkedAt = QDateTime();
+        addKeysOf(QJsonDocument::fromJson(*m_byHand).array(), settled);
+    addKeysOf(theirs.byHand, settled);
 
     QJsonArray marks;
     QJsonArray keys;
     std::vector<JournalEntry> both = open;
-    std::vector<JournalEntry> notBack;
+    std::vector<JournalEntry> named;
     for (JournalEntry &e : theirs.open) {
         const QString mark = entryMark(e);
-        const QStringList named = paymentKeys(e);
+        const QStringList paymentNames = paymentKeys(e);
         marks.append(mark);
-        for (const QString &k : named)
+        for (const QString &k : paymentNames)
             keys.append(k);
         // Held here: one hold of it, the newer.
-        const auto here = std::find_if(both.begin(), both.end(),
-                                       [&named](const JournalEntry &b) { return sharesKey(paymentKeys(b), named); });
+        const auto here = std::find_if(both.begin(), both.end(), [&paymentNames](const JournalEntry &b) {
+            return sharesKey(paymentKeys(b), paymentNames);
+        });
         if (here != both.end()) {
-            *here = newerOf(*here, e, asTakenIn);
+            Newer newer = newerOf(*here, e, asTakenIn);
+            if (!newer.told)
+                named.push_back(newer.entry);
+            *here = std::move(newer.entry);
             marks.append(entryMark(*here)); // as it stands here now
             continue;
         }
-        // Held here before and no longer, or settled by hand: settled here, whatever the
+        // Held here before and no longer, settled here, or by hand: settled, whatever the
         // copy's desk wrote on it since.
-        if (asTakenIn.count(mark) != 0 || std::any_of(named.begin(), named.end(),
-                                                      [&heldBefore](const QString &k) { return heldBefore.count(k) != 0; }))
+        if (asTakenIn.count(mark) != 0 || std::any_of(paymentNames.begin(), paymentNames.end(),
+                                                      [&settled](const QString &k) { return settled.count(k) != 0; }))
             continue;
         // The same hold in both (a copied file) comes back once.
         const QJsonObject json = entryJson(e);
         if (std::any_of(both.begin(), both.end(), [&json](const JournalEntry &b) { return entryJson(b) == json; }))
             continue;
-        // Its desk held it before this copy was taken in unmarked: it came here then, and is
-        // settled here by all that is known. Told, not held again: only the PC's dates say so.
-        if (unmarkedAt.isValid() && e.detail.since.isValid() && e.detail.since <= unmarkedAt) {
-            notBack.push_back(std::move(e));
-            continue;
-        }
+        // Nothing here marks it: held. A copy a build that marked no payments took in may
+        // have brought it here then and this desk settled it since; only its look tells.
+        if (takenUnmarked)
+            named.push_back(e);
         both.push_back(std::move(e));
     }
     std::vector<QJsonValue> byHand;
@@ -370,7 +438,7 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
         return {Outcome::notWritten, {}, {}};
     }
     open = std::move(both);
-    return {Outcome::merged, {}, removeCopy(other), std::move(notBack)};
+    return {Outcome::merged, {}, removeCopy(other), std::move(named)};
 }
 
 bool PaymentJournal::write(const std::vector<JournalEntry> &open)
@@ -414,7 +482,24 @@ bool PaymentJournal::save(const std::vector<JournalEntry> &open)
         root.insert(QStringLiteral("byHand"), QJsonDocument::fromJson(*m_byHand).array());
     if (!m_takenIn.isEmpty())
         root.insert(QStringLiteral("takenIn"), m_takenIn);
-    return journal_file::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), "payment journal");
+    // A payment held here and no more is settled here: marked so in the file, whatever copy of
+    // it is taken in later. Held again, it is no longer.
+    const std::set<QString> held = keysOf(open);
+    QStringList settled = m_settled;
+    for (const QString &k : m_heldKeys)
+        if (held.count(k) == 0 && !settled.contains(k))
+            settled << k;
+    settled.removeIf([&held](const QString &k) { return held.count(k) != 0; });
+    if (settled.size() > kSettledKept)
+        settled.remove(0, settled.size() - kSettledKept);
+    if (!settled.isEmpty())
+        root.insert(QStringLiteral("settled"), QJsonArray::fromStringList(settled));
+
+    if (!journal_file::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), "payment journal"))
+        return false;
+    m_settled = std::move(settled);
+    m_heldKeys = held;
+    return true;
 }
 
 } // namespace tavlin

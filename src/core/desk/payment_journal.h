@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tavlin {
@@ -59,7 +61,8 @@ struct JournalEntry
 
 // The payments a crash must not lose, kept on disk: every held payment (order number,
 // amount, call, payment ids, the step it waits on; never card data), rewritten whole and
-// atomically at each change, plus the holds the operator settled by hand.
+// atomically at each change, plus the holds the operator settled by hand and the payments
+// settled here.
 class PaymentJournal final
 {
 public:
@@ -88,21 +91,23 @@ public:
         Outcome outcome = Outcome::merged;
         QString why;   // unreadable: what the reading said
         QString stays; // merged, now or before: why the copy could not be removed ("" gone)
-        // merged: holds of a copy taken in before by a build that marked no payments, which
-        // its desk held before then and this journal holds no more: settled here by all the
-        // PC's dates say, so not held again, but for the operator to hear of.
-        std::vector<JournalEntry> notBack = {};
+        // merged: holds whose side nothing the payments carry tells, for the operator to hear
+        // of; each held, so that its own look (the server's payment record) settles it. One
+        // of a copy that only a build that marked no payments took in before, which may have
+        // come here then and been settled since; one held in both whose two versions neither
+        // follow in one chain nor differ only where one of them says nothing.
+        std::vector<JournalEntry> named = {};
     };
     // Takes in the journal of the same member at `other` (one an earlier build left in
     // another folder): its open entries and its by-hand record, written here with `open`,
     // which then holds them, and with the copy's fingerprint, its entries' marks and the
     // payments it held; `other` is then removed. Entries are taken by the payment they hold
-    // (its payment id or order number): one held here keeps one hold, the newer of the two
-    // completed with what only the other knows; one held here before and no longer, or
-    // settled by hand, is settled here and never comes back, whatever its desk wrote on it
-    // since. A copy that stays unchanged
-    // is taken in before. An unreadable `other`, or one this journal cannot be written with,
-    // stays as it was.
+    // (its payment id or order number), never by a PC's date: one held here keeps one hold,
+    // the newer of the two (the later step of its chain) completed with what only the other
+    // knows; one held here before and no longer, marked settled, or settled by hand, is
+    // settled here and never comes back, whatever its desk wrote on it since. A copy that
+    // stays unchanged is taken in before. An unreadable `other`, or one this journal cannot
+    // be written with, stays as it was.
     TakenIn takeIn(const QString &other, std::vector<JournalEntry> &open);
 
     // False when the file could not be written (the old one stays as it was).
@@ -120,6 +125,8 @@ private:
     QJsonArray m_registrations;         // as an earlier build wrote them, until taken out
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
     QJsonArray m_takenIn;               // the copies taken in, by fingerprint, entry and payment
+    QStringList m_settled;              // the payments settled here, by every name
+    std::set<QString> m_heldKeys;       // the payments held as last read or written
 };
 
 } // namespace tavlin
