@@ -3,6 +3,8 @@
 #include "board/board_test_rows.h"
 #include "recording_host.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace tavlin::call_editor {
@@ -189,8 +191,8 @@ TEST(CallLookUp, OneRowStampedAheadIsNotKept)
 
 // The look-up reads the days around every clock at the sending and now, one CALLLISTGET after
 // another, none longer than the bound: a Date that jumped from 1970 to today meanwhile makes
-// two short reads, never one of 20,000 days; the rows of all of them are the look-up's, and
-// the Date of their replies, today's, lies in the days read.
+// two short reads, never one of 20,000 days; the rows of all of them are the look-up's (a call
+// listed by two of them once), and the Date of their replies, today's, lies in the days read.
 TEST(CallLookUp, TheLookUpReadsEveryClocksDaysApart)
 {
     testing::RecordingHost host;
@@ -203,24 +205,32 @@ TEST(CallLookUp, TheLookUpReadsEveryClocksDaysApart)
     QObject receiver;
     lookUpCallsSince(host, &receiver, QStringLiteral("11"), sent, {},
                      [&](LookedUp up) { found = std::move(up); }, [] { FAIL() << "lost"; });
-    const auto row = [](int iddrcall, const char *regdate) {
-        json::JsonOut r = board_test::row(iddrcall, 1);
-        r["regdate"] = r["updatedate"] = regdate;
-        const json::JsonOut reply{{"result", 0}, {"data", {{"list", json::JsonOut::array({r})}}}};
+    const auto rows = [](std::vector<std::pair<int, const char *>> listed) {
+        json::JsonOut list = json::JsonOut::array();
+        for (const auto &[iddrcall, regdate] : listed) {
+            json::JsonOut r = board_test::row(iddrcall, 1);
+            r["regdate"] = r["updatedate"] = regdate;
+            list.push_back(r);
+        }
+        const json::JsonOut reply{{"result", 0}, {"data", {{"list", list}}}};
         return ReplyBytes(QByteArray::fromStdString(json::dump(reply)));
     };
     ASSERT_EQ(host.server.count(QStringLiteral("CALLLISTGET")), 1) << "one read at a time";
     EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
               R"({"data":{"branch":"11","dateBegin":"1970-01-01","dateEnd":"1970-01-03",)"
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
-    host.server.answer(QStringLiteral("CALLLISTGET"), row(7, "1970-01-02 09:00:00"));
+    host.server.answer(QStringLiteral("CALLLISTGET"), rows({{7, "1970-01-02 09:00:00"}}));
     EXPECT_EQ(host.server.last(QStringLiteral("CALLLISTGET")).body.toStdString(),
               R"({"data":{"branch":"11","dateBegin":"2026-12-14","dateEnd":"2026-12-16",)"
               R"("state":"0,1,2,3,4,5,6,7,8,9,10"}})");
-    host.server.answer(QStringLiteral("CALLLISTGET"), row(8, "2026-12-15 09:59:00"));
+    // Call 7 registered again between the two reads: listed by both, it is one call, as the
+    // later read has it.
+    host.server.answer(QStringLiteral("CALLLISTGET"),
+                       rows({{7, "2026-12-15 09:58:00"}, {8, "2026-12-15 09:59:00"}}));
     ASSERT_TRUE(found);
     ASSERT_EQ(found->rows.size(), 2u);
     EXPECT_EQ(found->rows[0].iddrcall, 7);
+    EXPECT_EQ(found->rows[0].regdate(), "2026-12-15 09:58:00");
     EXPECT_EQ(found->rows[1].iddrcall, 8);
     EXPECT_TRUE(found->certain);
 }
@@ -350,6 +360,101 @@ TEST(CallLookUp, ARowIsRuledOutForSureOnlyByTheOfficesOwnRegistrationTime)
             offered.push_back(r.iddrcall);
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(noneOfThem(found, true), c.none);
+    }
+}
+
+// One new row with the call's places and fee is the call, without asking, only where the list
+// before the sending was read and could have held it: a row registered on a day that list did
+// not cover may be an old call it never showed.
+TEST(CallLookUp, OneNewRowIsTheCallOnlyWhereTheListBeforeCouldHaveHeldIt)
+{
+    DrCall sent;
+    sent.idbranch = 11;
+    sent.idstaff = 5;
+    sent.cid = "01012345678";
+    const auto row = [](const char *registered, int fee = 0) {
+        DrCallItem r;
+        r.iddrcall = 905;
+        r.idbranch = 11;
+        r.idstaff = 5;
+        r.fee = fee;
+        r.setTexts({"", registered, "", "", "", "", "01012345678"});
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        DrCallItem row;
+        bool listRead;
+        bool toldApart;
+    } cases[] = {
+        {"registered on a day the list before read", row("2026-12-15 10:00:30"), true, true},
+        {"registered on a day it did not read", row("2027-01-14 10:00:30"), true, false},
+        {"the list before unread", row("2026-12-15 10:00:30"), false, false},
+        {"another fee", row("2026-12-15 10:00:30", 25000), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListedBefore before;
+        before.read = c.listRead;
+        before.days = {{kToday.addDays(-1), kToday.addDays(1)}};
+        const RegistrationCandidates found = registrationCandidates({c.row}, sent, before, {});
+        ASSERT_EQ(found.rows.size(), 1u) << "it may be the call all the same";
+        EXPECT_EQ(found.toldApart, c.toldApart);
+    }
+}
+
+// The server's time at the sending, which rules old rows out, is the office's newest
+// registration time known before it, made no later by the last Date trusted (another machine
+// may stand a little behind); a Date alone stands for it only as such, and nothing known
+// rules nothing out. The list before unread, the bound holds all the same.
+TEST(CallLookUp, TheServerTimeAtTheSendingIsTheOfficesNewestRegistrationBoundedByATrustedDate)
+{
+    const QDateTime pc(kToday, QTime(10, 0));
+    const QDateTime registered(kToday, QTime(9, 40));
+    const auto date = [](const QDateTime &at) {
+        return QLocale::c().toString(at.toUTC(), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'").toLatin1();
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<QDateTime> dateSaid; // the trusted Date's time, this PC agreeing
+        bool registrationKnown;
+        bool listRead;
+        std::optional<QDateTime> serverAt;
+        bool byDateAlone;
+    } cases[] = {
+        {"the office's registration time, a Date after it", pc, true, true, registered, false},
+        {"a Date minutes behind the office's registration time", registered.addSecs(-300), true, true,
+         registered.addSecs(-300), false},
+        {"a Date alone", pc, false, true, pc, true},
+        {"the registration time alone", std::nullopt, true, true, registered, false},
+        {"nothing known", std::nullopt, false, true, std::nullopt, false},
+        {"the list before unread", pc, true, false, registered, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingHost host;
+        host.clock = pc;
+        host.serverAheadMs = std::nullopt;
+        if (c.dateSaid)
+            host.ownClock.noteDate(date(*c.dateSaid), pc);
+        if (c.registrationKnown)
+            host.ownClock.noteWritten({registered, registered.addSecs(-600)}, {registered, registered.addSecs(-600)},
+                                      pc);
+        DrCall toSend;
+        toSend.idbranch = 11;
+        std::optional<ListedBefore> before;
+        QObject receiver;
+        readListedBefore(host, &receiver, toSend, [&](ListedBefore b) { before = std::move(b); });
+        if (c.listRead)
+            host.server.answer(QStringLiteral("CALLLISTGET"), R"({"result":0,"data":{"list":[]}})");
+        else
+            host.server.answer(QStringLiteral("CALLLISTGET"), std::nullopt);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->read, c.listRead);
+        EXPECT_EQ(before->serverAt, c.serverAt);
+        EXPECT_EQ(before->serverAtByDateAlone, c.byDateAlone);
     }
 }
 

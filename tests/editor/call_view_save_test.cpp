@@ -2,12 +2,15 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include "board/board_test_rows.h"
 #include "call_view_test_fixture.h"
 #include "core/net/outcome_requests.h"
 #include "core/payment/payment_cancel.h"
 #include "core/desk/held_payments.h"
 #include "core/screen_base/screen_host.h"
+#include "core/desk/registration_look_up.h"
 #include "core/desk/unknown_registrations.h"
 #include "records/people/staff.h"
 #include "qt_test_helpers.h"
@@ -42,6 +45,19 @@ PaymentResult approval(int id = kPaidId, int amount = 16500, int vat = 1500)
 json::JsonOut paymentResultJson(PaymentResult r)
 {
     return ok(r.toJson());
+}
+
+// The branches' unused card payments: the approval kPaidId among them, or none.
+json::JsonOut unusedPayments(bool listed)
+{
+    if (!listed)
+        return json::JsonOut{{"result", 0}, {"message", ""}, {"data", json::JsonOut::array()}};
+    return json::JsonOut{{"result", 1},
+                         {"message", ""},
+                         {"data", json::JsonOut::array({json::JsonOut{{"idpaymentresult", kPaidId},
+                                                                      {"idbranch", kMain},
+                                                                      {"idcustomer", 41},
+                                                                      {"phoneNo", "01012345678"}}})}};
 }
 
 // The board's list row of the call `sent` became as order `iddrcall`, taken at `regdate`.
@@ -114,6 +130,21 @@ protected:
     {
         auto ctl = newCall();
         ctl->onPayTypeSelect(cardIndex);
+        return ctl;
+    }
+    // A card-paid new call whose DRCALLREG got no reply, from a clean slate; its look-up's
+    // list read is out.
+    std::unique_ptr<DrCallViewController> paidCallWithItsReplyLost()
+    {
+        m_server.sent.clear();
+        m_awaited.clear();
+        m_questions.clear();
+        DataHome::pendingCardPayments.reset();
+        UnknownRegistrations::clear();
+        auto ctl = paidCall();
+        ctl->onRegisterSelect(1);
+        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
+        closeAlert();
         return ctl;
     }
     std::unique_ptr<DrCallViewController> paidCall()
@@ -1597,14 +1628,7 @@ TEST_F(CallViewSaveTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
     const auto unusedReply = [](Unused unused) -> std::optional<json::JsonOut> {
         if (unused == Unused::unread)
             return std::nullopt;
-        if (unused == Unused::notListed)
-            return json::JsonOut{{"result", 0}, {"message", ""}, {"data", json::JsonOut::array()}};
-        return json::JsonOut{{"result", 1},
-                             {"message", ""},
-                             {"data", json::JsonOut::array({json::JsonOut{{"idpaymentresult", kPaidId},
-                                                                          {"idbranch", kMain},
-                                                                          {"idcustomer", 41},
-                                                                          {"phoneNo", "01012345678"}}})}};
+        return unusedPayments(unused == Unused::listed);
     };
     const struct
     {
@@ -1624,16 +1648,8 @@ TEST_F(CallViewSaveTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
     cardPolicy(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_server.sent.clear();
-        m_awaited.clear();
-        m_questions.clear();
         m_alerts.clear();
-        DataHome::pendingCardPayments.reset();
-        UnknownRegistrations::clear();
-        auto ctl = paidCall();
-        ctl->onRegisterSelect(1);
-        m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
-        closeAlert();
+        auto ctl = paidCallWithItsReplyLost();
         m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
         ASSERT_EQ(m_server.count(QStringLiteral("UNUSEPAYMLISTGET")), 1) << "the unused payments before anything";
         m_server.answer(QStringLiteral("UNUSEPAYMLISTGET"), replyBytes(unusedReply(c.unused)));
@@ -1696,6 +1712,89 @@ TEST_F(CallViewSaveTest, AnApprovalOnARegistrationLeftUnknownPaysOneCallOrNone)
         }
         EXPECT_EQ(m_server.count(kCardCancel), 0);
         EXPECT_EQ(DataHome::pendingCardPayments.value().size(), 1u) << "still held until a look tells";
+    }
+}
+
+// A registration left over (no screen keeps it) that a look finds stored is this desk's order
+// from then on, as the ones its tabs registered: a look-up of another sending never offers it.
+TEST_F(CallViewSaveTest, AnOrderALeftOverLookFindsIsKnownAsThisDesksOwn)
+{
+    UnknownRegistrations::clear();
+    m_host.signedInState().registeredCalls.clear();
+    UnknownRegistration entry;
+    entry.sent = appCaller();
+    entry.sent.idbranch = kMain;
+    entry.sent.idstaff = 3;
+    entry.before.read = true;
+    entry.before.days = {{QDate(2026, 1, 1), QDate(2026, 1, 3)}};
+    entry.clocks = deskClocks(m_host);
+    const quint64 key = UnknownRegistrations::keep(entry);
+    UnknownRegistrations::landed(key);
+    QObject receiver;
+    lookUpLeftOver(m_host, &receiver, {key}, false);
+    m_server.answer(QStringLiteral("CALLLISTGET"), callList({listRow(entry.sent, 905, "2026-01-02 09:00:01")}));
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
+    // The candidates of any later look-up leave out the orders in this set.
+    EXPECT_TRUE(m_host.signedInState().registeredCalls.contains(905));
+}
+
+// An approval left to the desk on a registration left unknown is settled once a look finds the
+// call carrying it: the call holds the money, nothing is left to cancel or to name.
+TEST_F(CallViewSaveTest, AnApprovalLeftToTheDeskIsSettledWhenALookFindsTheCallCarryingIt)
+{
+    // No reply carries a Date: the days read cannot tell, the hold goes to the desk.
+    m_host.serverAheadMs = std::nullopt;
+    cardPolicy(true);
+    auto ctl = paidCallWithItsReplyLost();
+    m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
+    m_server.answer(QStringLiteral("UNUSEPAYMLISTGET"), unusedPayments(false));
+    ASSERT_EQ(DataHome::pendingCardPayments.value().size(), 1u);
+    ASSERT_TRUE(HeldPayments::detail(DataHome::pendingCardPayments.value().begin()->first).orphan);
+
+    m_server.sent.clear();
+    ctl->onRegisterSelect(1);
+    json::JsonOut carrying = listRow(*ctl->sentCall(), 905, "2026-01-02 09:00:01");
+    carrying["idpaymentresult"] = kPaidId;
+    m_server.answer(QStringLiteral("CALLLISTGET"), callList({carrying}));
+    EXPECT_TRUE(DataHome::pendingCardPayments.value().empty()) << "call 905 carries it";
+    EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 0);
+    EXPECT_EQ(m_server.count(kCardCancel), 0);
+    EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty());
+}
+
+// A card-paid registration left unknown is told not stored by the days read alone only while
+// they may hold its sending, within 20 hours of it by the steady clock; later, only the
+// branches' unused payments listing its approval tell it. Told not stored, the payment is the
+// tab's again.
+TEST_F(CallViewSaveTest, APaidRegistrationIsToldNotStoredByTheDaysReadOnlyWhileTheyMayHoldItsSending)
+{
+    const QString lookAgain = QStringLiteral("접수 여부를 확인할 수 없습니다. 다시 확인하시겠습니까?");
+    cardPolicy(true);
+    for (const int hours : {0, 19, 21}) {
+        SCOPED_TRACE(::testing::Message() << "looked up " << hours << " hours after the sending");
+        auto ctl = paidCallWithItsReplyLost();
+        // The look-up's read is lost too: asked to look again, later.
+        m_server.answer(QStringLiteral("CALLLISTGET"), std::nullopt);
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(lookAgain)) << m_questions.front().first.toStdString();
+        const auto later = std::chrono::steady_clock::now() + std::chrono::hours(hours);
+        UnknownRegistrations::steadyNow = [later] { return later; };
+        answerQuestion(true);
+        // Every reply carries a Date this PC agrees with: the days read hold today's.
+        m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
+        if (hours < 20) {
+            EXPECT_EQ(m_server.count(QStringLiteral("UNUSEPAYMLISTGET")), 0) << "the days read tell it";
+        } else {
+            ASSERT_EQ(m_server.count(QStringLiteral("UNUSEPAYMLISTGET")), 1) << "the days read need not hold it";
+            EXPECT_TRUE(m_questions.empty()) << "nothing told yet";
+            m_server.answer(QStringLiteral("UNUSEPAYMLISTGET"), unusedPayments(true));
+        }
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_TRUE(m_questions.front().first.endsWith(QStringLiteral("같은 결제로 다시 접수하시겠습니까?")))
+            << m_questions.front().first.toStdString();
+        EXPECT_TRUE(holds(*ctl));
+        EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "told, it ends";
+        UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
     }
 }
 

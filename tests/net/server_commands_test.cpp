@@ -481,43 +481,70 @@ TEST_F(ServerCommandsTest, EveryWriteIsCountedInFlightUntilItEndsAndNoReadIs)
 }
 
 // However the request ends, it is counted once, and no more after; a receiver gone meanwhile
-// hears nothing, but the request is still out.
-TEST_F(ServerCommandsTest, AWriteInFlightEndsWhateverItsRoad)
+// hears nothing, but a write is still out, while a read that tells a write's outcome (a
+// look-up) counts no more: nobody is left to tell. Its answer is heard with the count already
+// ended: the alert a failure opens must not keep the window from closing.
+TEST_F(ServerCommandsTest, ARequestInFlightEndsWhateverItsRoad)
 {
-    const auto send = [](RecordingServer &commands, ReplyCallback callback) {
-        commands.removeDriver(5, std::move(callback));
+    const struct
+    {
+        const char *kind;
+        const char *command;
+        std::function<void(RecordingServer &, ReplyCallback)> send;
+        int countedOnceGone;
+    } kinds[] = {
+        {"a write", "DRVREM", [](RecordingServer &commands, ReplyCallback callback) {
+             commands.removeDriver(5, std::move(callback));
+         }, 1},
+        {"a read telling an outcome", "CALLLISTGET", [](RecordingServer &commands, ReplyCallback callback) {
+             commands.getCallList(QStringLiteral("11"), QStringLiteral("2026-12-15"), QStringLiteral("2026-12-15"),
+                                  QStringLiteral("0"), awaitingOutcome(std::move(callback)));
+         }, 0},
     };
+    enum class End { answered, noReply, dropped };
     const struct
     {
         const char *road;
         bool receiverGone;
-        std::function<void(std::optional<RecordingServer> &)> end;
+        End end;
         int answers;
     } roads[] = {
-        {"answered", false, [](auto &commands) { commands->answer("DRVREM", R"({"result":1})"); }, 1},
-        {"no reply", false, [](auto &commands) { commands->answer("DRVREM", std::nullopt); }, 1},
-        {"dropped unanswered", false, [](auto &commands) { commands.reset(); }, 0},
-        {"its receiver gone, then answered", true,
-         [](auto &commands) { commands->answer("DRVREM", R"({"result":1})"); }, 0},
-        {"its receiver gone, then dropped", true, [](auto &commands) { commands.reset(); }, 0},
+        {"answered", false, End::answered, 1},
+        {"no reply", false, End::noReply, 1},
+        {"dropped unanswered", false, End::dropped, 0},
+        {"its receiver gone, then answered", true, End::answered, 0},
+        {"its receiver gone, then dropped", true, End::dropped, 0},
     };
-    for (const auto &road : roads) {
-        SCOPED_TRACE(road.road);
-        std::optional<RecordingServer> commands(std::in_place);
-        auto receiver = std::make_unique<QObject>();
-        int answers = 0;
-        send(*commands, {receiver.get(), [&](ReplyBytes) { ++answers; }});
-        ASSERT_EQ(outcomeRequestsInFlight(), 1);
-        if (road.receiverGone) {
-            receiver.reset();
-            EXPECT_EQ(outcomeRequestsInFlight(), 1) << "nobody hears it, but it is out";
-        }
-        road.end(commands);
-        EXPECT_EQ(outcomeRequestsInFlight(), 0);
-        EXPECT_EQ(answers, road.answers);
-        if (commands && !commands->sent.front().answered) {
-            commands->answer("DRVREM", std::nullopt);
+    for (const auto &kind : kinds) {
+        const QString command = QString::fromLatin1(kind.command);
+        for (const auto &road : roads) {
+            SCOPED_TRACE(std::string(kind.kind) + ", " + road.road);
+            std::optional<RecordingServer> commands(std::in_place);
+            auto receiver = std::make_unique<QObject>();
+            int answers = 0;
+            std::vector<int> countedWhileHeard;
+            kind.send(*commands, {receiver.get(), [&](ReplyBytes) {
+                                      ++answers;
+                                      countedWhileHeard.push_back(outcomeRequestsInFlight());
+                                  }});
+            ASSERT_EQ(outcomeRequestsInFlight(), 1);
+            if (road.receiverGone) {
+                receiver.reset();
+                EXPECT_EQ(outcomeRequestsInFlight(), kind.countedOnceGone) << "nobody hears it";
+            }
+            if (road.end == End::answered)
+                commands->answer(command, R"({"result":1})");
+            else if (road.end == End::noReply)
+                commands->answer(command, std::nullopt);
+            else
+                commands.reset();
             EXPECT_EQ(outcomeRequestsInFlight(), 0);
+            EXPECT_EQ(answers, road.answers);
+            EXPECT_EQ(countedWhileHeard, std::vector<int>(std::size_t(road.answers), 0));
+            if (commands && !commands->sent.front().answered) {
+                commands->answer(command, std::nullopt);
+                EXPECT_EQ(outcomeRequestsInFlight(), 0);
+            }
         }
     }
     // Refused before it goes (the right is missing): nothing is out.

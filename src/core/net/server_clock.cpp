@@ -15,6 +15,9 @@ namespace {
 // How far two clocks may stand apart and still be taken to agree: a day, as the days read
 // around each clock are.
 constexpr qint64 kAgreeSecs = 24 * 3600;
+// How far the machine that writes may run ahead of the one whose Date comes: a row is written
+// before the server's now, give or take that.
+constexpr qint64 kOtherMachineSecs = 60;
 
 bool within(const QDateTime &a, const QDateTime &b, qint64 secs)
 {
@@ -78,7 +81,7 @@ bool ServerClock::keepAgreed(std::optional<ClockReading> &slot, std::vector<QDat
     for (std::size_t i = 0; i < times.size(); ++i) {
         const QDateTime &t = times[i];
         if (slot && t <= slot->server)
-            return false;
+            break;
         // The next row below it, within a day; else the clocks read before.
         const bool agreed = (i + 1 < times.size() && within(times[i + 1], t, kAgreeSecs)) ||
                             (slot && within(slot->server, t, kAgreeSecs)) ||
@@ -88,6 +91,19 @@ bool ServerClock::keepAgreed(std::optional<ClockReading> &slot, std::vector<QDat
             return true;
         }
     }
+    // A time kept after the server's now, that none of this reply's rows bears out, was agreed
+    // on by clocks that ran ahead: this reply's Date and a row written by then that agree with
+    // each other take over. The Date alone, or a row alone, never moves it.
+    if (!slot || !date || slot->server <= date->server.addSecs(kOtherMachineSecs))
+        return false;
+    const QDateTime bearsOut = slot->server.addSecs(-kOtherMachineSecs);
+    if (std::any_of(times.begin(), times.end(), [&bearsOut](const QDateTime &t) { return t >= bearsOut; }))
+        return false;
+    for (const QDateTime &t : times)
+        if (t <= date->server.addSecs(kOtherMachineSecs) && within(date->server, t, kAgreeSecs)) {
+            slot = ClockReading{t, pcAt, m_replies};
+            return true;
+        }
     return false;
 }
 
