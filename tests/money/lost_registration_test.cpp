@@ -1307,10 +1307,10 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
                 if (then == Then::cancelled)
                     ask([&](auto cb) { m_screen->host().commands().cancelDrCall(old, 0, cb); });
                 if (restart) {
-                    HeldPayments::close();
+                    DeskJournals::close();
                     DataHome::transport().serverClock() = ServerClock();
-                    HeldPayments::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
-                    HeldPayments::takeAlert();
+                    DeskJournals::open(DataHome::serverRoot(), DataHome::signedInStaff->idstaff);
+                    DeskJournals::takeAlert();
                     ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << "named after the restart";
                 }
 
