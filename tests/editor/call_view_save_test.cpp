@@ -533,7 +533,7 @@ TEST_F(CallViewSaveTest, ARegistrationWithoutAReplyIsLookedUpBeforeThePaymentIsT
     m_server.answer(QStringLiteral("DRCALLREG"), std::nullopt);
     EXPECT_TRUE(holds(*ctl));
     EXPECT_EQ(ctl->unresolved(), DrCallViewController::Unresolved::saveUnknown);
-    EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수에 실패했습니다.")));
+    EXPECT_TRUE(closeAlert().startsWith(QStringLiteral("통신상태로 접수되었는지 알 수 없습니다.")));
     ASSERT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 1);
     const json::JsonOut window = m_server.data(QStringLiteral("CALLLISTGET"));
     EXPECT_EQ(window.value("dateBegin", std::string()), "2026-12-13") << window.dump();
@@ -1167,7 +1167,7 @@ TEST_F(CallViewSaveTest, AnUnpaidRegistrationWithoutAReplyIsLookedUpNeverSentTwi
 
         // 접수 pressed again before the alert is closed looks the call up; it sends nothing.
         ctl->onRegisterSelect(1);
-        EXPECT_EQ(closeAlert(), QStringLiteral("통신상태로 접수에 실패했습니다.\n접수 여부를 확인합니다."));
+        EXPECT_EQ(closeAlert(), QStringLiteral("통신상태로 접수되었는지 알 수 없습니다.\n접수 여부를 확인합니다."));
         EXPECT_EQ(m_server.count(QStringLiteral("CALLLISTGET")), 2);
         EXPECT_EQ(m_server.count(QStringLiteral("DRCALLREG")), 1);
         EXPECT_EQ(outcomeRequestsInFlight(), 1) << "the look-up";

@@ -1,3 +1,4 @@
+#include "app/screen_base/wait_overlay.h"
 #include "core/home/data_home.h"
 #include "screen_base/probe_scene.h"
 
@@ -79,6 +80,29 @@ TEST_F(SceneTransportTest, RequestToServerFramesTheCallWithTheOverlay)
     EXPECT_EQ(sent.target, "/tavlin/if/branch.mobileif.php?command=CUSTGET");
     EXPECT_EQ(sent.body, R"({"data":{"idstaff":3,"cid":"암호문"}})");
     EXPECT_EQ(sent.header("Content-Type"), "application/json; charset=UTF-8");
+}
+
+// A read under the wait tells no write's outcome: the window's close does not wait for it. Work
+// the screen holds the wait for itself keeps the close, and its releases never let go of the
+// read's hold.
+TEST_F(SceneTransportTest, AReadUnderTheWaitKeepsNoCloseWhileOtherWorkDoes)
+{
+    hang("CUSTGET");
+    m_screen->host().commands().requestToServer(true, QStringLiteral("CUSTGET"), json::JsonOut::object(),
+                                                [](ReplyBytes) {});
+    ASSERT_TRUE(waitFor([&] { return m_server.requests().size() == 1; }));
+    ASSERT_TRUE(WaitOverlay::heldOver(m_screen));
+    EXPECT_TRUE(m_screen->windowCloseGuard());
+    m_screen->host().holdProgress();
+    EXPECT_FALSE(m_screen->windowCloseGuard());
+    m_screen->host().releaseProgress();
+    m_screen->host().releaseProgress();
+    EXPECT_EQ(m_screen->host().progressHeld(), 1);
+    EXPECT_TRUE(WaitOverlay::heldOver(m_screen)) << "the read's wait stays";
+    EXPECT_TRUE(m_screen->windowCloseGuard());
+    m_server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return !WaitOverlay::heldOver(m_screen); }));
+    EXPECT_EQ(m_screen->host().progressHeld(), 0);
 }
 
 TEST_F(SceneTransportTest, AFailedRequestReleasesTheOverlayAndAnswersNothing)

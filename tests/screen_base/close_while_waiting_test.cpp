@@ -14,6 +14,7 @@
 #include "core/desk/unknown_registrations.h"
 #include "dialog_helpers.h"
 #include "home/desk_fixture.h"
+#include "left_registration.h"
 #include "qt_key_helpers.h"
 #include "scenes/board/dr_call_list_actions.h"
 #include "scenes/editor/widget_call_view.h"
@@ -416,6 +417,53 @@ INSTANTIATE_TEST_SUITE_P(
         WriteRoad{"LogEnd", "a hand-over's log closed", "EXPLOGREGEND", &DeskRoads::closeAHandOverLog}),
     [](const ::testing::TestParamInfo<WriteRoad> &info) { return std::string(info.param.id); });
 
+// A read under the wait dialog that tells no write's outcome (the board's driver list, read as
+// the board opens): the window's close does not wait for it. With a registration left unknown
+// the close asks first, naming it, 아니오 staying and 네 closing; with nothing left it closes.
+class CloseDuringAReadTest : public DeskRoads, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CloseDuringAReadTest, TheCloseDoesNotWaitForIt)
+{
+    const bool leftUnknown = GetParam();
+    startAndSignIn();
+    WindowSystem windowSystem(m_app.get());
+    m_server.planFaults("DRVLISTMLT", {standin::Fault::lose});
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && sent("DRVLISTMLT") == 1; }));
+    ASSERT_TRUE(WaitOverlay::heldOver(m_app.get())) << "the read is under the wait";
+    ASSERT_TRUE(waitFor([&] { return outcomeRequestsInFlight() == 0; }));
+    ASSERT_EQ(DataHome::gatewayRequestsInFlight(), 0);
+    ASSERT_FALSE(DataHome::hasPendingCardPayment());
+    if (!leftUnknown) {
+        EXPECT_TRUE(windowSystem.close(m_app.get())) << textOf(openDialog()).toStdString();
+        return;
+    }
+    UnknownRegistrations::keep(testing::leftRegistration(11, 101));
+    const QString question = closeWithUnknownRegistrationsText(UnknownRegistrations::allNames());
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "네" : "아니오");
+        EXPECT_FALSE(windowSystem.close(m_app.get()));
+        AlertDialog *asked = testing::waitForQuestion(*m_app);
+        ASSERT_NE(asked, nullptr) << textOf(openDialog()).toStdString();
+        EXPECT_EQ(textOf(asked), question);
+        EXPECT_TRUE(WaitOverlay::heldOver(m_app.get())) << "the read is still out";
+        (yes ? asked->confirmButton() : asked->declineButton())->click();
+        if (yes) {
+            EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+            EXPECT_TRUE(m_app->isVisible()) << "the window stays";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Read, CloseDuringAReadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "RegistrationLeftUnknown" : "NothingLeft");
+                         });
+
 // A request whose reply tells what a write did, with or without the wait dialog over it: the
 // look-up after a lost registration, and the reads right before a send or a charge.
 struct OutcomeRoad
@@ -496,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRoad{"BoardReApplyLookUp", "the look-up after the board's 재접수 lost", "CALLLISTGET", 2,
                     "DRCALLREG", &DeskRoads::reApplyAtOnce, nullptr},
         OutcomeRoad{"EditorRegisterLookUp", "the look-up after an editor's 접수 lost", "CALLLISTGET", 2,
-                    "DRCALLREG", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다."},
+                    "DRCALLREG", &DeskRoads::registerInAnEditor, "통신상태로 접수되었는지 알 수 없습니다."},
         OutcomeRoad{"ListBeforeASend", "the list read right before an editor's 접수", "CALLLISTGET", 1,
                     nullptr, &DeskRoads::registerInAnEditor, nullptr},
         // The first: the row's call loaded as it is selected.
@@ -607,10 +655,10 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnR
     const QStringList named = UnknownRegistrations::allNames();
     ASSERT_EQ(named.size(), 1);
     const QString leave = leaveWithUnknownRegistrationsText(named);
-    const auto answerLeave = [&](bool yes) {
+    const auto answerLeave = [&](bool yes, const QString &question) {
         AlertDialog *asked = testing::waitForQuestion(*m_app);
         ASSERT_NE(asked, nullptr);
-        EXPECT_EQ(textOf(asked), leave);
+        EXPECT_EQ(textOf(asked), question);
         EXPECT_TRUE(asked->declineButton()->isDefault()) << "아니오 is the default";
         (yes ? asked->confirmButton() : asked->declineButton())->click();
         EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
@@ -623,14 +671,14 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, LeavingAsksAndTheCallIsLookedUpOnR
                 close = b;
         ASSERT_NE(close, nullptr);
         close->click();
-        ASSERT_NO_FATAL_FAILURE(answerLeave(false));
+        ASSERT_NO_FATAL_FAILURE(answerLeave(false, closeTabWithUnknownRegistrationsText(named)));
         EXPECT_EQ(board()->callTabs().callTabs().size(), 1u) << "아니오: the tab stays";
     }
     chooseFromMenu(QStringLiteral("공지"));
-    ASSERT_NO_FATAL_FAILURE(answerLeave(false));
+    ASSERT_NO_FATAL_FAILURE(answerLeave(false, leave));
     EXPECT_NE(board(), nullptr) << "아니오: the board stays";
     chooseFromMenu(QStringLiteral("공지"));
-    ASSERT_NO_FATAL_FAILURE(answerLeave(true));
+    ASSERT_NO_FATAL_FAILURE(answerLeave(true, leave));
     ASSERT_TRUE(waitFor([&] { return qobject_cast<ManNoticeSceneState *>(m_app->navigator()->top()) != nullptr; }));
     EXPECT_EQ(UnknownRegistrations::allNames(), named) << "the board's end forgets nothing";
 
@@ -687,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownRoad{"Board", "the board's 재접수", &DeskRoads::reApplyAtOnce, nullptr,
                     call_editor::registrationUnknownText(QStringLiteral("재접수")),
                     QStringLiteral("호출 %1")},
-        UnknownRoad{"Editor", "an editor's 접수", &DeskRoads::registerInAnEditor, "통신상태로 접수에 실패했습니다.",
+        UnknownRoad{"Editor", "an editor's 접수", &DeskRoads::registerInAnEditor, "통신상태로 접수되었는지 알 수 없습니다.",
                     call_editor::registrationUnknownText(QStringLiteral("접수")), QString()}),
     [](const ::testing::TestParamInfo<UnknownRoad> &info) { return std::string(info.param.id); });
 

@@ -276,6 +276,32 @@ QString openEditorTabs(MySceneState *s)
     return {};
 }
 
+// Calls left unknown beside an open editor, where the list is at its narrowest: each
+// "접수 확인" chip shows whole, the strip growing with its rows.
+QString unknownRegistrationsBesideEditor(MySceneState *s)
+{
+    QString why;
+    if (!newCallEditor(s, &why))
+        return why;
+    if (QString why = showUnknownRegistration(s, false); !why.isEmpty())
+        return why;
+    for (const char *cid : {"01077772002", "01012345678"}) {
+        UnknownRegistration left = testing::leftRegistration(11, 101);
+        left.sent.cid = cid;
+        UnknownRegistrations::keep(left);
+    }
+    testing::settle(300);
+    const auto chips = s->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip"));
+    if (chips.size() != 3)
+        return QStringLiteral("%1 접수 확인 chips, not 3").arg(chips.size());
+    for (const QPushButton *chip : chips) {
+        const QWidget *viewport = chip->parentWidget()->parentWidget();
+        if (!chip->isVisible() || !viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size())))
+            return QStringLiteral("hidden in the strip: ") + chip->text();
+    }
+    return {};
+}
+
 // A selected row beside an open editor, where the list is at its narrowest: the row's
 // detail keeps the width its controls need and scrolls sideways with the columns.
 QString selectedRowBesideEditor(MySceneState *s)
@@ -888,6 +914,10 @@ QList<TourStop> extraStops()
         {QStringLiteral("DrCallList-receipt-small"), QStringLiteral("/DrCallList"), {},
          [](MySceneState *s) { return showMoneyOverlay(s, true); }, 0, smallest},
         {QStringLiteral("DrCallList-editor-tabs"), QStringLiteral("/DrCallList"), {}, openEditorTabs},
+        {QStringLiteral("DrCallList-unknown-registrations-beside-editor"), QStringLiteral("/DrCallList"), {},
+         unknownRegistrationsBesideEditor},
+        {QStringLiteral("DrCallList-unknown-registrations-beside-editor-small"), QStringLiteral("/DrCallList"), {},
+         unknownRegistrationsBesideEditor, 0, smallest},
         {QStringLiteral("DrCallList-selected-beside-editor-small"), QStringLiteral("/DrCallList"), {},
          selectedRowBesideEditor, 0, smallest},
         {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, editorUncut(newCallWithCustomer)},

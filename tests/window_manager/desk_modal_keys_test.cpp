@@ -194,7 +194,7 @@ TEST_F(DeskModalKeysTest, AnEditorsRegistrationAndItsLookUp)
     m_server.planFaults("DRCALLREG", {standin::Fault::lose});
     editor->controller().onRegisterSelect(1);
     ASSERT_NO_FATAL_FAILURE(
-        answerByKeys(alertOnceTheWaitEnds(QStringLiteral("통신상태로 접수에 실패했습니다")),
+        answerByKeys(alertOnceTheWaitEnds(QStringLiteral("통신상태로 접수되었는지 알 수 없습니다")),
                      {QStringLiteral("Return")}));
     ChoiceDialog *chooser = openOnceTheWaitEnds<ChoiceDialog>([](ChoiceDialog *) { return true; });
     ASSERT_NO_FATAL_FAILURE(

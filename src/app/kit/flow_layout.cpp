@@ -60,6 +60,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     };
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         QLayoutItem *item = m_items[i];
+        // A hidden widget takes no place, nor the spacing after it.
+        if (item->isEmpty())
+            continue;
         const QSize hint = item->sizeHint();
         if (wraps(x, hint)) {
             x = area.x();

@@ -410,8 +410,9 @@ bool MySceneState::windowCloseGuard(CloseLeaving left)
     }
     // A write ended unanswered may be stored or not, and nothing would look it up after the
     // restart: a call entered again sends a second driver. The wait also stands over work
-    // that is no server request (a hand-over to a dispatch program, a download).
-    if (outcomeRequestsInFlight() > 0 || WaitOverlay::heldOver(window())) {
+    // that is no server request (a hand-over to a dispatch program, a download). A read
+    // under it that tells no write's outcome keeps nothing: closed, it is only not read.
+    if (outcomeRequestsInFlight() > 0 || WaitOverlay::heldForWork(window())) {
         m_host.alert(waitInFlightText());
         return false;
     }

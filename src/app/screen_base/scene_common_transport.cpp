@@ -1,6 +1,7 @@
 // The server link of a screen: the wait overlay around the app's one transport, and
 // callbacks bound to the screen's life.
 #include "app/screen_base/scene_common.h"
+#include "app/screen_base/wait_overlay.h"
 
 #include "core/payment/card_payment_rules.h"
 #include "core/home/data_home.h"
@@ -19,13 +20,13 @@ namespace {
 // Releases the overlay the request took, then calls back (the callback comes from
 // whileAlive, so it runs only while the screen and its receiver live).
 template <class Value>
-auto finishing(SceneHost &host, bool heldProgress, const char *where,
+auto finishing(SceneHost &host, bool heldProgress, WaitHold hold, const char *where,
                std::function<void(Value)> callback)
 {
-    return [life = QPointer<QObject>(&host.owner()), &host, heldProgress, where,
+    return [life = QPointer<QObject>(&host.owner()), &host, heldProgress, hold, where,
             callback = std::move(callback)](Value value) {
         if (life && heldProgress)
-            host.releaseProgress();
+            host.releaseProgress(hold);
         if (callback)
             runGuarded(where, [&] { callback(std::move(value)); });
     };
@@ -36,12 +37,15 @@ auto finishing(SceneHost &host, bool heldProgress, const char *where,
 void SceneCommands::requestToServer(bool showProgress, const QString &command,
                                     const json::JsonOut &body, ReplyCallback callback)
 {
+    // The writes and the reads that tell their outcome are counted apart; the window's close
+    // does not wait for the rest.
     if (showProgress)
-        m_host.holdProgress();
+        m_host.holdProgress(WaitHold::request);
     // The overlay goes even when the reply has nobody left to hear it.
     DataHome::transport().postCommand(
         QUrl(DataHome::commandUrl(command)), QByteArray::fromStdString(json::dump(body)),
-        finishing(m_host, showProgress, "requestToServer", m_host.whileAlive(std::move(callback))));
+        finishing(m_host, showProgress, WaitHold::request, "requestToServer",
+                  m_host.whileAlive(std::move(callback))));
 }
 
 const SignedIn &SceneCommands::sender() const
@@ -65,7 +69,7 @@ void SceneCommands::requestToQvrServer(const QString &path, const json::JsonOut 
     QObject *screen = &m_host.owner();
     Callback<QvrResult> bound = std::move(callback).boundTo(screen);
     const QPointer<QObject> receiver = bound.receiver();
-    auto answer = finishing(m_host, true, "requestToQvrServer", m_host.whileAlive(std::move(bound)));
+    auto answer = finishing(m_host, true, WaitHold::work, "requestToQvrServer", m_host.whileAlive(std::move(bound)));
     httpQvrRequest(path, QByteArray::fromStdString(json::dump(body)),
                    [self = QPointer<MySceneState>(&m_host.owner()), receiver,
                     path, answer = std::move(answer)](QvrResult r) {
@@ -97,10 +101,11 @@ void SceneCommands::getAddressByPosition(bool showProgress, AddressType type, do
     const QByteArray authorization =
         config.addressAuthScheme.toUtf8() + ' ' + QByteArray::fromStdString(key);
     if (showProgress)
-        m_host.holdProgress();
+        m_host.holdProgress(WaitHold::request);
     requestAddressByPosition(
         DataHome::transport(), config.addressHost, authorization, type, latitude, longitude,
-        finishing(m_host, showProgress, "getAddressByPosition", m_host.whileAlive(std::move(done))));
+        finishing(m_host, showProgress, WaitHold::request, "getAddressByPosition",
+                  m_host.whileAlive(std::move(done))));
 }
 
 } // namespace tavlin

@@ -36,25 +36,42 @@ void SceneHost::notice(const QString &text)
 
 void SceneHost::holdProgress()
 {
-    if (!m_waitOverlay)
-        m_waitOverlay = WaitOverlay::of(m_screen.window());
-    ++m_progressHeld;
-    m_waitOverlay->acquire();
+    holdProgress(WaitHold::work);
 }
 
 void SceneHost::releaseProgress()
 {
-    if (m_progressHeld == 0)
+    releaseProgress(WaitHold::work);
+}
+
+void SceneHost::holdProgress(WaitHold hold)
+{
+    if (!m_waitOverlay)
+        m_waitOverlay = WaitOverlay::of(m_screen.window());
+    ++m_progressHeld;
+    if (hold == WaitHold::request)
+        ++m_requestsHeld;
+    m_waitOverlay->acquire(hold);
+}
+
+void SceneHost::releaseProgress(WaitHold hold)
+{
+    const int held = hold == WaitHold::request ? m_requestsHeld : m_progressHeld - m_requestsHeld;
+    if (held == 0)
         return;
     --m_progressHeld;
+    if (hold == WaitHold::request)
+        --m_requestsHeld;
     if (m_waitOverlay)
-        m_waitOverlay->release();
+        m_waitOverlay->release(hold);
 }
 
 void SceneHost::releaseAllProgress()
 {
+    while (m_requestsHeld > 0)
+        releaseProgress(WaitHold::request);
     while (m_progressHeld > 0)
-        releaseProgress();
+        releaseProgress(WaitHold::work);
 }
 
 // The keyboard comes back to the screen before the caller's own answer may move it.

@@ -16,6 +16,7 @@ namespace tavlin {
 class MySceneState;
 class SceneHost;
 class WaitOverlay;
+enum class WaitHold;
 
 // The server link of a screen: the app's one transport under the screen's wait overlay,
 // every callback bound to the screen's life.
@@ -69,6 +70,9 @@ public:
     // own and never closes anything else.
     void holdProgress() override;
     void releaseProgress() override;
+    // A hold over a server request (see WaitHold), or over work as above.
+    void holdProgress(WaitHold hold);
+    void releaseProgress(WaitHold hold);
     int progressHeld() const { return m_progressHeld; }
     // Owned by the screen: all stop when it ends; a pause stops only those its onPaused
     // stops; starting a name that runs replaces it.
@@ -98,6 +102,7 @@ private:
     SceneCommands m_commands{*this};
     QPointer<WaitOverlay> m_waitOverlay; // the overlay this screen's holds are on
     int m_progressHeld = 0;
+    int m_requestsHeld = 0; // of m_progressHeld
     std::unique_ptr<QtNamedTimers> m_timers;
     // Ends with the screen: the receiver of callbacks that name none.
     std::unique_ptr<QObject> m_life = std::make_unique<QObject>();

@@ -101,6 +101,12 @@ bool WaitOverlay::heldOver(QWidget *window)
     return overlay && overlay->holders() > 0;
 }
 
+bool WaitOverlay::heldForWork(QWidget *window)
+{
+    const auto *overlay = window->window()->findChild<WaitOverlay *>(QString(), Qt::FindDirectChildrenOnly);
+    return overlay && overlay->m_holders > overlay->m_requestHolders;
+}
+
 WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("waitOverlay"));
@@ -119,8 +125,10 @@ WaitOverlay::WaitOverlay(QWidget *window) : QDialog(window, Qt::Dialog | Qt::Fra
     column->addWidget(text, 0, Qt::AlignHCenter);
 }
 
-void WaitOverlay::acquire()
+void WaitOverlay::acquire(WaitHold hold)
 {
+    if (hold == WaitHold::request)
+        ++m_requestHolders;
     if (++m_holders > 1)
         return;
     qApp->installEventFilter(this);
@@ -137,10 +145,13 @@ void WaitOverlay::acquire()
     }
 }
 
-void WaitOverlay::release()
+void WaitOverlay::release(WaitHold hold)
 {
-    if (m_holders == 0)
+    // Only a hold of its own kind: a read's never ends the wait that work holds, nor the reverse.
+    if ((hold == WaitHold::request ? m_requestHolders : m_holders - m_requestHolders) == 0)
         return;
+    if (hold == WaitHold::request)
+        --m_requestHolders;
     if (--m_holders > 0)
         return;
     qApp->removeEventFilter(this);

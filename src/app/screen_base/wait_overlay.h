@@ -4,6 +4,11 @@
 
 namespace tavlin {
 
+// What a hold of the wait stands over: a request to the server, or other work (a hand-over
+// to a dispatch program, a download). A request whose reply decides what a write did is
+// counted apart (core/net/outcome_requests.h); any other only reads.
+enum class WaitHold { work, request };
+
 // The wait dialog ("잠시 기다려주세요..."): one per window, shown while anyone holds it.
 // Every holder releases only what it acquired, so overlapping requests never close each
 // other's wait, nor an alert or question that happens to be on top.
@@ -24,9 +29,11 @@ public:
     static WaitOverlay *of(QWidget *window);
     // Whether anyone holds the wait over window: a request waits for its reply.
     static bool heldOver(QWidget *window);
+    // Whether anyone holds it over window for work other than a server request.
+    static bool heldForWork(QWidget *window);
 
-    void acquire();
-    void release();
+    void acquire(WaitHold hold = WaitHold::work);
+    void release(WaitHold hold = WaitHold::work);
     int holders() const { return m_holders; }
 
 protected:
@@ -39,6 +46,7 @@ private:
     void askToCloseWindow();
 
     int m_holders = 0;
+    int m_requestHolders = 0; // of m_holders
 };
 
 } // namespace tavlin

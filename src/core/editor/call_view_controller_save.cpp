@@ -397,7 +397,7 @@ ReplyCallback DrCallViewController::saveReplyTo(const char *handler, const QStri
 
 ReplyCallback DrCallViewController::registrationReply()
 {
-    return saveReplyTo("onDrCallRegister", QStringLiteral("통신상태로 접수에 실패했습니다."),
+    return saveReplyTo("onDrCallRegister", QStringLiteral("통신상태로 접수되었는지 알 수 없습니다."),
                        [this](std::int64_t iddrcall) {
                            m_sentCall->iddrcall = int(iddrcall);
                            m_host.signedInState().registeredCalls.insert(m_sentCall->iddrcall);

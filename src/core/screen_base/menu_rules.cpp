@@ -115,10 +115,25 @@ QString unknownRegistrationsNotJournaledText(const QStringList &names)
         .arg(names.join(QStringLiteral("\n- ")));
 }
 
+namespace {
+
+// Leaving what sent them: `question` asks about what is left.
+QString leavingUnknownText(const QStringList &names, const QString &question)
+{
+    return unknownRegistrationsText(
+        names, QStringLiteral("다시 접수하면 보내기 전에 접수 여부를 다시 확인합니다.\n") + question);
+}
+
+} // namespace
+
 QString leaveWithUnknownRegistrationsText(const QStringList &names)
 {
-    return unknownRegistrationsText(names, QStringLiteral("다시 접수하면 보내기 전에 접수 여부를 다시 "
-                                                          "확인합니다.\n이 화면을 떠나시겠습니까?"));
+    return leavingUnknownText(names, QStringLiteral("이 화면을 떠나시겠습니까?"));
+}
+
+QString closeTabWithUnknownRegistrationsText(const QStringList &names)
+{
+    return leavingUnknownText(names, QStringLiteral("이 탭을 닫으시겠습니까?"));
 }
 
 QString heldPaymentsNotJournaledText()

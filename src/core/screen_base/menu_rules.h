@@ -90,6 +90,8 @@ QString unknownRegistrationsNotJournaledText(const QStringList &names);
 // The question before a screen or tab that sent registrations left unknown (each named) is
 // left: 아니오 stays.
 QString leaveWithUnknownRegistrationsText(const QStringList &names);
+// The same before a call tab that sent them is closed.
+QString closeTabWithUnknownRegistrationsText(const QStringList &names);
 
 // Whether an entry is shown for a staff member whose own branch has these switches; every
 // entry is when nobody is signed in or the own branch is unknown.

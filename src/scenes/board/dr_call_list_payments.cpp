@@ -13,13 +13,57 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlin {
+
+namespace {
+
+// A strip's height, its borders in: one row of chips at least, three at most (past them it
+// scrolls); each row below the first adds a chip and the spacing above it.
+constexpr int kOneRow = 36;
+constexpr int kThreeRows = kOneRow + 2 * (24 + 5);
+
+// Grows the strip with its chips' rows as they come and go or the width changes: a chip on a
+// row below the first would otherwise wait, hidden, until the operator scrolls.
+class StripFit final : public QObject
+{
+public:
+    StripFit(QWidget *strip, QScrollArea *scroll, QWidget *chipBox)
+        : QObject(strip), m_strip(strip), m_scroll(scroll), m_chipBox(chipBox)
+    {
+        chipBox->installEventFilter(this);
+        scroll->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int borders = m_strip->height() - m_strip->contentsRect().height();
+        const int rows = m_chipBox->layout()->heightForWidth(m_scroll->viewport()->width());
+        m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, kThreeRows));
+    }
+
+    QWidget *m_strip;
+    QScrollArea *m_scroll;
+    QWidget *m_chipBox;
+};
+
+} // namespace
 
 QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty)
 {
     auto *strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
-    strip->setFixedHeight(36);
+    strip->setFixedHeight(kOneRow);
     auto *scroll = new QScrollArea(strip);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -34,6 +78,7 @@ QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chip
     auto *layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    new StripFit(strip, scroll, *chipBox);
     return strip;
 }
 
@@ -97,16 +142,17 @@ void DrCallListPayments::redrawStrip()
         m_chipBox->layout()->addWidget(chip);
         m_chips.append(chip);
     };
-    // What a chain left for the operator comes first: pressing it asks again.
+    // What the desk left for the operator comes first, the calls whose registration is
+    // unknown before all: their look-up, and a way to let one go (their replies in).
+    for (const quint64 key : UnknownRegistrations::lookable())
+        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key), "drCallListUnknownChip",
+            [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
+    // What a chain left: pressing it asks again.
     const QStringList held = m_money.money().heldApprovals();
     const std::vector<quint64> holders = m_money.money().heldHolders();
     for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
         add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
             [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
-    // Registrations left unknown, their replies in: their look-up, and a way to let one go.
-    for (const quint64 key : UnknownRegistrations::lookable())
-        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key), "drCallListUnknownChip",
-            [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
     for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
         add(unusedCardPaymentChipText(item), "drCallListPaymentChip",
             [this, item] { m_money.onUnusedCardPaymentItemSelected(item); });

@@ -164,7 +164,8 @@ void DrCallTabsView::onCloseClicked(int tabId)
         return;
     case DrCallTabs::Close::ask:
         m_board.host().askYesNo(
-            leaveWithUnknownRegistrationsText(UnknownRegistrations::names(UnknownRegistrations::keptBy(keeper))),
+            closeTabWithUnknownRegistrationsText(
+                UnknownRegistrations::names(UnknownRegistrations::keptBy(keeper))),
             {this, [this, tabId] { m_tabs.removeCallView(tabId); }});
         return;
     }

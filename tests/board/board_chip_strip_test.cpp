@@ -1,0 +1,78 @@
+// The board's strip of what the desk left for the operator, through the app's own window
+// beside an open editor, where the list is at its narrowest: every call whose registration
+// is unknown shows its "접수 확인" chip whole in the strip's visible part, among the chips of
+// the card payments not yet applied, without a scroll.
+
+#include "core/desk/unknown_registrations.h"
+#include "home/desk_fixture.h"
+#include "left_registration.h"
+#include "scenes/editor/widget_call_view.h"
+
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace tavlin {
+namespace {
+
+using testing::waitFor;
+
+class BoardChipStripTest : public DeskFixture, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    QList<QPushButton *> unknownChips() const
+    {
+        return board()->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip"));
+    }
+    // Whole inside the strip's viewport, and that viewport inside the window.
+    bool inSight(const QPushButton *chip) const
+    {
+        const auto *scroll = qobject_cast<const QScrollArea *>(chip->parentWidget()->parentWidget()->parentWidget());
+        if (!scroll || !chip->isVisible())
+            return false;
+        const QWidget *viewport = scroll->viewport();
+        const QRect inViewport(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+        const QRect viewportInWindow(viewport->mapTo(m_app.get(), QPoint(0, 0)), viewport->size());
+        return viewport->rect().contains(inViewport) && m_app->rect().contains(viewportInWindow);
+    }
+};
+
+TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
+{
+    startAndSignIn();
+    m_app->resize(GetParam());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    auto *newCall = board()->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
+    ASSERT_NE(newCall, nullptr);
+    ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
+    newCall->click();
+    ASSERT_TRUE(waitFor([&] {
+        const auto views = board()->findChildren<DrCallView *>();
+        return std::any_of(views.begin(), views.end(), [](const DrCallView *v) { return v->isVisible(); });
+    })) << "the editor is open";
+    ASSERT_TRUE(waitFor([&] { return !board()->payments().money().unusedCardPayments().empty(); }))
+        << "the unapplied payments' chips are there too";
+
+    // Three callers' calls left unknown.
+    for (const char *cid : {"01055551001", "01077772002", "01012345678"}) {
+        UnknownRegistration left = testing::leftRegistration(11, 101);
+        left.sent.cid = cid;
+        UnknownRegistrations::keep(left);
+    }
+    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 3; }));
+    EXPECT_TRUE(waitFor([&] {
+        const auto chips = unknownChips();
+        return std::all_of(chips.begin(), chips.end(), [&](const QPushButton *c) { return inSight(c); });
+    }));
+    for (const QPushButton *chip : unknownChips())
+        EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BoardChipStripTest, ::testing::Values(QSize(1024, 480), QSize(1280, 760)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+} // namespace
+} // namespace tavlin
