@@ -267,6 +267,10 @@ TEST_F(PaymentJournalTest, RegistrationsLeftUnknownComeBackAfterARestartAndBadOn
 // left unknown.
 TEST_F(PaymentJournalTest, AnOlderBuildRewritingThePaymentJournalLosesNoRegistrationLeftUnknown)
 {
+    // The phone is journaled only under a field key.
+    AppConfig config = DataHome::config();
+    config.fieldKey = QByteArray("0123456789abcdef0123456789abcdef");
+    DataHome::setConfig(config);
     ASSERT_TRUE(holdRefundCancel(DataHome::newPaymentHolder()));
     UnknownRegistrations::keep(testing::leftRegistration(11, 7));
     ASSERT_TRUE(UnknownRegistrations::lastWriteOk());
