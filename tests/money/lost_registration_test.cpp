@@ -1347,5 +1347,40 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
     }
 }
 
+// A regular's trip is stored with its reply and look-up lost. Her earlier trip is then taken
+// up again from the board by 재접수, the copy opened to edit first (아니오 to sending at once);
+// the look before it cannot read the list, and the operator says 네 to going on over the call
+// left unknown. Nothing is sent by that: the entry must stand until a send goes out. Ended at
+// the 네, the copy's 접수 then goes with nothing looked up, and the trip may be on the board
+// twice with two drivers.
+TEST_F(LostRegistrationTest, ANeOverACallLeftUnknownEndsItOnlyOnceTheSendGoesOut)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const int earlier = earlierTrip(0s, true);
+    ASSERT_NE(storedWithReplyAndLookUpLost(regularsTripTab()), 0);
+    ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+    const QStringList named = UnknownRegistrations::allNames();
+
+    DrCallActions actions(*m_operator, [](int) {});
+    std::vector<std::shared_ptr<const DrCall>> opened;
+    QObject::connect(&actions, &DrCallActions::callViewRequested,
+                     [&](std::shared_ptr<const DrCall> call) { opened.push_back(std::move(call)); });
+    const std::optional<DrCall> source = savedCall(earlier);
+    ASSERT_TRUE(source);
+    m_server.clearRequests();
+    m_shown.clear();
+    m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+    actions.onReApplyCallSelected(false, *source);
+    settle();
+    m_server.clearFaults();
+    ASSERT_TRUE(shown(call_editor::sendAgainUnknownQuestion(QStringLiteral("재접수")))) << shownText();
+    ASSERT_EQ(opened.size(), 1u) << "the copy opened to edit: " << shownText();
+    EXPECT_EQ(sent("DRCALLREG"), 0);
+    EXPECT_EQ(UnknownRegistrations::allNames(), named) << "ended by a 네 that sent nothing";
+}
+
 } // namespace
 } // namespace tavlin::money

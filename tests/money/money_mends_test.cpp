@@ -290,6 +290,45 @@ TEST_F(MoneyMendsTest, ANeEndsNothingUntilWhatItPromisedGoesOut)
     }
 }
 
+// A card-paid new call not stored, its reply lost, and the look after it unable to tell (the
+// office's clock days behind, no Date, the server's unused payments not listing the approval
+// yet): the approval goes to the desk's holds. 접수 again looks once more and finds it certainly
+// not stored. The tab is still set to card, and no new charge is taken while its approval waits
+// at the desk: "다시 접수하시겠습니까?" would lead only to "결제를 완료하여야 접수할 수 있습니다".
+// What must change is said first; changed to cash, 접수 sends it once, with no second charge.
+TEST_F(MoneyMendsTest, ANotStoredTabWhoseApprovalWaitsAtTheDeskIsToldWhatMustChangeFirst)
+{
+    cleanUp();
+    m_yes = true;
+    m_server.clearRequests();
+    officeDaysBehindWithNoDate();
+    auto ctl = paidNewCall();
+    const PaymentResult paid = *ctl->paymentResult();
+    m_server.planFaults("DRCALLREG", {Fault::status502});
+    m_server.onCommand("UNUSEPAYMLISTGET", [](const standin::Request &) {
+        return standin::Reply::json(R"({"result":0,"message":"","data":[]})");
+    });
+    ctl->onRegisterSelect(1);
+    settle();
+    m_demo.install(m_server);
+    ASSERT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "left to the desk: " << shownText();
+    ASSERT_FALSE(ctl->isPaid());
+
+    m_shown.clear();
+    ctl->onRegisterSelect(1);
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("다시 접수하시겠습니까?"))) << "a 네 that cannot send: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요"))) << shownText();
+    EXPECT_EQ(sent("DRCALLREG"), 1);
+
+    ctl->onPayTypeSelect(1);
+    ctl->onRegisterSelect(1);
+    settle();
+    EXPECT_EQ(sent("DRCALLREG"), 2) << shownText();
+    EXPECT_EQ(sent("/card_auth.php"), 1) << "the card is charged once: " << shownText();
+    ctl->dispose();
+}
+
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored
 // the day before is found, and the payment goes on no second call.
 TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)

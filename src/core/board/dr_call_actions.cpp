@@ -146,7 +146,7 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
     const QString what = QStringLiteral("재접수");
     // One may be on the board already: sent again, it could send a second driver.
     lookBeforeSending(m_host, this, reApplyRegistration(call), what,
-                      {.send = {this, [this, yes, call] { reApplyLookedAt(yes, call); }},
+                      {.send = {this, [this, yes, call](const SentOver &over) { reApplyLookedAt(yes, call, over); }},
                        .stored = {this,
                                   [this, what](int iddrcall) {
                                       onReApplied(iddrcall);
@@ -157,7 +157,7 @@ void DrCallActions::onReApplyCallSelected(bool yes, const DrCall &call)
                        .stays = {}});
 }
 
-void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call)
+void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call, const SentOver &over)
 {
     const DrCall registration = reApplyRegistration(call);
     if (!yes) {
@@ -177,7 +177,7 @@ void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call)
         return;
     }
     call_editor::readListedBefore(m_host, this, registration,
-                                  [this, call, registration](call_editor::ListedBefore before) {
+                                  [this, call, registration, over](call_editor::ListedBefore before) {
                                       const auto holder = holdPaymentItMayDrop(call, before);
                                       if (!holder) {
                                           m_host.alert(kJournalFailedText);
@@ -186,7 +186,7 @@ void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call)
                                       // Unlisted, the row stands as the board loaded it.
                                       if (!before.own)
                                           before.own = call_editor::asLoadedRow(call);
-                                      sendReApply(registration, std::move(before), *holder);
+                                      sendReApply(registration, std::move(before), *holder, over);
                                   });
 }
 
@@ -237,7 +237,7 @@ void DrCallActions::settleHeldPayment(quint64 holder, int own, std::optional<int
 }
 
 void DrCallActions::sendReApply(const DrCall &registration, const call_editor::ListedBefore &before,
-                                quint64 holder)
+                                quint64 holder, const SentOver &over)
 {
     // The desk's from before the sending: a crash, or the board left, while it is out leaves
     // it unknown rather than forgotten.
@@ -248,6 +248,7 @@ void DrCallActions::sendReApply(const DrCall &registration, const call_editor::L
     entry.inFlight = true;
     entry.keptBy = m_keeper;
     const quint64 key = UnknownRegistrations::keep(std::move(entry));
+    endSentOver(over);
     m_host.commands().registerDrCall(
         registration,
         replyTo(ReplyRoad{.host = &m_host,

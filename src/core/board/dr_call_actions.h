@@ -10,7 +10,7 @@
 
 #include "core/editor/call_view_lookup.h"
 #include "core/screen_base/screen_host.h"
-#include "core/desk/unknown_registrations.h"
+#include "core/desk/registration_look_up.h"
 #include "core/net/server_commands.h"
 #include "records/call/dr_call.h"
 
@@ -71,10 +71,11 @@ private:
     void sendSimple(Send send, int iddrcall, const char *handler, const QString &successNotice);
     ReplyCallback onResult(int iddrcall, const char *handler, const QString &successNotice);
     // 재접수 once no registration left unknown stands for the call.
-    void reApplyLookedAt(bool yes, const DrCall &call);
+    void reApplyLookedAt(bool yes, const DrCall &call, const SentOver &over);
     // What 재접수 "예" sends once the branch's list was read (`before`); `holder` holds the
     // call's payment it may drop (0: none).
-    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before, quint64 holder);
+    void sendReApply(const DrCall &registration, const call_editor::ListedBefore &before, quint64 holder,
+                     const SentOver &over);
     // The call 재접수 registered, from its reply or from the list after a lost one.
     void onReApplied(int iddrcall);
     // After a lost reply the desk's entry `key` is looked up: a call not listed before, or the

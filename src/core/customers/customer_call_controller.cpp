@@ -229,7 +229,7 @@ void CustomerCallController::onReApplyCallSelected()
     const QString what = QStringLiteral("대기로 재접수");
     // One left unknown may be on the board already: looked up before anything is sent.
     lookBeforeSending(m_host, this, copyToRegister(source), what,
-                      {.send = {this, [this, source] { sendCopy(source); }},
+                      {.send = {this, [this, source](const SentOver &over) { sendCopy(source, over); }},
                        .stored = {this, [this, what](int iddrcall) {
                                       m_host.alert(alreadyRegisteredText(what, iddrcall));
                                   }},
@@ -237,7 +237,7 @@ void CustomerCallController::onReApplyCallSelected()
                        .stays = {}});
 }
 
-void CustomerCallController::sendCopy(const Call2 &c)
+void CustomerCallController::sendCopy(const Call2 &c, const SentOver &over)
 {
     // The calls listed before, to tell the copy after a lost reply.
     std::set<int> before;
@@ -252,6 +252,7 @@ void CustomerCallController::sendCopy(const Call2 &c)
     entry.inFlight = true;
     entry.keptBy = m_keeper;
     const quint64 key = UnknownRegistrations::keep(std::move(entry));
+    endSentOver(over);
     m_host.commands().registerCallByCopy(
         m_idbranch, m_idcustomer, c.iddrcall, int(c.fee), c.callType,
         replyTo(ReplyRoad{

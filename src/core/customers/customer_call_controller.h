@@ -3,6 +3,7 @@
 #include "core/payment/call_money.h"
 #include "core/customers/customer_call_model.h"
 #include "core/board/driver_assignment.h"
+#include "core/desk/registration_look_up.h"
 #include "core/payment/qvr_payment_args.h"
 #include "records/call/fee_calc_data.h"
 
@@ -119,7 +120,7 @@ private:
     // What 대기로 재접수 registers, as the desk keeps it.
     DrCall copyToRegister(const Call2 &c) const;
     // CALLCPYREG of the copy, kept by the desk from before it goes.
-    void sendCopy(const Call2 &c);
+    void sendCopy(const Call2 &c, const SentOver &over);
     // CALLCPYREG without a reply: CALLHIST again, and whether the copy is on it; told, the
     // desk's entry `key` ends.
     void onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before, quint64 key);

@@ -257,14 +257,15 @@ QString liveOrderQuestion(const QString &what, const RegistrationTold &found)
 
 // Each registration left unknown that may be `toSend`, from `next` on; none left: sent.
 void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
-                           SendGate gate, std::vector<UnknownRegistrations::MayBe> found, std::size_t next)
+                           SendGate gate, std::vector<UnknownRegistrations::MayBe> found, std::size_t next,
+                           SentOver over)
 {
     using SameAs = UnknownRegistrations::SameAs;
     // Ended meanwhile (told elsewhere): nothing to look up.
     while (next < found.size() && !UnknownRegistrations::find(found[next].key))
         ++next;
     if (next == found.size()) {
-        gate.send();
+        gate.send(std::move(over));
         return;
     }
     const quint64 key = found[next].key;
@@ -276,9 +277,10 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
         gate.stays();
         return;
     }
-    const auto onward = [&host, receiver, toSend, what, gate, found, next] {
-        lookEachBeforeSending(host, receiver, toSend, what, gate, found, next + 1);
+    const auto onwardOver = [&host, receiver, toSend, what, gate, found, next, over](SentOver more) {
+        lookEachBeforeSending(host, receiver, toSend, what, gate, found, next + 1, std::move(more));
     };
+    const auto onward = [onwardOver, over] { onwardOver(over); };
     if (as == SameAs::places) {
         host.askYesNo(samePlacesQuestion(what, *entry, toSend), {receiver, onward}, gate.stays);
         return;
@@ -288,7 +290,7 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
     const bool own = as == SameAs::sending;
     lookUpRegistration(
         host, receiver, key,
-        {receiver, [&host, receiver, what, gate, key, name, own, onward](const RegistrationTold &told) {
+        {receiver, [&host, receiver, what, gate, key, name, own, onward, onwardOver, over](const RegistrationTold &told) {
              switch (told.kind) {
              case Kind::stored:
                  // Only the same sending is that order; another of the same trip goes unless the
@@ -309,9 +311,10 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
              case Kind::unknown:
                  host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),
                                {receiver,
-                                [key, onward] {
-                                    UnknownRegistrations::end(key, {Kind::operatorsWord});
-                                    onward();
+                                [key, onwardOver, over] {
+                                    SentOver more = over;
+                                    more.push_back(key);
+                                    onwardOver(std::move(more));
                                 }},
                                gate.stays);
                  return;
@@ -354,7 +357,13 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate)
 {
-    lookEachBeforeSending(host, receiver, toSend, what, std::move(gate), UnknownRegistrations::mayBe(toSend), 0);
+    lookEachBeforeSending(host, receiver, toSend, what, std::move(gate), UnknownRegistrations::mayBe(toSend), 0, {});
+}
+
+void endSentOver(const SentOver &over)
+{
+    for (const quint64 key : over)
+        UnknownRegistrations::end(key, {Kind::operatorsWord});
 }
 
 } // namespace tavlin

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace tavlin {
 
 class ScreenHost;
@@ -18,10 +20,17 @@ class ScreenHost;
 // `receiver` lives.
 void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callback<RegistrationTold> told);
 
+// The entries the operator's 네 let a send go on over: each ends only once that send is out
+// (its own entry kept), never before; a send that does not go leaves them as they were.
+using SentOver = std::vector<quint64>;
+void endSentOver(const SentOver &over);
+
 // What happens before 접수 or 재접수 sends a call that a registration left unknown may be.
 struct SendGate final
 {
-    Callback<> send; // none of them stands for the call (any more), or the operator said 네
+    // None of them stands for the call (any more), or the operator said 네 (those it said 네
+    // over, for the caller to end once it sends).
+    Callback<SentOver> send;
     // A resend of the very sending left unknown (the same call registered again) found stored
     // (`iddrcall`), or certainly not stored: nothing is sent; the caller tells the operator.
     Callback<int> stored{};
@@ -39,7 +48,7 @@ struct SendGate final
 // - the same places, one phone unknown: not looked up and not changed; the operator is asked,
 //   naming both calls, and 네 goes on;
 // - still unknown: it goes on only on the operator's 네 to a question that says the call may
-//   already be on the board (the entry then ends).
+//   already be on the board (the entry is handed to `send`, to end once the call goes).
 // 아니오, or the chooser's 나중에, sends nothing (`stays`). None left: `send`. One still out
 // (its reply not in) is never looked up meanwhile: nothing is sent.
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,

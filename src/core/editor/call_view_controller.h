@@ -17,6 +17,7 @@
 #include "core/editor/call_view_records.h"
 #include "core/payment/payment_cancel.h"
 #include "core/payment/qvr_payment_args.h"
+#include "core/desk/registration_look_up.h"
 #include "core/desk/unknown_registrations.h"
 #include "records/field_decoder.h"
 #include "records/call/address.h"
@@ -469,6 +470,8 @@ private:
     void leavePaymentToDesk(const QString &why);
     // The registration left unknown carries a payment this editor no longer holds.
     bool leftPaymentToDesk() const;
+    // The holder of the approval this editor left to the desk, while it waits there.
+    std::optional<quint64> paymentWaitsAtDesk() const;
     // Before a new call goes: another registration left unknown may be this very call.
     void sendRegistrationGated(DrCall call);
     // Sent again over its own entry on the operator's 네: no save or look is under way.
@@ -501,6 +504,9 @@ private:
     quint64 m_unknownKey = 0;
     // The entry the operator's 네 let be sent again over: it ends only once the send goes out.
     quint64 m_sendingOver = 0;
+    // Other tabs' entries the look before this send went on over, on the operator's 네: the
+    // same.
+    SentOver m_sentOverOthers;
     // The approval this editor left to the desk's holds: no new charge while it waits there.
     int m_paymentAtDesk = 0;
     bool m_requestPending = false;

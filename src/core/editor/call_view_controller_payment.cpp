@@ -28,12 +28,16 @@ bool DrCallViewController::isPaid() const
     return m_paymentResult && m_paymentResult->idpaymentresult != 0;
 }
 
+std::optional<quint64> DrCallViewController::paymentWaitsAtDesk() const
+{
+    return m_paymentAtDesk != 0 ? heldPaymentHolder(0, m_paymentAtDesk, m_holder) : std::nullopt;
+}
+
 void DrCallViewController::cardPaymentClicked()
 {
     // The approval left to the desk may ride the call the server stored: a new charge could
     // pay the same ride twice.
-    if (const auto desk = m_paymentAtDesk != 0 ? heldPaymentHolder(0, m_paymentAtDesk, m_holder) : std::nullopt;
-        !m_disposed && desk) {
+    if (const auto desk = paymentWaitsAtDesk(); !m_disposed && desk) {
         m_host.alert(QStringLiteral("이 호출의 카드 결제가 '미처리 결제'에 보류되어 있습니다.\n%1\n"
                                     "이미 접수된 호출에 적용되어 있을 수 있어 새 카드 결제를 받지 않습니다. "
                                     "호출 목록의 '미처리 결제'에서 먼저 확인하여 정리하세요.")

@@ -17,9 +17,16 @@ using Kind = RegistrationTold::Kind;
 const QString kWhat = QStringLiteral("접수");
 const QString kWithoutPaymentLine = QStringLiteral("\n다시 접수하면 보류된 카드 결제 없이 접수합니다.");
 
-// The tab cannot go as it stands (`stop`, the card rule's words): what must change first.
-QString mustChangeFirstText(const QString &stop, bool paymentAtDesk)
+// The tab cannot go as it stands (`stop`, the card rule's words): what must change first, the
+// look having told it not stored (`notStored`) or not told.
+QString mustChangeFirstText(bool notStored, const QString &stop, bool paymentAtDesk)
 {
+    if (notStored)
+        return QStringLiteral("[접수] 접수되지 않았습니다.\n%1\n").arg(stop)
+               + (paymentAtDesk ? QStringLiteral("보류된 카드 결제를 호출 목록의 '미처리 결제'에서 정리하기 전에는 새 "
+                                                 "카드 결제를 받지 않습니다.\n")
+                                : QString())
+               + QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요.");
     return QStringLiteral("[접수] 다시 확인했지만 접수 여부를 알 수 없습니다. 이 호출이 이미 호출 목록에 있을 수 "
                           "있습니다.\n%1\n")
                .arg(stop)
@@ -57,6 +64,7 @@ void DrCallViewController::keepRegistration()
     // this one is kept (a crash between leaves both, never neither).
     const quint64 over = std::exchange(m_unknownKey, 0);
     m_sendingOver = 0;
+    const SentOver others = std::exchange(m_sentOverOthers, {});
     UnknownRegistration entry;
     entry.sent = *m_sentCall;
     entry.before = m_listedBefore;
@@ -66,6 +74,7 @@ void DrCallViewController::keepRegistration()
     m_unknownKey = UnknownRegistrations::keep(std::move(entry));
     if (over != 0)
         UnknownRegistrations::end(over, {Kind::operatorsWord});
+    endSentOver(others);
 }
 
 void DrCallViewController::forgetRegistration(const RegistrationTold &told)
@@ -76,6 +85,7 @@ void DrCallViewController::forgetRegistration(const RegistrationTold &told)
 
 void DrCallViewController::sendRegistrationGated(DrCall call)
 {
+    m_sentOverOthers.clear();
     // The operator's 네 already answered for this tab's own entry, the only one it may be.
     const auto may = UnknownRegistrations::mayBe(call);
     if (sendingOverUnknown() && may.size() == 1 && may.front().key == m_unknownKey) {
@@ -88,10 +98,12 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
     // the look finds never refuses it, at most the operator is asked.
     lookBeforeSending(m_host, this, call, kWhat,
                       {.send = {this,
-                                [this, done, call] {
+                                [this, done, call](const SentOver &over) {
                                     done();
-                                    if (!m_disposed)
-                                        writeSave(call);
+                                    if (m_disposed)
+                                        return;
+                                    m_sentOverOthers = over;
+                                    writeSave(call);
                                 }},
                        .stays = {this, [this, done] {
                                      done();
@@ -129,6 +141,12 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
             return;
         }
         emit changed();
+        // Nor here: a tab that cannot go as it stands (its approval waiting at the desk, no new
+        // charge taken meanwhile) is told what must change.
+        if (const QString stop = cardStops(m_payment); !stop.isEmpty()) {
+            m_host.alert(mustChangeFirstText(true, stop, paymentWaitsAtDesk().has_value()));
+            return;
+        }
         ask(QStringLiteral("접수되지 않았습니다. 다시 접수하시겠습니까?"),
             [again = guarded([this] { onRegisterSelect(m_sentCall->state); })](bool yes) {
                 if (yes)
@@ -153,7 +171,7 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
         // A 네 that could send nothing is never asked: what must change comes first, and the
         // entry stays.
         if (const QString stop = cardStops(m_payment); !stop.isEmpty()) {
-            m_host.alert(mustChangeFirstText(stop, leftPaymentToDesk()) + notJournaledLine());
+            m_host.alert(mustChangeFirstText(false, stop, leftPaymentToDesk()) + notJournaledLine());
             return;
         }
         // Never guessed, never a trap: the operator may send again knowing it may make the
