@@ -636,6 +636,22 @@ TEST_F(JournalCopyTest, ACopyIsTakenInByPaymentWhateverItsDeskWroteOnItSince)
         << "each at its later step, 203 with the copy's approval";
 }
 
+// A payment settled here that the other desk holds again at a later step of its chain (a 취소
+// of the call it paid): an open hold of its own, not the one settled here come back. Held, and
+// named for its look; one at the step it was settled at stays settled.
+TEST_F(JournalCopyTest, APaymentSettledHereThatTheOtherDeskHeldFurtherOnIsHeldAndNamed)
+{
+    const JournalEntry charge = payment(510, "", "payCard", QTime(9, 0), "30010510");
+    const JournalEntry cancel = payment(511, "", "gatewayCancel", QTime(9, 0));
+    holdsHere({charge, cancel});
+    holdsHere({});
+    olderDeskHolds({with(charge, "callGatewayCancel", "30010510"), with(cancel, "gatewayCancel", "30010511")});
+    std::vector<JournalEntry> named;
+    const std::vector<JournalEntry> open = signIn(Outcome::merged, &named);
+    EXPECT_EQ(holds(open), "510 callGatewayCancel 30010510") << "511 stays settled";
+    EXPECT_EQ(holds(named), "510 callGatewayCancel 30010510");
+}
+
 // A copy an earlier build took in without marking its payments, written on by its desk since:
 // after the upgrade no hold settled here since comes back, nor one held here twice; a hold
 // nothing here marks may have come with that take-in and been settled then, or be one its

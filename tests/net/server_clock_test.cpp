@@ -162,5 +162,38 @@ TEST(ServerClock, ALaterSignalAloneNeverMovesARightPair)
     }
 }
 
+// A time two replies bore out is not pulled back by one reply whose Date and row, both wrong,
+// agree with each other behind it: a look would read the wrong days and tell "not stored". Two
+// later replies that agree on the earlier time still take it back.
+TEST(ServerClock, ATimeTwoRepliesBoreOutIsNotPulledBackByOneReply)
+{
+    const QDateTime right(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
+    const struct
+    {
+        const char *behind;
+        qint64 secs;
+    } behinds[] = {{"minutes", 20 * 60}, {"days", 3 * 24 * 3600}, {"a year", 365 * 24 * 3600}};
+    for (const auto &b : behinds) {
+        for (const qint64 pcOff : {qint64(0), qint64(-4 * 24 * 3600)}) {
+            SCOPED_TRACE(std::string(b.behind) + (pcOff ? ", this PC days behind" : ", this PC right"));
+            ServerClock clock;
+            const QDateTime pc = right.addSecs(pcOff);
+            reply(clock, pc, right, {right.addSecs(-60)});
+            reply(clock, pc.addSecs(60), right.addSecs(60), {right});
+            ASSERT_EQ(clock.newestWritten()->server, right);
+
+            const QDateTime wrong = right.addSecs(-b.secs);
+            reply(clock, pc.addSecs(120), wrong, {wrong.addSecs(-30)});
+            EXPECT_EQ(clock.newestWritten()->server, right) << "one reply pulled it back";
+            EXPECT_EQ(clock.newestRegistered()->server, right);
+
+            // A second reply that agrees with it: the earlier time takes over.
+            reply(clock, pc.addSecs(180), wrong.addSecs(60), {wrong.addSecs(30)});
+            EXPECT_EQ(clock.newestWritten()->server, wrong.addSecs(30));
+            EXPECT_EQ(clock.newestRegistered()->server, wrong.addSecs(30));
+        }
+    }
+}
+
 } // namespace
 } // namespace tavlin

@@ -195,14 +195,22 @@ Newer newerOf(const JournalEntry &here, const JournalEntry &copy, const std::set
     return {std::move(newer), told};
 }
 
-// The payments `open` holds, by every name.
-std::set<QString> keysOf(const std::vector<JournalEntry> &open)
+// The payments `open` holds, by every name, each with the step its hold waits on.
+std::map<QString, QString> stepsOf(const std::vector<JournalEntry> &open)
 {
-    std::set<QString> keys;
+    std::map<QString, QString> steps;
     for (const JournalEntry &e : open)
         for (const QString &k : paymentKeys(e))
-            keys.insert(k);
-    return keys;
+            steps[k] = e.detail.step;
+    return steps;
+}
+
+// A settled mark: a payment's name and the step it was last held at here ("id:7@payCard"; an
+// earlier mark names no step).
+QString settledKey(const QString &mark)
+{
+    const qsizetype at = mark.lastIndexOf(u'@');
+    return at < 0 ? mark : mark.left(at);
 }
 
 // The payments of the entries of `list` (a by-hand record).
@@ -220,7 +228,7 @@ void addKeysOf(const QJsonArray &list, std::set<QString> &keys)
 void markHeldHere(QJsonArray &takenIn, const std::vector<JournalEntry> &open)
 {
     QJsonArray held;
-    for (const QString &k : keysOf(open))
+    for (const auto &[k, step] : stepsOf(open))
         held.append(k);
     for (qsizetype i = 0; i < takenIn.size(); ++i) {
         QJsonObject copy = takenIn[i].toObject();
@@ -324,7 +332,7 @@ PaymentJournal::Loaded PaymentJournal::load()
         m_byHand = QJsonDocument(read.byHand).toJson(QJsonDocument::Compact);
         m_takenIn = read.takenIn;
         m_settled = read.settled;
-        m_heldKeys = keysOf(loaded.open);
+        m_heldKeys = stepsOf(loaded.open);
         markHeldHere(m_takenIn, loaded.open);
         return loaded;
     }
@@ -351,7 +359,10 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
     // here and by hand; and whether only a build that marked no payments took this copy in.
     const QString file = QDir::toNativeSeparators(other);
     std::set<QString> asTakenIn;
-    std::set<QString> settled(m_settled.begin(), m_settled.end());
+    std::set<QString> settled;
+    std::map<QString, std::optional<QString>> settledHere; // the step last held here, if marked
+    for (const QString &m : std::as_const(m_settled))
+        settledHere[settledKey(m)] = m.contains(u'@') ? std::optional(m.mid(m.lastIndexOf(u'@') + 1)) : std::nullopt;
     bool takenMarked = false;
     bool takenUnmarked = false;
     for (const QJsonValue &copy : std::as_const(m_takenIn)) {
@@ -390,18 +401,29 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
             marks.append(entryMark(*here)); // as it stands here now
             continue;
         }
-        // Held here before and no longer, settled here, or by hand: settled, whatever the
-        // copy's desk wrote on it since.
+        // Held here before and no longer, or by hand: settled, whatever the copy's desk wrote
+        // on it since.
         if (asTakenIn.count(mark) != 0 || std::any_of(paymentNames.begin(), paymentNames.end(),
                                                       [&settled](const QString &k) { return settled.count(k) != 0; }))
             continue;
+        // Settled here: so it stays, unless its desk holds it at a later step of its chain than
+        // the one it left here at (a 취소 of the call it paid): a hold of its own then, named.
+        bool further = false;
+        if (const auto here = std::find_if(settledHere.begin(), settledHere.end(),
+                                           [&paymentNames](const auto &s) { return paymentNames.contains(s.first); });
+            here != settledHere.end()) {
+            const std::optional<int> order = here->second ? stepOrder(*here->second, e.detail.step) : std::nullopt;
+            if (!order || *order >= 0)
+                continue;
+            further = true;
+        }
         // The same hold in both (a copied file) comes back once.
         const QJsonObject json = entryJson(e);
         if (std::any_of(both.begin(), both.end(), [&json](const JournalEntry &b) { return entryJson(b) == json; }))
             continue;
         // Nothing here marks it: held. A copy a build that marked no payments took in may
         // have brought it here then and this desk settled it since; only its look tells.
-        if (takenUnmarked)
+        if (takenUnmarked || further)
             named.push_back(e);
         both.push_back(std::move(e));
     }
@@ -484,12 +506,14 @@ bool PaymentJournal::save(const std::vector<JournalEntry> &open)
         root.insert(QStringLiteral("takenIn"), m_takenIn);
     // A payment held here and no more is settled here: marked so in the file, whatever copy of
     // it is taken in later. Held again, it is no longer.
-    const std::set<QString> held = keysOf(open);
+    const std::map<QString, QString> held = stepsOf(open);
     QStringList settled = m_settled;
-    for (const QString &k : m_heldKeys)
-        if (held.count(k) == 0 && !settled.contains(k))
-            settled << k;
-    settled.removeIf([&held](const QString &k) { return held.count(k) != 0; });
+    for (const auto &[k, step] : m_heldKeys)
+        if (held.count(k) == 0) {
+            settled.removeIf([&k](const QString &m) { return settledKey(m) == k; });
+            settled << k + u'@' + step;
+        }
+    settled.removeIf([&held](const QString &m) { return held.count(settledKey(m)) != 0; });
     if (settled.size() > kSettledKept)
         settled.remove(0, settled.size() - kSettledKept);
     if (!settled.isEmpty())

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tavlin {
@@ -125,8 +124,8 @@ private:
     QJsonArray m_registrations;         // as an earlier build wrote them, until taken out
     std::optional<QByteArray> m_byHand; // the settled-by-hand list as last read or written
     QJsonArray m_takenIn;               // the copies taken in, by fingerprint, entry and payment
-    QStringList m_settled;              // the payments settled here, by every name
-    std::set<QString> m_heldKeys;       // the payments held as last read or written
+    QStringList m_settled;                   // the payments settled here, by every name and last step
+    std::map<QString, QString> m_heldKeys;   // the payments held as last read or written, and their steps
 };
 
 } // namespace tavlin

@@ -71,9 +71,9 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
         m_trusted = m_date;
 }
 
-bool ServerClock::keepAgreed(std::optional<ClockReading> &slot, std::vector<QDateTime> times,
-                             const QDateTime &pcAt) const
+bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt) const
 {
+    std::optional<ClockReading> &slot = kept.reading;
     std::erase_if(times, [](const QDateTime &t) { return !t.isValid(); });
     std::sort(times.begin(), times.end(), std::greater<>());
     const std::optional<ClockReading> date =
@@ -83,25 +83,42 @@ bool ServerClock::keepAgreed(std::optional<ClockReading> &slot, std::vector<QDat
         if (slot && t <= slot->server)
             break;
         // The next row below it, within a day; else the clocks read before.
-        const bool agreed = (i + 1 < times.size() && within(times[i + 1], t, kAgreeSecs)) ||
-                            (slot && within(slot->server, t, kAgreeSecs)) ||
+        const bool sameClock = slot && within(slot->server, t, kAgreeSecs);
+        const bool agreed = (i + 1 < times.size() && within(times[i + 1], t, kAgreeSecs)) || sameClock ||
                             (date && within(date->server, t, kAgreeSecs));
         if (agreed) {
-            slot = ClockReading{t, pcAt, m_replies};
+            // Read twice: its clock went on from the one kept no faster than this PC's did.
+            const bool borne = sameClock && slot->server.secsTo(t) <= slot->pcAt.secsTo(pcAt) + kOtherMachineSecs;
+            kept = {ClockReading{t, pcAt, m_replies}, borne, std::nullopt};
             return true;
         }
     }
     // A time kept after the server's now, that none of this reply's rows bears out, was agreed
     // on by clocks that ran ahead: this reply's Date and a row written by then that agree with
     // each other take over. The Date alone, or a row alone, never moves it.
-    if (!slot || !date || slot->server <= date->server.addSecs(kOtherMachineSecs))
+    if (!slot)
         return false;
     const QDateTime bearsOut = slot->server.addSecs(-kOtherMachineSecs);
-    if (std::any_of(times.begin(), times.end(), [&bearsOut](const QDateTime &t) { return t >= bearsOut; }))
+    if (std::any_of(times.begin(), times.end(), [&bearsOut](const QDateTime &t) { return t >= bearsOut; })) {
+        // A row of its own clock listed again (not one stamped a day ahead) reads it twice.
+        if (std::any_of(times.begin(), times.end(),
+                        [&](const QDateTime &t) { return t >= bearsOut && t <= slot->server; })) {
+            kept.borne = true;
+            kept.back.reset();
+        }
+        return false;
+    }
+    if (!date || slot->server <= date->server.addSecs(kOtherMachineSecs))
         return false;
     for (const QDateTime &t : times)
         if (t <= date->server.addSecs(kOtherMachineSecs) && within(date->server, t, kAgreeSecs)) {
-            slot = ClockReading{t, pcAt, m_replies};
+            // A time two replies bore out gives way only to a second reply that agrees: one
+            // reply's pair, both wrong, would have a look read the wrong days.
+            if (kept.borne && !(kept.back && within(*kept.back, t, kAgreeSecs))) {
+                kept.back = t;
+                return false;
+            }
+            kept = {ClockReading{t, pcAt, m_replies}, false, std::nullopt};
             return true;
         }
     return false;
@@ -120,7 +137,7 @@ std::optional<ClockReading> ServerClock::trustedDate() const
     if (!m_date)
         return std::nullopt;
     if (within(m_date->server, m_date->pcAt, kAgreeSecs) ||
-        (m_written && within(m_date->server, m_written->server, kAgreeSecs)))
+        (m_written.reading && within(m_date->server, m_written.reading->server, kAgreeSecs)))
         return m_date;
     return std::nullopt;
 }

@@ -42,7 +42,8 @@ public:
     // newest of the run: one row stamped ahead never moves it. A time kept that stands after a
     // later reply's Date, none of that reply's rows bearing it out, gives way to that Date's
     // rows: the newest written by then and within a day of it (a pair that ran ahead does not
-    // stay for the run; a Date alone never moves it).
+    // stay for the run; a Date alone never moves it). A time a later reply bore out gives way
+    // only once two replies agree on the earlier one.
     void noteWritten(std::vector<QDateTime> newest, std::vector<QDateTime> registered, const QDateTime &pcAt);
     // The server's time when this PC's clock reads `pcNow`, by the last Date; nothing until a
     // reply told it. Trusted or not: see trustedDate().
@@ -54,20 +55,29 @@ public:
     // The last Date that was trusted by then (a reading trusted once stays a fact of its
     // reply's moment, whatever this PC's clock does later).
     std::optional<ClockReading> lastTrustedDate() const { return m_trusted; }
-    std::optional<ClockReading> newestWritten() const { return m_written; }
+    std::optional<ClockReading> newestWritten() const { return m_written.reading; }
     // The newest registration time kept: the clock a new call's regdate is written with, which
     // an update (a driver's, a payment's) may not share.
-    std::optional<ClockReading> newestRegistered() const { return m_registered; }
+    std::optional<ClockReading> newestRegistered() const { return m_registered.reading; }
     // Replies counted so far: a reading of a later reply came after this moment.
     quint64 replies() const { return m_replies; }
 
 private:
-    std::optional<ClockReading> m_date;
-    // Keeps in `slot` the newest of `times` another agrees with; true when it moved.
-    bool keepAgreed(std::optional<ClockReading> &slot, std::vector<QDateTime> times, const QDateTime &pcAt) const;
+    // A time the server wrote, kept: whether a later reply bore it out (its clock read twice),
+    // and the earlier time one reply would take it back to, waiting for a second to agree.
+    struct Kept
+    {
+        std::optional<ClockReading> reading;
+        bool borne = false;
+        std::optional<QDateTime> back;
+    };
 
-    std::optional<ClockReading> m_written;
-    std::optional<ClockReading> m_registered;
+    std::optional<ClockReading> m_date;
+    // Keeps in `kept` the newest of `times` another agrees with; true when it moved.
+    bool keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt) const;
+
+    Kept m_written;
+    Kept m_registered;
     std::optional<ClockReading> m_trusted;
     quint64 m_replies = 0;
     bool m_unreadLogged = false;
