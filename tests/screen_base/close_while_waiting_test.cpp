@@ -397,7 +397,8 @@ TEST_P(CloseDuringAnUnheardWriteTest, TheWindowStaysUntilTheRequestEnds)
     m_server.planFaults(road.command, {standin::Fault::lose});
     (this->*road.send)();
     ASSERT_TRUE(waitFor([&] { return sent(road.command) == before + 1; }));
-    EXPECT_FALSE(WaitOverlay::heldOver(m_app.get())) << "no wait dialog keeps the window";
+    // The board's own reads may still hold the wait dialog: they keep no window.
+    EXPECT_FALSE(WaitOverlay::heldForWork(m_app.get())) << "no work under the wait dialog keeps the window";
     EXPECT_EQ(outcomeRequestsInFlight(), 1);
 
     ASSERT_NO_FATAL_FAILURE(triesTheWindowsClose(windowSystem, waitInFlightText()));
