@@ -1,5 +1,9 @@
 #include "core/customers/customer_call_controller.h"
 
+#include "core/desk/desk_journals.h"
+#include "core/desk/held_payments.h"
+#include "core/desk/payment_journal.h"
+#include "core/desk/registration_journal.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/home/app_config.h"
 #include "core/home/data_home.h"
@@ -12,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace tavlin {
 namespace {
@@ -102,6 +110,19 @@ protected:
             host.server.answer("DRVLISTMLT", kDrivers);
         else
             host.server.answer("DRVLISTMLT", R"({"result":0,"data":null})");
+    }
+
+    // 대기로 재접수 of a done call: its reply lost, and the look at the history after it too.
+    void reApplyLeftUnknown()
+    {
+        Call2 done = call(9, 4);
+        done.callType = 2;
+        controller.onLoadCallListSelected();
+        host.server.answer("CALLHIST", historyReply({done}).c_str());
+        controller.onRowTapped(9);
+        controller.onReApplyCallSelected();
+        host.server.answer("CALLCPYREG", ReplyBytes());
+        host.server.answer("CALLHIST", ReplyBytes());
     }
 
     RecordingHost host;
@@ -479,14 +500,7 @@ TEST_F(CustomerCallControllerTest, AReApplyWithoutAReplyLooksForTheCopyBeforeItI
 // call on the board twice and send two drivers.
 TEST_F(CustomerCallControllerTest, AReApplyLeftUnknownIsLookedUpAgainBeforeItIsSentAgain)
 {
-    Call2 done = call(9, 4);
-    done.callType = 2;
-    controller.onLoadCallListSelected();
-    host.server.answer("CALLHIST", historyReply({done}).c_str());
-    controller.onRowTapped(9);
-    controller.onReApplyCallSelected();
-    host.server.answer("CALLCPYREG", ReplyBytes());
-    host.server.answer("CALLHIST", ReplyBytes());
+    reApplyLeftUnknown();
     ASSERT_EQ(host.alerts, QStringList{lostWriteText(QStringLiteral("대기로 재접수"), LostWrite::unknown)});
     EXPECT_TRUE(UnknownRegistrations::any()) << "the desk keeps what it does not know";
     EXPECT_EQ(controller.registrationsLeftUnknown(), QStringList{QStringLiteral("호출 9")})
@@ -498,6 +512,38 @@ TEST_F(CustomerCallControllerTest, AReApplyLeftUnknownIsLookedUpAgainBeforeItIsS
     EXPECT_EQ(host.server.count("CALLCPYREG"), 1) << "sent again with nothing looked up";
     EXPECT_GT(host.server.count("CALLHIST"), reads) << "no look before the second press";
     UnknownRegistrations::clear();
+}
+
+// The desk's journal cannot take the copy left unknown (a folder where its file goes): it is
+// kept for this run only, and the alert of the lost look and the question of pressing again,
+// whose 아니오 keeps it, both say so rather than promise the next run.
+TEST_F(CustomerCallControllerTest, AReApplyTheJournalCouldNotTakeIsToldSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HeldPayments::folder = dir.path();
+    DeskJournals::open(DataHome::serverRoot(), 101);
+    const QString journal = RegistrationJournal::fileFor(PaymentJournal::fileFor(dir.path(), DataHome::serverRoot(), 101));
+    QFile::remove(journal);
+    ASSERT_TRUE(QDir().mkpath(journal));
+    const QString notJournaled =
+        QStringLiteral("접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다");
+
+    reApplyLeftUnknown();
+    EXPECT_FALSE(UnknownRegistrations::lastWriteOk());
+    ASSERT_EQ(host.alerts.size(), 1);
+    EXPECT_TRUE(host.alerts.front().startsWith(lostWriteText(QStringLiteral("대기로 재접수"), LostWrite::unknown)));
+    EXPECT_TRUE(host.alerts.front().contains(notJournaled)) << host.alerts.front().toStdString();
+
+    controller.onReApplyCallSelected();
+    host.server.answer("CALLHIST", ReplyBytes());
+    EXPECT_TRUE(host.lastQuestion().contains(notJournaled)) << host.lastQuestion().toStdString();
+    host.answerNo();
+    EXPECT_EQ(host.server.count("CALLCPYREG"), 1);
+    EXPECT_TRUE(UnknownRegistrations::any()) << "아니오 keeps it";
+    UnknownRegistrations::clear();
+    DeskJournals::close();
+    HeldPayments::folder.clear();
 }
 
 PaymentResult payment(int id, bool app, std::int64_t amount = 22000)

@@ -626,7 +626,7 @@ TEST_F(CallViewSaveTest, AChangeReplyThatFailsAlertsAndKeepsTheTab)
     ctl->onModifySelect();
     callAsLoaded(*ctl);
     m_server.answer(QStringLiteral("DRCALLMOD"), std::nullopt);
-    EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수에 실패했습니다.")));
+    EXPECT_TRUE(m_awaited.back().first.startsWith(QStringLiteral("통신상태로 수정 접수되었는지 알 수 없습니다.")));
     closeAlert();
     EXPECT_EQ(m_server.data(QStringLiteral("DRCALLGET"))["iddrcall"], 900);
     EXPECT_EQ(m_server.count(QStringLiteral("QVRPAYMGET")), 0);
@@ -1035,7 +1035,7 @@ TEST_F(CallViewSaveTest, ASaveWithoutMoneyEndsOnARefusalOrSilence)
         const char *awaited;
     } cases[] = {
         {"registration refused", false, refused("등록할 수 없는 지점입니다."), "등록할 수 없는 지점입니다."},
-        {"change unanswered", true, std::nullopt, "통신상태로 수정 접수에 실패했습니다."},
+        {"change unanswered", true, std::nullopt, "통신상태로 수정 접수되었는지 알 수 없습니다."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

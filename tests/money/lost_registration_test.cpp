@@ -1186,28 +1186,41 @@ TEST_F(LostRegistrationTest, ARegistrationWithoutAPhoneLeftUnknownStillStopsTheS
 
 // The journal's file turned into one that cannot be replaced (a folder in its place) after
 // sign-in: a registration left unknown is kept in this run's memory only. Each road that tells
-// of it after a look that could not read says so: the board's 재접수 as the editor's 접수.
+// of it after a look that could not read says so: the board's 재접수 as the editor's 접수, and
+// the question of pressing it again, whose 아니오 keeps it.
 TEST_F(LostRegistrationTest, ARegistrationTheJournalCouldNotTakeIsToldSoOnEveryRoad)
 {
     m_sourceCall = earlierTrip(0s, true);
     const QString journal = RegistrationJournal::fileFor(
         PaymentJournal::fileFor(HeldPayments::folder, DataHome::serverRoot(), DataHome::signedInStaff->idstaff));
+    const QString notJournaled =
+        QStringLiteral("접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다");
     for (const Road road : {Road::editor, Road::reApply}) {
         SCOPED_TRACE(roadName(road));
         m_shown.clear();
-        const Run r = run(road, Fault::status504, Choose::ours, [&] {
-            QFile::remove(journal);
-            ASSERT_TRUE(QDir().mkpath(journal));
-            // The list before the sending reads; the look after the lost reply does not.
-            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504, Fault::status504, Fault::status504});
-        });
-        EXPECT_EQ(r.sends, 1);
+        const Run r = run(
+            road, Fault::status504, Choose::ours,
+            [&] {
+                QFile::remove(journal);
+                ASSERT_TRUE(QDir().mkpath(journal));
+                // The list before the sending reads; no look after the lost reply does.
+                m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504, Fault::status504,
+                                                    Fault::status504, Fault::status504, Fault::status504,
+                                                    Fault::status504, Fault::status504, Fault::status504});
+            },
+            [&] {
+                EXPECT_TRUE(shown(notJournaled)) << shownText();
+                m_shown.clear();
+                m_yes = false;
+            });
+        EXPECT_EQ(r.sends, 1) << shownText();
         EXPECT_EQ(UnknownRegistrations::allNames().size(), 1) << "kept in memory: " << shownText();
         EXPECT_FALSE(UnknownRegistrations::lastWriteOk());
-        EXPECT_TRUE(shown(QStringLiteral("접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다")))
-            << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("그래도 다시"))) << "pressed again, asked: " << shownText();
+        EXPECT_TRUE(shown(notJournaled)) << "the question promises the next run: " << shownText();
         ASSERT_TRUE(QDir(journal).removeRecursively());
         m_server.clearFaults();
+        m_yes = true;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/payment/payment_panel_choice.h"
 #include "core/desk/registration_look_up.h"
+#include "core/editor/call_view_lookup.h"
 #include "core/payment/call_web_payment.h"
 #include "core/home/data_home.h"
 #include "core/screen_base/signed_in.h"
@@ -282,18 +283,24 @@ void CustomerCallController::sendCopy(const Call2 &c, const SentOver &over)
 
 void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const std::set<int> &before, quint64 key)
 {
+    const QString what = QStringLiteral("대기로 재접수");
+    // Unread, it stays for the next look: in this run only where the journal did not take it.
+    const auto unknown = [this, what] {
+        m_host.alert(lostWriteText(what, LostWrite::unknown) + call_editor::notJournaledLine());
+    };
     m_host.commands().getCallHistoryList(
         m_idcustomer,
-        lookUpLostWrite(m_host, this, QStringLiteral("대기로 재접수"), readCallHistory,
-                        [this, source, before, key](std::vector<CallItem> rows) {
-                            const std::optional<int> copy =
-                                copyRegisteredIn(rows, before, source.callType, source.start, source.dest);
-                            // Told, it is the desk's no more; unread, it stays for the next look.
-                            UnknownRegistrations::end(key, copy ? RegistrationTold{RegistrationTold::Kind::stored, *copy}
-                                                                : RegistrationTold{RegistrationTold::Kind::notStored});
-                            onGetCallHistoryListReceived(std::move(rows));
-                            return copy ? LostWrite::applied : LostWrite::notApplied;
-                        }));
+        writeReplyTo(m_host, this, readCallHistory,
+                     [this, what, source, before, key](std::vector<CallItem> rows) {
+                         const std::optional<int> copy =
+                             copyRegisteredIn(rows, before, source.callType, source.start, source.dest);
+                         // Told, it is the desk's no more.
+                         UnknownRegistrations::end(key, copy ? RegistrationTold{RegistrationTold::Kind::stored, *copy}
+                                                             : RegistrationTold{RegistrationTold::Kind::notStored});
+                         onGetCallHistoryListReceived(std::move(rows));
+                         tellLostWrite(m_host, what, copy ? LostWrite::applied : LostWrite::notApplied);
+                     },
+                     unknown, unknown));
 }
 
 void CustomerCallController::onPaymentSelected()

@@ -161,7 +161,8 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
 {
     if (next == keys.size()) {
         if (!told.isEmpty())
-            host.alert(QStringLiteral("[접수 확인]\n") + told.join(u'\n'));
+            host.alert(QStringLiteral("[접수 확인]\n") + told.join(u'\n')
+                       + (UnknownRegistrations::any() ? call_editor::notJournaledLine() : QString()));
         return;
     }
     const quint64 key = keys[next];
@@ -238,7 +239,8 @@ QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry
                           "지금 %1할 호출: %4\n"
                           "전화번호로 같은 호출인지 알 수 없습니다. 지금 호출을 %1하시겠습니까?\n"
                           "'네'를 눌러도 확인하지 못한 호출은 그대로 남으며, 그 호출을 다시 접수할 때 확인합니다.")
-        .arg(what, tripName(entry.sent), at, tripName(toSend));
+               .arg(what, tripName(entry.sent), at, tripName(toSend))
+           + call_editor::notJournaledLine();
 }
 
 // Another sending of the same trip found on the board, still served (or its row not read):

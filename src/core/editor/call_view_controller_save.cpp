@@ -408,7 +408,7 @@ ReplyCallback DrCallViewController::registrationReply()
 ReplyCallback DrCallViewController::modificationReply()
 {
     return saveReplyTo("onModifyDrCallReceived",
-                       QStringLiteral("통신상태로 수정 접수에 실패했습니다."),
+                       QStringLiteral("통신상태로 수정 접수되었는지 알 수 없습니다."),
                        [this](std::int64_t) { afterModified(); });
 }
 

@@ -389,10 +389,11 @@ QString registrationUnknownText(const QString &what)
 
 QString sendAgainUnknownQuestion(const QString &what)
 {
+    // 아니오 keeps the entry: where the journal did not take it, only for this run.
     return QStringLiteral("[%1] 다시 확인했지만 접수 여부를 알 수 없습니다. "
-                          "이 호출이 이미 호출 목록에 있을 수 있습니다.\n"
-                          "그래도 다시 %1하시겠습니까?")
-        .arg(what);
+                          "이 호출이 이미 호출 목록에 있을 수 있습니다.")
+               .arg(what)
+           + notJournaledLine() + QStringLiteral("\n그래도 다시 %1하시겠습니까?").arg(what);
 }
 
 QString notJournaledLine()
