@@ -131,25 +131,6 @@ protected:
         return longest;
     }
 
-    static Address placeOf(AddressType type, const char *addr1, const char *keyword,
-                           double latitude)
-    {
-        Address a;
-        a.addressType = type;
-        a.addr1 = addr1;
-        a.keyword = keyword;
-        a.latitude = latitude;
-        a.longitude = 127.03;
-        return a;
-    }
-    static Address start()
-    {
-        return placeOf(AddressType::start, "서울 강남구 역삼동 823", "강남역", 37.498);
-    }
-    static Address dest()
-    {
-        return placeOf(AddressType::destination, "서울 중구 봉래동2가 122", "서울역", 37.556);
-    }
     static Address otherDest()
     {
         return placeOf(AddressType::destination, "인천 중구 운서동 2850", "인천공항", 37.449);
@@ -174,13 +155,6 @@ protected:
     }
 
     // The places of a new call's tab: start() to dest(), as the operator enters them.
-    static void enterTrip(DrCallViewController &editor)
-    {
-        editor.setPlace(call_editor::startPlace, start());
-        editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
-        editor.setPlace(call_editor::destPlace, dest());
-        editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
-    }
     // A new call's tab of the regular customer from start() to dest().
     std::unique_ptr<DrCallViewController> regularsTripTab()
     {

@@ -96,6 +96,12 @@ protected:
 
     std::unique_ptr<call_editor::DrCallViewController> openEditor(DrCall call);
     std::unique_ptr<call_editor::DrCallViewController> regularsCall();
+    static Address placeOf(AddressType type, const char *addr1, const char *keyword, double latitude);
+    // 강남역 and 서울역, the regular customer's trip.
+    static Address start();
+    static Address dest();
+    // The editor's places set to start() and dest().
+    static void enterTrip(call_editor::DrCallViewController &editor);
     // A payment view over the editor's overlay; its result goes to the editor.
     QvrPaymentViewState *openPaymentView(call_editor::DrCallViewController &editor);
     // A payment view made with args, answering onResult (another host's overlay).

@@ -60,13 +60,37 @@ protected:
         for (const auto &p : reconcile(m_orderNos))
             ADD_FAILURE() << p << "\nshown: " << shownText();
     }
-    // The editor of a regular's new call, paid by card.
-    std::unique_ptr<DrCallViewController> paidNewCall()
+    // The editor of a regular's new call (on her trip, when asked), paid by card.
+    std::unique_ptr<DrCallViewController> paidNewCall(bool onTheTrip = false)
     {
         auto ctl = regularsCall();
+        if (onTheTrip)
+            enterTrip(*ctl);
         ctl->onPayTypeSelect(2);
         payByCard(*ctl);
         EXPECT_TRUE(ctl->isPaid()) << shownText();
+        return ctl;
+    }
+    // That call's registration meets `fault` with the office's clock days behind (`alongside`
+    // runs right before it is sent): the look cannot tell, and its approval, `paid`, is left
+    // to the desk's holds.
+    std::unique_ptr<DrCallViewController> approvalLeftToTheDesk(Fault fault, PaymentResult &paid,
+                                                                bool onTheTrip = false,
+                                                                const std::function<void()> &alongside = {})
+    {
+        cleanUp();
+        m_yes = true;
+        m_server.clearRequests();
+        officeDaysBehindWithNoDate();
+        auto ctl = paidNewCall(onTheTrip);
+        paid = *ctl->paymentResult();
+        m_server.planFaults("DRCALLREG", {fault});
+        if (alongside)
+            alongside();
+        ctl->onRegisterSelect(1);
+        settle();
+        EXPECT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "left to the desk: " << shownText();
+        EXPECT_FALSE(ctl->isPaid());
         return ctl;
     }
     // A saved call's tab, loaded; its fare grown by 5,000 when asked, so its card share is owed
@@ -228,17 +252,9 @@ TEST_F(MoneyMendsTest, ANeEndsNothingUntilWhatItPromisedGoesOut)
 {
     for (const Fault lost : {Fault::lose, Fault::status504}) {
         SCOPED_TRACE(int(lost));
-        cleanUp();
-        m_yes = true;
-        m_server.clearRequests();
-        officeDaysBehindWithNoDate();
-        auto ctl = paidNewCall();
-        const PaymentResult paid = *ctl->paymentResult();
-        m_server.planFaults("DRCALLREG", {lost});
-        ctl->onRegisterSelect(1);
-        settle();
-        ASSERT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "left to the desk: " << shownText();
-        ASSERT_FALSE(ctl->isPaid());
+        PaymentResult paid;
+        auto ctl = approvalLeftToTheDesk(lost, paid);
+        ASSERT_FALSE(HasFailure());
 
         // 접수 again: the look cannot tell, and the tab as it stands cannot go.
         m_shown.clear();
@@ -298,21 +314,14 @@ TEST_F(MoneyMendsTest, ANeEndsNothingUntilWhatItPromisedGoesOut)
 // What must change is said first; changed to cash, 접수 sends it once, with no second charge.
 TEST_F(MoneyMendsTest, ANotStoredTabWhoseApprovalWaitsAtTheDeskIsToldWhatMustChangeFirst)
 {
-    cleanUp();
-    m_yes = true;
-    m_server.clearRequests();
-    officeDaysBehindWithNoDate();
-    auto ctl = paidNewCall();
-    const PaymentResult paid = *ctl->paymentResult();
-    m_server.planFaults("DRCALLREG", {Fault::status502});
-    m_server.onCommand("UNUSEPAYMLISTGET", [](const standin::Request &) {
-        return standin::Reply::json(R"({"result":0,"message":"","data":[]})");
+    PaymentResult paid;
+    auto ctl = approvalLeftToTheDesk(Fault::status502, paid, false, [this] {
+        m_server.onCommand("UNUSEPAYMLISTGET", [](const standin::Request &) {
+            return standin::Reply::json(R"({"result":0,"message":"","data":[]})");
+        });
     });
-    ctl->onRegisterSelect(1);
-    settle();
     m_demo.install(m_server);
-    ASSERT_TRUE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "left to the desk: " << shownText();
-    ASSERT_FALSE(ctl->isPaid());
+    ASSERT_FALSE(HasFailure());
 
     m_shown.clear();
     ctl->onRegisterSelect(1);
@@ -327,6 +336,54 @@ TEST_F(MoneyMendsTest, ANotStoredTabWhoseApprovalWaitsAtTheDeskIsToldWhatMustCha
     EXPECT_EQ(sent("DRCALLREG"), 2) << shownText();
     EXPECT_EQ(sent("/card_auth.php"), 1) << "the card is charged once: " << shownText();
     ctl->dispose();
+}
+
+// A card-paid new call whose registration cannot be told leaves its approval held at the desk.
+// The operator closes that tab and takes the ride again in a new one, set to card: the held
+// approval may already pay it, so no card is charged before that hold is named and the operator
+// says 네. Another caller's trip of the same places is not asked about.
+TEST_F(MoneyMendsTest, ANewTabOfARideWhoseApprovalIsHeldNamesItBeforeACharge)
+{
+    PaymentResult paid;
+    approvalLeftToTheDesk(Fault::lose, paid, true)->dispose();
+    ASSERT_FALSE(HasFailure());
+    expectReconciled();
+
+    const auto cardTab = [this](const char *phone) {
+        DrCall call;
+        call.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        call.cid = phone;
+        auto tab = openEditor(call);
+        EXPECT_TRUE(runUntil([&] { return tab->customer().has_value(); }));
+        enterTrip(*tab);
+        tab->onPayTypeSelect(2);
+        return tab;
+    };
+    const struct
+    {
+        const char *name;
+        const char *phone;
+        bool yes;
+        bool asked;
+    } cases[] = {
+        {"the same ride, 아니오", "01055551001", false, true},
+        {"the same ride, 네", "01055551001", true, true},
+        {"another caller, the same places", "01055551005", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = cardTab(c.phone);
+        m_shown.clear();
+        m_yes = c.yes;
+        tab->cardPaymentClicked();
+        settle();
+        EXPECT_EQ(shown(QStringLiteral("그래도 새 카드 결제를 받으시겠습니까?")), c.asked) << shownText();
+        if (c.asked)
+            EXPECT_TRUE(shown(QString::fromStdString(paid.authno))) << "the hold is named: " << shownText();
+        EXPECT_EQ(tab->paymentOverlayVisible(), c.yes || !c.asked) << shownText();
+        tab->dispose();
+    }
+    EXPECT_EQ(sent("/card_auth.php"), 1) << "no card charged meanwhile";
 }
 
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored

@@ -185,6 +185,35 @@ std::unique_ptr<DrCallViewController> MoneyHarness::regularsCall()
     return ctl;
 }
 
+Address MoneyHarness::placeOf(AddressType type, const char *addr1, const char *keyword, double latitude)
+{
+    Address a;
+    a.addressType = type;
+    a.addr1 = addr1;
+    a.keyword = keyword;
+    a.latitude = latitude;
+    a.longitude = 127.03;
+    return a;
+}
+
+Address MoneyHarness::start()
+{
+    return placeOf(AddressType::start, "서울 강남구 역삼동 823", "강남역", 37.498);
+}
+
+Address MoneyHarness::dest()
+{
+    return placeOf(AddressType::destination, "서울 중구 봉래동2가 122", "서울역", 37.556);
+}
+
+void MoneyHarness::enterTrip(DrCallViewController &editor)
+{
+    editor.setPlace(call_editor::startPlace, start());
+    editor.setPlaceTexts(call_editor::startPlace, {}, QStringLiteral("강남역"), {});
+    editor.setPlace(call_editor::destPlace, dest());
+    editor.setPlaceTexts(call_editor::destPlace, {}, QStringLiteral("서울역"), {});
+}
+
 QvrPaymentViewState *MoneyHarness::openPaymentView(DrCallViewController &editor)
 {
     QPointer<DrCallViewController> to(&editor);

@@ -472,6 +472,11 @@ private:
     bool leftPaymentToDesk() const;
     // The holder of the approval this editor left to the desk, while it waits there.
     std::optional<quint64> paymentWaitsAtDesk() const;
+    // Another sending that may be this ride, left unknown with its approval still held (at the
+    // desk or in its tab): the entry and that hold's holder.
+    std::optional<std::pair<quint64, quint64>> rideApprovalHeld() const;
+    // The payment overlay, once nothing stands in its way.
+    void openPaymentOverlay();
     // Before a new call goes: another registration left unknown may be this very call.
     void sendRegistrationGated(DrCall call);
     // Sent again over its own entry on the operator's 네: no save or look is under way.

@@ -4,6 +4,7 @@
 
 #include "core/payment/call_money.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/unknown_registrations.h"
 
 #include "core/screen_base/screen_host.h"
 
@@ -81,8 +82,50 @@ void DrCallViewController::cardPaymentClicked()
         m_host.alert(QStringLiteral("지사의 카드/페이결제를 설정하시기 바랍니다."));
         return;
     }
-    if (m_feeCalcData.getPaymentMethodConf(m_callType)->idpaymcomp == 1)
-        m_paymentOverlayVisible = true;
+    if (m_feeCalcData.getPaymentMethodConf(m_callType)->idpaymcomp != 1) {
+        emit changed();
+        return;
+    }
+    // Only the operator can tell whether this is that ride, or the same customer's next one,
+    // or another caller's: named and asked, 아니오 takes no charge.
+    if (const auto held = rideApprovalHeld()) {
+        ask(QStringLiteral("접수 여부를 확인하지 못한 같은 출발지·도착지의 호출에 받은 카드 결제가 아직 처리되지 "
+                           "않았습니다.\n확인하지 못한 호출: %1\n%2\n그 호출이 접수되어 있으면 이 운행은 이미 "
+                           "결제되어 있습니다. 그 탭이나 호출 목록의 '미처리 결제'에서 먼저 확인하세요.\n"
+                           "그래도 새 카드 결제를 받으시겠습니까?")
+                .arg(UnknownRegistrations::nameOf(held->first), HeldPayments::nameOf(held->second)),
+            [open = guarded([this] { openPaymentOverlay(); })](bool yes) {
+                if (yes)
+                    open();
+            });
+        return;
+    }
+    openPaymentOverlay();
+}
+
+std::optional<std::pair<quint64, quint64>> DrCallViewController::rideApprovalHeld() const
+{
+    // A saved call's own chain is guarded by its id.
+    if (m_drCall.iddrcall > 0)
+        return std::nullopt;
+    DrCall ride;
+    ride.cid = m_cidText.toStdString();
+    putPlacesInto(ride);
+    for (const UnknownRegistrations::MayBe &may : UnknownRegistrations::mayBe(ride)) {
+        const UnknownRegistration *entry = UnknownRegistrations::find(may.key);
+        if (may.key == m_unknownKey || !entry || !entry->sent.payment || entry->sent.payment->idpaymentresult == 0)
+            continue;
+        if (const auto holder = heldPaymentHolder(0, entry->sent.payment->idpaymentresult, m_holder))
+            return std::pair{may.key, *holder};
+    }
+    return std::nullopt;
+}
+
+void DrCallViewController::openPaymentOverlay()
+{
+    if (m_disposed || requestPending() || isPaid())
+        return;
+    m_paymentOverlayVisible = true;
     emit changed();
 }
 
