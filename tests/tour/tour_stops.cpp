@@ -10,6 +10,7 @@
 #include "core/editor/call_view_controller.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/board/dr_call_tabs.h"
+#include "core/desk/held_payments.h"
 #include "core/desk/unknown_registrations.h"
 #include "left_registration.h"
 #include "core/screen_base/menu_rules.h"
@@ -299,6 +300,25 @@ QString unknownRegistrationsBesideEditor(MySceneState *s)
         if (!chip->isVisible() || !viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size())))
             return QStringLiteral("hidden in the strip: ") + chip->text();
     }
+    return {};
+}
+
+// A new tab set to card for a ride whose other sending is left unknown with its approval held:
+// the question over the editor, naming both, before any card is taken.
+QString rideApprovalHeldQuestion(MySceneState *s)
+{
+    if (QString why = newCallWithCustomer(s); !why.isEmpty())
+        return why;
+    const quint64 key = UnknownRegistrations::keep(testing::leftRegistration(11, 101));
+    JournalEntry held;
+    held.payment.authno = QStringLiteral("30001001");
+    held.payment.idpaymentresult = 1001;
+    held.payment.orderNo = QStringLiteral("DEMO-1");
+    held.payment.amount = 22000;
+    s->host().askYesNo(call_editor::rideApprovalHeldQuestion(UnknownRegistrations::nameOf(key),
+                                                            HeldPayments::nameOf(held)),
+                       {});
+    testing::settle(300);
     return {};
 }
 
@@ -920,6 +940,9 @@ QList<TourStop> extraStops()
          unknownRegistrationsBesideEditor, 0, smallest},
         {QStringLiteral("DrCallList-selected-beside-editor-small"), QStringLiteral("/DrCallList"), {},
          selectedRowBesideEditor, 0, smallest},
+        {QStringLiteral("CallEditor-ride-approval-held"), QStringLiteral("/DrCallList"), {}, rideApprovalHeldQuestion},
+        {QStringLiteral("CallEditor-ride-approval-held-small"), QStringLiteral("/DrCallList"), {},
+         rideApprovalHeldQuestion, 0, smallest},
         {QStringLiteral("CallEditor-new-call"), QStringLiteral("/DrCallList"), {}, editorUncut(newCallWithCustomer)},
         {QStringLiteral("CallEditor-new-call-small"), QStringLiteral("/DrCallList"), {},
          editorUncut(newCallWithCustomer), 0, smallest},

@@ -89,11 +89,7 @@ void DrCallViewController::cardPaymentClicked()
     // Only the operator can tell whether this is that ride, or the same customer's next one,
     // or another caller's: named and asked, 아니오 takes no charge.
     if (const auto held = rideApprovalHeld()) {
-        ask(QStringLiteral("접수 여부를 확인하지 못한 같은 출발지·도착지의 호출에 받은 카드 결제가 아직 처리되지 "
-                           "않았습니다.\n확인하지 못한 호출: %1\n%2\n그 호출이 접수되어 있으면 이 운행은 이미 "
-                           "결제되어 있습니다. 그 탭이나 호출 목록의 '미처리 결제'에서 먼저 확인하세요.\n"
-                           "그래도 새 카드 결제를 받으시겠습니까?")
-                .arg(UnknownRegistrations::nameOf(held->first), HeldPayments::nameOf(held->second)),
+        ask(rideApprovalHeldQuestion(UnknownRegistrations::nameOf(held->first), HeldPayments::nameOf(held->second)),
             [open = guarded([this] { openPaymentOverlay(); })](bool yes) {
                 if (yes)
                     open();

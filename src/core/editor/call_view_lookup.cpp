@@ -403,6 +403,15 @@ QString notJournaledLine()
                : QStringLiteral("\n접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
 }
 
+QString rideApprovalHeldQuestion(const QString &entry, const QString &hold)
+{
+    return QStringLiteral("접수 여부를 확인하지 못한 같은 출발지·도착지의 호출에 받은 카드 결제가 아직 처리되지 "
+                          "않았습니다.\n확인하지 못한 호출: %1\n%2\n그 호출이 접수되어 있으면 이 운행은 이미 "
+                          "결제되어 있습니다. 그 탭이나 호출 목록의 '미처리 결제'에서 먼저 확인하세요.\n"
+                          "그래도 새 카드 결제를 받으시겠습니까?")
+        .arg(entry, hold);
+}
+
 std::optional<int> paidRegistrationIn(const std::vector<DrCallItem> &rows, int idpaymentresult)
 {
     for (const DrCallItem &row : rows)

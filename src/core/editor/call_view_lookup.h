@@ -115,6 +115,9 @@ QString sendAgainUnknownQuestion(const QString &what);
 // Told beside a registration left unknown when the journal could not keep it: it is looked
 // up only while this run lasts.
 QString notJournaledLine();
+// Asked before a new tab takes a card for a ride whose other sending (`entry`) is left unknown
+// with its approval (`hold`) still held: that approval may pay the ride already.
+QString rideApprovalHeldQuestion(const QString &entry, const QString &hold);
 
 // What a look-up after a lost reply read: the rows of the days around every clock at the
 // sending and now, and whether those days certainly hold the server's day at the sending.
