@@ -135,6 +135,27 @@ protected:
         told->confirmButton()->click();
         EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
     }
+    // The window's close asks `question` (`also` checks it open): 아니오 keeps the window,
+    // then 네 closes it.
+    void answersTheCloseBothWays(WindowSystem &windowSystem, const QString &question,
+                                 const std::function<void(AlertDialog *)> &also)
+    {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(yes ? "네" : "아니오");
+            EXPECT_FALSE(windowSystem.close(m_app.get()));
+            AlertDialog *asked = testing::waitForQuestion(*m_app);
+            ASSERT_NE(asked, nullptr) << textOf(openDialog()).toStdString();
+            EXPECT_EQ(textOf(asked), question);
+            also(asked);
+            (yes ? asked->confirmButton() : asked->declineButton())->click();
+            if (yes) {
+                EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
+            } else {
+                EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
+                EXPECT_TRUE(m_app->isVisible()) << "the window stays";
+            }
+        }
+    }
 };
 
 TEST_F(CloseWhileWaitingTest, AskedWhileACardAuthorisationWaitsTheGuardSaysWhyAndTheWaitGoesOn)
@@ -443,21 +464,9 @@ TEST_P(CloseDuringAReadTest, TheCloseDoesNotWaitForIt)
     }
     UnknownRegistrations::keep(testing::leftRegistration(11, 101));
     const QString question = closeWithUnknownRegistrationsText(UnknownRegistrations::allNames());
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "네" : "아니오");
-        EXPECT_FALSE(windowSystem.close(m_app.get()));
-        AlertDialog *asked = testing::waitForQuestion(*m_app);
-        ASSERT_NE(asked, nullptr) << textOf(openDialog()).toStdString();
-        EXPECT_EQ(textOf(asked), question);
+    answersTheCloseBothWays(windowSystem, question, [this](AlertDialog *) {
         EXPECT_TRUE(WaitOverlay::heldOver(m_app.get())) << "the read is still out";
-        (yes ? asked->confirmButton() : asked->declineButton())->click();
-        if (yes) {
-            EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
-        } else {
-            EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
-            EXPECT_TRUE(m_app->isVisible()) << "the window stays";
-        }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Read, CloseDuringAReadTest, ::testing::Bool(),
@@ -622,21 +631,9 @@ TEST_P(CloseWithARegistrationLeftUnknownTest, TheCloseAsksNamingTheCall)
     const QString question = closeWithUnknownRegistrationsText({named});
     EXPECT_TRUE(question.contains(named));
     EXPECT_TRUE(question.contains(QStringLiteral("이미 호출 목록에 있을 수 있습니다")));
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "네" : "아니오");
-        EXPECT_FALSE(windowSystem.close(m_app.get()));
-        AlertDialog *asked = testing::waitForQuestion(*m_app);
-        ASSERT_NE(asked, nullptr);
-        EXPECT_EQ(textOf(asked), question);
+    answersTheCloseBothWays(windowSystem, question, [](AlertDialog *asked) {
         EXPECT_TRUE(asked->declineButton()->isDefault()) << "아니오 is the default";
-        (yes ? asked->confirmButton() : asked->declineButton())->click();
-        if (yes) {
-            EXPECT_TRUE(waitFor([&] { return !m_app->isVisible(); })) << "closed";
-        } else {
-            EXPECT_TRUE(waitFor([&] { return !anyAlertOpen(); }));
-            EXPECT_TRUE(m_app->isVisible()) << "the window stays";
-        }
-    }
+    });
 }
 
 // The same registration left unknown, through the app's own window: the tab's ✕ (an editor's)
