@@ -313,7 +313,17 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
              case Kind::unknown:
                  host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),
                                {receiver,
-                                [key, onwardOver, over] {
+                                [&host, what, gate, key, name, onwardOver, over] {
+                                    // The 네 answered an unknown: told meanwhile (found on the
+                                    // board, sent elsewhere), it no longer stands.
+                                    if (!UnknownRegistrations::find(key)) {
+                                        host.alert(QStringLiteral("[%1] 묻는 사이에 그 호출의 확인이 끝났습니다: %2\n"
+                                                                  "보내지 않았습니다. 호출 목록을 확인한 뒤 필요하면 "
+                                                                  "다시 %1하세요.")
+                                                       .arg(what, name));
+                                        gate.stays();
+                                        return;
+                                    }
                                     SentOver more = over;
                                     more.push_back(key);
                                     onwardOver(std::move(more));
