@@ -1369,5 +1369,50 @@ TEST_F(LostRegistrationTest, ANeOverACallLeftUnknownEndsItOnlyOnceTheSendGoesOut
     EXPECT_EQ(UnknownRegistrations::allNames(), named) << "ended by a 네 that sent nothing";
 }
 
+
+// A regular's trip is stored with its reply and look-up lost. Her next 접수 of the same trip looks
+// first; the list cannot be read, so the operator is asked whether to send again though it may be
+// on the board. While that question is open, the board's look of the entry reads the list and
+// finds her order. The 네 answered what was unknown when asked: sent now, the trip is on the
+// board twice with two drivers, though the desk already knows her order.
+TEST_F(LostRegistrationTest, ANeAskedWhileTheCallWasUnknownSendsNothingOnceALookFoundIt)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const std::set<int> before = officeCalls();
+    const int old = storedWithReplyAndLookUpLost(regularsTripTab());
+    ASSERT_NE(old, 0);
+    ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::leftOver().front();
+
+    auto next = regularsTripTab();
+    m_server.clearRequests();
+    m_shown.clear();
+    m_prompts.clear();
+    m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+    next->onRegisterSelect(1);
+    const QString unknown = call_editor::sendAgainUnknownQuestion(QStringLiteral("접수"));
+    const auto asked = [&] {
+        return std::find_if(m_prompts.begin(), m_prompts.end(),
+                            [&](const Prompt &p) { return p.question && p.text.contains(unknown); });
+    };
+    ASSERT_TRUE(runUntil([&] { return asked() != m_prompts.end(); })) << shownText();
+    m_server.clearFaults();
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, {key}, false);
+    ASSERT_TRUE(runUntil([&] { return UnknownRegistrations::find(key) == nullptr; })) << "the board's look told";
+
+    Prompt question = *asked();
+    m_prompts.erase(asked());
+    question.answer(true);
+    settleChoosing(Choose::ours, before);
+    EXPECT_EQ(sent("DRCALLREG"), 0) << "sent over an order the desk had found: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("보내지 않았습니다"))) << "told why nothing went: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1").arg(old))) << shownText();
+    next->dispose();
+}
+
 } // namespace
 } // namespace tavlin::money

@@ -386,6 +386,48 @@ TEST_F(MoneyMendsTest, ANewTabOfARideWhoseApprovalIsHeldNamesItBeforeACharge)
     EXPECT_EQ(sent("/card_auth.php"), 1) << "no card charged meanwhile";
 }
 
+// As above, the new tab asks before a charge. While that question is open, another look of the
+// ride finds the call carrying the held approval. The 네 answered
+// a ride not known to be paid: taken now, the card pays a ride the desk knows is on the board
+// and paid, and the tab's 접수 then sends it a second time.
+TEST_F(MoneyMendsTest, ANeToANewChargeTakesNoneOnceALookFoundTheRidePaidMeanwhile)
+{
+    PaymentResult paid;
+    approvalLeftToTheDesk(Fault::status504, paid, true)->dispose();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::leftOver().front();
+
+    auto tab = regularsCall();
+    enterTrip(*tab);
+    tab->onPayTypeSelect(2);
+    m_shown.clear();
+    m_prompts.clear();
+    m_server.clearRequests();
+    tab->cardPaymentClicked();
+    const auto asked = [&] {
+        return std::find_if(m_prompts.begin(), m_prompts.end(), [](const Prompt &p) {
+            return p.question && p.text.contains(QStringLiteral("그래도 새 카드 결제를 받으시겠습니까?"));
+        });
+    };
+    ASSERT_TRUE(runUntil([&] { return asked() != m_prompts.end(); })) << shownText();
+    // Another look (the ride's own tab, the board's) finds the order carrying it, as the office
+    // holds it, and ends the entry.
+    int order = 0;
+    for (const auto &c : m_demo.ledger().calls)
+        order = std::max(order, c.iddrcall);
+    ASSERT_NE(order, 0);
+    UnknownRegistrations::end(key, {RegistrationTold::Kind::stored, order});
+
+    Prompt question = *asked();
+    m_prompts.erase(asked());
+    question.answer(true);
+    settle();
+    EXPECT_FALSE(tab->paymentOverlayVisible()) << "a new charge for a ride found paid: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("카드 결제를 받지 않았습니다"))) << "told why: " << shownText();
+    tab->dispose();
+}
+
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored
 // the day before is found, and the payment goes on no second call.
 TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)

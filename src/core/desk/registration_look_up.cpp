@@ -313,7 +313,14 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
              case Kind::unknown:
                  host.askYesNo(name + u'\n' + call_editor::sendAgainUnknownQuestion(what),
                                {receiver,
-                                [key, onwardOver, over] {
+                                [&host, what, gate, key, name, onwardOver, over] {
+                                    // The 네 answered an unknown: told meanwhile (found on the
+                                    // board, sent elsewhere), it no longer stands.
+                                    if (!UnknownRegistrations::find(key)) {
+                                        host.alert(toldWhileAskedText(what, name, QStringLiteral("보내지 않았습니다.")));
+                                        gate.stays();
+                                        return;
+                                    }
                                     SentOver more = over;
                                     more.push_back(key);
                                     onwardOver(std::move(more));
@@ -333,6 +340,13 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
 QString alreadyRegisteredText(const QString &what, int iddrcall)
 {
     return QStringLiteral("[%1] 이 호출은 이미 접수되어 있습니다. 오더번호: %2\n다시 보내지 않았습니다.").arg(what).arg(iddrcall);
+}
+
+QString toldWhileAskedText(const QString &what, const QString &name, const QString &notDone)
+{
+    return QStringLiteral("[%1] 묻는 사이에 그 호출의 확인이 끝났습니다: %2\n%3 호출 목록을 확인한 뒤 필요하면 "
+                          "다시 %1하세요.")
+        .arg(what, name, notDone);
 }
 
 void lookUpLeftOver(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, bool offerLetGo)

@@ -57,6 +57,9 @@ void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend
 // Told when a look before sending found the call already registered ("접수", "재접수" in
 // `what`): nothing was sent.
 QString alreadyRegisteredText(const QString &what, int iddrcall);
+// Told when a 네 answered a question over a call left unknown that another look told
+// meanwhile (`name` as asked): `notDone`, nothing was done.
+QString toldWhileAskedText(const QString &what, const QString &name, const QString &notDone);
 
 // Registrations no screen keeps any more (an earlier run's, or their screen left) looked up
 // one after another, what each told named in one alert at the end. Still unknown, the

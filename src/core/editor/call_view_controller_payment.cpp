@@ -4,6 +4,7 @@
 
 #include "core/payment/call_money.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_look_up.h"
 #include "core/desk/unknown_registrations.h"
 
 #include "core/screen_base/screen_host.h"
@@ -90,7 +91,15 @@ void DrCallViewController::cardPaymentClicked()
     // or another caller's: named and asked, 아니오 takes no charge.
     if (const auto held = rideApprovalHeld()) {
         ask(rideApprovalHeldQuestion(UnknownRegistrations::nameOf(held->first), HeldPayments::nameOf(held->second)),
-            [open = guarded([this] { openPaymentOverlay(); })](bool yes) {
+            [open = guarded([this, key = held->first, name = UnknownRegistrations::nameOf(held->first)] {
+                 // The 네 answered a ride not known to be paid: told meanwhile, it no longer stands.
+                 if (!UnknownRegistrations::find(key)) {
+                     m_host.alert(toldWhileAskedText(QStringLiteral("결제"), name,
+                                                     QStringLiteral("카드 결제를 받지 않았습니다.")));
+                     return;
+                 }
+                 openPaymentOverlay();
+             })](bool yes) {
                 if (yes)
                     open();
             });
