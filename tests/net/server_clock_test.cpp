@@ -195,5 +195,35 @@ TEST(ServerClock, ATimeTwoRepliesBoreOutIsNotPulledBackByOneReply)
     }
 }
 
+// The row the pair that ran ahead stamped stays on the list (a call still served): listed again
+// beside the right Date and the right rows, it is that one clock read again and does not keep the
+// time ahead; 경과 would run days or a year wrong for the run while this PC's clock is off.
+TEST(ServerClock, ARowStampedAheadListedAgainDoesNotKeepTheTimeItRanTo)
+{
+    const QDateTime right(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
+    const struct
+    {
+        const char *ahead;
+        qint64 secs;
+    } aheads[] = {{"days", 3 * 24 * 3600}, {"a year", 365 * 24 * 3600}};
+    for (const auto &a : aheads) {
+        for (const qint64 pcOff : {qint64(0), qint64(-4 * 24 * 3600)}) {
+            SCOPED_TRACE(std::string(a.ahead) + (pcOff ? ", this PC days behind" : ", this PC right"));
+            ServerClock clock;
+            const QDateTime pc = right.addSecs(pcOff);
+            const QDateTime stamped = right.addSecs(a.secs - 30);
+            reply(clock, pc, right.addSecs(a.secs), {stamped, right.addSecs(-3 * 3600)});
+            ASSERT_EQ(clock.newestWritten()->server, stamped) << "the pair agreed";
+
+            const QDateTime now = right.addSecs(60);
+            reply(clock, pc.addSecs(60), now, {stamped, now.addSecs(-50), now.addSecs(-2 * 3600)});
+            EXPECT_EQ(clock.newestWritten()->server, now.addSecs(-50));
+            EXPECT_EQ(clock.newestRegistered()->server, now.addSecs(-50));
+            ASSERT_TRUE(clock.trustedDate());
+            EXPECT_EQ(clock.trustedDate()->server, now);
+        }
+    }
+}
+
 } // namespace
 } // namespace tavlin

@@ -98,11 +98,20 @@ bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDa
     // each other take over. The Date alone, or a row alone, never moves it.
     if (!slot)
         return false;
+    // Only a row another clock of this reply agrees with: the row stamped ahead, still listed,
+    // is the same clock read again.
     const QDateTime bearsOut = slot->server.addSecs(-kOtherMachineSecs);
-    if (std::any_of(times.begin(), times.end(), [&bearsOut](const QDateTime &t) { return t >= bearsOut; })) {
+    std::vector<QDateTime> bearing;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const bool agreed = (i + 1 < times.size() && within(times[i + 1], times[i], kAgreeSecs)) ||
+                            (i > 0 && within(times[i - 1], times[i], kAgreeSecs)) ||
+                            (date && within(date->server, times[i], kAgreeSecs));
+        if (times[i] >= bearsOut && agreed)
+            bearing.push_back(times[i]);
+    }
+    if (!bearing.empty()) {
         // A row of its own clock listed again (not one stamped a day ahead) reads it twice.
-        if (std::any_of(times.begin(), times.end(),
-                        [&](const QDateTime &t) { return t >= bearsOut && t <= slot->server; })) {
+        if (std::any_of(bearing.begin(), bearing.end(), [&](const QDateTime &t) { return t <= slot->server; })) {
             kept.borne = true;
             kept.back.reset();
         }

@@ -40,10 +40,11 @@ public:
     // registration time. Of each kind, the newest that another agrees with within a day
     // (another row's below it, the time kept, or the reply's Date) is kept while it is the
     // newest of the run: one row stamped ahead never moves it. A time kept that stands after a
-    // later reply's Date, none of that reply's rows bearing it out, gives way to that Date's
-    // rows: the newest written by then and within a day of it (a pair that ran ahead does not
-    // stay for the run; a Date alone never moves it). A time a later reply bore out gives way
-    // only once two replies agree on the earlier one.
+    // later reply's Date, none of that reply's rows bearing it out (a row at it that another
+    // clock of that reply agrees with), gives way to that Date's rows: the newest written by
+    // then and within a day of it (a pair that ran ahead does not stay for the run, though its
+    // row is listed again; a Date alone never moves it). A time a later reply bore out gives
+    // way only once two replies agree on the earlier one.
     void noteWritten(std::vector<QDateTime> newest, std::vector<QDateTime> registered, const QDateTime &pcAt);
     // The server's time when this PC's clock reads `pcNow`, by the last Date; nothing until a
     // reply told it. Trusted or not: see trustedDate().
