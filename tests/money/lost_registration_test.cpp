@@ -701,7 +701,9 @@ TEST_F(LostRegistrationTest, ALostRegistrationIsNeverGuessedWhateverClockTheDesk
 // An unknown outcome never traps the tab: 접수 or 재접수 pressed again looks again before
 // sending anything, and when that look cannot tell either, the operator may send again only
 // by answering a question that says the call may already be on the board; 아니오 leaves it
-// unknown with nothing sent. A look that can tell (a Date known again) decides.
+// unknown with nothing sent. A look that finds the call decides; a Date read again alone never
+// tells "not stored" of a sending made with none: the office's clock may have been put right
+// since, and the call stored on a day the look does not read.
 TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
 {
     const auto noDateEver = [this] {
@@ -750,16 +752,13 @@ TEST_F(LostRegistrationTest, AnUnknownOutcomeIsSentAgainOnlyOnTheOperatorsWord)
             dateHeader({});
             if (m_pcMoved != 0s)
                 movePc(-m_pcMoved);
-            // Told not stored, the board's 재접수 leaves sending again to the operator's press.
-            const int sends = road == Road::reApply && c.dateBack && !c.stored ? 1 : c.sends;
-            EXPECT_EQ(r.sends, sends) << shownText();
-            EXPECT_EQ(shown(call_editor::sendAgainUnknownQuestion(what)), !c.dateBack) << shownText();
-            if (c.dateBack && c.stored) {
+            const bool found = c.dateBack && c.stored;
+            EXPECT_EQ(r.sends, c.sends) << shownText();
+            EXPECT_EQ(shown(call_editor::sendAgainUnknownQuestion(what)), !found) << shownText();
+            if (found) {
                 EXPECT_EQ(r.registered, ours(r)) << shownText();
             }
-            if (c.dateBack && !c.stored) {
-                EXPECT_TRUE(shown(notStoredText(road))) << shownText();
-            }
+            EXPECT_FALSE(shown(notStoredText(road))) << "told not stored by a Date alone: " << shownText();
             if (c.stored) {
                 EXPECT_EQ(r.added.size(), 1u) << "one call on the board";
             }

@@ -8,6 +8,7 @@
 #include "core/net/server_transport.h"
 #include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/registration_look_up.h"
 #include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
@@ -426,6 +427,25 @@ TEST_F(MoneyMendsTest, ANeToANewChargeTakesNoneOnceALookFoundTheRidePaidMeanwhil
     EXPECT_FALSE(tab->paymentOverlayVisible()) << "a new charge for a ride found paid: " << shownText();
     EXPECT_TRUE(shown(QStringLiteral("카드 결제를 받지 않았습니다"))) << "told why: " << shownText();
     tab->dispose();
+}
+
+// A card-paid call is stored while the office's clock runs three days behind, its reply and look
+// lost. The office's clock is then put right. The stored call's row keeps the day it was written
+// on; the days around the office's now do not hold it: told not stored, it would be sent again.
+TEST_F(MoneyMendsTest, AStoredCallIsNeverToldNotStoredAfterTheOfficesClockIsPutRight)
+{
+    PaymentResult paid;
+    approvalLeftToTheDesk(Fault::status504, paid, true)->dispose();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::leftOver().front();
+    standin::demo::setServerClockOffset(std::chrono::seconds(0));
+    m_server.setDateHeader({});
+    m_shown.clear();
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, {key}, false);
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << shownText();
 }
 
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored

@@ -198,6 +198,10 @@ bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent
     // The server's day by the Date of a reply since the sending, while another clock agrees
     // with it; a time the server wrote alone, or a Date alone, is one clock. The sending came
     // before that reply, a look-up's wait before it: its day or the one before.
+    // A Date since alone would place a sending on the day of a clock put right after it: the
+    // server's own day at the sending is read too, or nothing is certain.
+    if (!sent.date || !daysHold(read, *sent.date))
+        return false;
     const std::optional<ClockReading> date = clock.trustedDate();
     if (!date || date->reply <= sent.replies)
         return false;

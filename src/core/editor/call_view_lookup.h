@@ -55,8 +55,8 @@ std::vector<CallDays> callDaysAround(const std::vector<DeskClocks> &clocks,
 bool daysHold(const std::vector<CallDays> &days, QDate day);
 
 // Whether `read` certainly holds the server's day at the sending (`sent`, the clocks then): the
-// Date of a reply received after it, trusted (another clock agrees with it), lies in a day
-// read, and so does the day before it.
+// server's day by the Date of its replies at the sending lies in a day read, and so do the Date
+// of a reply received after it, trusted (another clock agrees with it), and the day before it.
 bool holdsDayOfSending(const std::vector<CallDays> &read, const DeskClocks &sent,
                        const ServerClock &clock);
 
