@@ -24,6 +24,18 @@ protected:
     {
         return board()->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip"));
     }
+    // A new call's editor beside the list.
+    void openNewCall()
+    {
+        auto *newCall = board()->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
+        ASSERT_NE(newCall, nullptr);
+        ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
+        newCall->click();
+        ASSERT_TRUE(waitFor([&] {
+            const auto views = board()->findChildren<DrCallView *>();
+            return std::any_of(views.begin(), views.end(), [](const DrCallView *v) { return v->isVisible(); });
+        })) << "the editor is open";
+    }
     // Whole inside the strip's viewport, and that viewport inside the window.
     bool inSight(const QPushButton *chip) const
     {
@@ -43,14 +55,7 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
     m_app->resize(GetParam());
     chooseFromMenu(QStringLiteral("접수"));
     ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
-    auto *newCall = board()->findChild<QPushButton *>(QStringLiteral("drCallListNewCall"));
-    ASSERT_NE(newCall, nullptr);
-    ASSERT_TRUE(waitFor([&] { return newCall->isEnabled(); }));
-    newCall->click();
-    ASSERT_TRUE(waitFor([&] {
-        const auto views = board()->findChildren<DrCallView *>();
-        return std::any_of(views.begin(), views.end(), [](const DrCallView *v) { return v->isVisible(); });
-    })) << "the editor is open";
+    ASSERT_NO_FATAL_FAILURE(openNewCall());
     ASSERT_TRUE(waitFor([&] { return !board()->payments().money().unusedCardPayments().empty(); }))
         << "the unapplied payments' chips are there too";
 
@@ -66,6 +71,27 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
         return std::all_of(chips.begin(), chips.end(), [&](const QPushButton *c) { return inSight(c); });
     }));
     for (const QPushButton *chip : unknownChips())
+        EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
+}
+
+// The chips were drawn while the list had the window's width; the editor opening narrows it:
+// the strip grows with the rows they wrap onto, none left on a row out of sight.
+TEST_P(BoardChipStripTest, TheChipsStayInSightWhenTheEditorNarrowsTheList)
+{
+    startAndSignIn();
+    m_app->resize(GetParam());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return board()->payments().money().unusedCardPayments().size() >= 4; }))
+        << "the unapplied payments' chips, more than one row of them beside an editor";
+    const auto chips = [&] { return board()->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip")); };
+    ASSERT_TRUE(waitFor([&] { return chips().size() >= 4; }));
+    ASSERT_NO_FATAL_FAILURE(openNewCall());
+    EXPECT_TRUE(waitFor([&] {
+        const auto all = chips();
+        return std::all_of(all.begin(), all.end(), [&](const QPushButton *c) { return inSight(c); });
+    }));
+    for (const QPushButton *chip : chips())
         EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
 }
 

@@ -39,14 +39,19 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
-            fit();
+        // A height set inside the board's own layout pass (the list narrowed by an editor) is
+        // not laid out again: it is set once that pass is over.
+        if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) && !m_fitting) {
+            m_fitting = true;
+            QMetaObject::invokeMethod(this, &StripFit::fit, Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
     void fit()
     {
+        m_fitting = false;
         const int borders = m_strip->height() - m_strip->contentsRect().height();
         const int rows = m_chipBox->layout()->heightForWidth(m_scroll->viewport()->width());
         m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, kThreeRows));
@@ -55,6 +60,7 @@ private:
     QWidget *m_strip;
     QScrollArea *m_scroll;
     QWidget *m_chipBox;
+    bool m_fitting = false;
 };
 
 } // namespace
