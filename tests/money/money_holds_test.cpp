@@ -7,6 +7,7 @@
 #include "core/customers/customer_call_controller.h"
 #include "core/editor/call_view_controller.h"
 #include "demo/demo_reply.h"
+#include "left_registration.h"
 
 #include <chrono>
 
@@ -42,6 +43,20 @@ protected:
             EXPECT_TRUE(question.contains(name)) << name.toStdString() << " in " << question.toStdString();
     }
 };
+
+// A row of a table that starts afresh begins with nothing the row before left: no hold, no
+// registration left unknown, though both were journaled. Otherwise each row reloads what the
+// rows before it left, and passes or fails for their sake.
+TEST_F(MoneyHoldsTest, AFreshStartKeepsNothingTheCaseBeforeLeft)
+{
+    const quint64 holder = DataHome::newPaymentHolder();
+    DataHome::holdCardPayment(holder, {4242, QStringLiteral("30014242"), QStringLiteral("ORDER-4242"), 22000});
+    UnknownRegistrations::keep(testing::leftRegistration(11, 101));
+    ASSERT_TRUE(HeldPayments::lastWriteOk() && UnknownRegistrations::lastWriteOk());
+    startAfresh();
+    EXPECT_FALSE(UnknownRegistrations::any()) << UnknownRegistrations::allNames().join(u',').toStdString();
+    EXPECT_TRUE(DataHome::pendingCardPayments.value().empty());
+}
 
 TEST_F(MoneyHoldsTest, ARefundWhoseCardCancelIsLostComesBackAfterARestartAndIsFinished)
 {

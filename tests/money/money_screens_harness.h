@@ -9,6 +9,7 @@
 #include "core/home/data_home.h"
 #include "core/desk/desk_journals.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/journal_lock.h"
 #include "core/desk/registration_journal.h"
 #include "core/screen_base/wall_clock.h"
 #include "records/people/staff.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,11 +81,19 @@ protected:
         signInAgain();
     }
 
-    // A case of a table on a journal and a run of its own.
+    // A case of a table on a journal and a run of its own: nothing the desk kept for the member
+    // (the holds, the registrations left unknown beside them, copies kept aside) is left over
+    // from the case before; only the lock this process holds stays.
     void startAfresh()
     {
         cleanUp();
-        QFile::remove(journalPath());
+        const QFileInfo journal(journalPath());
+        const QString lock = lockFileOf(journal.absoluteFilePath());
+        for (const QFileInfo &kept :
+             journal.dir().entryInfoList({journal.completeBaseName() + u'*'}, QDir::Files | QDir::Hidden))
+            if (kept.absoluteFilePath() != lock) {
+                ASSERT_TRUE(QFile::remove(kept.absoluteFilePath())) << kept.absoluteFilePath().toStdString();
+            }
         restart();
     }
 
