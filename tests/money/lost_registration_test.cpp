@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace tavlin::money {
 namespace {
@@ -1268,17 +1269,21 @@ TEST_F(LostRegistrationTest, AnotherCallersCallNeverEndsOrChangesAWithheldCaller
 // stands for the new one, which goes. Refused instead ("이미 접수되어 있습니다"), the customer
 // gets no driver and nothing tells the operator how to send it. Where the order found is still
 // served, the operator is asked, naming it with its state and registration time: 아니오 sends
-// nothing, 네 sends the new order.
+// nothing, 네 sends the new order. An order handed over to another program (이관, as the
+// automatic hand-over leaves it) is still served there: asked about as a live one, never sent
+// past with no question (two drivers, one of them another program's).
 TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
 {
-    enum class Then { done, cancelled, live };
+    enum class Then { done, cancelled, live, handedOver };
+    const auto stateOf = [](Then then) {
+        return then == Then::done ? "완료" : then == Then::cancelled ? "취소" : then == Then::live ? "접수" : "이관";
+    };
     for (const bool restart : {false, true}) {
         for (const bool reApply : {false, true}) {
-            for (const Then then : {Then::done, Then::cancelled, Then::live}) {
+            for (const Then then : {Then::done, Then::cancelled, Then::live, Then::handedOver}) {
                 SCOPED_TRACE(::testing::Message()
                              << (reApply ? "재접수 of an earlier trip" : "a new tab") << (restart ? ", after a restart" : "")
-                             << ", the order found "
-                             << (then == Then::done ? "완료" : then == Then::cancelled ? "취소" : "접수"));
+                             << ", the order found " << stateOf(then));
                 cleanUp();
                 m_choices.clear();
                 m_yes = true;
@@ -1292,6 +1297,8 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
                     ask([&](auto cb) { m_screen->host().commands().doneDrCall(old, cb); });
                 if (then == Then::cancelled)
                     ask([&](auto cb) { m_screen->host().commands().cancelDrCall(old, 0, cb); });
+                if (then == Then::handedOver)
+                    ask([&](auto cb) { m_screen->host().commands().exportDrCall(false, old, cb); });
                 if (restart) {
                     DeskJournals::close();
                     DataHome::transport().serverClock() = ServerClock();
@@ -1319,8 +1326,9 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
                 const std::vector<std::string> first = sent();
                 const auto firstReg = std::find(first.begin(), first.end(), "DRCALLREG");
                 EXPECT_NE(std::find(first.begin(), firstReg, "CALLLISTGET"), firstReg) << "looked up first";
-                if (then == Then::live) {
-                    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: 접수, 접수시각: ").arg(old))) << shownText();
+                if (then == Then::live || then == Then::handedOver) {
+                    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: %2, 접수시각: ").arg(old).arg(QString::fromUtf8(stateOf(then)))))
+                        << shownText();
                     EXPECT_EQ(sent("DRCALLREG"), 0) << "아니오 sends nothing: " << shownText();
                     m_yes = true;
                     press();
@@ -1411,6 +1419,183 @@ TEST_F(LostRegistrationTest, ANeAskedWhileTheCallWasUnknownSendsNothingOnceALook
     EXPECT_TRUE(shown(QStringLiteral("보내지 않았습니다"))) << "told why nothing went: " << shownText();
     EXPECT_TRUE(shown(QStringLiteral("오더번호: %1").arg(old))) << shownText();
     next->dispose();
+}
+
+// A regular's trip is stored with its reply and look-up lost. 접수 is pressed again, the look
+// cannot read the list, and the operator says 네 to sending though it may be on the board. An
+// unpaid call then reads the branch's list before it leaves; while that read is out, the
+// board's 접수 확인 look finds her order. Sent now, the trip is on the board twice: the send
+// stays home and the operator is told why, on every road: a new tab over the entry left over,
+// the board's 재접수 of her earlier trip, and the entry's own tab, which (as when the look finds
+// it with nothing under way) goes to the order found, saying so.
+TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
+{
+    enum class Over { newTab, reApply, ownTab, ownTabIdle };
+    for (const Over over : {Over::newTab, Over::reApply, Over::ownTab, Over::ownTabIdle}) {
+        SCOPED_TRACE(over == Over::newTab    ? "a new tab over the entry left over"
+                     : over == Over::reApply ? "the board's 재접수 over it"
+                     : over == Over::ownTab  ? "the entry's own tab"
+                                             : "the entry's own tab, nothing under way");
+        cleanUp();
+        m_choices.clear();
+        m_handedBack.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const int earlier = earlierTrip(0s, true);
+        const std::set<int> before = officeCalls();
+        const bool own = over == Over::ownTab || over == Over::ownTabIdle;
+        std::unique_ptr<DrCallViewController> tab = regularsTripTab();
+        int old = 0;
+        if (own) {
+            m_server.planFaults("DRCALLREG", {Fault::status504});
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+            tab->onRegisterSelect(1);
+            settle();
+            m_server.clearFaults();
+            for (const int id : officeCalls())
+                old = before.contains(id) ? old : id;
+        } else {
+            old = storedWithReplyAndLookUpLost(std::move(tab));
+            tab = over == Over::newTab ? regularsTripTab() : nullptr;
+        }
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+        const quint64 key = UnknownRegistrations::lookable().front();
+        m_server.clearRequests();
+        m_shown.clear();
+        m_prompts.clear();
+        QObject board;
+        if (over == Over::ownTabIdle) {
+            lookUpLeftOver(*m_operator, &board, {key}, false);
+            settle();
+            EXPECT_EQ(sent("DRCALLREG"), 0);
+            ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
+            EXPECT_EQ(m_handedBack.back().iddrcall, old);
+            EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+                << "closed with no word: " << shownText();
+            tab->dispose();
+            continue;
+        }
+
+        // 접수 (재접수) pressed, the look unreadable: asked whether to send all the same.
+        DrCallActions actions(*m_operator, [](int) {});
+        m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+        if (tab)
+            tab->onRegisterSelect(1);
+        else if (const std::optional<DrCall> source = savedCall(earlier))
+            actions.onReApplyCallSelected(true, *source);
+        const QString unknown =
+            call_editor::sendAgainUnknownQuestion(over == Over::reApply ? QStringLiteral("재접수") : QStringLiteral("접수"));
+        const auto asked = [&] {
+            return std::find_if(m_prompts.begin(), m_prompts.end(),
+                                [&](const Prompt &p) { return p.question && p.text.contains(unknown); });
+        };
+        ASSERT_TRUE(runUntil([&] { return asked() != m_prompts.end(); })) << shownText();
+        m_server.clearFaults();
+
+        // 네: the list read before the sending is held out until the board's look has told.
+        std::atomic<bool> reading{false};
+        std::atomic<bool> told{false};
+        m_server.alongsideNext("CALLLISTGET", [&] {
+            reading = true;
+            for (int waited = 0; !told && waited < 2000; ++waited)
+                std::this_thread::sleep_for(10ms);
+        });
+        Prompt question = *asked();
+        m_prompts.erase(asked());
+        question.answer(true);
+        ASSERT_TRUE(runUntil([&] { return reading.load(); })) << "the list read before the sending: " << shownText();
+        lookUpLeftOver(*m_operator, &board, {key}, false);
+        const bool found = runUntil([&] { return UnknownRegistrations::find(key) == nullptr; });
+        told = true;
+        ASSERT_TRUE(found) << "the board's look told";
+        settleChoosing(Choose::ours, before);
+        EXPECT_EQ(sent("DRCALLREG"), 0) << "sent over an order the board's look found: " << shownText();
+        if (over == Over::ownTab) {
+            EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+            ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
+            EXPECT_EQ(m_handedBack.back().iddrcall, old);
+        } else {
+            EXPECT_TRUE(shown(QStringLiteral("묻는 사이에 그 호출의 확인이 끝났습니다"))) << "told why: " << shownText();
+            EXPECT_TRUE(shown(QStringLiteral("보내지 않았습니다"))) << shownText();
+        }
+        if (tab)
+            tab->dispose();
+    }
+}
+
+// A reply whose Date and one row agree on a time a day or more ahead moves the desk's times
+// ahead (the row listed on the office's books, or not); a regular's trip is sent then, so the
+// chooser's bound comes from that time, and its reply and look are lost. Later replies take the
+// wrong time back and trust a right Date. The look then reads days that hold the sending, yet
+// the bound given up rules the stored row out: told "not stored", the next 접수 sends the trip
+// a second time. A look whose bound came from a time since given up tells "unknown", whatever
+// this PC's clock says.
+TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
+{
+    const std::chrono::seconds aheadBy[] = {25h, 72h, 365 * 24h};
+    for (const std::chrono::seconds ahead : aheadBy) {
+        for (const std::chrono::seconds pc : {std::chrono::seconds(0s), std::chrono::seconds(72h)}) {
+            for (const bool listed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 3600 << " h ahead, this PC "
+                                                  << pc.count() / 3600 << " h ahead, the row "
+                                                  << (listed ? "listed" : "not listed"));
+                cleanUp();
+                m_choices.clear();
+                m_yes = true;
+                pcAhead(pc);
+                freshDeskClock();
+                m_operator->clock = wallNow();
+                const auto aheadDate = [ahead] { return standin::httpDateText(standin::demo::serverTime() + ahead.count()); };
+                if (listed) {
+                    // Another caller's call, stamped by a clock that ran ahead.
+                    standin::demo::setServerClockOffset(ahead - pc);
+                    DrCall other = regularsTrip(otherDest());
+                    other.cid = "01077772002";
+                    ASSERT_NE(registerDirectly(other), 0);
+                    pcAhead(pc);
+                }
+                const QDateTime aheadRow = QDateTime::fromSecsSinceEpoch(standin::demo::serverTime() + ahead.count());
+                ServerClock &clock = DataHome::transport().serverClock();
+                clock.noteDate(QByteArray::fromStdString(aheadDate()), wallNow());
+                clock.noteWritten({aheadRow}, {aheadRow}, wallNow());
+                dateHeader(aheadDate);
+
+                // The trip sent while the replies still bear that time; its reply lost, and right
+                // replies from then on, the first look unable to read the list.
+                const std::set<int> before = officeCalls();
+                auto tab = regularsTripTab();
+                m_server.clearRequests();
+                m_server.planFaults("DRCALLREG", {Fault::status504});
+                tab->onRegisterSelect(1);
+                ASSERT_TRUE(runUntil([&] { return sent("DRCALLREG") == 1 && !m_prompts.empty(); })) << shownText();
+                dateHeader({});
+                m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+                settle();
+                m_server.clearFaults();
+                tab->dispose();
+                ASSERT_EQ(officeCalls().size(), before.size() + 1) << "stored once: " << shownText();
+                ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+
+                // The wrong time is given up as the look reads the list.
+                m_shown.clear();
+                QObject board;
+                lookUpLeftOver(*m_operator, &board, UnknownRegistrations::leftOver(), false);
+                settleChoosing(Choose::none, before);
+                EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << "told certain: " << shownText();
+                EXPECT_EQ(UnknownRegistrations::leftOver().size(), 1u) << "still unknown";
+
+                // 접수 of the same trip again: never sent past it without the operator's word.
+                auto again = regularsTripTab();
+                m_server.clearRequests();
+                m_yes = false;
+                again->onRegisterSelect(1);
+                settleChoosing(Choose::none, before);
+                EXPECT_EQ(sent("DRCALLREG"), 0) << "a second call for the trip: " << shownText();
+                again->dispose();
+            }
+        }
+    }
 }
 
 } // namespace

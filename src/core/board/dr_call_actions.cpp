@@ -178,6 +178,8 @@ void DrCallActions::reApplyLookedAt(bool yes, const DrCall &call, const SentOver
     }
     call_editor::readListedBefore(m_host, this, registration,
                                   [this, call, registration, over](call_editor::ListedBefore before) {
+                                      if (!sentOverStands(m_host, QStringLiteral("재접수"), over))
+                                          return;
                                       const auto holder = holdPaymentItMayDrop(call, before);
                                       if (!holder) {
                                           m_host.alert(kJournalFailedText);

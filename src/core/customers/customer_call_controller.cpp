@@ -240,6 +240,8 @@ void CustomerCallController::onReApplyCallSelected()
 
 void CustomerCallController::sendCopy(const Call2 &c, const SentOver &over)
 {
+    if (!sentOverStands(m_host, QStringLiteral("대기로 재접수"), over))
+        return;
     // The calls listed before, to tell the copy after a lost reply.
     std::set<int> before;
     for (const CallItem &row : m_model.rows())

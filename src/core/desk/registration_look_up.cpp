@@ -243,15 +243,28 @@ QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry
            + call_editor::notJournaledLine();
 }
 
+// 이관: handed over to another program, whose driver still serves it.
+constexpr int kHandedOverState = 10;
+
+// Served no more, so a new order of the same trip is the customer's next one: the board offers
+// it 재접수. One handed over is offered 재접수 too, but is still served there.
+bool servedNoMore(const DrCallItem &row)
+{
+    return row.isReApplyButtonVisible() && row.state != kHandedOverState;
+}
+
 // Another sending of the same trip found on the board, still served (or its row not read):
-// the customer may have ordered once, or twice.
-QString liveOrderQuestion(const QString &what, const RegistrationTold &found)
+// the customer may have ordered once, or twice. A trip matched without a phone on either side
+// says so: no number tells it is the same customer.
+QString liveOrderQuestion(const QString &what, const RegistrationTold &found, const DrCall &toSend)
 {
     const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("알 수 없음") : text; };
-    return QStringLiteral("[%1] 같은 전화번호와 출발지·도착지의 호출이 이미 접수되어 있습니다.\n"
-                          "오더번호: %2 (상태: %3, 접수시각: %4)\n"
+    const bool noPhone = QString::fromStdString(toSend.cid).remove(u'-').trimmed().isEmpty();
+    return QStringLiteral("[%1] %2 호출이 이미 접수되어 있습니다.\n"
+                          "오더번호: %3 (상태: %4, 접수시각: %5)\n"
                           "새 호출로 따로 %1하시겠습니까?")
-        .arg(what)
+        .arg(what,
+             noPhone ? QStringLiteral("전화번호가 없고 출발지·도착지가 같은") : QStringLiteral("같은 전화번호와 출발지·도착지의"))
         .arg(found.iddrcall)
         .arg(known(found.row ? found.row->getStateString() : QString()),
              known(found.row ? QString::fromUtf8(found.row->regdate()) : QString()));
@@ -292,17 +305,17 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
     const bool own = as == SameAs::sending;
     lookUpRegistration(
         host, receiver, key,
-        {receiver, [&host, receiver, what, gate, key, name, own, onward, onwardOver, over](const RegistrationTold &told) {
+        {receiver, [&host, receiver, toSend, what, gate, key, name, own, onward, onwardOver, over](const RegistrationTold &told) {
              switch (told.kind) {
              case Kind::stored:
                  // Only the same sending is that order; another of the same trip goes unless the
                  // order found is still served, which the operator is asked about.
                  if (own)
                      gate.stored(told.iddrcall);
-                 else if (told.row && told.row->isReApplyButtonVisible())
-                     onward(); // served no more: the board offers it 재접수
+                 else if (told.row && servedNoMore(*told.row))
+                     onward();
                  else
-                     host.askYesNo(liveOrderQuestion(what, told), {receiver, onward}, gate.stays);
+                     host.askYesNo(liveOrderQuestion(what, told, toSend), {receiver, onward}, gate.stays);
                  return;
              case Kind::notStored:
                  if (own)
@@ -322,7 +335,7 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
                                         return;
                                     }
                                     SentOver more = over;
-                                    more.push_back(key);
+                                    more.push_back({key, name});
                                     onwardOver(std::move(more));
                                 }},
                                gate.stays);
@@ -378,8 +391,19 @@ void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend
 
 void endSentOver(const SentOver &over)
 {
-    for (const quint64 key : over)
-        UnknownRegistrations::end(key, {Kind::operatorsWord});
+    for (const SentOverEntry &e : over)
+        UnknownRegistrations::end(e.key, {Kind::operatorsWord});
+}
+
+bool sentOverStands(ScreenHost &host, const QString &what, const SentOver &over)
+{
+    for (const SentOverEntry &e : over)
+        if (!UnknownRegistrations::find(e.key)) {
+            qInfo().noquote() << what << "not sent: a registration it was to go over was told meanwhile";
+            host.alert(toldWhileAskedText(what, e.name, QStringLiteral("보내지 않았습니다.")));
+            return false;
+        }
+    return true;
 }
 
 } // namespace tavlin

@@ -20,10 +20,20 @@ class ScreenHost;
 // `receiver` lives.
 void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callback<RegistrationTold> told);
 
-// The entries the operator's 네 let a send go on over: each ends only once that send is out
-// (its own entry kept), never before; a send that does not go leaves them as they were.
-using SentOver = std::vector<quint64>;
+// The entries the operator's 네 let a send go on over, each named as it was asked about: each
+// ends only once that send is out (its own entry kept), never before; a send that does not go
+// leaves them as they were.
+struct SentOverEntry final
+{
+    quint64 key = 0;
+    QString name;
+};
+using SentOver = std::vector<SentOverEntry>;
 void endSentOver(const SentOver &over);
+// Right before a send (`what`) leaves, after every read since the 네: each entry it goes over
+// still stands. One told meanwhile (a look found it, or it went elsewhere) keeps the send home:
+// the operator is told why, and false.
+bool sentOverStands(ScreenHost &host, const QString &what, const SentOver &over);
 
 // What happens before 접수 or 재접수 sends a call that a registration left unknown may be.
 struct SendGate final
@@ -43,8 +53,9 @@ struct SendGate final
 // same call, one after another, each by its own values (never another call's phone):
 // - the same sending: found, `stored`; certainly not stored, `notStored`;
 // - the same trip (phone and places): looked up; an order found ends the entry and stands for
-//   the call only while the board still serves it, and then only if the operator says
-//   아니오 to a question naming it; certainly not stored, it goes on;
+//   the call only while it is still served (here, or handed over to another program: 이관),
+//   and then only if the operator says 아니오 to a question naming it; certainly not stored,
+//   it goes on;
 // - the same places, one phone unknown: not looked up and not changed; the operator is asked,
 //   naming both calls, and 네 goes on;
 // - still unknown: it goes on only on the operator's 네 to a question that says the call may

@@ -481,6 +481,10 @@ private:
     void sendRegistrationGated(DrCall call);
     // Sent again over its own entry on the operator's 네: no save or look is under way.
     bool sendingOverUnknown() const;
+    // Right before the registration leaves: the entries the operator's 네 let it go over still
+    // stand. One told meanwhile keeps it home (m_sentCall back to `sentBefore`), the operator
+    // told why.
+    bool sentOverStillStands(std::optional<DrCall> sentBefore);
     // The choice once the call is taken as not stored: send again, or give the change up.
     void askSendAgainOrGiveUp(const QString &told);
     void afterModified();
@@ -509,6 +513,9 @@ private:
     quint64 m_unknownKey = 0;
     // The entry the operator's 네 let be sent again over: it ends only once the send goes out.
     quint64 m_sendingOver = 0;
+    // What another look told of it while the send over it was under way: followed once the
+    // send stays home.
+    std::optional<RegistrationTold> m_toldWhileSending;
     // Other tabs' entries the look before this send went on over, on the operator's 네: the
     // same.
     SentOver m_sentOverOthers;

@@ -18,23 +18,18 @@ const QString kWhat = QStringLiteral("접수");
 const QString kWithoutPaymentLine = QStringLiteral("\n다시 접수하면 보류된 카드 결제 없이 접수합니다.");
 
 // The tab cannot go as it stands (`stop`, the card rule's words): what must change first, the
-// look having told it not stored (`notStored`) or not told.
+// look having told it not stored (`notStored`) or not told. Its approval waiting at the desk,
+// where it waits comes first: no card can complete the payment meanwhile.
 QString mustChangeFirstText(bool notStored, const QString &stop, bool paymentAtDesk)
 {
-    if (notStored)
-        return QStringLiteral("[접수] 접수되지 않았습니다.\n%1\n").arg(stop)
-               + (paymentAtDesk ? QStringLiteral("보류된 카드 결제를 호출 목록의 '미처리 결제'에서 정리하기 전에는 새 "
-                                                 "카드 결제를 받지 않습니다.\n")
-                                : QString())
-               + QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요.");
-    return QStringLiteral("[접수] 다시 확인했지만 접수 여부를 알 수 없습니다. 이 호출이 이미 호출 목록에 있을 수 "
-                          "있습니다.\n%1\n")
-               .arg(stop)
-           + (paymentAtDesk ? QStringLiteral("보류된 카드 결제는 이 호출에 이미 적용되어 있을 수 있어 새 카드 결제는 "
-                                             "받지 않습니다. 호출 목록의 '미처리 결제'에서 확인하세요.\n")
-                            : QString())
-           + QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요. 접수를 누르면 접수 여부를 다시 "
-                            "확인합니다.");
+    const QString told = notStored ? QStringLiteral("[접수] 접수되지 않았습니다.\n")
+                                   : QStringLiteral("[접수] 다시 확인했지만 접수 여부를 알 수 없습니다. 이 호출이 이미 "
+                                                    "호출 목록에 있을 수 있습니다.\n");
+    const QString lookAgain = notStored ? QString() : QStringLiteral(" 접수를 누르면 접수 여부를 다시 확인합니다.");
+    if (paymentAtDesk)
+        return told + approvalAtDeskLines() + QStringLiteral("그 결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요.")
+               + lookAgain;
+    return told + stop + QStringLiteral("\n결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요.") + lookAgain;
 }
 
 } // namespace
@@ -57,6 +52,34 @@ bool DrCallViewController::sendingOverUnknown() const
            && !m_saved && !m_cancel->busy();
 }
 
+bool DrCallViewController::sentOverStillStands(std::optional<DrCall> sentBefore)
+{
+    const auto stayHome = [this, &sentBefore] {
+        m_requestPending = false;
+        m_sentCall = std::move(sentBefore);
+        m_sentOverOthers.clear();
+    };
+    if (m_sendingOver != 0 && !UnknownRegistrations::find(m_sendingOver)) {
+        const quint64 own = std::exchange(m_sendingOver, 0);
+        const std::optional<RegistrationTold> told = std::exchange(m_toldWhileSending, std::nullopt);
+        stayHome();
+        // Found stored, the tab's own alert says so as it closes.
+        if (!told || told->kind != Kind::stored)
+            m_host.alert(toldWhileAskedText(kWhat, QStringLiteral("이 탭의 호출"), QStringLiteral("보내지 않았습니다.")));
+        if (told)
+            onRegistrationToldElsewhere(own, *told);
+        else
+            emit changed();
+        return false;
+    }
+    if (!sentOverStands(m_host, kWhat, m_sentOverOthers)) {
+        stayHome();
+        emit changed();
+        return false;
+    }
+    return true;
+}
+
 void DrCallViewController::keepRegistration()
 {
     // A new registration of this tab goes out only once its last one was told, or on the
@@ -64,6 +87,7 @@ void DrCallViewController::keepRegistration()
     // this one is kept (a crash between leaves both, never neither).
     const quint64 over = std::exchange(m_unknownKey, 0);
     m_sendingOver = 0;
+    m_toldWhileSending.reset();
     const SentOver others = std::exchange(m_sentOverOthers, {});
     UnknownRegistration entry;
     entry.sent = *m_sentCall;
@@ -182,6 +206,7 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
                  if (key != m_unknownKey || !registrationUnknown())
                      return;
                  m_sendingOver = key;
+                 m_toldWhileSending.reset();
                  registerChecked(m_sentCall->state);
              })](bool yes) {
                 if (yes)
@@ -197,13 +222,23 @@ void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool
 
 void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const RegistrationTold &told)
 {
-    // Its own look-up tells it through its own road.
-    if (m_disposed || m_requestPending || key == 0 || key != m_unknownKey)
+    if (m_disposed || key == 0 || key != m_unknownKey)
         return;
+    // Its own look-up tells it through its own road; a send over it under way follows what it
+    // was told once it stays home.
+    if (m_requestPending) {
+        if (key == m_sendingOver)
+            m_toldWhileSending = told;
+        return;
+    }
     m_unknownKey = 0;
     const bool paidHere = isPaid() && m_unresolved == Unresolved::saveUnknown;
     switch (told.kind) {
     case Kind::stored:
+        // The tab closes as its call is on the board: the operator is told why.
+        m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1\n"
+                                    "이 탭을 닫습니다.")
+                         .arg(told.iddrcall));
         onSavedCallLookedUp(told.iddrcall, true);
         return;
     case Kind::notStored:

@@ -99,6 +99,12 @@ void DrCallViewController::checkCard(const Payment &p, std::function<void()> pro
         return;
     }
     if (const QString stop = cardStops(p); !stop.isEmpty()) {
+        // No card completes it while its approval waits at the desk: where it waits comes first.
+        if (paymentWaitsAtDesk()) {
+            m_host.alert(QStringLiteral("[접수] ") + approvalAtDeskLines()
+                         + QStringLiteral("그 결제 없이 접수하려면 먼저 결제 방법을 바꾸세요."));
+            return;
+        }
         // The policy's refusal is awaited as ever; a branch without card payments only told.
         if (m_feeCalcData.paymConf.empty())
             m_host.alert(stop);
@@ -325,15 +331,17 @@ void DrCallViewController::writeSave(DrCall call)
     // After a lost reply a call paid by card is found by its payment; any other only by not
     // being on the list read right before it was sent.
     if (m_sentCall->payment && m_sentCall->payment->idpaymentresult != 0) {
+        if (!sentOverStillStands(std::move(before)))
+            return;
         m_listedBefore = {};
         keepRegistration();
         m_host.commands().registerDrCall(*m_sentCall, registrationReply());
         return;
     }
-    readListedBefore(m_host, this, *m_sentCall, [this](ListedBefore before) {
-        if (m_disposed)
+    readListedBefore(m_host, this, *m_sentCall, [this, sentBefore = std::move(before)](ListedBefore listed) {
+        if (m_disposed || !sentOverStillStands(sentBefore))
             return;
-        m_listedBefore = std::move(before);
+        m_listedBefore = std::move(listed);
         m_sentClocks = deskClocks(m_host);
         keepRegistration();
         m_host.commands().registerDrCall(*m_sentCall, registrationReply());

@@ -138,6 +138,7 @@ DeskClocks deskClocks(ScreenHost &host)
     if (const std::optional<ClockReading> written = clock.newestWritten())
         clocks.written = written->server;
     clocks.replies = clock.replies();
+    clocks.mindChanges = clock.mindChanges();
     return clocks;
 }
 
@@ -242,7 +243,9 @@ void lookUpCallsSince(ScreenHost &host, QObject *receiver, const QString &branch
     const std::vector<CallDays> days = callDaysAround(clocks, also);
     readCallDays(host, receiver, branches, days, clocks,
                  [&host, days, sent, read = std::move(read)](std::vector<DrCallItem> rows) {
-                     read({std::move(rows), holdsDayOfSending(days, sent, host.serverClock())});
+                     const ServerClock &clock = host.serverClock();
+                     read({std::move(rows),
+                           clock.mindChanges() == sent.mindChanges && holdsDayOfSending(days, sent, clock)});
                  },
                  std::move(lost));
 }
@@ -405,6 +408,13 @@ QString notJournaledLine()
     return UnknownRegistrations::lastWriteOk()
                ? QString()
                : QStringLiteral("\n접수 확인 기록 파일에 쓸 수 없어 다음 실행 때는 이 호출을 다시 확인하지 못합니다.");
+}
+
+QString approvalAtDeskLines()
+{
+    return QStringLiteral("이 호출의 카드 결제는 호출 목록의 '미처리 결제'에 보류되어 있습니다. 그 결제를 누르면 이 "
+                          "호출이 이미 호출 목록에 있는지 확인하고 결제를 정리합니다.\n"
+                          "그 결제는 이미 접수된 호출에 적용되어 있을 수 있어 새 카드 결제는 받지 않습니다.\n");
 }
 
 QString rideApprovalHeldQuestion(const QString &entry, const QString &hold)

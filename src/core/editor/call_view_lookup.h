@@ -44,6 +44,7 @@ struct DeskClocks final
     std::optional<QDate> date;        // the server's, by the Date of its replies
     std::optional<QDateTime> written; // the newest time the server wrote in a reply
     quint64 replies = 0;              // the replies received by then
+    quint64 mindChanges = 0;          // the server clock's changes of mind by then
 };
 DeskClocks deskClocks(ScreenHost &host);
 
@@ -115,12 +116,17 @@ QString sendAgainUnknownQuestion(const QString &what);
 // Told beside a registration left unknown when the journal could not keep it: it is looked
 // up only while this run lasts.
 QString notJournaledLine();
+// Where the approval a tab left to the desk waits, and that its look there tells whether the
+// call is on the board already: told first wherever that tab cannot go as it stands.
+QString approvalAtDeskLines();
 // Asked before a new tab takes a card for a ride whose other sending (`entry`) is left unknown
 // with its approval (`hold`) still held: that approval may pay the ride already.
 QString rideApprovalHeldQuestion(const QString &entry, const QString &hold);
 
 // What a look-up after a lost reply read: the rows of the days around every clock at the
-// sending and now, and whether those days certainly hold the server's day at the sending.
+// sending and now, and whether those days certainly hold the server's day at the sending (never
+// where the desk changed its mind on the server's time since: the days and the bound fixed then
+// may come from a time given up).
 struct LookedUp final
 {
     std::vector<DrCallItem> rows;

@@ -68,10 +68,18 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
     }
     m_date = ClockReading{server, pcAt, m_replies};
     if (trustedDate())
-        m_trusted = m_date;
+        trust();
 }
 
-bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt) const
+void ServerClock::trust()
+{
+    // A server's clock never runs back: a trusted Date that does was wrong before, or is now.
+    if (m_trusted && m_date->server < m_trusted->server.addSecs(-kOtherMachineSecs))
+        ++m_mindChanges;
+    m_trusted = m_date;
+}
+
+bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt)
 {
     std::optional<ClockReading> &slot = kept.reading;
     std::erase_if(times, [](const QDateTime &t) { return !t.isValid(); });
@@ -124,10 +132,13 @@ bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDa
             // A time two replies bore out gives way only to a second reply that agrees: one
             // reply's pair, both wrong, would have a look read the wrong days.
             if (kept.borne && !(kept.back && within(*kept.back, t, kAgreeSecs))) {
+                // Held until a second reply agrees, but no longer sure.
                 kept.back = t;
+                ++m_mindChanges;
                 return false;
             }
             kept = {ClockReading{t, pcAt, m_replies}, false, std::nullopt};
+            ++m_mindChanges;
             return true;
         }
     return false;
@@ -138,7 +149,7 @@ void ServerClock::noteWritten(std::vector<QDateTime> newest, std::vector<QDateTi
 {
     keepAgreed(m_registered, std::move(registered), pcAt);
     if (keepAgreed(m_written, std::move(newest), pcAt) && trustedDate())
-        m_trusted = m_date;
+        trust();
 }
 
 std::optional<ClockReading> ServerClock::trustedDate() const

@@ -62,6 +62,11 @@ public:
     std::optional<ClockReading> newestRegistered() const { return m_registered.reading; }
     // Replies counted so far: a reading of a later reply came after this moment.
     quint64 replies() const { return m_replies; }
+    // How often the desk changed its mind on the server's time: a time kept was taken back, or
+    // one reply set about taking it back, or the trusted Date went back. A bound or a day fixed
+    // from the times before it may come from a time since given up: nothing taken then is
+    // certain now.
+    quint64 mindChanges() const { return m_mindChanges; }
 
 private:
     // A time the server wrote, kept: whether a later reply bore it out (its clock read twice),
@@ -74,13 +79,16 @@ private:
     };
 
     std::optional<ClockReading> m_date;
+    // The last Date is trusted from now on.
+    void trust();
     // Keeps in `kept` the newest of `times` another agrees with; true when it moved.
-    bool keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt) const;
+    bool keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDateTime &pcAt);
 
     Kept m_written;
     Kept m_registered;
     std::optional<ClockReading> m_trusted;
     quint64 m_replies = 0;
+    quint64 m_mindChanges = 0;
     bool m_unreadLogged = false;
 };
 
