@@ -106,6 +106,18 @@ protected:
         }
         return ctl;
     }
+    // What stops a tab whose approval waits at the desk says first where it waits and what its
+    // look there tells, then what to change; never that the payment must be completed, which no
+    // card can do meanwhile.
+    void expectWhereTheApprovalWaitsFirst() const
+    {
+        const QString told = m_shown.join(u'\n');
+        const qsizetype waits = told.indexOf(QStringLiteral("'미처리 결제'에 보류되어 있습니다. 그 결제를 누르면 이 호출이 "
+                                                            "이미 호출 목록에 있는지 확인"));
+        EXPECT_GE(waits, 0) << shownText();
+        EXPECT_LT(waits, told.indexOf(QStringLiteral("먼저 결제 방법을 바꾸세요"))) << shownText();
+        EXPECT_FALSE(shown(QStringLiteral("결제를 완료하여야 접수할 수 있습니다"))) << shownText();
+    }
     const standin::DemoStore::Ledger::Approval *approval(const std::string &orderNo, const standin::DemoStore::Ledger &l)
     {
         for (const auto &a : l.approvals)
@@ -263,6 +275,7 @@ TEST_F(MoneyMendsTest, ANeEndsNothingUntilWhatItPromisedGoesOut)
         settle();
         EXPECT_FALSE(shown(QStringLiteral("그래도 다시 접수하시겠습니까?"))) << shownText();
         EXPECT_TRUE(shown(QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요"))) << shownText();
+        expectWhereTheApprovalWaitsFirst();
         EXPECT_TRUE(ctl->registrationUnknown()) << "the entry stays";
 
         // What the screen asks next: 결제, card, 결제하기, 접수.
@@ -329,6 +342,7 @@ TEST_F(MoneyMendsTest, ANotStoredTabWhoseApprovalWaitsAtTheDeskIsToldWhatMustCha
     settle();
     EXPECT_FALSE(shown(QStringLiteral("다시 접수하시겠습니까?"))) << "a 네 that cannot send: " << shownText();
     EXPECT_TRUE(shown(QStringLiteral("결제 없이 다시 접수하려면 먼저 결제 방법을 바꾸세요"))) << shownText();
+    expectWhereTheApprovalWaitsFirst();
     EXPECT_EQ(sent("DRCALLREG"), 1);
 
     ctl->onPayTypeSelect(1);
@@ -379,8 +393,9 @@ TEST_F(MoneyMendsTest, ANewTabOfARideWhoseApprovalIsHeldNamesItBeforeACharge)
         tab->cardPaymentClicked();
         settle();
         EXPECT_EQ(shown(QStringLiteral("그래도 새 카드 결제를 받으시겠습니까?")), c.asked) << shownText();
-        if (c.asked)
+        if (c.asked) {
             EXPECT_TRUE(shown(QString::fromStdString(paid.authno))) << "the hold is named: " << shownText();
+        }
         EXPECT_EQ(tab->paymentOverlayVisible(), c.yes || !c.asked) << shownText();
         tab->dispose();
     }
@@ -446,6 +461,39 @@ TEST_F(MoneyMendsTest, AStoredCallIsNeverToldNotStoredAfterTheOfficesClockIsPutR
     lookUpLeftOver(*m_operator, &board, {key}, false);
     settle();
     EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << shownText();
+}
+
+// A card-paid call is stored while the office's clock runs three days behind this PC's, with no
+// readable Date; its reply and look are lost and its approval waits in 미처리 결제. Its chip
+// reads the payment's record, which bears the office's own day: the calls of that day hold the
+// call carrying it. Searched on this PC's days alone, it is "not found" and the only way on is
+// a second call for the ride.
+TEST_F(MoneyMendsTest, AHeldApprovalsLookReadsTheDayItsRecordNames)
+{
+    PaymentResult paid;
+    approvalLeftToTheDesk(Fault::status504, paid, true)->dispose();
+    ASSERT_FALSE(HasFailure());
+    int carrier = 0;
+    for (const auto &c : m_demo.ledger().calls)
+        if (c.payment.idpaymentresult == paid.idpaymentresult)
+            carrier = c.iddrcall;
+    ASSERT_NE(carrier, 0) << "the call is stored, carrying the approval";
+    const auto holder = heldPaymentHolder(0, paid.idpaymentresult);
+    ASSERT_TRUE(holder.has_value());
+
+    m_shown.clear();
+    m_server.clearRequests();
+    CallMoney money(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+    m_yes = false;
+    money.resolveHolder(*holder);
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("찾지 못했습니다"))) << shownText();
+    EXPECT_TRUE(m_operator->notices.join(u'|').contains(QStringLiteral("호출 %1에 적용되어 있습니다").arg(carrier)))
+        << m_operator->notices.join(u'|').toStdString();
+    EXPECT_FALSE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "settled by its own look";
+    EXPECT_EQ(sent("DRCALLREG"), 0);
+    EXPECT_EQ(sent("/card_cancel.php"), 0);
+    expectReconciled();
 }
 
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored

@@ -638,18 +638,29 @@ TEST_F(JournalCopyTest, ACopyIsTakenInByPaymentWhateverItsDeskWroteOnItSince)
 
 // A payment settled here that the other desk holds again at a later step of its chain (a 취소
 // of the call it paid): an open hold of its own, not the one settled here come back. Held, and
-// named for its look; one at the step it was settled at stays settled.
+// named for its look; one at the step it was settled at stays settled. So too where the
+// payment came here from that desk's copy, never dropped unnamed as one the copy once brought.
 TEST_F(JournalCopyTest, APaymentSettledHereThatTheOtherDeskHeldFurtherOnIsHeldAndNamed)
 {
-    const JournalEntry charge = payment(510, "", "payCard", QTime(9, 0), "30010510");
-    const JournalEntry cancel = payment(511, "", "gatewayCancel", QTime(9, 0));
-    holdsHere({charge, cancel});
-    holdsHere({});
-    olderDeskHolds({with(charge, "callGatewayCancel", "30010510"), with(cancel, "gatewayCancel", "30010511")});
-    std::vector<JournalEntry> named;
-    const std::vector<JournalEntry> open = signIn(Outcome::merged, &named);
-    EXPECT_EQ(holds(open), "510 callGatewayCancel 30010510") << "511 stays settled";
-    EXPECT_EQ(holds(named), "510 callGatewayCancel 30010510");
+    for (const bool takenIn : {false, true}) {
+        SCOPED_TRACE(takenIn ? "taken in from the copy first" : "held here first");
+        QFile::remove(m_mine);
+        QFile::remove(m_copy);
+        const JournalEntry charge = payment(510, "", "payCard", QTime(9, 0), "30010510");
+        const JournalEntry cancel = payment(511, "", "gatewayCancel", QTime(9, 0));
+        if (takenIn) {
+            olderDeskHolds({charge, cancel});
+            ASSERT_EQ(holds(signIn(Outcome::merged)), "510 payCard 30010510,511 gatewayCancel");
+        } else {
+            holdsHere({charge, cancel});
+        }
+        holdsHere({});
+        olderDeskHolds({with(charge, "callGatewayCancel", "30010510"), with(cancel, "gatewayCancel", "30010511")});
+        std::vector<JournalEntry> named;
+        const std::vector<JournalEntry> open = signIn(Outcome::merged, &named);
+        EXPECT_EQ(holds(open), "510 callGatewayCancel 30010510") << "511 stays settled";
+        EXPECT_EQ(holds(named), "510 callGatewayCancel 30010510");
+    }
 }
 
 // A copy an earlier build took in without marking its payments, written on by its desk since:
@@ -695,8 +706,9 @@ TEST_F(JournalCopyTest, ACopyTakenInBeforeItsPaymentsWereMarkedLosesNoHoldAndNam
 
 // Two desks of one member, the other writing on its journal in an earlier folder, taken in
 // at each sign-in here, their clocks as they may be. Whatever either PC's date says, no hold
-// the other desk holds is lost, no hold settled here comes back, no step goes back in its
-// chain, and each hold keeps the newest amount and approval number either side wrote.
+// the other desk holds is lost, no hold settled here comes back (one its desk holds further on
+// in its chain is a hold of its own, named), no step goes back in its chain, and each hold keeps
+// the newest amount and approval number either side wrote.
 TEST_F(JournalCopyTest, CopiesAreMergedByWhatThePaymentsCarryWhateverEitherClockSays)
 {
     enum class First { thisBuild, wholeCopyMarks, entryMarks };
@@ -791,17 +803,24 @@ TEST_F(JournalCopyTest, CopiesAreMergedByWhatThePaymentsCarryWhateverEitherClock
 
                     std::vector<JournalEntry> named;
                     open = signIn(Outcome::merged, &named);
+                    // 404, taken in by this build and settled here at its gateway cancel, its desk
+                    // holding it at the record since: a hold of its own, held and named.
+                    const bool furtherThere = settledBefore && f.first == First::thisBuild;
                     EXPECT_EQ(sortedHolds(open),
-                              settledBefore ? newest
-                                            : "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
-                                              "404 record 30010404,405 hold 30010405,406 gatewayCancel 30010406");
+                              furtherThere    ? "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
+                                                "404 record 30010404,405 hold 30010405"
+                              : settledBefore ? newest
+                                              : "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
+                                                "404 record 30010404,405 hold 30010405,406 gatewayCancel 30010406");
                     EXPECT_EQ(of(open, 403).payment.amount, 22000);
                     EXPECT_TRUE(of(open, 403).detail.refund);
                     // A copy only a build that marked no payments took in: 405 may have come then.
-                    EXPECT_EQ(holds(named), f.first == First::thisBuild ? "" : "405 hold 30010405");
+                    EXPECT_EQ(holds(named), f.first == First::thisBuild ? (furtherThere ? "404 record 30010404" : "")
+                                                                        : "405 hold 30010405");
 
-                    // Settled after: 404 and 406 go here. The other desk holds on and takes 407.
-                    if (!settledBefore) {
+                    // Settled after (404 by its own look): 404 and 406 go here. The other desk
+                    // holds on and takes 407.
+                    if (!settledBefore || furtherThere) {
                         std::erase_if(open, [](const JournalEntry &e) {
                             return e.payment.idpaymentresult == 404 || e.payment.idpaymentresult == 406;
                         });

@@ -365,16 +365,27 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
         settledHere[settledKey(m)] = m.contains(u'@') ? std::optional(m.mid(m.lastIndexOf(u'@') + 1)) : std::nullopt;
     bool takenMarked = false;
     bool takenUnmarked = false;
+    std::map<QString, QString> takenAt; // the step a copy held it at when taken in, where marked
     for (const QJsonValue &copy : std::as_const(m_takenIn)) {
         for (const QJsonValue &mark : copy[entries].toArray())
             asTakenIn.insert(mark.toString());
+        // A payment taken in before and held here no more is settled here: at the step its
+        // copy held it at where the mark says, else whatever its desk wrote on it since.
         for (const QLatin1String list : {payments, QLatin1String("heldHere")})
-            for (const QJsonValue &key : copy[list].toArray())
-                settled.insert(key.toString());
+            for (const QJsonValue &key : copy[list].toArray()) {
+                const QString mark = key.toString();
+                if (mark.contains(u'@'))
+                    takenAt[settledKey(mark)] = mark.mid(mark.lastIndexOf(u'@') + 1);
+                else
+                    settled.insert(mark);
+            }
         if (copy[QLatin1String("file")].toString() == file)
             (copy.toObject().contains(payments) ? takenMarked : takenUnmarked) = true;
     }
     takenUnmarked = takenUnmarked && !takenMarked;
+    for (const auto &[k, step] : takenAt)
+        if (std::optional<QString> &here = settledHere[k]; !here)
+            here = step;
     if (m_byHand)
         addKeysOf(QJsonDocument::fromJson(*m_byHand).array(), settled);
     addKeysOf(theirs.byHand, settled);
@@ -388,7 +399,7 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
         const QStringList paymentNames = paymentKeys(e);
         marks.append(mark);
         for (const QString &k : paymentNames)
-            keys.append(k);
+            keys.append(k + u'@' + (e.detail.step.isEmpty() ? QStringLiteral("hold") : e.detail.step));
         // Held here: one hold of it, the newer.
         const auto here = std::find_if(both.begin(), both.end(), [&paymentNames](const JournalEntry &b) {
             return sharesKey(paymentKeys(b), paymentNames);

@@ -842,14 +842,16 @@ private:
         // The server lists calls by its own dates, which this PC's, or the server's Date, may
         // miss by days: the days around every clock at the charge (the time since it, counted
         // on this PC, back from each clock now) and now, read as the look-up of a lost
-        // registration reads them.
+        // registration reads them, with the day the payment's own record names, the server's
+        // own day at the charge.
         const QDateTime now = m_host.now();
         const QDateTime since = m_since.isValid() ? std::min(m_since, now) : now;
         call_editor::DeskClocks charged = call_editor::deskClocks(m_host);
         charged.pc = since.date();
         if (const std::optional<QDateTime> server = m_host.serverNow())
             charged.date = server->addSecs(-since.secsTo(now)).date();
-        charged.written.reset();
+        const QDateTime recorded = DrCallItem::serverTime(p.regdate);
+        charged.written = recorded.isValid() ? std::optional(recorded) : std::nullopt;
         call_editor::lookUpCallsSince(
             m_host, this, m_host.signedInState().callableBranchIds(), charged, {},
             [this, p, notFound](const call_editor::LookedUp &found) {
