@@ -1,8 +1,9 @@
 // The board's strip of what the desk left for the operator, through the app's own window
 // beside an open editor, where the list is at its narrowest: every call whose registration
-// is unknown shows its "접수 확인" chip whole in the strip's visible part, among the chips of
-// the card payments not yet applied, without a scroll.
+// is unknown (six of them) shows its "접수 확인" chip in the strip's visible part, naming its
+// caller, and so does every card payment not yet applied, without a scroll.
 
+#include "common/public.h"
 #include "core/desk/unknown_registrations.h"
 #include "home/desk_fixture.h"
 #include "left_registration.h"
@@ -59,19 +60,31 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
     ASSERT_TRUE(waitFor([&] { return !board()->payments().money().unusedCardPayments().empty(); }))
         << "the unapplied payments' chips are there too";
 
-    // Three callers' calls left unknown.
-    for (const char *cid : {"01055551001", "01077772002", "01012345678"}) {
+    // Six callers' calls left unknown: each chip names its caller whole, and none of them, nor
+    // any payment's chip, is pushed out of sight.
+    const char *const phones[] = {"01055551001", "01077772002", "01012345678",
+                                  "01098765432", "01033334444", "01066667777"};
+    for (const char *cid : phones) {
         UnknownRegistration left = testing::leftRegistration(11, 101);
         left.sent.cid = cid;
         UnknownRegistrations::keep(left);
     }
-    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 6; }));
+    const auto allChips = [&] {
+        return unknownChips() + board()->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip"));
+    };
     EXPECT_TRUE(waitFor([&] {
-        const auto chips = unknownChips();
+        const auto chips = allChips();
         return std::all_of(chips.begin(), chips.end(), [&](const QPushButton *c) { return inSight(c); });
     }));
-    for (const QPushButton *chip : unknownChips())
+    for (const QPushButton *chip : allChips())
         EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
+    QStringList named;
+    for (const QPushButton *chip : unknownChips())
+        named << chip->text();
+    for (const char *cid : phones)
+        EXPECT_TRUE(named.contains(QStringLiteral("접수 확인 ") + formatPhoneNo(QString::fromLatin1(cid))))
+            << cid << " in " << named.join(u',').toStdString();
 }
 
 // The chips were drawn while the list had the window's width; the editor opening narrows it:
@@ -95,7 +108,7 @@ TEST_P(BoardChipStripTest, TheChipsStayInSightWhenTheEditorNarrowsTheList)
         EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BoardChipStripTest, ::testing::Values(QSize(1024, 480), QSize(1280, 760)),
+INSTANTIATE_TEST_SUITE_P(Sizes, BoardChipStripTest, ::testing::Values(QSize(1024, 480), QSize(1024, 768), QSize(1280, 760)),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });

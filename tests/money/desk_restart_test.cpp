@@ -229,7 +229,7 @@ TEST_F(DeskRestartTest, ARegistrationACrashLeftUnknownIsNamedAtSignInAndHasAWayO
     QPushButton *chip = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (auto *c : board()->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip")))
-            if (c->isVisible() && c->text() == QStringLiteral("접수 확인 ") + name)
+            if (c->isVisible() && c->toolTip() == QStringLiteral("접수 확인 ") + name)
                 chip = c;
         return chip != nullptr;
     }));

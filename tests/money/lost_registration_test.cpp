@@ -1258,6 +1258,8 @@ TEST_F(LostRegistrationTest, AnotherCallersCallNeverEndsOrChangesAWithheldCaller
     EXPECT_NE(std::find(first.begin(), first.end(), "CALLLISTGET"), first.end()) << "sent with no look";
     EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
     EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: 접수, 접수시각: ").arg(withheldOrder))) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("전화번호가 없고 출발지·도착지가 같은 호출이 이미 접수되어 있습니다"))) << shownText();
+    EXPECT_FALSE(shown(QStringLiteral("같은 전화번호와"))) << "no number to be the same: " << shownText();
     EXPECT_EQ(UnknownRegistrations::find(key), nullptr) << "its look told: it ends";
     again->dispose();
 }

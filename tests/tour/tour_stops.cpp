@@ -277,8 +277,8 @@ QString openEditorTabs(MySceneState *s)
     return {};
 }
 
-// Calls left unknown beside an open editor, where the list is at its narrowest: each
-// "접수 확인" chip shows whole, the strip growing with its rows.
+// Six calls left unknown beside an open editor, where the list is at its narrowest: each
+// "접수 확인" chip and each card payment's chip in sight, the strip growing with its rows.
 QString unknownRegistrationsBesideEditor(MySceneState *s)
 {
     QString why;
@@ -286,16 +286,22 @@ QString unknownRegistrationsBesideEditor(MySceneState *s)
         return why;
     if (QString why = showUnknownRegistration(s, false); !why.isEmpty())
         return why;
-    for (const char *cid : {"01077772002", "01012345678"}) {
+    for (const char *cid : {"01077772002", "01012345678", "01098765432", "01033334444", "01066667777"}) {
         UnknownRegistration left = testing::leftRegistration(11, 101);
         left.sent.cid = cid;
         UnknownRegistrations::keep(left);
     }
+    // The card payments not yet applied come with the board's first money read.
+    if (!waitFor([&] { return !s->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip")).isEmpty(); }))
+        return QStringLiteral("no 미사용결제 chips beside them");
     testing::settle(300);
     const auto chips = s->findChildren<QPushButton *>(QStringLiteral("drCallListUnknownChip"));
-    if (chips.size() != 3)
-        return QStringLiteral("%1 접수 확인 chips, not 3").arg(chips.size());
-    for (const QPushButton *chip : chips) {
+    if (chips.size() != 6)
+        return QStringLiteral("%1 접수 확인 chips, not 6").arg(chips.size());
+    QList<QPushButton *> all = chips;
+    all << s->findChildren<QPushButton *>(QStringLiteral("drCallListHeldChip"))
+        << s->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip"));
+    for (const QPushButton *chip : all) {
         const QWidget *viewport = chip->parentWidget()->parentWidget();
         if (!chip->isVisible() || !viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size())))
             return QStringLiteral("hidden in the strip: ") + chip->text();

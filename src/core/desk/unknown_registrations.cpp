@@ -379,6 +379,14 @@ QString UnknownRegistrations::nameOf(quint64 key)
     return name.join(u' ');
 }
 
+QString UnknownRegistrations::shortNameOf(quint64 key)
+{
+    const UnknownRegistration *e = find(key);
+    if (e && e->sent.iddrcall <= 0 && !e->sent.cid.empty())
+        return formatPhoneNo(QString::fromStdString(e->sent.cid));
+    return nameOf(key);
+}
+
 QStringList UnknownRegistrations::names(const std::vector<quint64> &keys)
 {
     QStringList all;

@@ -134,6 +134,9 @@ public:
 
     // "010-5555-1001 강남역 → 서울역" for a new call, "호출 12" for a 재접수.
     static QString nameOf(quint64 key);
+    // As short as still tells it on a chip: "010-5555-1001" (the places only without a phone),
+    // "호출 12".
+    static QString shortNameOf(quint64 key);
     static QStringList names(const std::vector<quint64> &keys);
     static QStringList allNames();
 

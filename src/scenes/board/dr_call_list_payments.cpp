@@ -19,10 +19,23 @@ namespace tavlin {
 
 namespace {
 
-// A strip's height, its borders in: one row of chips at least, three at most (past them it
-// scrolls); each row below the first adds a chip and the spacing above it.
+// A strip's height, its borders in: one row of chips at least, four at most (past them it
+// scrolls): beside an editor at the smallest window, six calls left unknown and the card
+// payments' chips.
 constexpr int kOneRow = 36;
-constexpr int kThreeRows = kOneRow + 2 * (24 + 5);
+constexpr int kMostRows = 4;
+// Between chips, across and down.
+constexpr int kChipGap = 12;
+constexpr int kRowGap = 5;
+// A 접수 확인 chip's text at most, as wide as a mobile phone's whatever its digits: three of
+// them share a row beside an editor at the smallest window.
+int unknownChipTextWidth(const QFontMetrics &metrics)
+{
+    int widest = 0;
+    for (const QChar c : QStringLiteral("0123456789-"))
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    return metrics.horizontalAdvance(QStringLiteral("접수 확인 ")) + widest * int(QStringLiteral("010-0000-0000").size());
+}
 
 // Grows the strip with its chips' rows as they come and go or the width changes: a chip on a
 // row below the first would otherwise wait, hidden, until the operator scrolls.
@@ -53,8 +66,16 @@ private:
     {
         m_fitting = false;
         const int borders = m_strip->height() - m_strip->contentsRect().height();
-        const int rows = m_chipBox->layout()->heightForWidth(m_scroll->viewport()->width());
-        m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, kThreeRows));
+        QLayout *chips = m_chipBox->layout();
+        const int rows = chips->heightForWidth(m_scroll->viewport()->width());
+        // The rows as the chips stand in this style and font.
+        int chipHeight = 0;
+        for (int i = 0; i < chips->count(); ++i)
+            if (const QWidget *chip = chips->itemAt(i)->widget(); chip && !chip->isHidden())
+                chipHeight = std::max(chipHeight, chip->sizeHint().height());
+        const QMargins around = chips->contentsMargins();
+        const int most = around.top() + around.bottom() + kMostRows * chipHeight + (kMostRows - 1) * kRowGap;
+        m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, std::max(kOneRow, most + borders)));
     }
 
     QWidget *m_strip;
@@ -76,7 +97,7 @@ QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chip
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     *chipBox = new QWidget(scroll);
     (*chipBox)->setObjectName(QStringLiteral("drCallListCallerChips"));
-    auto *chips = new FlowLayout(*chipBox, 12, 5);
+    auto *chips = new FlowLayout(*chipBox, kChipGap, kRowGap);
     chips->setContentsMargins(8, 5, 8, 5);
     *empty = new QLabel(emptyText, *chipBox);
     chips->addWidget(*empty);
@@ -149,10 +170,17 @@ void DrCallListPayments::redrawStrip()
         m_chips.append(chip);
     };
     // What the desk left for the operator comes first, the calls whose registration is
-    // unknown before all: their look-up, and a way to let one go (their replies in).
-    for (const quint64 key : UnknownRegistrations::lookable())
-        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key), "drCallListUnknownChip",
+    // unknown before all: their look-up, and a way to let one go (their replies in). Named
+    // short, so that several share a row beside an open editor and the payments' chips stay
+    // in sight; the whole name on the tooltip and in every alert of the look.
+    for (const quint64 key : UnknownRegistrations::lookable()) {
+        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::shortNameOf(key), "drCallListUnknownChip",
             [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
+        QPushButton *chip = m_chips.back();
+        chip->ensurePolished();
+        chip->setText(chip->fontMetrics().elidedText(chip->text(), Qt::ElideRight, unknownChipTextWidth(chip->fontMetrics())));
+        chip->setToolTip(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key));
+    }
     // What a chain left: pressing it asks again.
     const QStringList held = m_money.money().heldApprovals();
     const std::vector<quint64> holders = m_money.money().heldHolders();

@@ -16,8 +16,8 @@ namespace tavlin {
 class DrCallListSceneState;
 class ReceiptOverlay;
 
-// A strip of the list column: as high as its chips' rows, one to three, its chips wrapping
-// and, past three rows, scrolling inside; `empty` shows while there are none.
+// A strip of the list column: as high as its chips' rows, one to four, its chips wrapping
+// and, past four rows, scrolling inside; `empty` shows while there are none.
 QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty);
 
 // The board's money on screen: the strip of card payments not yet applied to a call (and of
