@@ -1539,7 +1539,9 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
     for (const std::chrono::seconds ahead : aheadBy) {
         for (const std::chrono::seconds pc : {std::chrono::seconds(0s), std::chrono::seconds(72h)}) {
             for (const bool listed : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 3600 << " h ahead, this PC "
+              for (const bool borne : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 3600 << " h ahead"
+                                                  << (borne ? " for several replies" : "") << ", this PC "
                                                   << pc.count() / 3600 << " h ahead, the row "
                                                   << (listed ? "listed" : "not listed"));
                 cleanUp();
@@ -1561,6 +1563,15 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 ServerClock &clock = DataHome::transport().serverClock();
                 clock.noteDate(QByteArray::fromStdString(aheadDate()), wallNow());
                 clock.noteWritten({aheadRow}, {aheadRow}, wallNow());
+                if (borne) {
+                    // Read again a minute on: borne out, so one right reply alone does not take it
+                    // back.
+                    const QDateTime later = wallNow().addSecs(60);
+                    clock.noteDate(QByteArray::fromStdString(standin::httpDateText(
+                                       standin::demo::serverTime() + ahead.count() + 60)),
+                                   later);
+                    clock.noteWritten({aheadRow.addSecs(60)}, {aheadRow.addSecs(60)}, later);
+                }
                 dateHeader(aheadDate);
 
                 // The trip sent while the replies still bear that time; its reply lost, and right
@@ -1595,6 +1606,7 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 settleChoosing(Choose::none, before);
                 EXPECT_EQ(sent("DRCALLREG"), 0) << "a second call for the trip: " << shownText();
                 again->dispose();
+              }
             }
         }
     }

@@ -250,15 +250,20 @@ TEST(ServerClock, EveryTimeGivenUpIsAChangeOfMind)
         {"a trusted Date hours ahead, then a right one", {{right.addSecs(20 * 3600), {}}, {right.addSecs(60), {}}}, true},
     };
     for (const auto &r : roads) {
-        SCOPED_TRACE(r.road);
-        ServerClock clock;
-        quint64 before = clock.mindChanges();
-        for (std::size_t i = 0; i < r.replies.size(); ++i) {
-            if (i + 1 == r.replies.size())
-                before = clock.mindChanges();
-            reply(clock, right.addSecs(qint64(i) * 60), r.replies[i].first, r.replies[i].second);
+        for (const qint64 pcOff : {qint64(0), qint64(-4 * day)}) {
+            SCOPED_TRACE(std::string(r.road) + (pcOff ? ", this PC days behind" : ", this PC right"));
+            ServerClock clock;
+            quint64 before = clock.mindChanges();
+            for (std::size_t i = 0; i < r.replies.size(); ++i) {
+                if (i + 1 == r.replies.size())
+                    before = clock.mindChanges();
+                reply(clock, right.addSecs(pcOff + qint64(i) * 60), r.replies[i].first, r.replies[i].second);
+            }
+            // This PC days off trusts no Date alone: the trusted Date's own run back is seen only
+            // with this PC right.
+            const bool trustedByThisPc = std::string_view(r.road).starts_with("a trusted Date");
+            EXPECT_EQ(clock.mindChanges() != before, r.changed && !(pcOff && trustedByThisPc));
         }
-        EXPECT_EQ(clock.mindChanges() != before, r.changed);
     }
 }
 
