@@ -467,12 +467,14 @@ TEST_F(MoneyMendsTest, AStoredCallIsNeverToldNotStoredAfterTheOfficesClockIsPutR
 // readable Date; its reply and look are lost and its approval waits in 미처리 결제. Its chip
 // reads the payment's record, which bears the office's own day: the calls of that day hold the
 // call carrying it. Searched on this PC's days alone, it is "not found" and the only way on is
-// a second call for the ride.
+// a second call for the ride. Found, the registration the approval rode is that call: its tab,
+// still open, goes to it.
 TEST_F(MoneyMendsTest, AHeldApprovalsLookReadsTheDayItsRecordNames)
 {
     PaymentResult paid;
-    approvalLeftToTheDesk(Fault::status504, paid, true)->dispose();
+    auto tab = approvalLeftToTheDesk(Fault::status504, paid, true);
     ASSERT_FALSE(HasFailure());
+    m_handedBack.clear();
     int carrier = 0;
     for (const auto &c : m_demo.ledger().calls)
         if (c.payment.idpaymentresult == paid.idpaymentresult)
@@ -491,9 +493,13 @@ TEST_F(MoneyMendsTest, AHeldApprovalsLookReadsTheDayItsRecordNames)
     EXPECT_TRUE(m_operator->notices.join(u'|').contains(QStringLiteral("호출 %1에 적용되어 있습니다").arg(carrier)))
         << m_operator->notices.join(u'|').toStdString();
     EXPECT_FALSE(heldPaymentHolder(0, paid.idpaymentresult).has_value()) << "settled by its own look";
+    EXPECT_FALSE(UnknownRegistrations::any()) << "the registration it rode is that call";
+    ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to its call: " << shownText();
+    EXPECT_EQ(m_handedBack.back().iddrcall, carrier);
     EXPECT_EQ(sent("DRCALLREG"), 0);
     EXPECT_EQ(sent("/card_cancel.php"), 0);
     expectReconciled();
+    tab->dispose();
 }
 
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored

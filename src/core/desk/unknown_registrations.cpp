@@ -265,6 +265,18 @@ void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
     emit events().told(key, told);
 }
 
+void UnknownRegistrations::endCarrying(int idpaymentresult, int iddrcall)
+{
+    if (idpaymentresult == 0)
+        return;
+    for (const quint64 key : lookable())
+        if (const UnknownRegistration &e = store().entries.at(key);
+            e.sent.payment && e.sent.payment->idpaymentresult == idpaymentresult) {
+            end(key, {RegistrationTold::Kind::stored, iddrcall});
+            return;
+        }
+}
+
 const UnknownRegistration *UnknownRegistrations::find(quint64 key)
 {
     const auto &entries = store().entries;

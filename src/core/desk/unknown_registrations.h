@@ -102,6 +102,9 @@ public:
     // A look-up told (`told` stored or not stored), or the operator chose to send again: it
     // ends.
     static void end(quint64 key, const RegistrationTold &told = {RegistrationTold::Kind::notStored});
+    // A look found the call `iddrcall` carrying the card payment a registration was sent with
+    // (its reply in): that registration is stored as that call, and ends.
+    static void endCarrying(int idpaymentresult, int iddrcall);
     static const UnknownRegistration *find(quint64 key);
     static bool any();
 

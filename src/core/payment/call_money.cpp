@@ -9,6 +9,7 @@
 #include "core/board/dr_call_list_money.h"
 #include "core/editor/call_view_lookup.h"
 #include "core/desk/held_payments.h"
+#include "core/desk/unknown_registrations.h"
 #include "core/screen_base/reply_road.h"
 #include "records/json_rules.h"
 #include "records/call/dr_call.h"
@@ -856,6 +857,9 @@ private:
             m_host, this, m_host.signedInState().callableBranchIds(), charged, {},
             [this, p, notFound](const call_editor::LookedUp &found) {
                 if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, p.idpaymentresult)) {
+                    // The registration it rode, left unknown, is that call.
+                    m_host.signedInState().registeredCalls.insert(*iddrcall);
+                    UnknownRegistrations::endCarrying(p.idpaymentresult, *iddrcall);
                     done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(paymentName(p)).arg(*iddrcall));
                     return;
                 }
