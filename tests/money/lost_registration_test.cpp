@@ -1343,6 +1343,42 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
     }
 }
 
+// A regular's trip is stored with its reply and look-up lost; the order is then served (완료) or
+// handed over to another program (이관). The operator picks that very order on the board and
+// presses 재접수: the look finds the entry is that order, which the 재접수 registers again, not a
+// second one. Asked whether to send it "as a new call" (아니오 here), the 재접수 the operator
+// picked on its row never goes.
+TEST_F(LostRegistrationTest, TheBoardsReApplyOfTheOrderALookFindsGoesUnasked)
+{
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "the order 이관" : "the order 완료");
+        cleanUp();
+        m_choices.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const std::set<int> before = officeCalls();
+        const int old = storedWithReplyAndLookUpLost(regularsTripTab());
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+        if (handedOver)
+            ask([&](auto cb) { m_screen->host().commands().exportDrCall(false, old, cb); });
+        else
+            ask([&](auto cb) { m_screen->host().commands().doneDrCall(old, cb); });
+
+        DrCallActions actions(*m_operator, [](int) {});
+        const std::optional<DrCall> source = savedCall(old);
+        ASSERT_TRUE(source);
+        m_server.clearRequests();
+        m_shown.clear();
+        m_yes = false;
+        actions.onReApplyCallSelected(true, *source);
+        settleChoosing(Choose::ours, before);
+        EXPECT_FALSE(shown(QStringLiteral("새 호출로 따로 재접수하시겠습니까?"))) << shownText();
+        EXPECT_EQ(sent("DRCALLREG"), 1) << "the 재접수 picked on the row: " << shownText();
+        EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "the look told: it ends";
+    }
+}
+
 // A regular's trip is stored with its reply and look-up lost. Her earlier trip is then taken
 // up again from the board by 재접수, the copy opened to edit first (아니오 to sending at once);
 // the look before it cannot read the list, and the operator says 네 to going on over the call

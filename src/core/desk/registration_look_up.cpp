@@ -247,10 +247,11 @@ QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry
 constexpr int kHandedOverState = 10;
 
 // Served no more, so a new order of the same trip is the customer's next one: the board offers
-// it 재접수. One handed over is offered 재접수 too, but is still served there.
-bool servedNoMore(const DrCallItem &row)
+// it 재접수. One handed over is offered 재접수 too, but is still served there, unless it is the
+// very order `toSend` registers again (the 재접수 the operator picked on its row).
+bool servedNoMore(const DrCallItem &row, const DrCall &toSend)
 {
-    return row.isReApplyButtonVisible() && row.state != kHandedOverState;
+    return row.isReApplyButtonVisible() && (row.state != kHandedOverState || row.iddrcall == toSend.iddrcall);
 }
 
 // Another sending of the same trip found on the board, still served (or its row not read):
@@ -312,7 +313,7 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
                  // order found is still served, which the operator is asked about.
                  if (own)
                      gate.stored(told.iddrcall);
-                 else if (told.row && servedNoMore(*told.row))
+                 else if (told.row && servedNoMore(*told.row, toSend))
                      onward();
                  else
                      host.askYesNo(liveOrderQuestion(what, told, toSend), {receiver, onward}, gate.stays);
