@@ -1562,6 +1562,81 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
     }
 }
 
+// A caller with a withheld number booked 강남역 → 서울역, left unknown. A regular's trip of the
+// same places is then stored with its reply lost, its look unable to read the list; her tab's
+// 접수 looks again, still unread, and the operator says 네 to sending again. Before it goes the
+// withheld caller's entry is asked about; while that question is open the board's look finds
+// her order. Whatever the operator answers, her tab goes to that order saying so: 아니오 keeps
+// the send home too, and must not leave the tab open as if nothing were known, free to be
+// given up or sent by hand.
+TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "네 to the withheld caller's question" : "아니오 to the withheld caller's question");
+        cleanUp();
+        m_choices.clear();
+        m_handedBack.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        DrCall withheld;
+        withheld.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        auto withheldTab = openEditor(withheld);
+        settle();
+        enterTrip(*withheldTab);
+        ASSERT_NE(storedWithReplyAndLookUpLost(std::move(withheldTab)), 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+        const quint64 withheldKey = UnknownRegistrations::lookable().front();
+
+        const std::set<int> before = officeCalls();
+        auto tab = regularsTripTab();
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        tab->onRegisterSelect(1);
+        settle();
+        m_server.clearFaults();
+        int old = 0;
+        for (const int id : officeCalls())
+            old = before.contains(id) ? old : id;
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 2u) << shownText();
+        const quint64 key = UnknownRegistrations::lookable().back();
+        ASSERT_NE(key, withheldKey);
+
+        m_server.clearRequests();
+        m_shown.clear();
+        m_prompts.clear();
+        const auto asked = [&](const QString &text) {
+            return std::find_if(m_prompts.begin(), m_prompts.end(),
+                                [&](const Prompt &p) { return p.question && p.text.contains(text); });
+        };
+        const auto answer = [&](const QString &text, bool yes) {
+            ASSERT_TRUE(runUntil([&] { return asked(text) != m_prompts.end(); })) << shownText();
+            Prompt question = *asked(text);
+            m_prompts.erase(asked(text));
+            m_shown << question.text;
+            question.answer(yes);
+        };
+        m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+        tab->onRegisterSelect(1);
+        answer(call_editor::sendAgainUnknownQuestion(QStringLiteral("접수")), true);
+        m_server.clearFaults();
+        const QString withheldAsked = QStringLiteral("접수 여부를 확인하지 못한 호출과 출발지·도착지가 같습니다");
+        ASSERT_TRUE(runUntil([&] { return asked(withheldAsked) != m_prompts.end(); })) << shownText();
+        QObject board;
+        lookUpLeftOver(*m_operator, &board, {key}, false);
+        ASSERT_TRUE(runUntil([&] { return UnknownRegistrations::find(key) == nullptr; })) << "the board's look told";
+        answer(withheldAsked, yes);
+        m_yes = false;
+        settleChoosing(Choose::none, before);
+        EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+        ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
+        EXPECT_EQ(m_handedBack.back().iddrcall, old);
+        EXPECT_NE(UnknownRegistrations::find(withheldKey), nullptr) << "the withheld caller's entry stands";
+        tab->dispose();
+    }
+}
+
 // A reply whose Date and one row agree on a time a day or more ahead moves the desk's times
 // ahead (the row listed on the office's books, or not); a regular's trip is sent then, so the
 // chooser's bound comes from that time, and its reply and look are lost. Later replies take the
