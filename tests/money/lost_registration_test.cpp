@@ -261,6 +261,24 @@ protected:
 
     // The desk's clocks as at a start: no Date, no time the server wrote.
     static void freshDeskClock() { DataHome::transport().serverClock() = ServerClock(); }
+    // Time gone on `by` while it stands: this PC's clock, the office's with it, and the process's
+    // own.
+    struct GoneOn
+    {
+        explicit GoneOn(std::chrono::seconds by) : m_by(by)
+        {
+            setWallClock(wallNow().addSecs(by.count()));
+            UnknownRegistrations::steadyNow = [by] { return std::chrono::steady_clock::now() + by; };
+        }
+        ~GoneOn()
+        {
+            setWallClock(wallNow().addSecs(-m_by.count()));
+            UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
+        }
+        GoneOn(const GoneOn &) = delete;
+        GoneOn &operator=(const GoneOn &) = delete;
+        std::chrono::seconds m_by;
+    };
     // The desk knows times the office wrote on its day, as its board listed them: two rows,
     // half an hour and forty minutes before the office's now.
     static void knowOfficesWrites()
@@ -1637,20 +1655,27 @@ TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
     }
 }
 
-// A reply whose Date and one row agree on a time a day or more ahead moves the desk's times
+// A reply whose Date and one row agree on a time hours or more ahead moves the desk's times
 // ahead (the row listed on the office's books, or not); a regular's trip is sent then, so the
 // chooser's bound comes from that time, and its reply and look are lost. Later replies take the
-// wrong time back and trust a right Date. The look then reads days that hold the sending, yet
-// the bound given up rules the stored row out: told "not stored", the next 접수 sends the trip
-// a second time. A look whose bound came from a time since given up tells "unknown", whatever
-// this PC's clock says.
+// wrong time back and trust a right Date; or, the look made only once the office's clock has
+// passed that time, nothing is taken back, the right Date standing after the wrong one. The
+// look then reads days that hold the sending, yet the bound rules the stored row out: told "not
+// stored", the next 접수 sends the trip a second time. A look whose bound came from a time
+// since given up, or one that stood ahead of the office's clock at the sending, tells
+// "unknown", whatever this PC's clock says.
 TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
 {
-    const std::chrono::seconds aheadBy[] = {25h, 72h, 365 * 24h};
-    for (const std::chrono::seconds ahead : aheadBy) {
+    const struct
+    {
+        std::chrono::seconds ahead;
+        std::chrono::seconds lookAfter; // the office's time, and this PC's, gone on by then
+    } leads[] = {{25h, 0s}, {72h, 0s}, {365 * 24h, 0s}, {2h, 0s}, {2h, 3h}, {10min, 15min}};
+    for (const auto [ahead, lookAfter] : leads) {
         for (const std::chrono::seconds pc : {std::chrono::seconds(0s), std::chrono::seconds(72h)}) {
             for (const bool listed : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 3600 << " h ahead, this PC "
+                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 60 << " min ahead, looked at "
+                                                  << lookAfter.count() / 60 << " min after, this PC "
                                                   << pc.count() / 3600 << " h ahead, the row "
                                                   << (listed ? "listed" : "not listed"));
                 cleanUp();
@@ -1690,7 +1715,9 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 ASSERT_EQ(officeCalls().size(), before.size() + 1) << "stored once: " << shownText();
                 ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
 
-                // The wrong time is given up as the look reads the list.
+                // The wrong time is given up as the look reads the list, or passed by before it.
+                const GoneOn later(lookAfter);
+                m_operator->clock = wallNow();
                 m_shown.clear();
                 QObject board;
                 lookUpLeftOver(*m_operator, &board, UnknownRegistrations::leftOver(), false);

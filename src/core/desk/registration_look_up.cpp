@@ -130,8 +130,11 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
             const auto found = call_editor::registrationCandidates(up.rows, entry.sent, entry.before,
                                                                    host.signedInState().registeredCalls);
             // The days near the clocks now need not hold a sending of long ago, or of an
-            // earlier run.
-            const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry);
+            // earlier run; nor may the bound stand after the sending.
+            const auto since = std::chrono::duration_cast<std::chrono::seconds>(UnknownRegistrations::steadyNow()
+                                                                                - entry.kept);
+            const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry)
+                                 && call_editor::boundHoldsSending(entry.before, host.serverClock(), since.count());
             const auto none = [key, done, found, certain] {
                 tell(key,
                      {call_editor::noneOfThem(found, certain) == LostWrite::notApplied ? Kind::notStored
