@@ -261,6 +261,24 @@ protected:
 
     // The desk's clocks as at a start: no Date, no time the server wrote.
     static void freshDeskClock() { DataHome::transport().serverClock() = ServerClock(); }
+    // Time gone on `by` while it stands: this PC's clock, the office's with it, and the process's
+    // own.
+    struct GoneOn
+    {
+        explicit GoneOn(std::chrono::seconds by) : m_by(by)
+        {
+            setWallClock(wallNow().addSecs(by.count()));
+            UnknownRegistrations::steadyNow = [by] { return std::chrono::steady_clock::now() + by; };
+        }
+        ~GoneOn()
+        {
+            setWallClock(wallNow().addSecs(-m_by.count()));
+            UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
+        }
+        GoneOn(const GoneOn &) = delete;
+        GoneOn &operator=(const GoneOn &) = delete;
+        std::chrono::seconds m_by;
+    };
     // The desk knows times the office wrote on its day, as its board listed them: two rows,
     // half an hour and forty minutes before the office's now.
     static void knowOfficesWrites()
@@ -1343,6 +1361,42 @@ TEST_F(LostRegistrationTest, ACustomersNextOrderIsNeverRefusedForAnOldOne)
     }
 }
 
+// A regular's trip is stored with its reply and look-up lost; the order is then served (완료) or
+// handed over to another program (이관). The operator picks that very order on the board and
+// presses 재접수: the look finds the entry is that order, which the 재접수 registers again, not a
+// second one. Asked whether to send it "as a new call" (아니오 here), the 재접수 the operator
+// picked on its row never goes.
+TEST_F(LostRegistrationTest, TheBoardsReApplyOfTheOrderALookFindsGoesUnasked)
+{
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "the order 이관" : "the order 완료");
+        cleanUp();
+        m_choices.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const std::set<int> before = officeCalls();
+        const int old = storedWithReplyAndLookUpLost(regularsTripTab());
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::allNames().size(), 1) << shownText();
+        if (handedOver)
+            ask([&](auto cb) { m_screen->host().commands().exportDrCall(false, old, cb); });
+        else
+            ask([&](auto cb) { m_screen->host().commands().doneDrCall(old, cb); });
+
+        DrCallActions actions(*m_operator, [](int) {});
+        const std::optional<DrCall> source = savedCall(old);
+        ASSERT_TRUE(source);
+        m_server.clearRequests();
+        m_shown.clear();
+        m_yes = false;
+        actions.onReApplyCallSelected(true, *source);
+        settleChoosing(Choose::ours, before);
+        EXPECT_FALSE(shown(QStringLiteral("새 호출로 따로 재접수하시겠습니까?"))) << shownText();
+        EXPECT_EQ(sent("DRCALLREG"), 1) << "the 재접수 picked on the row: " << shownText();
+        EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "the look told: it ends";
+    }
+}
+
 // A regular's trip is stored with its reply and look-up lost. Her earlier trip is then taken
 // up again from the board by 재접수, the copy opened to edit first (아니오 to sending at once);
 // the look before it cannot read the list, and the operator says 네 to going on over the call
@@ -1526,22 +1580,104 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
     }
 }
 
-// A reply whose Date and one row agree on a time a day or more ahead moves the desk's times
+// A caller with a withheld number booked 강남역 → 서울역, left unknown. A regular's trip of the
+// same places is then stored with its reply lost, its look unable to read the list; her tab's
+// 접수 looks again, still unread, and the operator says 네 to sending again. Before it goes the
+// withheld caller's entry is asked about; while that question is open the board's look finds
+// her order. Whatever the operator answers, her tab goes to that order saying so: 아니오 keeps
+// the send home too, and must not leave the tab open as if nothing were known, free to be
+// given up or sent by hand.
+TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "네 to the withheld caller's question" : "아니오 to the withheld caller's question");
+        cleanUp();
+        m_choices.clear();
+        m_handedBack.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        DrCall withheld;
+        withheld.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+        auto withheldTab = openEditor(withheld);
+        settle();
+        enterTrip(*withheldTab);
+        ASSERT_NE(storedWithReplyAndLookUpLost(std::move(withheldTab)), 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+        const quint64 withheldKey = UnknownRegistrations::lookable().front();
+
+        const std::set<int> before = officeCalls();
+        auto tab = regularsTripTab();
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        tab->onRegisterSelect(1);
+        settle();
+        m_server.clearFaults();
+        int old = 0;
+        for (const int id : officeCalls())
+            old = before.contains(id) ? old : id;
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 2u) << shownText();
+        const quint64 key = UnknownRegistrations::lookable().back();
+        ASSERT_NE(key, withheldKey);
+
+        m_server.clearRequests();
+        m_shown.clear();
+        m_prompts.clear();
+        const auto asked = [&](const QString &text) {
+            return std::find_if(m_prompts.begin(), m_prompts.end(),
+                                [&](const Prompt &p) { return p.question && p.text.contains(text); });
+        };
+        const auto answer = [&](const QString &text, bool yes) {
+            ASSERT_TRUE(runUntil([&] { return asked(text) != m_prompts.end(); })) << shownText();
+            Prompt question = *asked(text);
+            m_prompts.erase(asked(text));
+            m_shown << question.text;
+            question.answer(yes);
+        };
+        m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+        tab->onRegisterSelect(1);
+        answer(call_editor::sendAgainUnknownQuestion(QStringLiteral("접수")), true);
+        m_server.clearFaults();
+        const QString withheldAsked = QStringLiteral("접수 여부를 확인하지 못한 호출과 출발지·도착지가 같습니다");
+        ASSERT_TRUE(runUntil([&] { return asked(withheldAsked) != m_prompts.end(); })) << shownText();
+        QObject board;
+        lookUpLeftOver(*m_operator, &board, {key}, false);
+        ASSERT_TRUE(runUntil([&] { return UnknownRegistrations::find(key) == nullptr; })) << "the board's look told";
+        answer(withheldAsked, yes);
+        m_yes = false;
+        settleChoosing(Choose::none, before);
+        EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+        ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
+        EXPECT_EQ(m_handedBack.back().iddrcall, old);
+        EXPECT_NE(UnknownRegistrations::find(withheldKey), nullptr) << "the withheld caller's entry stands";
+        tab->dispose();
+    }
+}
+
+// A reply whose Date and one row agree on a time hours or more ahead moves the desk's times
 // ahead (the row listed on the office's books, or not); a regular's trip is sent then, so the
 // chooser's bound comes from that time, and its reply and look are lost. Later replies take the
-// wrong time back and trust a right Date. The look then reads days that hold the sending, yet
-// the bound given up rules the stored row out: told "not stored", the next 접수 sends the trip
-// a second time. A look whose bound came from a time since given up tells "unknown", whatever
-// this PC's clock says.
+// wrong time back and trust a right Date; or, the look made only once the office's clock has
+// passed that time, nothing is taken back, the right Date standing after the wrong one. The
+// look then reads days that hold the sending, yet the bound rules the stored row out: told "not
+// stored", the next 접수 sends the trip a second time. A look whose bound came from a time
+// since given up, or one that stood ahead of the office's clock at the sending, tells
+// "unknown", whatever this PC's clock says.
 TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
 {
-    const std::chrono::seconds aheadBy[] = {25h, 72h, 365 * 24h};
-    for (const std::chrono::seconds ahead : aheadBy) {
+    const struct
+    {
+        std::chrono::seconds ahead;
+        std::chrono::seconds lookAfter; // the office's time, and this PC's, gone on by then
+    } leads[] = {{25h, 0s}, {72h, 0s}, {365 * 24h, 0s}, {2h, 0s}, {2h, 3h}, {10min, 15min}};
+    for (const auto [ahead, lookAfter] : leads) {
         for (const std::chrono::seconds pc : {std::chrono::seconds(0s), std::chrono::seconds(72h)}) {
             for (const bool listed : {false, true}) {
               for (const bool borne : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 3600 << " h ahead"
-                                                  << (borne ? " for several replies" : "") << ", this PC "
+                SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 60 << " min ahead"
+                                                  << (borne ? " for several replies" : "") << ", looked at "
+                                                  << lookAfter.count() / 60 << " min after, this PC "
                                                   << pc.count() / 3600 << " h ahead, the row "
                                                   << (listed ? "listed" : "not listed"));
                 cleanUp();
@@ -1590,7 +1726,9 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 ASSERT_EQ(officeCalls().size(), before.size() + 1) << "stored once: " << shownText();
                 ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
 
-                // The wrong time is given up as the look reads the list.
+                // The wrong time is given up as the look reads the list, or passed by before it.
+                const GoneOn later(lookAfter);
+                m_operator->clock = wallNow();
                 m_shown.clear();
                 QObject board;
                 lookUpLeftOver(*m_operator, &board, UnknownRegistrations::leftOver(), false);

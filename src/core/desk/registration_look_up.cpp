@@ -130,8 +130,11 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
             const auto found = call_editor::registrationCandidates(up.rows, entry.sent, entry.before,
                                                                    host.signedInState().registeredCalls);
             // The days near the clocks now need not hold a sending of long ago, or of an
-            // earlier run.
-            const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry);
+            // earlier run; nor may the bound stand after the sending.
+            const auto since = std::chrono::duration_cast<std::chrono::seconds>(UnknownRegistrations::steadyNow()
+                                                                                - entry.kept);
+            const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry)
+                                 && call_editor::boundHoldsSending(entry.before, host.serverClock(), since.count());
             const auto none = [key, done, found, certain] {
                 tell(key,
                      {call_editor::noneOfThem(found, certain) == LostWrite::notApplied ? Kind::notStored
@@ -247,10 +250,11 @@ QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry
 constexpr int kHandedOverState = 10;
 
 // Served no more, so a new order of the same trip is the customer's next one: the board offers
-// it 재접수. One handed over is offered 재접수 too, but is still served there.
-bool servedNoMore(const DrCallItem &row)
+// it 재접수. One handed over is offered 재접수 too, but is still served there, unless it is the
+// very order `toSend` registers again (the 재접수 the operator picked on its row).
+bool servedNoMore(const DrCallItem &row, const DrCall &toSend)
 {
-    return row.isReApplyButtonVisible() && row.state != kHandedOverState;
+    return row.isReApplyButtonVisible() && (row.state != kHandedOverState || row.iddrcall == toSend.iddrcall);
 }
 
 // Another sending of the same trip found on the board, still served (or its row not read):
@@ -312,7 +316,7 @@ void lookEachBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &to
                  // order found is still served, which the operator is asked about.
                  if (own)
                      gate.stored(told.iddrcall);
-                 else if (told.row && servedNoMore(*told.row))
+                 else if (told.row && servedNoMore(*told.row, toSend))
                      onward();
                  else
                      host.askYesNo(liveOrderQuestion(what, told, toSend), {receiver, onward}, gate.stays);

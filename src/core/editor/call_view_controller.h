@@ -485,6 +485,9 @@ private:
     // stand. One told meanwhile keeps it home (m_sentCall back to `sentBefore`), the operator
     // told why.
     bool sentOverStillStands(std::optional<DrCall> sentBefore);
+    // The entry the operator's 네 let it be sent over, told while nothing went: the tab follows
+    // what it was told, the operator told why nothing went, and true.
+    bool followedToldWhileSending();
     // The choice once the call is taken as not stored: send again, or give the change up.
     void askSendAgainOrGiveUp(const QString &told);
     void afterModified();

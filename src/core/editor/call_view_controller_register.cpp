@@ -54,29 +54,30 @@ bool DrCallViewController::sendingOverUnknown() const
 
 bool DrCallViewController::sentOverStillStands(std::optional<DrCall> sentBefore)
 {
-    const auto stayHome = [this, &sentBefore] {
-        m_requestPending = false;
-        m_sentCall = std::move(sentBefore);
-        m_sentOverOthers.clear();
-    };
-    if (m_sendingOver != 0 && !UnknownRegistrations::find(m_sendingOver)) {
-        const quint64 own = std::exchange(m_sendingOver, 0);
-        const std::optional<RegistrationTold> told = std::exchange(m_toldWhileSending, std::nullopt);
-        stayHome();
-        // Found stored, the tab's own alert says so as it closes.
-        if (!told || told->kind != Kind::stored)
-            m_host.alert(toldWhileAskedText(kWhat, QStringLiteral("이 탭의 호출"), QStringLiteral("보내지 않았습니다.")));
-        if (told)
-            onRegistrationToldElsewhere(own, *told);
-        else
-            emit changed();
-        return false;
-    }
-    if (!sentOverStands(m_host, kWhat, m_sentOverOthers)) {
-        stayHome();
+    const bool ownStands = m_sendingOver == 0 || UnknownRegistrations::find(m_sendingOver);
+    if (ownStands && sentOverStands(m_host, kWhat, m_sentOverOthers))
+        return true;
+    m_requestPending = false;
+    m_sentCall = std::move(sentBefore);
+    m_sentOverOthers.clear();
+    if (!followedToldWhileSending())
         emit changed();
+    return false;
+}
+
+bool DrCallViewController::followedToldWhileSending()
+{
+    if (m_sendingOver == 0 || UnknownRegistrations::find(m_sendingOver))
         return false;
-    }
+    const quint64 own = std::exchange(m_sendingOver, 0);
+    const std::optional<RegistrationTold> told = std::exchange(m_toldWhileSending, std::nullopt);
+    // Found stored, the tab's own alert says so as it closes.
+    if (!told || told->kind != Kind::stored)
+        m_host.alert(toldWhileAskedText(kWhat, QStringLiteral("이 탭의 호출"), QStringLiteral("보내지 않았습니다.")));
+    if (told)
+        onRegistrationToldElsewhere(own, *told);
+    else
+        emit changed();
     return true;
 }
 
@@ -131,7 +132,9 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
                                 }},
                        .stays = {this, [this, done] {
                                      done();
-                                     emit changed();
+                                     // Its own entry told while the look went on: followed now.
+                                     if (!followedToldWhileSending())
+                                         emit changed();
                                  }}});
 }
 

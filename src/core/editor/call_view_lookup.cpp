@@ -343,6 +343,15 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
     return found;
 }
 
+bool boundHoldsSending(const ListedBefore &before, const ServerClock &clock, qint64 secsSince)
+{
+    if (!before.serverAt)
+        return true;
+    // Within the bound's own slack: a row registered at the sending is never ruled out.
+    const std::optional<ClockReading> date = clock.trustedDate();
+    return date && *before.serverAt <= date->server.addSecs(kSentSlackSecs - secsSince);
+}
+
 LostWrite noneOfThem(const RegistrationCandidates &found, bool certain)
 {
     return certain && !found.ownUnclear && !found.ruledOutByDateAlone ? LostWrite::notApplied : LostWrite::unknown;

@@ -103,6 +103,12 @@ struct RegistrationCandidates final
     bool ruledOutByDateAlone = false;
 };
 
+// Whether the bound the list before took (`before.serverAt`) stands no later than the server's
+// time at the sending, as the Date trusted now places it `secsSince` back by a clock no hand
+// sets. One after it came from a clock that ran ahead, which the desk never had to give up once
+// the office's clock passed it: a row it rules out may be the call.
+bool boundHoldsSending(const ListedBefore &before, const ServerClock &clock, qint64 secsSince);
+
 // What it tells when none of the candidates is the call (none listed, or the operator says
 // none is): not stored only when the days read certainly hold the server's day at the sending
 // and a 재접수's own row stands as it was; else unknown.
