@@ -803,29 +803,31 @@ TEST_F(JournalCopyTest, CopiesAreMergedByWhatThePaymentsCarryWhateverEitherClock
 
                     std::vector<JournalEntry> named;
                     open = signIn(Outcome::merged, &named);
-                    // 404, taken in by this build and settled here at its gateway cancel, its desk
-                    // holding it at the record since: a hold of its own, held and named.
-                    const bool furtherThere = settledBefore && f.first == First::thisBuild;
+                    // 404, taken in and settled here at its gateway cancel, its desk holding it at
+                    // the record since: a hold of its own, held and named, whichever build took
+                    // the copy in first (one that marked no payments, this one marks what it held
+                    // when it first read that build's journal).
                     EXPECT_EQ(sortedHolds(open),
-                              furtherThere    ? "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
-                                                "404 record 30010404,405 hold 30010405"
-                              : settledBefore ? newest
-                                              : "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
-                                                "404 record 30010404,405 hold 30010405,406 gatewayCancel 30010406");
+                              settledBefore ? "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
+                                              "404 record 30010404,405 hold 30010405"
+                                            : "401 record 30010401,402 callCancel 30010402,403 settle 30010403,"
+                                              "404 record 30010404,405 hold 30010405,406 gatewayCancel 30010406");
                     EXPECT_EQ(of(open, 403).payment.amount, 22000);
                     EXPECT_TRUE(of(open, 403).detail.refund);
                     // A copy only a build that marked no payments took in: 405 may have come then.
-                    EXPECT_EQ(holds(named), f.first == First::thisBuild ? (furtherThere ? "404 record 30010404" : "")
-                                                                        : "405 hold 30010405");
+                    QStringList namedHolds;
+                    if (settledBefore)
+                        namedHolds << QStringLiteral("404 record 30010404");
+                    if (f.first != First::thisBuild)
+                        namedHolds << QStringLiteral("405 hold 30010405");
+                    EXPECT_EQ(holds(named), namedHolds.join(u',').toStdString());
 
                     // Settled after (404 by its own look): 404 and 406 go here. The other desk
                     // holds on and takes 407.
-                    if (!settledBefore || furtherThere) {
-                        std::erase_if(open, [](const JournalEntry &e) {
-                            return e.payment.idpaymentresult == 404 || e.payment.idpaymentresult == 406;
-                        });
-                        ASSERT_NO_FATAL_FAILURE(holdsHere(open));
-                    }
+                    std::erase_if(open, [](const JournalEntry &e) {
+                        return e.payment.idpaymentresult == 404 || e.payment.idpaymentresult == 406;
+                    });
+                    ASSERT_NO_FATAL_FAILURE(holdsHere(open));
                     theirs.push_back(there(407, "hold", QTime(12, 0)));
                     ASSERT_NO_FATAL_FAILURE(thereWrites(theirs));
                     open = signIn(Outcome::merged, &named);

@@ -205,6 +205,12 @@ std::map<QString, QString> stepsOf(const std::vector<JournalEntry> &open)
     return steps;
 }
 
+// A payment's name marked with the step it is held at: "id:7@payCard".
+QString stepMark(const QString &key, const QString &step)
+{
+    return key + u'@' + (step.isEmpty() ? QStringLiteral("hold") : step);
+}
+
 // A settled mark: a payment's name and the step it was last held at here ("id:7@payCard"; an
 // earlier mark names no step).
 QString settledKey(const QString &mark)
@@ -224,12 +230,12 @@ void addKeysOf(const QJsonArray &list, std::set<QString> &keys)
 
 // A copy taken in by a build that marked no payments: what this journal held when a build
 // that marks them first read it, any of which may have come from that copy, is marked as
-// held here.
+// held here, at the step it was held at (as a payment taken in is marked).
 void markHeldHere(QJsonArray &takenIn, const std::vector<JournalEntry> &open)
 {
     QJsonArray held;
     for (const auto &[k, step] : stepsOf(open))
-        held.append(k);
+        held.append(stepMark(k, step));
     for (qsizetype i = 0; i < takenIn.size(); ++i) {
         QJsonObject copy = takenIn[i].toObject();
         if (copy.contains(QLatin1String("payments")) || copy.contains(QLatin1String("heldHere")))
@@ -399,7 +405,7 @@ PaymentJournal::TakenIn PaymentJournal::takeIn(const QString &other, std::vector
         const QStringList paymentNames = paymentKeys(e);
         marks.append(mark);
         for (const QString &k : paymentNames)
-            keys.append(k + u'@' + (e.detail.step.isEmpty() ? QStringLiteral("hold") : e.detail.step));
+            keys.append(stepMark(k, e.detail.step));
         // Held here: one hold of it, the newer.
         const auto here = std::find_if(both.begin(), both.end(), [&paymentNames](const JournalEntry &b) {
             return sharesKey(paymentKeys(b), paymentNames);
