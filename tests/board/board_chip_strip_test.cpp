@@ -87,6 +87,26 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
             << cid << " in " << named.join(u',').toStdString();
 }
 
+// Two calls of one caller left unknown, to two places: their chips read apart, each whole in
+// sight, though a phone alone would name both alike.
+TEST_P(BoardChipStripTest, TheChipsOfOneCallersCallsReadApart)
+{
+    startAndSignIn();
+    m_app->resize(GetParam());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(openNewCall());
+    for (const char *dest : {"서울역", "부산역"}) {
+        UnknownRegistration left = testing::leftRegistration(11, 101);
+        left.sent.dest->desc = dest;
+        UnknownRegistrations::keep(left);
+    }
+    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 2; }));
+    const auto chips = unknownChips();
+    EXPECT_NE(chips[0]->text().toStdString(), chips[1]->text().toStdString());
+    EXPECT_TRUE(waitFor([&] { return inSight(chips[0]) && inSight(chips[1]); }));
+}
+
 // The chips were drawn while the list had the window's width; the editor opening narrows it:
 // the strip grows with the rows they wrap onto, none left on a row out of sight.
 TEST_P(BoardChipStripTest, TheChipsStayInSightWhenTheEditorNarrowsTheList)

@@ -172,7 +172,8 @@ void DrCallListPayments::redrawStrip()
     // What the desk left for the operator comes first, the calls whose registration is
     // unknown before all: their look-up, and a way to let one go (their replies in). Named
     // short, so that several share a row beside an open editor and the payments' chips stay
-    // in sight; the whole name on the tooltip and in every alert of the look.
+    // in sight; the whole name on the tooltip and in every alert of the look. Chips that would
+    // read alike (one caller's calls) read whole: the operator tells them apart.
     for (const quint64 key : UnknownRegistrations::lookable()) {
         add(QStringLiteral("접수 확인 ") + UnknownRegistrations::shortNameOf(key), "drCallListUnknownChip",
             [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
@@ -181,6 +182,12 @@ void DrCallListPayments::redrawStrip()
         chip->setText(chip->fontMetrics().elidedText(chip->text(), Qt::ElideRight, unknownChipTextWidth(chip->fontMetrics())));
         chip->setToolTip(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key));
     }
+    QStringList faces;
+    for (const QPointer<QPushButton> &chip : std::as_const(m_chips))
+        faces << chip->text();
+    for (const QPointer<QPushButton> &chip : std::as_const(m_chips))
+        if (faces.count(chip->text()) > 1)
+            chip->setText(chip->toolTip());
     // What a chain left: pressing it asks again.
     const QStringList held = m_money.money().heldApprovals();
     const std::vector<quint64> holders = m_money.money().heldHolders();
