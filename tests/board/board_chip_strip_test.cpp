@@ -4,7 +4,9 @@
 // caller, and so does every card payment not yet applied, without a scroll.
 
 #include "common/public.h"
+#include "core/desk/held_payments.h"
 #include "core/desk/unknown_registrations.h"
+#include "core/home/data_home.h"
 #include "home/desk_fixture.h"
 #include "left_registration.h"
 #include "scenes/editor/widget_call_view.h"
@@ -60,8 +62,13 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
     ASSERT_TRUE(waitFor([&] { return !board()->payments().money().unusedCardPayments().empty(); }))
         << "the unapplied payments' chips are there too";
 
-    // Six callers' calls left unknown: each chip names its caller whole, and none of them, nor
-    // any payment's chip, is pushed out of sight.
+    // A card-paid one's approval held for the operator, and six callers' calls left unknown:
+    // each chip names its caller whole, and none of them, nor any payment's chip, is pushed out
+    // of sight.
+    const quint64 holder = DataHome::newPaymentHolder();
+    HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+    DataHome::holdCardPayment(holder, {1002, QStringLiteral("30001001"), {}, 16500});
+    HeldPayments::orphan(holder);
     const char *const phones[] = {"01055551001", "01077772002", "01012345678",
                                   "01098765432", "01033334444", "01066667777"};
     for (const char *cid : phones) {
@@ -69,9 +76,13 @@ TEST_P(BoardChipStripTest, EveryUnknownRegistrationsChipIsInSight)
         left.sent.cid = cid;
         UnknownRegistrations::keep(left);
     }
-    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 6; }));
+    ASSERT_TRUE(waitFor([&] {
+        return unknownChips().size() == 6
+               && board()->findChildren<QPushButton *>(QStringLiteral("drCallListHeldChip")).size() == 1;
+    }));
     const auto allChips = [&] {
-        return unknownChips() + board()->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip"));
+        return unknownChips() + board()->findChildren<QPushButton *>(QStringLiteral("drCallListHeldChip"))
+               + board()->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip"));
     };
     EXPECT_TRUE(waitFor([&] {
         const auto chips = allChips();

@@ -250,8 +250,9 @@ int runTour(const QString &outDir, QSize windowSize)
         if (!stop.name.startsWith(only))
             continue;
         Shot shot{stop.name, stop.route, {}};
-        // What one stop left unknown is no other stop's.
+        // What one stop left unknown or held is no other stop's.
         tavlin::UnknownRegistrations::clear();
+        tavlin::DataHome::pendingCardPayments = std::map<quint64, tavlin::DataHome::PendingCardPayment>();
         window.resize(stop.windowSize.isValid() ? stop.windowSize : windowSize);
         runEvents(50);
         MySceneState *screen = window.navigator()->replaceAllNamed(stop.route, stop.arguments);

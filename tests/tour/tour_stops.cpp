@@ -277,8 +277,9 @@ QString openEditorTabs(MySceneState *s)
     return {};
 }
 
-// Six calls left unknown beside an open editor, where the list is at its narrowest: each
-// "접수 확인" chip and each card payment's chip in sight, the strip growing with its rows.
+// Six calls left unknown and a held approval beside an open editor, where the list is at its
+// narrowest: each "접수 확인" chip and each payment's chip in sight, the strip growing with its
+// rows.
 QString unknownRegistrationsBesideEditor(MySceneState *s)
 {
     QString why;
@@ -286,6 +287,11 @@ QString unknownRegistrationsBesideEditor(MySceneState *s)
         return why;
     if (QString why = showUnknownRegistration(s, false); !why.isEmpty())
         return why;
+    // A card-paid one's approval held for the operator beside them.
+    const quint64 holder = DataHome::newPaymentHolder();
+    HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+    DataHome::holdCardPayment(holder, {1002, QStringLiteral("30001001"), {}, 16500});
+    HeldPayments::orphan(holder);
     for (const char *cid : {"01077772002", "01012345678", "01098765432", "01033334444", "01066667777"}) {
         UnknownRegistration left = testing::leftRegistration(11, 101);
         left.sent.cid = cid;
@@ -301,11 +307,15 @@ QString unknownRegistrationsBesideEditor(MySceneState *s)
     QList<QPushButton *> all = chips;
     all << s->findChildren<QPushButton *>(QStringLiteral("drCallListHeldChip"))
         << s->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip"));
-    for (const QPushButton *chip : all) {
+    const auto inSight = [](const QPushButton *chip) {
         const QWidget *viewport = chip->parentWidget()->parentWidget();
-        if (!chip->isVisible() || !viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size())))
+        return chip->isVisible() && viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()));
+    };
+    // The strip grows once the board's layout pass is over.
+    waitFor([&] { return std::all_of(all.begin(), all.end(), inSight); });
+    for (const QPushButton *chip : all)
+        if (!inSight(chip))
             return QStringLiteral("hidden in the strip: ") + chip->text();
-    }
     return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,13 +20,13 @@ namespace tavlin {
 
 namespace {
 
-// A strip's height, its borders in: one row of chips at least, four at most (past them it
-// scrolls): beside an editor at the smallest window, six calls left unknown and the card
-// payments' chips.
+// A strip's height, its borders in: one row of chips at least, four at most, or more while the
+// list it yields room from keeps its own rows in sight (past them it scrolls): beside an editor
+// at the smallest window, six calls left unknown, a held payment and the card payments' chips.
 constexpr int kOneRow = 36;
 constexpr int kMostRows = 4;
 // Between chips, across and down.
-constexpr int kChipGap = 12;
+constexpr int kChipGap = 8;
 constexpr int kRowGap = 5;
 // A 접수 확인 chip's text at most, as wide as a mobile phone's whatever its digits: three of
 // them share a row beside an editor at the smallest window.
@@ -42,11 +43,13 @@ int unknownChipTextWidth(const QFontMetrics &metrics)
 class StripFit final : public QObject
 {
 public:
-    StripFit(QWidget *strip, QScrollArea *scroll, QWidget *chipBox)
-        : QObject(strip), m_strip(strip), m_scroll(scroll), m_chipBox(chipBox)
+    StripFit(QWidget *strip, QScrollArea *scroll, QWidget *chipBox, QWidget *yields, int keeps)
+        : QObject(strip), m_strip(strip), m_scroll(scroll), m_chipBox(chipBox), m_yields(yields), m_keeps(keeps)
     {
         chipBox->installEventFilter(this);
         scroll->viewport()->installEventFilter(this);
+        if (yields)
+            yields->installEventFilter(this);
     }
 
 protected:
@@ -74,19 +77,24 @@ private:
             if (const QWidget *chip = chips->itemAt(i)->widget(); chip && !chip->isHidden())
                 chipHeight = std::max(chipHeight, chip->sizeHint().height());
         const QMargins around = chips->contentsMargins();
-        const int most = around.top() + around.bottom() + kMostRows * chipHeight + (kMostRows - 1) * kRowGap;
-        m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, std::max(kOneRow, most + borders)));
+        int most = around.top() + around.bottom() + kMostRows * chipHeight + (kMostRows - 1) * kRowGap + borders;
+        if (m_yields)
+            most = std::max(most, m_strip->height() + m_yields->height() - m_keeps);
+        m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, std::max(kOneRow, most)));
     }
 
     QWidget *m_strip;
     QScrollArea *m_scroll;
     QWidget *m_chipBox;
+    QPointer<QWidget> m_yields;
+    int m_keeps = 0;
     bool m_fitting = false;
 };
 
 } // namespace
 
-QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty)
+QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty, QWidget *yields,
+                       int keeps)
 {
     auto *strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("drCallListCallerStrip"));
@@ -105,7 +113,7 @@ QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chip
     auto *layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    new StripFit(strip, scroll, *chipBox);
+    new StripFit(strip, scroll, *chipBox, yields, keeps);
     return strip;
 }
 
@@ -144,11 +152,11 @@ void DrCallListPayments::bindDetailActions()
     bind(DetailAction::receipt, &DrCallListMoney::onReceiptSelected);
 }
 
-QWidget *DrCallListPayments::buildStrip(QWidget *parent)
+QWidget *DrCallListPayments::buildStrip(QWidget *parent, QWidget *list, int listKeeps)
 {
     QWidget *box = nullptr;
     QLabel *empty = nullptr;
-    QWidget *strip = makeChipStrip(parent, kNoUnusedCardPaymentText, &box, &empty);
+    QWidget *strip = makeChipStrip(parent, kNoUnusedCardPaymentText, &box, &empty, list, listKeeps);
     m_chipBox = box;
     m_empty = empty;
     redrawStrip();

@@ -16,9 +16,11 @@ namespace tavlin {
 class DrCallListSceneState;
 class ReceiptOverlay;
 
-// A strip of the list column: as high as its chips' rows, one to four, its chips wrapping
-// and, past four rows, scrolling inside; `empty` shows while there are none.
-QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty);
+// A strip of the list column: as high as its chips' rows, one to four, or more while `yields`
+// (the list) stays `keeps` high, its chips wrapping and, past that, scrolling inside; `empty`
+// shows while there are none.
+QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty,
+                       QWidget *yields = nullptr, int keeps = 0);
 
 // The board's money on screen: the strip of card payments not yet applied to a call (and of
 // payments a chain left for the operator), the row buttons 취소, 환불, 결제 and 영수증, and
@@ -32,8 +34,9 @@ public:
     explicit DrCallListPayments(DrCallListSceneState &board);
 
     DrCallListMoney &money() { return m_money; }
-    // The strip under the app-caller strip.
-    QWidget *buildStrip(QWidget *parent);
+    // The strip under the app-caller strip, growing past four rows into `list` while that keeps
+    // `listKeeps` of its height.
+    QWidget *buildStrip(QWidget *parent, QWidget *list, int listKeeps);
     // The overlays over `body` (the board's whole page).
     void buildOverlays(QWidget *body);
 

@@ -600,7 +600,9 @@ QWidget *DrCallListSceneState::buildListColumn(QWidget *parent)
         list, QStringLiteral("최근 1분 이내의 [상담원 전화하기]를 이용한 고객이 없습니다."), &callerChips, &callerEmpty));
     m_callerChips = callerChips;
     m_callerEmpty = callerEmpty;
-    column->addWidget(m_payments->buildStrip(list));
+    // What the desk left for the operator may take the list's room down to its header and two
+    // rows.
+    column->addWidget(m_payments->buildStrip(list, m_table, header->height() + 2 * kRowHeight + 2 * m_table->frameWidth()));
 
     auto *counts = new QWidget(list);
     counts->setFixedHeight(28);
