@@ -11,7 +11,9 @@
 #include "left_registration.h"
 #include "scenes/editor/widget_call_view.h"
 
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,67 @@ TEST_P(BoardChipStripTest, TheChipsStayInSightWhenTheEditorNarrowsTheList)
     }));
     for (const QPushButton *chip : chips())
         EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
+}
+
+// More chips than the list's room holds: the strip takes that room down to the list's header
+// and two rows, no further, and rests there (no height set back and forth); as the chips go it
+// gives the room back. A late redraw of the board may move it once; a strip and list that
+// trade heights move it without end.
+TEST_P(BoardChipStripTest, TheStripTakesTheListsRoomOnlyDownToItsHeaderAndTwoRowsAndRests)
+{
+    startAndSignIn();
+    m_app->resize(GetParam());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(openNewCall());
+    auto *table = board()->findChild<QTableView *>(QStringLiteral("drCallListTable"));
+    ASSERT_NE(table, nullptr);
+    const int keeps = table->horizontalHeader()->height() + 2 * 30 + 2 * table->frameWidth();
+    std::vector<quint64> keys;
+    for (int i = 0; i < 60; ++i) {
+        UnknownRegistration left = testing::leftRegistration(11, 101);
+        left.sent.cid = QStringLiteral("010%1").arg(55550000 + i).toStdString();
+        keys.push_back(UnknownRegistrations::keep(left));
+    }
+    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 60; }));
+    QWidget *strip = unknownChips().front();
+    while (strip && strip->objectName() != QStringLiteral("drCallListCallerStrip"))
+        strip = strip->parentWidget();
+    ASSERT_NE(strip, nullptr);
+
+    struct Resizes final : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    const auto rests = [&] {
+        testing::settle(500);
+        resizes.count = 0;
+        strip->installEventFilter(&resizes);
+        testing::settle(1000);
+        strip->removeEventFilter(&resizes);
+        return resizes.count;
+    };
+    EXPECT_LE(rests(), 2) << "the strip's height flips";
+    EXPECT_GE(table->height(), keeps) << "strip " << strip->height();
+    const int grown = strip->height();
+    // The window made smaller and back: the strip gives the room back and takes it again.
+    m_app->resize(1024, 480);
+    EXPECT_LE(rests(), 2) << "the strip's height flips";
+    EXPECT_GE(table->height(), keeps) << "strip " << strip->height();
+    m_app->resize(GetParam());
+    EXPECT_LE(rests(), 2) << "the strip's height flips";
+    EXPECT_GE(table->height(), keeps) << "strip " << strip->height();
+
+    for (const quint64 key : keys)
+        UnknownRegistrations::end(key);
+    EXPECT_LE(rests(), 2) << "the strip's height flips";
+    EXPECT_LT(strip->height(), grown);
+    EXPECT_GE(table->height(), keeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BoardChipStripTest, ::testing::Values(QSize(1024, 480), QSize(1024, 768), QSize(1280, 760)),
