@@ -20,11 +20,13 @@ namespace tavlin {
 
 namespace {
 
-// A strip's height, its borders in: one row of chips at least, four at most, or more while the
-// list it yields room from keeps its own rows in sight (past them it scrolls): beside an editor
-// at the smallest window, six calls left unknown, a held payment and the card payments' chips.
+// A strip's height, its borders in: one row of chips at least; at most three, or four for the
+// strip of what the desk left for the operator, and more while the list it yields room from
+// keeps its own rows in sight (past them it scrolls): beside an editor at the smallest window,
+// six calls left unknown, a held payment and the card payments' chips.
 constexpr int kOneRow = 36;
-constexpr int kMostRows = 4;
+constexpr int kMostRows = 3;
+constexpr int kMostDeskRows = 4;
 // Between chips, across and down.
 constexpr int kChipGap = 8;
 constexpr int kRowGap = 5;
@@ -77,7 +79,8 @@ private:
             if (const QWidget *chip = chips->itemAt(i)->widget(); chip && !chip->isHidden())
                 chipHeight = std::max(chipHeight, chip->sizeHint().height());
         const QMargins around = chips->contentsMargins();
-        int most = around.top() + around.bottom() + kMostRows * chipHeight + (kMostRows - 1) * kRowGap + borders;
+        const int mostRows = m_yields ? kMostDeskRows : kMostRows;
+        int most = around.top() + around.bottom() + mostRows * chipHeight + (mostRows - 1) * kRowGap + borders;
         if (m_yields)
             most = std::max(most, m_strip->height() + m_yields->height() - m_keeps);
         m_strip->setFixedHeight(std::clamp(rows + borders, kOneRow, std::max(kOneRow, most)));

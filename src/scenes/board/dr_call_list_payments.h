@@ -16,9 +16,9 @@ namespace tavlin {
 class DrCallListSceneState;
 class ReceiptOverlay;
 
-// A strip of the list column: as high as its chips' rows, one to four, or more while `yields`
-// (the list) stays `keeps` high, its chips wrapping and, past that, scrolling inside; `empty`
-// shows while there are none.
+// A strip of the list column: as high as its chips' rows, one to three; given `yields` (the
+// list), up to four, or more while the list stays `keeps` high; its chips wrapping and, past
+// that, scrolling inside; `empty` shows while there are none.
 QWidget *makeChipStrip(QWidget *parent, const QString &emptyText, QWidget **chipBox, QLabel **empty,
                        QWidget *yields = nullptr, int keeps = 0);
 
