@@ -1777,8 +1777,8 @@ TEST_F(CallViewSaveTest, APaidRegistrationIsToldNotStoredByTheDaysReadOnlyWhileT
         m_server.answer(QStringLiteral("CALLLISTGET"), std::nullopt);
         ASSERT_EQ(m_questions.size(), 1u);
         EXPECT_TRUE(m_questions.front().first.endsWith(lookAgain)) << m_questions.front().first.toStdString();
-        const auto later = std::chrono::steady_clock::now() + std::chrono::hours(hours);
-        UnknownRegistrations::steadyNow = [later] { return later; };
+        const auto later = UptimeClock::now() + std::chrono::hours(hours);
+        UnknownRegistrations::uptimeNow = [later] { return later; };
         answerQuestion(true);
         // Every reply carries a Date this PC agrees with: the days read hold today's.
         m_server.answer(QStringLiteral("CALLLISTGET"), callList({}));
@@ -1794,7 +1794,7 @@ TEST_F(CallViewSaveTest, APaidRegistrationIsToldNotStoredByTheDaysReadOnlyWhileT
             << m_questions.front().first.toStdString();
         EXPECT_TRUE(holds(*ctl));
         EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "told, it ends";
-        UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
+        UnknownRegistrations::uptimeNow = &UptimeClock::now;
     }
 }
 

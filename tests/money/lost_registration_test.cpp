@@ -261,19 +261,20 @@ protected:
 
     // The desk's clocks as at a start: no Date, no time the server wrote.
     static void freshDeskClock() { DataHome::transport().serverClock() = ServerClock(); }
-    // Time gone on `by` while it stands: this PC's clock, the office's with it, and the process's
-    // own.
+    // Time gone on `by` while it stands: this PC's clock, the office's with it, and the PC's
+    // uptime unless it slept (`awake` false: a steady clock that stops in sleep would not move).
     struct GoneOn
     {
-        explicit GoneOn(std::chrono::seconds by) : m_by(by)
+        explicit GoneOn(std::chrono::seconds by, bool awake = true) : m_by(by)
         {
             setWallClock(wallNow().addSecs(by.count()));
-            UnknownRegistrations::steadyNow = [by] { return std::chrono::steady_clock::now() + by; };
+            if (awake)
+                UnknownRegistrations::uptimeNow = [by] { return UptimeClock::now() + by; };
         }
         ~GoneOn()
         {
             setWallClock(wallNow().addSecs(-m_by.count()));
-            UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
+            UnknownRegistrations::uptimeNow = &UptimeClock::now;
         }
         GoneOn(const GoneOn &) = delete;
         GoneOn &operator=(const GoneOn &) = delete;
@@ -599,9 +600,14 @@ TEST_F(LostRegistrationTest, WithoutTheListBeforeTheOperatorTellsWhichCallIsNew)
             if (c.choose == Choose::ours) {
                 EXPECT_EQ(r.sends, 1);
                 EXPECT_EQ(r.registered, ours(r));
-            } else if (c.choose == Choose::none) {
+            } else if (c.choose == Choose::none && road == Road::editor) {
                 EXPECT_TRUE(shown(notStoredText(road))) << shownText();
-                EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1);
+                EXPECT_EQ(r.sends, 2);
+            } else if (c.choose == Choose::none) {
+                // The editor's calls of the trip before it, with no list to hold them, are kept
+                // out by their times alone: that none is the call cannot be told.
+                EXPECT_TRUE(shown(call_editor::registrationUnknownText(QStringLiteral("재접수")))) << shownText();
+                EXPECT_EQ(r.sends, 1);
             } else {
                 EXPECT_EQ(r.sends, 1) << "nothing sent again";
                 EXPECT_EQ(r.registered, std::nullopt);
@@ -896,7 +902,10 @@ TEST_F(LostRegistrationTest, TheChooserOffersOnlyCallsThatCouldBeOurs)
                 }
                 EXPECT_TRUE(r.choices.empty()) << "no old call offered as the new one";
                 EXPECT_TRUE(r.added.empty() || road == Road::editor);
-                if (writesKnown) {
+                // The 재접수's list before, read hours on, holds none of the customer's calls of
+                // the trip: they are kept out by their times alone, so that none is the call
+                // cannot be told.
+                if (writesKnown && road == Road::editor) {
                     EXPECT_TRUE(shown(notStoredText(road))) << shownText();
                     EXPECT_EQ(r.sends, road == Road::editor ? 2 : 1);
                 } else {
@@ -1010,8 +1019,8 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                     // By the steady clock: the days read near the clocks now need not hold
                     // the sending any more.
                     if (leave == Leave::dayLater) {
-                        const auto later = std::chrono::steady_clock::now() + 21h;
-                        UnknownRegistrations::steadyNow = [later] { return later; };
+                        const auto later = UptimeClock::now() + 21h;
+                        UnknownRegistrations::uptimeNow = [later] { return later; };
                     }
                 }
 
@@ -1055,7 +1064,7 @@ TEST_F(LostRegistrationTest, ARegistrationLeftUnknownIsTheDesksWhateverIsLeft)
                     EXPECT_EQ(sent("DRCALLREG"), 1) << shownText();
                 }
                 EXPECT_TRUE(UnknownRegistrations::allNames().isEmpty()) << "told, it ends: " << shownText();
-                UnknownRegistrations::steadyNow = &std::chrono::steady_clock::now;
+                UnknownRegistrations::uptimeNow = &UptimeClock::now;
                 if (editor)
                     editor->dispose();
             }
@@ -1527,7 +1536,7 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
             EXPECT_EQ(sent("DRCALLREG"), 0);
             ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
             EXPECT_EQ(m_handedBack.back().iddrcall, old);
-            EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+            EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
                 << "closed with no word: " << shownText();
             tab->dispose();
             continue;
@@ -1568,7 +1577,7 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
         settleChoosing(Choose::ours, before);
         EXPECT_EQ(sent("DRCALLREG"), 0) << "sent over an order the board's look found: " << shownText();
         if (over == Over::ownTab) {
-            EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+            EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
             ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
             EXPECT_EQ(m_handedBack.back().iddrcall, old);
         } else {
@@ -1647,11 +1656,124 @@ TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
         m_yes = false;
         settleChoosing(Choose::none, before);
         EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
-        EXPECT_TRUE(shown(QStringLiteral("이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
         ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
         EXPECT_EQ(m_handedBack.back().iddrcall, old);
         EXPECT_NE(UnknownRegistrations::find(withheldKey), nullptr) << "the withheld caller's entry stands";
         tab->dispose();
+    }
+}
+
+// A regular's trip is stored with its reply and its tab's look both lost; the tab stays open.
+// 접수 on the tab looks again, and while that look reads the list (or fails to), the board's
+// 접수 확인 chip finds the order. The tab's own look, ending, follows what the chip's look told:
+// its own reckoning would count that order as a call known already and tell "접수되지
+// 않았습니다" (or, unread, ask to send again and keep the ended entry), and a 네 or the next 접수
+// would send the trip a second time.
+TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
+{
+    for (const bool ownReadFails : {false, true}) {
+        SCOPED_TRACE(ownReadFails ? "the tab's own read fails" : "the tab's own read succeeds");
+        cleanUp();
+        m_choices.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+        const std::set<int> before = officeCalls();
+        auto tab = regularsTripTab();
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        tab->onRegisterSelect(1);
+        settle();
+        m_server.clearFaults();
+        int old = 0;
+        for (const int id : officeCalls())
+            old = before.contains(id) ? old : id;
+        ASSERT_NE(old, 0);
+        ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+        const quint64 key = UnknownRegistrations::lookable().front();
+
+        m_server.clearRequests();
+        m_shown.clear();
+        m_handedBack.clear();
+        // The tab's own read is held at the office until the chip's look has told.
+        std::atomic<bool> reading{false};
+        std::atomic<bool> told{false};
+        if (ownReadFails)
+            m_server.planFaults("CALLLISTGET", {Fault::status504});
+        m_server.alongsideNext("CALLLISTGET", [&] {
+            reading = true;
+            for (int waited = 0; !told && waited < 2000; ++waited)
+                std::this_thread::sleep_for(10ms);
+        });
+        tab->onRegisterSelect(1);
+        ASSERT_TRUE(runUntil([&] { return reading.load(); })) << shownText();
+        QObject board;
+        lookUpLeftOver(*m_operator, &board, {key}, true);
+        const bool found = runUntil([&] { return UnknownRegistrations::find(key) == nullptr; });
+        told = true;
+        ASSERT_TRUE(found) << "the chip's look told: " << shownText();
+        settleChoosing(Choose::none, before);
+        EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << shownText();
+        ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
+        EXPECT_EQ(m_handedBack.back().iddrcall, old);
+        tab->onRegisterSelect(1);
+        settleChoosing(Choose::none, before);
+        EXPECT_EQ(sent("DRCALLREG"), 0) << "the trip sent a second time: " << shownText();
+        tab->dispose();
+    }
+}
+
+// An order a look found for a registration left unknown stands, for every tab of its trip, as
+// a live order of the trip: whichever look found it (the new tab's own look before sending, or
+// the board's 접수 확인 chip before the tab was opened), each 접수 of a tab of that trip asks,
+// naming the order with its state and time, 아니오 sending nothing, until 네; with a phone, and
+// with none on either side.
+TEST_F(LostRegistrationTest, AnOrderALookFoundStandsForEveryTabOfItsTrip)
+{
+    for (const bool withPhone : {true, false}) {
+        for (const bool byChip : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (withPhone ? "the regular's trip" : "a trip without a phone")
+                                              << (byChip ? ", found by the board's chip" : ", found by the tab's look"));
+            cleanUp();
+            m_choices.clear();
+            m_yes = true;
+            m_operator->clock = wallNow();
+            const auto tripTab = [&] {
+                if (withPhone)
+                    return regularsTripTab();
+                DrCall none;
+                none.idbranch = DataHome::signedInStaff->getCallableBranchList().front()->idbranch;
+                auto t = openEditor(none);
+                settle();
+                enterTrip(*t);
+                return t;
+            };
+            const int old = storedWithReplyAndLookUpLost(tripTab());
+            ASSERT_NE(old, 0);
+            ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+            if (byChip) {
+                QObject board;
+                lookUpLeftOver(*m_operator, &board, UnknownRegistrations::lookable(), true);
+                settle();
+                ASSERT_FALSE(UnknownRegistrations::any()) << "the chip's look found it: " << shownText();
+            }
+            auto tab = tripTab();
+            m_server.clearRequests();
+            const QString asked = QStringLiteral("호출이 이미 접수되어 있습니다.\n오더번호: %1 (상태: ").arg(old);
+            for (int press = 0; press < 2; ++press) {
+                m_shown.clear();
+                m_yes = false;
+                tab->onRegisterSelect(1);
+                settleChoosing(Choose::none, {});
+                EXPECT_TRUE(shown(asked)) << "press " << press << ": " << shownText();
+                EXPECT_EQ(sent("DRCALLREG"), 0) << "press " << press << ": " << shownText();
+            }
+            m_yes = true;
+            tab->onRegisterSelect(1);
+            settleChoosing(Choose::none, {});
+            EXPECT_EQ(sent("DRCALLREG"), 1) << "네 sends the new call: " << shownText();
+            tab->dispose();
+        }
     }
 }
 
@@ -1663,21 +1785,35 @@ TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
 // look then reads days that hold the sending, yet the bound rules the stored row out: told "not
 // stored", the next 접수 sends the trip a second time. A look whose bound came from a time
 // since given up, or one that stood ahead of the office's clock at the sending, tells
-// "unknown", whatever this PC's clock says.
+// "unknown", whatever this PC's clock says; so does one made after the PC slept longer than
+// that lead, and one made while a server front's Date still runs ahead: the stored row of the
+// trip is kept out by a time alone.
 TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
 {
+    // How the look comes: the time gone on by then (the office's, and this PC's), with the PC
+    // asleep meanwhile (the process's steady clock stopped), or the front still ahead (its Date
+    // never put right).
+    enum class Then { awake, asleep, frontAhead };
     const struct
     {
         std::chrono::seconds ahead;
-        std::chrono::seconds lookAfter; // the office's time, and this PC's, gone on by then
-    } leads[] = {{25h, 0s}, {72h, 0s}, {365 * 24h, 0s}, {2h, 0s}, {2h, 3h}, {10min, 15min}};
-    for (const auto [ahead, lookAfter] : leads) {
+        std::chrono::seconds lookAfter;
+        Then then;
+    } leads[] = {{25h, 0s, Then::awake},        {72h, 0s, Then::awake},         {365 * 24h, 0s, Then::awake},
+                 {2h, 0s, Then::awake},         {2h, 3h, Then::awake},          {10min, 15min, Then::awake},
+                 {10min, 15min, Then::asleep},  {2h, 3h, Then::asleep},         {23h, 24h, Then::asleep},
+                 {2min, 0s, Then::frontAhead},  {2h, 0s, Then::frontAhead},     {23h, 0s, Then::frontAhead}};
+    for (const auto [ahead, lookAfter, then] : leads) {
         for (const std::chrono::seconds pc : {std::chrono::seconds(0s), std::chrono::seconds(72h)}) {
             for (const bool listed : {false, true}) {
               for (const bool borne : {false, true}) {
                 SCOPED_TRACE(::testing::Message() << "the desk's times " << ahead.count() / 60 << " min ahead"
                                                   << (borne ? " for several replies" : "") << ", looked at "
-                                                  << lookAfter.count() / 60 << " min after, this PC "
+                                                  << lookAfter.count() / 60 << " min after"
+                                                  << (then == Then::asleep       ? ", the PC asleep meanwhile"
+                                                      : then == Then::frontAhead ? ", the front still ahead"
+                                                                                 : "")
+                                                  << ", this PC "
                                                   << pc.count() / 3600 << " h ahead, the row "
                                                   << (listed ? "listed" : "not listed"));
                 cleanUp();
@@ -1718,7 +1854,8 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 m_server.planFaults("DRCALLREG", {Fault::status504});
                 tab->onRegisterSelect(1);
                 ASSERT_TRUE(runUntil([&] { return sent("DRCALLREG") == 1 && !m_prompts.empty(); })) << shownText();
-                dateHeader({});
+                if (then != Then::frontAhead)
+                    dateHeader({});
                 m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
                 settle();
                 m_server.clearFaults();
@@ -1727,7 +1864,7 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
 
                 // The wrong time is given up as the look reads the list, or passed by before it.
-                const GoneOn later(lookAfter);
+                const GoneOn later(lookAfter, then != Then::asleep);
                 m_operator->clock = wallNow();
                 m_shown.clear();
                 QObject board;
@@ -1744,6 +1881,7 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
                 settleChoosing(Choose::none, before);
                 EXPECT_EQ(sent("DRCALLREG"), 0) << "a second call for the trip: " << shownText();
                 again->dispose();
+                dateHeader({});
               }
             }
         }

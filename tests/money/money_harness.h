@@ -200,6 +200,7 @@ protected:
     // which the board lists and the customer's screen marks "취소필요".
     bool m_unappliedMayStand = false;
     int m_orders = 0;
+    int m_tabsOpened = 0; // the editors' tabs, titled as the board numbers them ("신규1")
     // Payments a call held when its cancellation was received: the office's 취소 of the call
     // settles them, so they may stand on it.
     std::set<int> m_paidWhenCancelReceived;

@@ -165,8 +165,10 @@ std::unique_ptr<DrCallViewController> MoneyHarness::openEditor(DrCall call)
 {
     DrCallViewController::Services services;
     services.host = m_operator.get();
+    const int tab = ++m_tabsOpened;
+    services.title = QStringLiteral("신규%1").arg(tab);
     auto ctl = std::make_unique<DrCallViewController>(
-        std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, 1);
+        std::move(services), DataHome::signedInStaff->getCallableBranchList(), std::move(call), std::nullopt, tab);
     QObject::connect(ctl.get(), &DrCallViewController::callRegistered,
                      [this](int, const DrCall &sent) { m_handedBack.push_back(sent); });
     QObject::connect(ctl.get(), &DrCallViewController::callModified,

@@ -19,9 +19,21 @@ namespace {
 
 using Kind = RegistrationTold::Kind;
 
-// Stored or certainly not stored ends it, whoever asked.
+// What an entry ended meanwhile was told; none kept: unknown, never "not stored".
+RegistrationTold toldBefore(quint64 key)
+{
+    return UnknownRegistrations::toldOf(key).value_or(RegistrationTold{Kind::unknown});
+}
+
+// Stored or certainly not stored ends it, whoever asked. One another look told while this one
+// read follows what that look told: this look's own reckoning would count the order that look
+// found as a call known already.
 void tell(quint64 key, RegistrationTold told, const Callback<RegistrationTold> &done)
 {
+    if (!UnknownRegistrations::find(key)) {
+        done(toldBefore(key));
+        return;
+    }
     if (told.kind == Kind::stored || told.kind == Kind::notStored)
         UnknownRegistrations::end(key, told);
     done(told);
@@ -131,7 +143,7 @@ void lookUpUnpaid(ScreenHost &host, QObject *receiver, quint64 key, const Unknow
                                                                    host.signedInState().registeredCalls);
             // The days near the clocks now need not hold a sending of long ago, or of an
             // earlier run; nor may the bound stand after the sending.
-            const auto since = std::chrono::duration_cast<std::chrono::seconds>(UnknownRegistrations::steadyNow()
+            const auto since = std::chrono::duration_cast<std::chrono::seconds>(UnknownRegistrations::uptimeNow()
                                                                                 - entry.kept);
             const bool certain = up.certain && UnknownRegistrations::daysMayTell(entry)
                                  && call_editor::boundHoldsSending(entry.before, host.serverClock(), since.count());
@@ -214,22 +226,6 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
 }
 
 
-// "010-5555-1001 강남역 → 서울역", "번호 없음 강남역 → 서울역": whose call it is, as far as it
-// tells.
-QString tripName(const DrCall &call)
-{
-    QStringList name;
-    if (call.iddrcall > 0)
-        name << QStringLiteral("호출 %1").arg(call.iddrcall);
-    const QString phone = QString::fromStdString(call.cid).remove(u'-').trimmed();
-    name << (phone.isEmpty() ? QStringLiteral("번호 없음") : formatPhoneNo(phone));
-    QStringList places;
-    for (const std::optional<Address> &at : {call.start, call.dest})
-        places << (at ? QString::fromStdString(at->getDesc()) : QString());
-    name << places.join(QStringLiteral(" → "));
-    return name.join(u' ');
-}
-
 // The same places, one phone unknown: nothing tells it is the same customer, so nothing is
 // looked up on the other's phone and nothing of the entry changes.
 QString samePlacesQuestion(const QString &what, const UnknownRegistration &entry, const DrCall &toSend)
@@ -272,6 +268,26 @@ QString liveOrderQuestion(const QString &what, const RegistrationTold &found, co
         .arg(found.iddrcall)
         .arg(known(found.row ? found.row->getStateString() : QString()),
              known(found.row ? QString::fromUtf8(found.row->regdate()) : QString()));
+}
+
+// The orders found for `toSend`'s trip, from the first; none left: `onward`.
+void askEachFoundOrder(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
+                       std::vector<RegistrationTold> orders, Callback<> onward, Callback<> stays)
+{
+    std::erase_if(orders, [&toSend](const RegistrationTold &o) {
+        return o.iddrcall == toSend.iddrcall || (o.row && servedNoMore(*o.row, toSend));
+    });
+    if (orders.empty()) {
+        onward();
+        return;
+    }
+    const RegistrationTold order = orders.front();
+    orders.erase(orders.begin());
+    host.askYesNo(liveOrderQuestion(what, order, toSend),
+                  {receiver, [&host, receiver, toSend, what, orders, onward, stays] {
+                       askEachFoundOrder(host, receiver, toSend, what, orders, onward, stays);
+                   }},
+                  stays);
 }
 
 // Each registration left unknown that may be `toSend`, from `next` on; none left: sent.
@@ -375,7 +391,7 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
 {
     const UnknownRegistration *entry = UnknownRegistrations::find(key);
     if (!entry) {
-        told({Kind::notStored});
+        told(toldBefore(key));
         return;
     }
     told = std::move(told).boundTo(receiver);
@@ -390,7 +406,32 @@ void lookUpRegistration(ScreenHost &host, QObject *receiver, quint64 key, Callba
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate)
 {
-    lookEachBeforeSending(host, receiver, toSend, what, std::move(gate), UnknownRegistrations::mayBe(toSend), 0, {});
+    const Callback<> look{receiver, [&host, receiver, toSend, what, gate] {
+                              lookEachBeforeSending(host, receiver, toSend, what, gate,
+                                                    UnknownRegistrations::mayBe(toSend), 0, {});
+                          }};
+    askAboutOrdersFound(host, receiver, toSend, what, look, gate.stays);
+}
+
+void askAboutOrdersFound(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
+                         Callback<> onward, Callback<> stays)
+{
+    askEachFoundOrder(host, receiver, toSend, what, UnknownRegistrations::ordersFoundFor(toSend), std::move(onward),
+                      std::move(stays));
+}
+
+QString tripName(const DrCall &call)
+{
+    QStringList name;
+    if (call.iddrcall > 0)
+        name << QStringLiteral("호출 %1").arg(call.iddrcall);
+    const QString phone = QString::fromStdString(call.cid).remove(u'-').trimmed();
+    name << (phone.isEmpty() ? QStringLiteral("번호 없음") : formatPhoneNo(phone));
+    QStringList places;
+    for (const std::optional<Address> &at : {call.start, call.dest})
+        places << (at ? QString::fromStdString(at->getDesc()) : QString());
+    name << places.join(QStringLiteral(" → "));
+    return name.join(u' ');
 }
 
 void endSentOver(const SentOver &over)

@@ -49,8 +49,9 @@ struct SendGate final
     Callback<> stays;
 };
 
-// Before 접수 or 재접수 (`what`) sends `toSend`, each registration left unknown that may be the
-// same call, one after another, each by its own values (never another call's phone):
+// Before 접수 or 재접수 (`what`) sends `toSend`: the orders looks found for its trip (see
+// askAboutOrdersFound), then each registration left unknown that may be the same call, one
+// after another, each by its own values (never another call's phone):
 // - the same sending: found, `stored`; certainly not stored, `notStored`;
 // - the same trip (phone and places): looked up; an order found ends the entry and stands for
 //   the call only while it is still served (here, or handed over to another program: 이관),
@@ -64,6 +65,18 @@ struct SendGate final
 // (its reply not in) is never looked up meanwhile: nothing is sent.
 void lookBeforeSending(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
                        SendGate gate);
+
+// Before a send (`what`) of `toSend`, after the operator's 네 over its own entry too: each
+// order a look found in this run for an entry of its trip (its phone and places) or of its
+// call, still served or its row not read, is asked about as a live order of the trip, naming
+// it with its state and registration time, whichever tab sends it; 아니오 is `stays`, nothing
+// sent. None left: `onward`. The operator's 재접수 of the very order is not asked about.
+void askAboutOrdersFound(ScreenHost &host, QObject *receiver, const DrCall &toSend, const QString &what,
+                         Callback<> onward, Callback<> stays);
+
+// "010-5555-1001 강남역 → 서울역", "번호 없음 강남역 → 서울역": whose call it is, as far as it
+// tells.
+QString tripName(const DrCall &call);
 
 // Told when a look before sending found the call already registered ("접수", "재접수" in
 // `what`): nothing was sent.

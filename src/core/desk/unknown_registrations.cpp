@@ -19,6 +19,9 @@ namespace {
 struct Store
 {
     std::map<quint64, UnknownRegistration> entries;
+    // What ended each entry of this run, and each order a look found with the call sent.
+    std::map<quint64, RegistrationTold> told;
+    std::vector<std::pair<DrCall, RegistrationTold>> found;
     quint64 lastKey = 0;
     bool lastWriteOk = true;
     std::optional<RegistrationJournal> journal; // the signed-in member's
@@ -54,6 +57,27 @@ std::string placeText(const std::optional<Address> &place)
 QString digitsOf(const std::string &phone)
 {
     return QString::fromStdString(phone).remove(u'-').trimmed();
+}
+
+// How the call `kept` went as may be `toSend`: see UnknownRegistrations::mayBe.
+std::optional<UnknownRegistrations::SameAs> sameAs(const DrCall &kept, const DrCall &toSend)
+{
+    using SameAs = UnknownRegistrations::SameAs;
+    if (toSend.iddrcall > 0 && kept.iddrcall == toSend.iddrcall)
+        return SameAs::sending;
+    const std::string start = placeText(toSend.start);
+    const std::string dest = placeText(toSend.dest);
+    if ((start.empty() && dest.empty()) || placeText(kept.start) != start || placeText(kept.dest) != dest)
+        return std::nullopt;
+    // A phone withheld, or one the journal no longer reads, on one side only: the places
+    // alone may be the call, yet the other side's phone never looks this one up.
+    const QString phone = digitsOf(toSend.cid);
+    const QString keptPhone = digitsOf(kept.cid);
+    if (keptPhone == phone)
+        return SameAs::trip;
+    if (keptPhone.isEmpty() || phone.isEmpty())
+        return SameAs::places;
+    return std::nullopt;
 }
 
 // ---- the journal's form ----
@@ -227,7 +251,7 @@ quint64 UnknownRegistrations::keep(UnknownRegistration entry)
     Store &s = store();
     if (!entry.since.isValid())
         entry.since = wallNow();
-    entry.kept = steadyNow();
+    entry.kept = uptimeNow();
     const quint64 key = ++s.lastKey;
     s.entries[key] = std::move(entry);
     changed();
@@ -236,7 +260,7 @@ quint64 UnknownRegistrations::keep(UnknownRegistration entry)
 
 bool UnknownRegistrations::daysMayTell(const UnknownRegistration &entry)
 {
-    return !entry.earlierRun && steadyNow() - entry.kept < kCertainWithin;
+    return !entry.earlierRun && uptimeNow() - entry.kept < kCertainWithin;
 }
 
 bool UnknownRegistrations::lastWriteOk()
@@ -259,22 +283,49 @@ void UnknownRegistrations::landed(quint64 key)
 
 void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
 {
-    if (store().entries.erase(key) == 0)
+    Store &s = store();
+    const auto it = s.entries.find(key);
+    if (it == s.entries.end())
         return;
+    if (told.kind == RegistrationTold::Kind::stored)
+        s.found.emplace_back(it->second.sent, told);
+    s.told[key] = told;
+    s.entries.erase(it);
     changed();
     emit events().told(key, told);
 }
 
-void UnknownRegistrations::endCarrying(int idpaymentresult, int iddrcall)
+void UnknownRegistrations::endCarrying(int idpaymentresult, int iddrcall, std::optional<DrCallItem> row)
 {
     if (idpaymentresult == 0)
         return;
     for (const quint64 key : lookable())
         if (const UnknownRegistration &e = store().entries.at(key);
             e.sent.payment && e.sent.payment->idpaymentresult == idpaymentresult) {
-            end(key, {RegistrationTold::Kind::stored, iddrcall});
+            end(key, {RegistrationTold::Kind::stored, iddrcall, false, std::move(row)});
             return;
         }
+}
+
+std::optional<RegistrationTold> UnknownRegistrations::toldOf(quint64 key)
+{
+    const auto &told = store().told;
+    const auto it = told.find(key);
+    return it == told.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::vector<RegistrationTold> UnknownRegistrations::ordersFoundFor(const DrCall &toSend)
+{
+    std::vector<RegistrationTold> orders;
+    const auto &found = store().found;
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const std::optional<SameAs> as = sameAs(it->first, toSend);
+        const int id = it->second.iddrcall;
+        if (as && *as != SameAs::places
+            && std::none_of(orders.begin(), orders.end(), [id](const RegistrationTold &o) { return o.iddrcall == id; }))
+            orders.push_back(it->second);
+    }
+    return orders;
 }
 
 const UnknownRegistration *UnknownRegistrations::find(quint64 key)
@@ -292,26 +343,9 @@ bool UnknownRegistrations::any()
 std::vector<UnknownRegistrations::MayBe> UnknownRegistrations::mayBe(const DrCall &toSend)
 {
     std::vector<MayBe> found;
-    const QString phone = digitsOf(toSend.cid);
-    const std::string start = placeText(toSend.start);
-    const std::string dest = placeText(toSend.dest);
-    for (const auto &[key, e] : store().entries) {
-        if (toSend.iddrcall > 0 && e.sent.iddrcall == toSend.iddrcall) {
-            found.push_back({key, SameAs::sending});
-            continue;
-        }
-        const bool samePlaces = (!start.empty() || !dest.empty()) && placeText(e.sent.start) == start &&
-                                placeText(e.sent.dest) == dest;
-        if (!samePlaces)
-            continue;
-        // A phone withheld, or one the journal no longer reads, on one side only: the places
-        // alone may be the call, yet the other side's phone never looks this one up.
-        const QString kept = digitsOf(e.sent.cid);
-        if (kept == phone)
-            found.push_back({key, SameAs::trip});
-        else if (kept.isEmpty() || phone.isEmpty())
-            found.push_back({key, SameAs::places});
-    }
+    for (const auto &[key, e] : store().entries)
+        if (const std::optional<SameAs> as = sameAs(e.sent, toSend))
+            found.push_back({key, *as});
     return found;
 }
 
@@ -464,6 +498,8 @@ QStringList UnknownRegistrations::restore(const QJsonArray &journaled)
 void UnknownRegistrations::clear()
 {
     store().entries.clear();
+    store().told.clear();
+    store().found.clear();
     store().lastWriteOk = true;
     emit events().changed();
 }

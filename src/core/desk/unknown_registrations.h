@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/uptime_clock.h"
 #include "core/editor/call_view_lookup.h"
 #include "records/call/dr_call.h"
 
@@ -37,8 +38,9 @@ struct UnknownRegistration final
     bool inFlight = false;
     // Taken from the journal of an earlier run: its clocks counted another run's replies.
     bool earlierRun = false;
-    // When it was kept, by this process's steady clock (no setting of the PC's clock moves it).
-    std::chrono::steady_clock::time_point kept;
+    // When it was kept, by the PC's uptime (no setting of the PC's clock moves it, and a
+    // sleep does not stop it).
+    UptimeClock::time_point kept;
     QDateTime since;    // this PC's clock when it was first kept
     quint64 keptBy = 0; // the screen that sent it, while that screen lives
 };
@@ -83,8 +85,8 @@ public:
 
     static UnknownRegistrationEvents &events();
 
-    // The steady clock entries are kept by (tests move it on).
-    static inline std::function<std::chrono::steady_clock::time_point()> steadyNow = &std::chrono::steady_clock::now;
+    // The clock entries are kept by (tests move it on).
+    static inline std::function<UptimeClock::time_point()> uptimeNow = &UptimeClock::now;
     // The days a look-up reads tell "not stored" only for a sending of this run, less than this
     // long ago: they are the days near the clocks now and at the sending, the day before the
     // server's now among them.
@@ -102,10 +104,17 @@ public:
     // A look-up told (`told` stored or not stored), or the operator chose to send again: it
     // ends.
     static void end(quint64 key, const RegistrationTold &told = {RegistrationTold::Kind::notStored});
-    // A look found the call `iddrcall` carrying the card payment a registration was sent with
-    // (its reply in): that registration is stored as that call, and ends.
-    static void endCarrying(int idpaymentresult, int iddrcall);
+    // A look found the call `iddrcall` (its row as read, where it read one) carrying the card
+    // payment a registration was sent with (its reply in): that registration is stored as that
+    // call, and ends.
+    static void endCarrying(int idpaymentresult, int iddrcall, std::optional<DrCallItem> row = std::nullopt);
     static const UnknownRegistration *find(quint64 key);
+    // What ended it, in this run: a look still reading when another told follows that.
+    static std::optional<RegistrationTold> toldOf(quint64 key);
+    // The orders looks found in this run for entries of `toSend`'s trip (its phone and places,
+    // none on both sides counting as the same) or of its call (재접수), newest first, each
+    // once: a live order the next 접수 of that trip is asked about, whichever tab it is.
+    static std::vector<RegistrationTold> ordersFoundFor(const DrCall &toSend);
     static bool any();
 
     // How an entry may be the call about to be sent. sending: the same call registered again
@@ -147,7 +156,8 @@ public:
     // as kept by none; a line that does not read is named in the returned list and skipped).
     static QJsonArray toJournal();
     static QStringList restore(const QJsonArray &journaled);
-    // Every entry dropped (tests): the journal keeps them for the next sign-in.
+    // Every entry, and what looks told, dropped (tests): the journal keeps the entries for the
+    // next sign-in.
     static void clear();
 
     // Sign-in: the member's file of them (beside the payment journal, under its lock) is read

@@ -53,6 +53,7 @@ DrCallViewController::DrCallViewController(Services services, BranchList callabl
       m_encode(services.encode ? std::move(services.encode)
                                : std::function<QString(const QString &)>(&DataHome::encode)),
       m_tabId(tabId),
+      m_title(services.title.isEmpty() ? QStringLiteral("%1번").arg(tabId) : services.title),
       m_drCall(std::move(drCall)),
       m_feeCalcData(defaultFeeCalcData()),
       // A saved call stays a saved call even when its branch's policy never arrives.

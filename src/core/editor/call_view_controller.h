@@ -77,6 +77,9 @@ public:
         // The field cipher; DataHome's when not set.
         FieldDecoder decode;
         std::function<QString(const QString &)> encode;
+        // The tab's title as the operator reads it ("신규1"): alerts about this tab name it,
+        // since another tab may be in front when they come.
+        QString title;
     };
 
     // `callableBranches`: the board's callable branches; `importData`: the "data" object of
@@ -313,6 +316,7 @@ private:
     FieldDecoder m_decode;
     std::function<QString(const QString &)> m_encode;
     const int m_tabId;
+    const QString m_title;
     const DrCall m_drCall;
     std::optional<ImportCall> m_importCall;
     bool m_started = false;

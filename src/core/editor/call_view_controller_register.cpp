@@ -73,7 +73,7 @@ bool DrCallViewController::followedToldWhileSending()
     const std::optional<RegistrationTold> told = std::exchange(m_toldWhileSending, std::nullopt);
     // Found stored, the tab's own alert says so as it closes.
     if (!told || told->kind != Kind::stored)
-        m_host.alert(toldWhileAskedText(kWhat, QStringLiteral("이 탭의 호출"), QStringLiteral("보내지 않았습니다.")));
+        m_host.alert(toldWhileAskedText(kWhat, QStringLiteral("%1 탭의 호출").arg(m_title), QStringLiteral("보내지 않았습니다.")));
     if (told)
         onRegistrationToldElsewhere(own, *told);
     else
@@ -113,12 +113,25 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
     m_sentOverOthers.clear();
     // The operator's 네 already answered for this tab's own entry, the only one it may be.
     const auto may = UnknownRegistrations::mayBe(call);
-    if (sendingOverUnknown() && may.size() == 1 && may.front().key == m_unknownKey) {
-        writeSave(std::move(call));
-        return;
-    }
+    const bool overOwnAlone = sendingOverUnknown() && may.size() == 1 && may.front().key == m_unknownKey;
     m_requestPending = true;
     const auto done = [this] { m_requestPending = false; };
+    const Callback<> stays{this, [this, done] {
+                               done();
+                               // Its own entry told while the look went on: followed now.
+                               if (!followedToldWhileSending())
+                                   emit changed();
+                           }};
+    if (overOwnAlone) {
+        // An order found for another sending of the trip is asked about all the same.
+        askAboutOrdersFound(m_host, this, call, kWhat, {this, [this, done, call] {
+                                                             done();
+                                                             if (!m_disposed)
+                                                                 writeSave(call);
+                                                         }},
+                            stays);
+        return;
+    }
     // A new call is never the very sending of an entry (its own tab looks that up itself): what
     // the look finds never refuses it, at most the operator is asked.
     lookBeforeSending(m_host, this, call, kWhat,
@@ -130,12 +143,7 @@ void DrCallViewController::sendRegistrationGated(DrCall call)
                                     m_sentOverOthers = over;
                                     writeSave(call);
                                 }},
-                       .stays = {this, [this, done] {
-                                     done();
-                                     // Its own entry told while the look went on: followed now.
-                                     if (!followedToldWhileSending())
-                                         emit changed();
-                                 }}});
+                       .stays = stays});
 }
 
 void DrCallViewController::lookUpRegistration(bool pressed)
@@ -239,9 +247,12 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
     switch (told.kind) {
     case Kind::stored:
         // The tab closes as its call is on the board: the operator is told why.
-        m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 이 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1\n"
-                                    "이 탭을 닫습니다.")
-                         .arg(told.iddrcall));
+        // Another tab may be in front: the alert names this one, and its trip.
+        m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 %1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %2\n"
+                                    "%1 탭: %3\n%1 탭을 닫습니다.")
+                         .arg(m_title)
+                         .arg(told.iddrcall)
+                         .arg(m_sentCall ? tripName(*m_sentCall) : QString()));
         onSavedCallLookedUp(told.iddrcall, true);
         return;
     case Kind::notStored:
@@ -250,8 +261,9 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
             m_unresolved = Unresolved::none;
             emit changed();
             m_host.alert(heldPaymentName()
-                         + QStringLiteral("\n[접수] 다른 곳에서 확인한 결과 이 탭의 호출은 접수되지 않았습니다.\n"
-                                          "이 탭의 카드 결제는 그대로 있습니다. 다시 접수하거나 결제를 취소하세요."));
+                         + QStringLiteral("\n[접수] 다른 곳에서 확인한 결과 %1 탭의 호출은 접수되지 않았습니다.\n"
+                                          "%1 탭의 카드 결제는 그대로 있습니다. 다시 접수하거나 결제를 취소하세요.")
+                               .arg(m_title));
             return;
         }
         break;
@@ -259,7 +271,8 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
         // Sent again elsewhere, or let go, on the operator's word: the approval may still ride
         // the call the server stored.
         if (paidHere) {
-            leavePaymentToDesk(QStringLiteral("[접수] 이 탭의 호출은 다른 곳에서 다시 접수되었거나 확인을 마쳤습니다."));
+            leavePaymentToDesk(
+                QStringLiteral("[접수] %1 탭의 호출은 다른 곳에서 다시 접수되었거나 확인을 마쳤습니다.").arg(m_title));
             return;
         }
         break;

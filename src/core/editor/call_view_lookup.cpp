@@ -35,6 +35,13 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
     return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest) && row.fee == fee;
 }
 
+// The call's places, its phone being the same: the trip sent. Only a time keeps such a row
+// from being the call, and a time may be wrong.
+bool sameTrip(const DrCallItem &row, const DrCall &sent)
+{
+    return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest);
+}
+
 // The days a read may name: the server takes four-digit years.
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(9999, 12, 31);
@@ -327,7 +334,7 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
             if (mayBeWrittenSince(row, before.serverAt))
                 found.rows.push_back(row);
             else
-                found.ruledOutByDateAlone = found.ruledOutByDateAlone || before.serverAtByDateAlone;
+                found.ruledOutByTime = found.ruledOutByTime || before.serverAtByDateAlone || sameTrip(row, sent);
         }
     }
     // A 재접수's own row not read tells nothing of it.
@@ -354,7 +361,7 @@ bool boundHoldsSending(const ListedBefore &before, const ServerClock &clock, qin
 
 LostWrite noneOfThem(const RegistrationCandidates &found, bool certain)
 {
-    return certain && !found.ownUnclear && !found.ruledOutByDateAlone ? LostWrite::notApplied : LostWrite::unknown;
+    return certain && !found.ownUnclear && !found.ruledOutByTime ? LostWrite::notApplied : LostWrite::unknown;
 }
 
 OwnRow ownRowSince(const DrCallItem &row, const DrCallItem &was, const DrCall &sent)

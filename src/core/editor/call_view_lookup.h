@@ -98,9 +98,10 @@ struct RegistrationCandidates final
     // A 재접수's own row was not read, or changed in a way that neither is a registration nor
     // leaves it as it stood: that none of the rows is the call cannot be told.
     bool ownUnclear = false;
-    // A look-alike was left out by a Date alone: that none of the rows is the call cannot be
-    // told either.
-    bool ruledOutByDateAlone = false;
+    // A look-alike was left out by a Date alone, or a row of the trip (its places, the phone
+    // being the same) by any time: the time may be wrong (a clock that ran ahead, a PC that
+    // slept), so that none of the rows is the call cannot be told either.
+    bool ruledOutByTime = false;
 };
 
 // Whether the bound the list before took (`before.serverAt`) stands no later than the server's

@@ -859,7 +859,11 @@ private:
                 if (const std::optional<int> iddrcall = call_editor::paidRegistrationIn(found.rows, p.idpaymentresult)) {
                     // The registration it rode, left unknown, is that call.
                     m_host.signedInState().registeredCalls.insert(*iddrcall);
-                    UnknownRegistrations::endCarrying(p.idpaymentresult, *iddrcall);
+                    std::optional<DrCallItem> row;
+                    for (const DrCallItem &r : found.rows)
+                        if (r.iddrcall == *iddrcall)
+                            row = r;
+                    UnknownRegistrations::endCarrying(p.idpaymentresult, *iddrcall, std::move(row));
                     done(QStringLiteral("%1의 결제는 호출 %2에 적용되어 있습니다.").arg(paymentName(p)).arg(*iddrcall));
                     return;
                 }

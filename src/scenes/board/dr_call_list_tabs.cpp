@@ -42,6 +42,7 @@ public:
             importData = QByteArray::fromStdString(tab.importData->dump());
         call_editor::DrCallViewController::Services services;
         services.host = m_host;
+        services.title = tab.title;
         services.addressAt = [this, host](AddressType type, double lat, double lng, std::function<void(Address)> done) {
             if (host)
                 host->host().commands().getAddressByPosition(false, type, lat, lng, {this, std::move(done)});
