@@ -322,13 +322,18 @@ TEST(CallLookUp, ARowIsRuledOutForSureOnlyByTheOfficesOwnRegistrationTime)
     sent.idbranch = 11;
     sent.idstaff = 5;
     sent.cid = "01012345678";
-    const auto row = [&](int id, const QDateTime &registered) {
+    sent.start = Address::empty(AddressType::start);
+    sent.start->desc = "강남역";
+    sent.dest = Address::empty(AddressType::destination);
+    sent.dest->desc = "서울역";
+    // The customer's calls elsewhere, or of the trip (its places).
+    const auto row = [&](int id, const QDateTime &registered, bool trip = false) {
         DrCallItem r;
         r.iddrcall = id;
         r.idbranch = 11;
         r.idstaff = 5;
-        r.setTexts({"", registered.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), "", "", "", "",
-                    "01012345678"});
+        r.setTexts({"", registered.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), "",
+                    trip ? "강남역" : "", trip ? "서울역" : "", "", "01012345678"});
         return r;
     };
     const struct
@@ -347,6 +352,10 @@ TEST(CallLookUp, ARowIsRuledOutForSureOnlyByTheOfficesOwnRegistrationTime)
         {"a minute of slack", false, {row(4, sentAt.addSecs(-59)), row(5, sentAt.addSecs(30))}, {4, 5},
          LostWrite::notApplied},
         {"the same by a Date alone", true, {row(4, sentAt.addSecs(-59))}, {4}, LostWrite::notApplied},
+        // The office's time may be wrong too (a front that ran ahead, a PC that slept): it keeps
+        // the row out of the chooser, never tells that none is the call.
+        {"an old call of the trip, by the office's time", false, {row(6, sentAt.addSecs(-7200), true)}, {},
+         LostWrite::unknown},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -225,47 +225,5 @@ TEST(ServerClock, ARowStampedAheadListedAgainDoesNotKeepTheTimeItRanTo)
     }
 }
 
-// A bound or a day fixed from the times kept is certain only while the desk has not changed its
-// mind on the server's time since: a time kept taken back (one reply setting about it already,
-// after a time two replies bore out), or a trusted Date that runs back, counts; the clocks going
-// on, and a first pair agreeing, do not.
-TEST(ServerClock, EveryTimeGivenUpIsAChangeOfMind)
-{
-    const QDateTime right(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
-    const qint64 day = 24 * 3600;
-    const struct
-    {
-        const char *road;
-        std::vector<std::pair<std::optional<QDateTime>, std::vector<QDateTime>>> replies;
-        bool changed;
-    } roads[] = {
-        {"right replies going on", {{right, {right.addSecs(-60)}}, {right.addSecs(60), {right}}}, false},
-        {"a first pair ahead", {{right.addSecs(3 * day), {right.addSecs(3 * day - 30)}}}, false},
-        {"a pair ahead, then a right one", {{right.addSecs(25 * 3600), {right.addSecs(25 * 3600 - 30)}},
-                                             {right.addSecs(60), {right, right.addSecs(-3600)}}}, true},
-        {"a year ahead borne out, then one right reply",
-         {{right.addSecs(365 * day), {right.addSecs(365 * day - 60)}},
-          {right.addSecs(365 * day + 60), {right.addSecs(365 * day)}},
-          {right.addSecs(120), {right.addSecs(60)}}}, true},
-        {"a trusted Date hours ahead, then a right one", {{right.addSecs(20 * 3600), {}}, {right.addSecs(60), {}}}, true},
-    };
-    for (const auto &r : roads) {
-        for (const qint64 pcOff : {qint64(0), qint64(-4 * day)}) {
-            SCOPED_TRACE(std::string(r.road) + (pcOff ? ", this PC days behind" : ", this PC right"));
-            ServerClock clock;
-            quint64 before = clock.mindChanges();
-            for (std::size_t i = 0; i < r.replies.size(); ++i) {
-                if (i + 1 == r.replies.size())
-                    before = clock.mindChanges();
-                reply(clock, right.addSecs(pcOff + qint64(i) * 60), r.replies[i].first, r.replies[i].second);
-            }
-            // This PC days off trusts no Date alone: the trusted Date's own run back is seen only
-            // with this PC right.
-            const bool trustedByThisPc = std::string_view(r.road).starts_with("a trusted Date");
-            EXPECT_EQ(clock.mindChanges() != before, r.changed && !(pcOff && trustedByThisPc));
-        }
-    }
-}
-
 } // namespace
 } // namespace tavlin

@@ -39,7 +39,9 @@ bool sameOrder(const DrCallItem &row, const DrCall &sent)
 // from being the call, and a time may be wrong.
 bool sameTrip(const DrCallItem &row, const DrCall &sent)
 {
-    return row.start() == placeText(sent.start) && row.dest() == placeText(sent.dest);
+    const std::string start = placeText(sent.start);
+    const std::string dest = placeText(sent.dest);
+    return (!start.empty() || !dest.empty()) && row.start() == start && row.dest() == dest;
 }
 
 // The days a read may name: the server takes four-digit years.
@@ -145,7 +147,6 @@ DeskClocks deskClocks(ScreenHost &host)
     if (const std::optional<ClockReading> written = clock.newestWritten())
         clocks.written = written->server;
     clocks.replies = clock.replies();
-    clocks.mindChanges = clock.mindChanges();
     return clocks;
 }
 
@@ -252,7 +253,7 @@ void lookUpCallsSince(ScreenHost &host, QObject *receiver, const QString &branch
                  [&host, days, sent, read = std::move(read)](std::vector<DrCallItem> rows) {
                      const ServerClock &clock = host.serverClock();
                      read({std::move(rows),
-                           clock.mindChanges() == sent.mindChanges && holdsDayOfSending(days, sent, clock)});
+                           holdsDayOfSending(days, sent, clock)});
                  },
                  std::move(lost));
 }

@@ -44,7 +44,6 @@ struct DeskClocks final
     std::optional<QDate> date;        // the server's, by the Date of its replies
     std::optional<QDateTime> written; // the newest time the server wrote in a reply
     quint64 replies = 0;              // the replies received by then
-    quint64 mindChanges = 0;          // the server clock's changes of mind by then
 };
 DeskClocks deskClocks(ScreenHost &host);
 
@@ -131,9 +130,9 @@ QString approvalAtDeskLines();
 QString rideApprovalHeldQuestion(const QString &entry, const QString &hold);
 
 // What a look-up after a lost reply read: the rows of the days around every clock at the
-// sending and now, and whether those days certainly hold the server's day at the sending (never
-// where the desk changed its mind on the server's time since: the days and the bound fixed then
-// may come from a time given up).
+// sending and now, and whether those days certainly hold the server's day at the sending. A
+// bound fixed then from a time since given up never rules the call out alone: a row of its trip
+// kept out by a time leaves the look unknown.
 struct LookedUp final
 {
     std::vector<DrCallItem> rows;

@@ -73,9 +73,6 @@ void ServerClock::noteDate(QByteArrayView date, const QDateTime &pcAt)
 
 void ServerClock::trust()
 {
-    // A server's clock never runs back: a trusted Date that does was wrong before, or is now.
-    if (m_trusted && m_date->server < m_trusted->server.addSecs(-kOtherMachineSecs))
-        ++m_mindChanges;
     m_trusted = m_date;
 }
 
@@ -132,13 +129,11 @@ bool ServerClock::keepAgreed(Kept &kept, std::vector<QDateTime> times, const QDa
             // A time two replies bore out gives way only to a second reply that agrees: one
             // reply's pair, both wrong, would have a look read the wrong days.
             if (kept.borne && !(kept.back && within(*kept.back, t, kAgreeSecs))) {
-                // Held until a second reply agrees, but no longer sure.
+                // Held until a second reply agrees.
                 kept.back = t;
-                ++m_mindChanges;
                 return false;
             }
             kept = {ClockReading{t, pcAt, m_replies}, false, std::nullopt};
-            ++m_mindChanges;
             return true;
         }
     return false;

@@ -62,11 +62,6 @@ public:
     std::optional<ClockReading> newestRegistered() const { return m_registered.reading; }
     // Replies counted so far: a reading of a later reply came after this moment.
     quint64 replies() const { return m_replies; }
-    // How often the desk changed its mind on the server's time: a time kept was taken back, or
-    // one reply set about taking it back, or the trusted Date went back. A bound or a day fixed
-    // from the times before it may come from a time since given up: nothing taken then is
-    // certain now.
-    quint64 mindChanges() const { return m_mindChanges; }
 
 private:
     // A time the server wrote, kept: whether a later reply bore it out (its clock read twice),
@@ -88,7 +83,6 @@ private:
     Kept m_registered;
     std::optional<ClockReading> m_trusted;
     quint64 m_replies = 0;
-    quint64 m_mindChanges = 0;
     bool m_unreadLogged = false;
 };
 
