@@ -502,6 +502,60 @@ TEST_F(MoneyMendsTest, AHeldApprovalsLookReadsTheDayItsRecordNames)
     tab->dispose();
 }
 
+// A card-paid ride left unknown, its approval held at the desk; a second tab of the ride is
+// asked before its card and answered 아니오. With that tab in front, the held approval's look
+// finds the order carrying it and closes the first tab: the alert names that tab and its trip,
+// not "this tab", and the order stands for the second: switched to cash, each 접수 asks about
+// it (아니오 sending nothing), never a second dispatch of the ride with no question.
+TEST_F(MoneyMendsTest, AnOrderAHeldApprovalsLookFoundStandsForTheOtherTabOfTheRide)
+{
+    PaymentResult paid;
+    auto first = approvalLeftToTheDesk(Fault::status504, paid, true);
+    ASSERT_FALSE(HasFailure());
+    int carrier = 0;
+    for (const auto &c : m_demo.ledger().calls)
+        if (c.payment.idpaymentresult == paid.idpaymentresult)
+            carrier = c.iddrcall;
+    ASSERT_NE(carrier, 0) << "the call is stored, carrying the approval";
+
+    auto second = regularsCall();
+    enterTrip(*second);
+    second->onPayTypeSelect(2);
+    m_shown.clear();
+    m_yes = false;
+    second->cardPaymentClicked();
+    settle();
+    ASSERT_TRUE(shown(QStringLiteral("그래도 새 카드 결제를 받으시겠습니까?"))) << shownText();
+    ASSERT_FALSE(second->paymentOverlayVisible());
+
+    const auto holder = heldPaymentHolder(0, paid.idpaymentresult);
+    ASSERT_TRUE(holder.has_value());
+    m_shown.clear();
+    m_handedBack.clear();
+    m_server.clearRequests();
+    CallMoney money(*m_operator, gatewayOf(), drCallLookup(*m_operator));
+    money.resolveHolder(*holder);
+    settle();
+    ASSERT_FALSE(m_handedBack.empty()) << "the first tab goes to the order: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("신규1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(carrier))) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("신규1 탭: 010-5555-1001 "))) << "its trip named: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("신규1 탭을 닫습니다."))) << shownText();
+    EXPECT_FALSE(shown(QStringLiteral("이 탭"))) << shownText();
+
+    second->onPayTypeSelect(1);
+    for (int press = 0; press < 2; ++press) {
+        m_shown.clear();
+        second->onRegisterSelect(1);
+        settle();
+        EXPECT_TRUE(shown(QStringLiteral("오더번호: %1 (상태: ").arg(carrier))) << "press " << press << ": " << shownText();
+    }
+    EXPECT_EQ(sent("DRCALLREG"), 0) << "a second dispatch of the ride: " << shownText();
+    EXPECT_EQ(sent("/card_auth.php"), 0);
+    expectReconciled();
+    first->dispose();
+    second->dispose();
+}
+
 // Paid at 23:59, its registration's reply lost and looked up after midnight: the call stored
 // the day before is found, and the payment goes on no second call.
 TEST_F(MoneyMendsTest, ARegistrationWhoseReplyIsLostAtMidnightIsFoundAfterIt)

@@ -829,6 +829,7 @@ void MoneyHarness::cleanUp()
     m_prompts.clear();
     m_shown.clear();
     m_handedBack.clear();
+    m_tabsOpened = 0;
     m_orderNos.clear();
     m_panels.clear();
     for (auto &view : m_views)
