@@ -207,5 +207,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BoardChipStripTest, ::testing::Values(QSize(1024
                              return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });
 
+// An unused payment the desk comes to hold leaves the payments' chips for its 미처리 결제 chip,
+// and stays out once let go until a read sent after that lists it again.
+class BoardPaymentChipsTest : public DeskFixture
+{
+protected:
+    QStringList chipTexts(const char *name) const
+    {
+        QStringList texts;
+        for (const QPushButton *chip : board()->findChildren<QPushButton *>(QString::fromLatin1(name)))
+            texts << chip->text();
+        return texts;
+    }
+    bool offeredAsUnused(int idpaymentresult) const
+    {
+        return chipTexts("drCallListPaymentChip").join(u'|').contains(QStringLiteral("미사용결제 %1 /").arg(idpaymentresult));
+    }
+};
+
+TEST_F(BoardPaymentChipsTest, AnApprovalTheDeskHoldsIsShownOnlyAsHeld)
+{
+    startAndSignIn();
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr && offeredAsUnused(951); }));
+
+    const quint64 holder = DataHome::newPaymentHolder();
+    HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
+    DataHome::holdCardPayment(holder, {951, QStringLiteral("30009510"), {}, 22000});
+    HeldPayments::orphan(holder);
+    ASSERT_TRUE(waitFor([&] { return chipTexts("drCallListHeldChip").join(u'|').contains(QStringLiteral("결제번호 951")); }));
+    EXPECT_FALSE(offeredAsUnused(951));
+    EXPECT_FALSE(chipTexts("drCallListPaymentChip").isEmpty()) << "the others stay";
+
+    DataHome::releaseCardPayment(holder);
+    ASSERT_TRUE(waitFor([&] { return chipTexts("drCallListHeldChip").isEmpty(); }));
+    EXPECT_FALSE(offeredAsUnused(951)) << "the last read was sent while it was held";
+    board()->payments().money().loadUnusedCardPaymentList();
+    EXPECT_TRUE(waitFor([&] { return offeredAsUnused(951); })) << "a read sent since lists it";
+}
+
 } // namespace
 } // namespace tavlin

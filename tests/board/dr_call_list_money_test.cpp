@@ -183,6 +183,66 @@ TEST_F(DrCallListMoneyTest, AChipOpensTheCustomersPaymentsUnlessAnEditorHoldsAPa
     EXPECT_EQ(opened[0], money.unusedCardPayments()[0]);
 }
 
+// The chips are the last read's list without what the desk holds, or held after that read was
+// sent: a hold is shown by its holder, and what ended it (the approval applied, cancelled or let
+// go) is newer than the read. A read sent after the hold ended shows the approval again.
+TEST_F(DrCallListMoneyTest, TheChipsLeaveOutApprovalsTheDeskHeldSinceTheReadWasSent)
+{
+    struct Case
+    {
+        const char *name;
+        // Between the read of 951 and 952 and the chips: what the desk and the reads do.
+        std::function<void(quint64 holder)> meanwhile;
+        std::vector<int> chips;
+    };
+    const auto hold = [](quint64 holder, int idpaymentresult) {
+        DataHome::holdCardPayment(holder, {idpaymentresult, QStringLiteral("30001001"), {}, 22000});
+    };
+    const std::vector<Case> cases = {
+        {"held", [&](quint64 h) { hold(h, 951); }, {952}},
+        {"held and let go since", [&](quint64 h) { hold(h, 951); DataHome::releaseCardPayment(h); }, {952}},
+        {"a read sent while it was held, in after it was let go",
+         [&](quint64 h) {
+             hold(h, 951);
+             money.loadUnusedCardPaymentList();
+             DataHome::releaseCardPayment(h);
+             services.host.server.answer(lastUnused(), unusedReply(2, kTwo));
+         },
+         {952}},
+        {"a read sent after it was let go",
+         [&](quint64 h) {
+             hold(h, 951);
+             DataHome::releaseCardPayment(h);
+             money.loadUnusedCardPaymentList();
+             services.host.server.answer(lastUnused(), unusedReply(2, kTwo));
+         },
+         {951, 952}},
+        {"held before the read was answered, the read sent before",
+         [&](quint64 h) {
+             money.loadUnusedCardPaymentList();
+             hold(h, 951);
+             DataHome::releaseCardPayment(h);
+             services.host.server.answer(lastUnused(), unusedReply(2, kTwo));
+         },
+         {952}},
+        {"a hold of no registered approval yet", [&](quint64 h) { hold(h, 0); }, {951, 952}},
+        {"another approval held", [&](quint64 h) { hold(h, 953); }, {951, 952}},
+    };
+    for (const Case &c : cases) {
+        // Each case from a read sent after the last one's holds ended.
+        DataHome::pendingCardPayments = std::map<quint64, DataHome::PendingCardPayment>();
+        money.loadUnusedCardPaymentList();
+        services.host.server.answer(lastUnused(), unusedReply(2, kTwo));
+        const quint64 holder = DataHome::newPaymentHolder();
+        c.meanwhile(holder);
+        std::vector<int> chips;
+        for (const UnusedCardPaymentItem &item : money.unusedCardPaymentChips())
+            chips.push_back(item.idpaymentresult);
+        EXPECT_EQ(chips, c.chips) << c.name;
+        EXPECT_EQ(ids(), (std::vector<int>{951, 952})) << c.name << ": the list is the read's";
+    }
+}
+
 TEST_F(DrCallListMoneyTest, APaymentTakenInTheOverlayPatchesItsRowInPlace)
 {
     paysThrough(1);

@@ -4,6 +4,8 @@
 
 #include "demo/demo_reply.h"
 
+#include "core/board/dr_call_list_controller.h"
+#include "core/board/dr_call_list_money.h"
 #include "core/home/data_home.h"
 #include "core/net/server_transport.h"
 #include "core/desk/desk_journals.h"
@@ -12,6 +14,8 @@
 #include "core/desk/unknown_registrations.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/wall_clock.h"
+
+#include <set>
 
 namespace tavlin::money {
 namespace {
@@ -350,6 +354,43 @@ TEST_F(MoneyMendsTest, ANotStoredTabWhoseApprovalWaitsAtTheDeskIsToldWhatMustCha
     settle();
     EXPECT_EQ(sent("DRCALLREG"), 2) << shownText();
     EXPECT_EQ(sent("/card_auth.php"), 1) << "the card is charged once: " << shownText();
+    ctl->dispose();
+}
+
+// The board's read of the unused payments lands between a new call's card payment and its
+// 접수 and lists the approval; the 접수's reply is lost after the office stored the call, the
+// look cannot tell, and the approval waits at the desk as 미처리 결제. It is never offered as
+// free to apply to another call: no 미사용결제 chip while the editor holds it, none beside its
+// 미처리 결제 while that read is still the last, none once a later read leaves it out.
+TEST_F(MoneyMendsTest, AnApprovalHeldAtTheDeskIsNeverAnUnusedPaymentsChip)
+{
+    DrCallListController board(*m_operator, DataHome::fieldDecoder());
+    board.onInitState(m_operator->signedInState().callableBranchIds(), DataHome::signedInStaff->idstaff);
+    board.onPaused(); // only the reads the test makes
+    DrCallListMoney money(*m_operator, gatewayOf(), board);
+    const auto ids = [](const std::vector<UnusedCardPaymentItem> &items) {
+        std::set<int> out;
+        for (const UnusedCardPaymentItem &item : items)
+            out.insert(item.idpaymentresult);
+        return out;
+    };
+    PaymentResult paid;
+    auto ctl = approvalLeftToTheDesk(Fault::status504, paid, false, [&] {
+        money.loadUnusedCardPaymentList();
+        settle();
+        EXPECT_TRUE(ids(money.unusedCardPayments()).contains(paid.idpaymentresult)) << "the read lists it";
+        EXPECT_FALSE(ids(money.unusedCardPaymentChips()).contains(paid.idpaymentresult)) << "the editor holds it";
+    });
+    ASSERT_TRUE(ids(money.unusedCardPayments()).contains(paid.idpaymentresult)) << "that read is still the last";
+    EXPECT_TRUE(money.money().heldApprovals().join(u'|').contains(QStringLiteral("결제번호 %1").arg(paid.idpaymentresult)))
+        << "its 미처리 결제";
+    EXPECT_FALSE(ids(money.unusedCardPaymentChips()).contains(paid.idpaymentresult)) << "held at the desk";
+
+    money.loadUnusedCardPaymentList();
+    settle();
+    EXPECT_FALSE(ids(money.unusedCardPayments()).contains(paid.idpaymentresult)) << "the office stored the call";
+    EXPECT_FALSE(ids(money.unusedCardPayments()).empty());
+    EXPECT_EQ(ids(money.unusedCardPaymentChips()), ids(money.unusedCardPayments())) << "the rest are all chips";
     ctl->dispose();
 }
 

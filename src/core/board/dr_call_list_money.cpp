@@ -6,12 +6,15 @@
 #include "common/public.h"
 #include "core/payment/call_web_payment.h"
 #include "core/desk/held_payments.h"
+#include "core/home/data_home.h"
 #include "core/board/dr_call_list_controller.h"
 #include "core/screen_base/menu_rules.h"
 #include "core/screen_base/reply_road.h"
 #include "records/call/dr_call.h"
 
 #include <QDebug>
+
+#include <set>
 
 namespace tavlin {
 
@@ -22,6 +25,16 @@ const char *const kUnusedHandler = "onGetUnusedCardPaymentItemsReceived";
 void printUnused(const QString &rest)
 {
     qInfo().noquote() << QStringLiteral("%1, %2").arg(QLatin1String(kUnusedHandler), rest);
+}
+
+// The approvals the desk holds now (a hold not yet registered has none).
+std::set<int> heldApprovalIds()
+{
+    std::set<int> ids;
+    for (const auto &[holder, held] : DataHome::pendingCardPayments.value())
+        if (held.idpaymentresult != 0)
+            ids.insert(held.idpaymentresult);
+    return ids;
 }
 
 } // namespace
@@ -71,11 +84,33 @@ DrCallListMoney::DrCallListMoney(ScreenHost &host, CallMoney::Gateway gateway, D
 {
     // 2 s after start and on resume, then every minute (the board's timers).
     connect(&controller, &DrCallListController::cardPaymentsDue, this, [this] { loadUnusedCardPaymentList(); });
+    // A hold that starts and ends between two loads still outdates the loads already out.
+    connect(&DataHome::events(), &DataHomeEvents::pendingCardPaymentChanged, this, [this] { noteHolds(m_sent); });
+}
+
+void DrCallListMoney::noteHolds(quint64 sequence)
+{
+    for (const int id : heldApprovalIds())
+        m_heldUntil[id] = sequence;
+}
+
+std::vector<UnusedCardPaymentItem> DrCallListMoney::unusedCardPaymentChips() const
+{
+    // Held now is read here: the strip may redraw on a new hold before it is noted.
+    const std::set<int> heldNow = heldApprovalIds();
+    std::vector<UnusedCardPaymentItem> chips;
+    for (const UnusedCardPaymentItem &item : m_unused) {
+        const auto held = m_heldUntil.find(item.idpaymentresult);
+        if (!heldNow.contains(item.idpaymentresult) && (held == m_heldUntil.end() || held->second < m_shown))
+            chips.push_back(item);
+    }
+    return chips;
 }
 
 void DrCallListMoney::loadUnusedCardPaymentList()
 {
     const quint64 sequence = ++m_sent;
+    noteHolds(sequence);
     m_host.commands().getUnusedCardPaymentItems(
         m_controller.branchIds(),
         replyTo(ReplyRoad{

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,12 @@ public:
 
     // UNUSEPAYMLISTGET for the board's callable branches, without the wait dialog.
     void loadUnusedCardPaymentList();
+    // What the last usable read listed.
     const std::vector<UnusedCardPaymentItem> &unusedCardPayments() const { return m_unused; }
+    // The strip's chips: that list without the approvals the desk holds, or held after that
+    // read was sent (applied, cancelled or still settling: the read may predate it). A hold
+    // has its own chip or screen; once it ends, a read sent after it shows the approval again.
+    std::vector<UnusedCardPaymentItem> unusedCardPaymentChips() const;
     // A chip: the customer's payment screen, unless an editor holds a payment not applied.
     void onUnusedCardPaymentItemSelected(const UnusedCardPaymentItem &item);
 
@@ -101,6 +107,8 @@ signals:
 
 private:
     void onUnusedReply(quint64 sequence, const CommandReply &reply);
+    // Marks every approval held now as held while the loads up to `sequence` were out.
+    void noteHolds(quint64 sequence);
     void refetch(int iddrcall);
     // The SMS link of the row's call settled before it is cancelled or refunded.
     CallMoney::Prepare webPaymentFirst(const DrCallItem &row, const QString &action);
@@ -112,6 +120,8 @@ private:
     std::vector<UnusedCardPaymentItem> m_unused;
     quint64 m_sent = 0;    // the number of the last load sent
     quint64 m_shown = 0;   // the number of the load whose list is shown
+    // Per approval the desk has held: the number of the last load sent while it was held.
+    std::map<int, quint64> m_heldUntil;
     std::optional<QvrPaymentArgs> m_paymentArgs;
     // The run the open overlay was opened for: its payment applies to this call.
     PaymentRun m_overlayRun;

@@ -205,7 +205,7 @@ void DrCallListPayments::redrawStrip()
     for (qsizetype i = 0; i < held.size() && i < qsizetype(holders.size()); ++i)
         add(QStringLiteral("미처리 결제 ") + held[i], "drCallListHeldChip",
             [this, holder = holders[size_t(i)]] { m_money.money().resolveHolder(holder); });
-    for (const UnusedCardPaymentItem &item : m_money.unusedCardPayments())
+    for (const UnusedCardPaymentItem &item : m_money.unusedCardPaymentChips())
         add(unusedCardPaymentChipText(item), "drCallListPaymentChip",
             [this, item] { m_money.onUnusedCardPaymentItemSelected(item); });
     m_empty->setVisible(m_chips.isEmpty());
