@@ -1,7 +1,8 @@
 // The board's strip of what the desk left for the operator, through the app's own window
 // beside an open editor, where the list is at its narrowest: every call whose registration
 // is unknown (six of them) shows its "접수 확인" chip in the strip's visible part, naming its
-// caller, and so does every card payment not yet applied, without a scroll.
+// caller (both places, short, for a call without a phone), and so does every card payment not
+// yet applied, without a scroll.
 
 #include "common/public.h"
 #include "core/desk/held_payments.h"
@@ -118,6 +119,33 @@ TEST_P(BoardChipStripTest, TheChipsOfOneCallersCallsReadApart)
     const auto chips = unknownChips();
     EXPECT_NE(chips[0]->text().toStdString(), chips[1]->text().toStdString());
     EXPECT_TRUE(waitFor([&] { return inSight(chips[0]) && inSight(chips[1]); }));
+}
+
+// A call without a phone, its places long addresses, left unknown: its chip names both places,
+// each cut short, in sight; the whole name stays on the tooltip.
+TEST_P(BoardChipStripTest, ANoPhoneChipNamesBothPlaces)
+{
+    startAndSignIn();
+    m_app->resize(GetParam());
+    chooseFromMenu(QStringLiteral("접수"));
+    ASSERT_TRUE(waitFor([&] { return board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(openNewCall());
+    UnknownRegistration left = testing::leftRegistration(11, 101);
+    left.sent.cid.clear();
+    left.sent.start->desc = "서울 강남구 역삼동 823";
+    left.sent.dest->desc = "서울 중구 봉래동2가 122";
+    UnknownRegistrations::keep(left);
+    ASSERT_TRUE(waitFor([&] { return unknownChips().size() == 1; }));
+    QPushButton *chip = unknownChips().front();
+    EXPECT_EQ(chip->toolTip().toStdString(), "접수 확인 서울 강남구 역삼동 823 → 서울 중구 봉래동2가 122");
+    const QStringList places = chip->text().mid(QStringLiteral("접수 확인 ").size()).split(QStringLiteral(" → "));
+    ASSERT_EQ(places.size(), 2) << chip->text().toStdString();
+    // Each place shows at least its first letters.
+    const QString start = QString(places[0]).remove(u'…');
+    const QString dest = QString(places[1]).remove(u'…');
+    EXPECT_TRUE(!start.isEmpty() && QStringLiteral("역삼동").startsWith(start)) << chip->text().toStdString();
+    EXPECT_TRUE(!dest.isEmpty() && QStringLiteral("봉래동2가").startsWith(dest)) << chip->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return inSight(chip); }));
 }
 
 // The chips were drawn while the list had the window's width; the editor opening narrows it:

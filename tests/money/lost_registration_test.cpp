@@ -1888,5 +1888,72 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
     }
 }
 
+// A cash call's reply and first look are lost; the board's 접수 확인 chip then looks it up, its tab
+// still open or closed. Whatever the look tells, the operator gets one alert for it, saying
+// what it told: an open tab that goes to the order found says so itself, and the look adds no
+// second alert of the same order on top (the operator's first Return would seem to do nothing).
+TEST_F(LostRegistrationTest, TheChipsLookShowsOneAlert)
+{
+    enum class Told { stored, notStored, unknown };
+    const struct
+    {
+        Told told;
+        const char *name;
+    } cases[] = {{Told::stored, "stored"}, {Told::notStored, "not stored"}, {Told::unknown, "unknown"}};
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << (open ? "the tab open, " : "the tab closed, ") << c.name);
+            cleanUp();
+            m_choices.clear();
+            m_handedBack.clear();
+            m_yes = true;
+            m_operator->clock = wallNow();
+            const std::set<int> before = officeCalls();
+            auto tab = regularsTripTab();
+            m_server.planFaults("DRCALLREG", {lostReply(c.told != Told::notStored)});
+            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+            tab->onRegisterSelect(1);
+            settleChoosing(Choose::ours, before);
+            m_server.clearFaults();
+            if (!open)
+                tab->dispose();
+            ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+            const quint64 key = UnknownRegistrations::lookable().front();
+            int order = 0;
+            for (const int id : officeCalls())
+                order = before.contains(id) ? order : id;
+
+            m_shown.clear();
+            m_operator->alerts.clear();
+            if (c.told == Told::unknown)
+                m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+            m_yes = false; // the chip's 아니오 to letting an unknown one go
+            QObject board;
+            lookUpLeftOver(*m_operator, &board, {key}, true);
+            settleChoosing(Choose::ours, before);
+            m_server.clearFaults();
+            ASSERT_EQ(m_operator->alerts.size(), 1) << m_operator->alerts.join(QStringLiteral(" | ")).toStdString();
+            const QString alert = m_operator->alerts.front();
+            switch (c.told) {
+            case Told::stored:
+                ASSERT_NE(order, 0);
+                EXPECT_TRUE(alert.contains(QStringLiteral("접수되어 있습니다. 오더번호: %1").arg(order))) << alert.toStdString();
+                if (open) {
+                    ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found";
+                    EXPECT_EQ(m_handedBack.back().iddrcall, order);
+                }
+                break;
+            case Told::notStored:
+                EXPECT_TRUE(alert.contains(QStringLiteral("접수되지 않았습니다"))) << alert.toStdString();
+                break;
+            case Told::unknown:
+                EXPECT_TRUE(alert.contains(QStringLiteral("아직 확인할 수 없습니다"))) << alert.toStdString();
+                break;
+            }
+            tab->dispose();
+        }
+    }
+}
+
 } // namespace
 } // namespace tavlin::money

@@ -188,15 +188,19 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
     }
     const auto on = [&host, receiver, keys, next, told, offerLetGo](const QString &line) {
         QStringList more = told;
-        more << line;
+        if (!line.isEmpty())
+            more << line;
         lookUpEach(host, receiver, keys, next + 1, more, offerLetGo);
     };
+    // Found stored, the tab that keeps it tells the operator as it goes to the order: the
+    // look's own line would be a second alert of the same order.
+    const bool itsTabTells = UnknownRegistrations::find(key)->keptBy != 0;
     lookUpRegistration(
         host, receiver, key,
-        {receiver, [&host, receiver, key, name, on, offerLetGo](const RegistrationTold &t) {
+        {receiver, [&host, receiver, key, name, on, offerLetGo, itsTabTells](const RegistrationTold &t) {
              switch (t.kind) {
              case Kind::stored:
-                 on(QStringLiteral("%1: 접수되어 있습니다. 오더번호: %2").arg(name).arg(t.iddrcall));
+                 on(itsTabTells ? QString() : QStringLiteral("%1: 접수되어 있습니다. 오더번호: %2").arg(name).arg(t.iddrcall));
                  return;
              case Kind::notStored:
                  on(QStringLiteral("%1: 접수되지 않았습니다. 필요하면 다시 접수하세요.").arg(name));

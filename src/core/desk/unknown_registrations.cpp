@@ -3,6 +3,7 @@
 #include "common/public.h"
 #include "core/home/data_home.h"
 #include "core/desk/registration_journal.h"
+#include "core/desk/short_places.h"
 #include "core/screen_base/wall_clock.h"
 
 #include <QDir>
@@ -425,12 +426,17 @@ QString UnknownRegistrations::nameOf(quint64 key)
     return name.join(u' ');
 }
 
-QString UnknownRegistrations::shortNameOf(quint64 key)
+QString UnknownRegistrations::shortNameOf(quint64 key, int width, const std::function<int(const QString &)> &advance)
 {
     const UnknownRegistration *e = find(key);
-    if (e && e->sent.iddrcall <= 0 && !e->sent.cid.empty())
+    if (!e || e->sent.iddrcall > 0)
+        return nameOf(key);
+    if (!e->sent.cid.empty())
         return formatPhoneNo(QString::fromStdString(e->sent.cid));
-    return nameOf(key);
+    // The whole of both places would leave the start alone in sight.
+    const QString start = QString::fromStdString(placeText(e->sent.start));
+    const QString dest = QString::fromStdString(placeText(e->sent.dest));
+    return start.isEmpty() && dest.isEmpty() ? nameOf(key) : shortPlaces(start, dest, width, advance);
 }
 
 QStringList UnknownRegistrations::names(const std::vector<quint64> &keys)

@@ -146,9 +146,10 @@ public:
 
     // "010-5555-1001 강남역 → 서울역" for a new call, "호출 12" for a 재접수.
     static QString nameOf(quint64 key);
-    // As short as still tells it on a chip: "010-5555-1001" (the places only without a phone),
-    // "호출 12".
-    static QString shortNameOf(quint64 key);
+    // As short as still tells it on a chip whose name is `width` wide (as `advance` measures a
+    // text): "010-5555-1001", "호출 12"; without a phone both places, each cut short
+    // (shortPlaces).
+    static QString shortNameOf(quint64 key, int width, const std::function<int(const QString &)> &advance);
     static QStringList names(const std::vector<quint64> &keys);
     static QStringList allNames();
 

@@ -30,14 +30,14 @@ constexpr int kMostDeskRows = 4;
 // Between chips, across and down.
 constexpr int kChipGap = 8;
 constexpr int kRowGap = 5;
-// A 접수 확인 chip's text at most, as wide as a mobile phone's whatever its digits: three of
+// A 접수 확인 chip's name at most, as wide as a mobile phone's whatever its digits: three of
 // them share a row beside an editor at the smallest window.
-int unknownChipTextWidth(const QFontMetrics &metrics)
+int unknownChipNameWidth(const QFontMetrics &metrics)
 {
     int widest = 0;
     for (const QChar c : QStringLiteral("0123456789-"))
         widest = std::max(widest, metrics.horizontalAdvance(c));
-    return metrics.horizontalAdvance(QStringLiteral("접수 확인 ")) + widest * int(QStringLiteral("010-0000-0000").size());
+    return widest * int(QStringLiteral("010-0000-0000").size());
 }
 
 // Grows the strip with its chips' rows as they come and go or the width changes: a chip on a
@@ -185,13 +185,17 @@ void DrCallListPayments::redrawStrip()
     // short, so that several share a row beside an open editor and the payments' chips stay
     // in sight; the whole name on the tooltip and in every alert of the look. Chips that would
     // read alike (one caller's calls) read whole: the operator tells them apart.
+    const QString lookUp = QStringLiteral("접수 확인 ");
     for (const quint64 key : UnknownRegistrations::lookable()) {
-        add(QStringLiteral("접수 확인 ") + UnknownRegistrations::shortNameOf(key), "drCallListUnknownChip",
-            [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
+        add(lookUp, "drCallListUnknownChip", [this, key] { lookUpLeftOver(m_board.host(), this, {key}, true); });
         QPushButton *chip = m_chips.back();
         chip->ensurePolished();
-        chip->setText(chip->fontMetrics().elidedText(chip->text(), Qt::ElideRight, unknownChipTextWidth(chip->fontMetrics())));
-        chip->setToolTip(QStringLiteral("접수 확인 ") + UnknownRegistrations::nameOf(key));
+        const QFontMetrics metrics = chip->fontMetrics();
+        const int nameWidth = unknownChipNameWidth(metrics);
+        const QString name = UnknownRegistrations::shortNameOf(
+            key, nameWidth, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+        chip->setText(metrics.elidedText(lookUp + name, Qt::ElideRight, metrics.horizontalAdvance(lookUp) + nameWidth));
+        chip->setToolTip(lookUp + UnknownRegistrations::nameOf(key));
     }
     QStringList faces;
     for (const QPointer<QPushButton> &chip : std::as_const(m_chips))
