@@ -1694,6 +1694,7 @@ TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
 
         m_server.clearRequests();
         m_shown.clear();
+        m_operator->alerts.clear();
         m_handedBack.clear();
         // The tab's own read is held at the office until the chip's look has told.
         std::atomic<bool> reading{false};
@@ -1716,6 +1717,11 @@ TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
         EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << shownText();
         ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
         EXPECT_EQ(m_handedBack.back().iddrcall, old);
+        // Said once, by the tab, as it goes.
+        ASSERT_EQ(m_operator->alerts.size(), 1) << m_operator->alerts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(m_operator->alerts.front().contains(
+            QStringLiteral("신규1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+            << m_operator->alerts.front().toStdString();
         tab->onRegisterSelect(1);
         settleChoosing(Choose::none, before);
         EXPECT_EQ(sent("DRCALLREG"), 0) << "the trip sent a second time: " << shownText();

@@ -22,7 +22,9 @@ using Kind = RegistrationTold::Kind;
 // What an entry ended meanwhile was told; none kept: unknown, never "not stored".
 RegistrationTold toldBefore(quint64 key)
 {
-    return UnknownRegistrations::toldOf(key).value_or(RegistrationTold{Kind::unknown});
+    RegistrationTold told = UnknownRegistrations::toldOf(key).value_or(RegistrationTold{Kind::unknown});
+    told.toldElsewhere = true;
+    return told;
 }
 
 // Stored or certainly not stored ends it, whoever asked. One another look told while this one

@@ -57,6 +57,8 @@ struct RegistrationTold final
     bool unread = false;
     // stored: its row as the look read it (its state and registration time), where it read one.
     std::optional<DrCallItem> row{};
+    // Another look told it while this one read: this is what that look told.
+    bool toldElsewhere = false;
 };
 
 // Emits what became of a registration left unknown, whoever looked it up: the screen that

@@ -161,6 +161,11 @@ void DrCallViewController::lookUpRegistration(bool pressed)
 void DrCallViewController::onRegistrationTold(const RegistrationTold &told, bool pressed)
 {
     m_requestPending = false;
+    // Another look told first: the tab says so as it follows, as it would have at once.
+    if (told.toldElsewhere) {
+        onRegistrationToldElsewhere(m_unknownKey, told);
+        return;
+    }
     const bool paidHere = isPaid() && m_unresolved == Unresolved::saveUnknown;
     switch (told.kind) {
     case Kind::stored:
@@ -235,8 +240,8 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
 {
     if (m_disposed || key == 0 || key != m_unknownKey)
         return;
-    // Its own look-up tells it through its own road; a send over it under way follows what it
-    // was told once it stays home.
+    // Its own look-up under way follows what it was told as it ends; a send over it under way,
+    // once it stays home.
     if (m_requestPending) {
         if (key == m_sendingOver)
             m_toldWhileSending = told;
