@@ -181,6 +181,22 @@ protected:
         return added.size() == 1 ? *added.begin() : 0;
     }
 
+    // `tab`'s call stored with its reply and the look-up after it both lost, the tab left open:
+    // the order the office holds for it (0 unless one order is new).
+    int storedWithItsTabOpen(DrCallViewController &tab)
+    {
+        const std::set<int> before = officeCalls();
+        m_server.planFaults("DRCALLREG", {Fault::status504});
+        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+        tab.onRegisterSelect(1);
+        settle();
+        m_server.clearFaults();
+        std::set<int> added = officeCalls();
+        for (const int id : before)
+            added.erase(id);
+        return added.size() == 1 ? *added.begin() : 0;
+    }
+
     // What entering the same call again did: the DRCALLREG it sent, and the new orders the
     // office holds.
     struct Again
@@ -1512,13 +1528,7 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
         std::unique_ptr<DrCallViewController> tab = regularsTripTab();
         int old = 0;
         if (own) {
-            m_server.planFaults("DRCALLREG", {Fault::status504});
-            m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
-            tab->onRegisterSelect(1);
-            settle();
-            m_server.clearFaults();
-            for (const int id : officeCalls())
-                old = before.contains(id) ? old : id;
+            old = storedWithItsTabOpen(*tab);
         } else {
             old = storedWithReplyAndLookUpLost(std::move(tab));
             tab = over == Over::newTab ? regularsTripTab() : nullptr;
@@ -1616,14 +1626,7 @@ TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
 
         const std::set<int> before = officeCalls();
         auto tab = regularsTripTab();
-        m_server.planFaults("DRCALLREG", {Fault::status504});
-        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
-        tab->onRegisterSelect(1);
-        settle();
-        m_server.clearFaults();
-        int old = 0;
-        for (const int id : officeCalls())
-            old = before.contains(id) ? old : id;
+        const int old = storedWithItsTabOpen(*tab);
         ASSERT_NE(old, 0);
         ASSERT_EQ(UnknownRegistrations::lookable().size(), 2u) << shownText();
         const quint64 key = UnknownRegistrations::lookable().back();
@@ -1680,14 +1683,7 @@ TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
         m_operator->clock = wallNow();
         const std::set<int> before = officeCalls();
         auto tab = regularsTripTab();
-        m_server.planFaults("DRCALLREG", {Fault::status504});
-        m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
-        tab->onRegisterSelect(1);
-        settle();
-        m_server.clearFaults();
-        int old = 0;
-        for (const int id : officeCalls())
-            old = before.contains(id) ? old : id;
+        const int old = storedWithItsTabOpen(*tab);
         ASSERT_NE(old, 0);
         ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
         const quint64 key = UnknownRegistrations::lookable().front();
