@@ -1546,7 +1546,7 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
             EXPECT_EQ(sent("DRCALLREG"), 0);
             ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
             EXPECT_EQ(m_handedBack.back().iddrcall, old);
-            EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+            EXPECT_TRUE(shown(QStringLiteral("보낸 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
                 << "closed with no word: " << shownText();
             tab->dispose();
             continue;
@@ -1587,7 +1587,7 @@ TEST_F(LostRegistrationTest, ASendALookOvertookStaysHome)
         settleChoosing(Choose::ours, before);
         EXPECT_EQ(sent("DRCALLREG"), 0) << "sent over an order the board's look found: " << shownText();
         if (over == Over::ownTab) {
-            EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+            EXPECT_TRUE(shown(QStringLiteral("보낸 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
             ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
             EXPECT_EQ(m_handedBack.back().iddrcall, old);
         } else {
@@ -1659,7 +1659,7 @@ TEST_F(LostRegistrationTest, ATabFollowsWhatALookToldWhileItsSendWasAsked)
         m_yes = false;
         settleChoosing(Choose::none, before);
         EXPECT_EQ(sent("DRCALLREG"), 0) << shownText();
-        EXPECT_TRUE(shown(QStringLiteral("탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
+        EXPECT_TRUE(shown(QStringLiteral("보낸 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old))) << shownText();
         ASSERT_FALSE(m_handedBack.empty()) << "the tab goes to the order found: " << shownText();
         EXPECT_EQ(m_handedBack.back().iddrcall, old);
         EXPECT_NE(UnknownRegistrations::find(withheldKey), nullptr) << "the withheld caller's entry stands";
@@ -1716,7 +1716,9 @@ TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
         // Said once, by the tab, as it goes.
         ASSERT_EQ(m_operator->alerts.size(), 1) << m_operator->alerts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(m_operator->alerts.front().contains(
-            QStringLiteral("신규1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+            QStringLiteral("보낸 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(old)))
+            << m_operator->alerts.front().toStdString();
+        EXPECT_TRUE(m_operator->alerts.front().contains(QStringLiteral("신규1 탭에서 ")))
             << m_operator->alerts.front().toStdString();
         tab->onRegisterSelect(1);
         settleChoosing(Choose::none, before);

@@ -578,8 +578,9 @@ TEST_F(MoneyMendsTest, AnOrderAHeldApprovalsLookFoundStandsForTheOtherTabOfTheRi
     money.resolveHolder(*holder);
     settle();
     ASSERT_FALSE(m_handedBack.empty()) << "the first tab goes to the order: " << shownText();
-    EXPECT_TRUE(shown(QStringLiteral("신규1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(carrier))) << shownText();
-    EXPECT_TRUE(shown(QStringLiteral("신규1 탭: 010-5555-1001 "))) << "its trip named: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("보낸 호출은 이미 접수되어 있습니다. 오더번호: %1").arg(carrier))) << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("보낸 호출: 010-5555-1001 "))) << "its trip named: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("[접수] 다른 곳에서 확인한 결과 신규1 탭에서 "))) << "the tab named: " << shownText();
     EXPECT_TRUE(shown(QStringLiteral("신규1 탭을 닫습니다."))) << shownText();
     EXPECT_FALSE(shown(QStringLiteral("이 탭"))) << shownText();
 

@@ -292,11 +292,17 @@ QString unknownRegistrationsBesideEditor(MySceneState *s)
     HeldPayments::describe(holder, HeldDetail::of(0, 0, held_step::payCard));
     DataHome::holdCardPayment(holder, {1002, QStringLiteral("30001001"), {}, 16500});
     HeldPayments::orphan(holder);
-    for (const char *cid : {"01077772002", "01012345678", "01098765432", "01033334444", "01066667777"}) {
+    for (const char *cid : {"01077772002", "01012345678", "01098765432", "01033334444"}) {
         UnknownRegistration left = testing::leftRegistration(11, 101);
         left.sent.cid = cid;
         UnknownRegistrations::keep(left);
     }
+    // A caller without a phone: the chip names both places short.
+    UnknownRegistration noPhone = testing::leftRegistration(11, 101);
+    noPhone.sent.cid.clear();
+    noPhone.sent.start->desc = "서울 강남구 역삼동 823";
+    noPhone.sent.dest->desc = "서울 중구 봉래동2가 122";
+    UnknownRegistrations::keep(noPhone);
     // The card payments not yet applied come with the board's first money read.
     if (!waitFor([&] { return !s->findChildren<QPushButton *>(QStringLiteral("drCallListPaymentChip")).isEmpty(); }))
         return QStringLiteral("no 미사용결제 chips beside them");

@@ -516,8 +516,10 @@ private:
     // The branch's list right before an unpaid registration was sent: a lost reply's call is
     // none of these.
     ListedBefore m_listedBefore;
-    // The desk's entry of the registration this editor sent last, while it is not told.
+    // The desk's entry of the registration this editor sent last, while it is not told, and
+    // when it was sent (an alert about it tells this tab from another of the same title).
     quint64 m_unknownKey = 0;
+    QDateTime m_unknownSentAt;
     // The entry the operator's 네 let be sent again over: it ends only once the send goes out.
     quint64 m_sendingOver = 0;
     // What another look told of it while the send over it was under way: followed once the

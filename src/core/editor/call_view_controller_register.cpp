@@ -97,6 +97,7 @@ void DrCallViewController::keepRegistration()
     entry.inFlight = true;
     entry.keptBy = m_holder;
     m_unknownKey = UnknownRegistrations::keep(std::move(entry));
+    m_unknownSentAt = m_host.now();
     if (over != 0)
         UnknownRegistrations::end(over, {Kind::operatorsWord});
     endSentOver(others);
@@ -252,10 +253,11 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
     switch (told.kind) {
     case Kind::stored:
         // The tab closes as its call is on the board: the operator is told why.
-        // Another tab may be in front: the alert names this one, and its trip.
-        m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 %1 탭의 호출은 이미 접수되어 있습니다. 오더번호: %2\n"
-                                    "%1 탭: %3\n%1 탭을 닫습니다.")
-                         .arg(m_title)
+        // Another tab may be in front, of the same title even: the alert names this one, when
+        // it sent, and what.
+        m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 %1 탭에서 %2에 보낸 호출은 이미 접수되어 있습니다. "
+                                    "오더번호: %3\n보낸 호출: %4\n%1 탭을 닫습니다.")
+                         .arg(m_title, m_unknownSentAt.toString(QStringLiteral("HH:mm:ss")))
                          .arg(told.iddrcall)
                          .arg(m_sentCall ? tripName(*m_sentCall) : QString()));
         onSavedCallLookedUp(told.iddrcall, true);
