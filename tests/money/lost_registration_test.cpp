@@ -1892,6 +1892,170 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
     }
 }
 
+// A regular's trip stored with its reply and its tab's look lost, the tab left open. The board's
+// 접수 확인 chip looks it up; while it reads, the operator closes the tab. The look finds the
+// order: the tab that would have said so is gone, so the look's alert must name it. Left out as
+// the tab's to tell, the operator never learns the trip is on the board.
+TEST_F(LostRegistrationTest, TheChipsLookTellsTheOrderItFoundOnceItsTabClosedMeanwhile)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const std::set<int> before = officeCalls();
+    auto tab = regularsTripTab();
+    const int old = storedWithItsTabOpen(*tab);
+    ASSERT_NE(old, 0);
+    ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::lookable().front();
+
+    m_shown.clear();
+    m_operator->alerts.clear();
+    std::atomic<bool> reading{false};
+    std::atomic<bool> closed{false};
+    m_server.alongsideNext("CALLLISTGET", [&] {
+        reading = true;
+        for (int waited = 0; !closed && waited < 2000; ++waited)
+            std::this_thread::sleep_for(10ms);
+    });
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, {key}, false);
+    const bool read = runUntil([&] { return reading.load(); });
+    tab->dispose();
+    closed = true;
+    ASSERT_TRUE(read) << shownText();
+    settleChoosing(Choose::ours, before);
+    ASSERT_EQ(UnknownRegistrations::find(key), nullptr) << "the chip's look told: " << shownText();
+    ASSERT_EQ(m_operator->alerts.size(), 1) << m_operator->alerts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(m_operator->alerts.front().contains(QStringLiteral("접수되어 있습니다. 오더번호: %1").arg(old)))
+        << m_operator->alerts.front().toStdString();
+}
+
+// A regular's trip stored with its reply and its tab's look lost, the tab left open. 접수 on the
+// tab looks again; while that look reads, the board's chip cannot read the list and the operator
+// lets the entry go on the chip (네: checked by hand). The tab's own look then finds the order.
+// A look found it: the tab goes to it, or at least the trip's next 접수 asks about it. Thrown
+// away for the operator's word, the tab is left free and its next 접수 sends the trip a second
+// time, unasked.
+TEST_F(LostRegistrationTest, AnOrderATabsOwnLookFindsStandsThoughTheEntryWasLetGoMeanwhile)
+{
+    cleanUp();
+    m_choices.clear();
+    m_handedBack.clear();
+    m_yes = true;
+    m_operator->clock = wallNow();
+    const std::set<int> before = officeCalls();
+    auto tab = regularsTripTab();
+    const int old = storedWithItsTabOpen(*tab);
+    ASSERT_NE(old, 0);
+    ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+    const quint64 key = UnknownRegistrations::lookable().front();
+
+    m_server.clearRequests();
+    m_shown.clear();
+    m_prompts.clear();
+    std::atomic<bool> reading{false};
+    std::atomic<bool> letGo{false};
+    m_server.alongsideNext("CALLLISTGET", [&] {
+        reading = true;
+        for (int waited = 0; !letGo && waited < 2000; ++waited)
+            std::this_thread::sleep_for(10ms);
+    });
+    tab->onRegisterSelect(1);
+    const bool read = runUntil([&] { return reading.load(); });
+    // The tab's read is answered already: the chip's first read fails.
+    m_server.planFaults("CALLLISTGET", {Fault::status504});
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, {key}, true);
+    const QString letGoAsked = QStringLiteral("호출 목록에서 직접 확인하셨습니까?");
+    const auto asked = [&] {
+        return std::find_if(m_prompts.begin(), m_prompts.end(),
+                            [&](const Prompt &p) { return p.question && p.text.contains(letGoAsked); });
+    };
+    const bool offered = read && runUntil([&] { return asked() != m_prompts.end(); });
+    if (offered) {
+        Prompt question = *asked();
+        m_prompts.erase(asked());
+        m_shown << question.text;
+        question.answer(true);
+    }
+    letGo = true;
+    ASSERT_TRUE(offered) << shownText();
+    ASSERT_EQ(UnknownRegistrations::find(key), nullptr) << "let go on the chip: " << shownText();
+    m_server.clearFaults();
+    m_yes = false;
+    settleChoosing(Choose::ours, before);
+
+    if (m_handedBack.empty() || m_handedBack.back().iddrcall != old) {
+        // Left open: its next 접수 must not send the trip unasked.
+        m_server.clearRequests();
+        tab->onRegisterSelect(1);
+        settleChoosing(Choose::none, before);
+        EXPECT_EQ(sent("DRCALLREG"), 0) << "the trip sent a second time: " << shownText();
+    }
+    // Another tab of the trip is asked about the order found.
+    auto again = regularsTripTab();
+    m_server.clearRequests();
+    m_shown.clear();
+    again->onRegisterSelect(1);
+    settleChoosing(Choose::none, before);
+    EXPECT_EQ(sent("DRCALLREG"), 0) << "the trip sent a second time: " << shownText();
+    EXPECT_TRUE(shown(QStringLiteral("오더번호: %1").arg(old))) << shownText();
+    again->dispose();
+    tab->dispose();
+}
+
+// A regular's trip sent while a server front's Date, and the times the desk knew, ran two hours
+// ahead: the list before took its bound from them. Its reply and first look are lost; another
+// desk then moves the stored call's destination (the customer phoned). The look, the front still
+// ahead, reads the call's row: kept out by that bound alone, and no longer of the trip's places.
+// A row on a day the list before read, yet not listed by it, was written since: no time keeps it
+// out. Told "not stored", the trip's next 접수 would send it a second time.
+TEST_F(LostRegistrationTest, ARowMovedSinceItsSendingIsNeverRuledOutByATimeAlone)
+{
+    cleanUp();
+    m_choices.clear();
+    m_yes = true;
+    freshDeskClock();
+    m_operator->clock = wallNow();
+    const std::chrono::seconds ahead = 2h;
+    const auto aheadDate = [ahead] { return standin::httpDateText(standin::demo::serverTime() + ahead.count()); };
+    const QDateTime aheadRow = QDateTime::fromSecsSinceEpoch(standin::demo::serverTime() + ahead.count());
+    ServerClock &clock = DataHome::transport().serverClock();
+    clock.noteDate(QByteArray::fromStdString(aheadDate()), wallNow());
+    clock.noteWritten({aheadRow}, {aheadRow}, wallNow());
+    dateHeader(aheadDate);
+
+    const std::set<int> before = officeCalls();
+    auto tab = regularsTripTab();
+    m_server.clearRequests();
+    m_server.planFaults("DRCALLREG", {Fault::status504});
+    tab->onRegisterSelect(1);
+    ASSERT_TRUE(runUntil([&] { return sent("DRCALLREG") == 1 && !m_prompts.empty(); })) << shownText();
+    m_server.planFaults("CALLLISTGET", std::vector<Fault>(8, Fault::status504));
+    settle();
+    m_server.clearFaults();
+    tab->dispose();
+    ASSERT_EQ(officeCalls().size(), before.size() + 1) << "stored once: " << shownText();
+    ASSERT_EQ(UnknownRegistrations::leftOver().size(), 1u) << shownText();
+    int stored = 0;
+    for (const int id : officeCalls())
+        stored = before.contains(id) ? stored : id;
+
+    std::optional<DrCall> moved = savedCall(stored);
+    ASSERT_TRUE(moved);
+    moved->dest = otherDest();
+    ASSERT_EQ(ask([&](auto cb) { m_screen->host().commands().modifyDrCall(*moved, cb); }).value("result", -1), stored);
+
+    m_shown.clear();
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, UnknownRegistrations::leftOver(), false);
+    settleChoosing(Choose::none, before);
+    EXPECT_FALSE(shown(QStringLiteral("접수되지 않았습니다"))) << "told certain: " << shownText();
+    EXPECT_EQ(UnknownRegistrations::leftOver().size(), 1u) << "still unknown";
+    dateHeader({});
+}
+
 // A cash call's reply and first look are lost; the board's 접수 확인 chip then looks it up, its tab
 // still open or closed. Whatever the look tells, the operator gets one alert for it, saying
 // what it told: an open tab that goes to the order found says so itself, and the look adds no

@@ -33,6 +33,14 @@ RegistrationTold toldBefore(quint64 key)
 void tell(quint64 key, RegistrationTold told, const Callback<RegistrationTold> &done)
 {
     if (!UnknownRegistrations::find(key)) {
+        // An order found by its values stands unless another look found one: the operator's
+        // word, or a send over the entry, does not unfind it.
+        const std::optional<RegistrationTold> before = UnknownRegistrations::toldOf(key);
+        if (told.kind == Kind::stored && !(before && before->kind == Kind::stored)) {
+            UnknownRegistrations::foundOnceEnded(key, told);
+            done(told);
+            return;
+        }
         done(toldBefore(key));
         return;
     }
@@ -194,15 +202,17 @@ void lookUpEach(ScreenHost &host, QObject *receiver, std::vector<quint64> keys, 
             more << line;
         lookUpEach(host, receiver, keys, next + 1, more, offerLetGo);
     };
-    // Found stored, the tab that keeps it tells the operator as it goes to the order: the
-    // look's own line would be a second alert of the same order.
-    const bool itsTabTells = UnknownRegistrations::find(key)->keptBy != 0;
     lookUpRegistration(
         host, receiver, key,
-        {receiver, [&host, receiver, key, name, on, offerLetGo, itsTabTells](const RegistrationTold &t) {
+        {receiver, [&host, receiver, key, name, on, offerLetGo](const RegistrationTold &t) {
              switch (t.kind) {
              case Kind::stored:
-                 on(itsTabTells ? QString() : QStringLiteral("%1: 접수되어 있습니다. 오더번호: %2").arg(name).arg(t.iddrcall));
+                 // Found stored, a tab that kept it as it ended tells the operator as it goes to
+                 // the order: the look's own line would be a second alert of the same order. A
+                 // tab closed while the look read tells nothing.
+                 on(UnknownRegistrations::keptByWhenEnded(key) != 0
+                        ? QString()
+                        : QStringLiteral("%1: 접수되어 있습니다. 오더번호: %2").arg(name).arg(t.iddrcall));
                  return;
              case Kind::notStored:
                  on(QStringLiteral("%1: 접수되지 않았습니다. 필요하면 다시 접수하세요.").arg(name));

@@ -23,6 +23,8 @@ struct Store
     // What ended each entry of this run, and each order a look found with the call sent.
     std::map<quint64, RegistrationTold> told;
     std::vector<std::pair<DrCall, RegistrationTold>> found;
+    // Each ended entry's call, and the screen that kept it then.
+    std::map<quint64, std::pair<DrCall, quint64>> ended;
     quint64 lastKey = 0;
     bool lastWriteOk = true;
     std::optional<RegistrationJournal> journal; // the signed-in member's
@@ -291,6 +293,7 @@ void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
     if (told.kind == RegistrationTold::Kind::stored)
         s.found.emplace_back(it->second.sent, told);
     s.told[key] = told;
+    s.ended[key] = {it->second.sent, it->second.keptBy};
     s.entries.erase(it);
     changed();
     emit events().told(key, told);
@@ -313,6 +316,23 @@ std::optional<RegistrationTold> UnknownRegistrations::toldOf(quint64 key)
     const auto &told = store().told;
     const auto it = told.find(key);
     return it == told.end() ? std::nullopt : std::optional(it->second);
+}
+
+quint64 UnknownRegistrations::keptByWhenEnded(quint64 key)
+{
+    const auto &ended = store().ended;
+    const auto it = ended.find(key);
+    return it == ended.end() ? 0 : it->second.second;
+}
+
+void UnknownRegistrations::foundOnceEnded(quint64 key, const RegistrationTold &told)
+{
+    Store &s = store();
+    const auto it = s.ended.find(key);
+    if (told.kind != RegistrationTold::Kind::stored || it == s.ended.end())
+        return;
+    s.found.emplace_back(it->second.first, told);
+    s.told[key] = told;
 }
 
 std::vector<RegistrationTold> UnknownRegistrations::ordersFoundFor(const DrCall &toSend)
@@ -506,6 +526,7 @@ void UnknownRegistrations::clear()
     store().entries.clear();
     store().told.clear();
     store().found.clear();
+    store().ended.clear();
     store().lastWriteOk = true;
     emit events().changed();
 }

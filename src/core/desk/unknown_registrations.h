@@ -113,6 +113,11 @@ public:
     static const UnknownRegistration *find(quint64 key);
     // What ended it, in this run: a look still reading when another told follows that.
     static std::optional<RegistrationTold> toldOf(quint64 key);
+    // The screen that kept it as it ended (0: none), in this run: that screen tells what ended it.
+    static quint64 keptByWhenEnded(quint64 key);
+    // A look found the call of an entry stored after something else ended it (the operator's
+    // word, a send over it): the order stands for its trip all the same, and is what told.
+    static void foundOnceEnded(quint64 key, const RegistrationTold &told);
     // The orders looks found in this run for entries of `toSend`'s trip (its phone and places,
     // none on both sides counting as the same) or of its call (재접수), newest first, each
     // once: a live order the next 접수 of that trip is asked about, whichever tab it is.

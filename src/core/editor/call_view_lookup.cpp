@@ -44,6 +44,13 @@ bool sameTrip(const DrCallItem &row, const DrCall &sent)
     return (!start.empty() || !dest.empty()) && row.start() == start && row.dest() == dest;
 }
 
+// A row on a day the list before read, yet not listed by it, was written since (or moved onto
+// that day): a time that keeps it out is wrong, and its places may have been changed since.
+bool writtenSinceListed(const DrCallItem &row, const ListedBefore &before)
+{
+    return before.read && daysHold(before.days, row.registeredAt().date());
+}
+
 // The days a read may name: the server takes four-digit years.
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(9999, 12, 31);
@@ -335,7 +342,8 @@ RegistrationCandidates registrationCandidates(const std::vector<DrCallItem> &row
             if (mayBeWrittenSince(row, before.serverAt))
                 found.rows.push_back(row);
             else
-                found.ruledOutByTime = found.ruledOutByTime || before.serverAtByDateAlone || sameTrip(row, sent);
+                found.ruledOutByTime = found.ruledOutByTime || before.serverAtByDateAlone || sameTrip(row, sent)
+                                       || writtenSinceListed(row, before);
         }
     }
     // A 재접수's own row not read tells nothing of it.

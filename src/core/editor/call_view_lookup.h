@@ -98,8 +98,9 @@ struct RegistrationCandidates final
     // leaves it as it stood: that none of the rows is the call cannot be told.
     bool ownUnclear = false;
     // A look-alike was left out by a Date alone, or a row of the trip (its places, the phone
-    // being the same) by any time: the time may be wrong (a clock that ran ahead, a PC that
-    // slept), so that none of the rows is the call cannot be told either.
+    // being the same) or one on a day the list before read but did not list by any time: the
+    // time may be wrong (a clock that ran ahead, a PC that slept), so that none of the rows is
+    // the call cannot be told either.
     bool ruledOutByTime = false;
 };
 
