@@ -473,6 +473,9 @@ TEST_F(CustomerCallControllerTest, AReApplyWithoutAReplyLooksForTheCopyBeforeItI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case a desk of its own: a copy an earlier case found stands for the call's next
+        // 재접수 there.
+        UnknownRegistrations::clear();
         RecordingHost h;
         CustomerCallController ctl{h, 57, 305, QStringLiteral("01055551005")};
         ctl.onLoadCallListSelected();

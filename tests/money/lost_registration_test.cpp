@@ -1781,6 +1781,24 @@ TEST_F(LostRegistrationTest, AnOrderALookFoundStandsForEveryTabOfItsTrip)
     }
 }
 
+// A call whose own reply came in was found by no look: the customer's next call of the same
+// trip from another tab goes unasked, as any new call does.
+TEST_F(LostRegistrationTest, AnOrderItsOwnReplyToldStandsForNoOtherTab)
+{
+    cleanUp();
+    m_yes = false;
+    m_operator->clock = wallNow();
+    m_server.clearRequests();
+    for (int tab = 0; tab < 2; ++tab) {
+        auto t = regularsTripTab();
+        t->onRegisterSelect(1);
+        settle();
+        t->dispose();
+    }
+    EXPECT_EQ(sent("DRCALLREG"), 2) << shownText();
+    EXPECT_FALSE(shown(QStringLiteral("호출이 이미 접수되어 있습니다"))) << shownText();
+}
+
 // A reply whose Date and one row agree on a time hours or more ahead moves the desk's times
 // ahead (the row listed on the office's books, or not); a regular's trip is sent then, so the
 // chooser's bound comes from that time, and its reply and look are lost. Later replies take the

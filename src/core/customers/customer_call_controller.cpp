@@ -297,7 +297,9 @@ void CustomerCallController::onRegisterCallByCopyLost(const Call2 &source, const
                          const std::optional<int> copy =
                              copyRegisteredIn(rows, before, source.callType, source.start, source.dest);
                          // Told, it is the desk's no more.
-                         UnknownRegistrations::end(key, copy ? RegistrationTold{RegistrationTold::Kind::stored, *copy}
+                         UnknownRegistrations::end(key, copy ? RegistrationTold{.kind = RegistrationTold::Kind::stored,
+                                                                                .iddrcall = *copy,
+                                                                                .byLook = true}
                                                              : RegistrationTold{RegistrationTold::Kind::notStored});
                          onGetCallHistoryListReceived(std::move(rows));
                          tellLostWrite(m_host, what, copy ? LostWrite::applied : LostWrite::notApplied);

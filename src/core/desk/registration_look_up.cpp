@@ -52,7 +52,7 @@ void tell(quint64 key, RegistrationTold told, const Callback<RegistrationTold> &
 RegistrationTold storedAs(ScreenHost &host, int iddrcall, const std::vector<DrCallItem> &read)
 {
     host.signedInState().registeredCalls.insert(iddrcall);
-    RegistrationTold told{Kind::stored, iddrcall};
+    RegistrationTold told{.kind = Kind::stored, .iddrcall = iddrcall, .byLook = true};
     for (const DrCallItem &row : read)
         if (row.iddrcall == iddrcall)
             told.row = row;

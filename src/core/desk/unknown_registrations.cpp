@@ -290,7 +290,7 @@ void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
     const auto it = s.entries.find(key);
     if (it == s.entries.end())
         return;
-    if (told.kind == RegistrationTold::Kind::stored)
+    if (told.kind == RegistrationTold::Kind::stored && told.byLook)
         s.found.emplace_back(it->second.sent, told);
     s.told[key] = told;
     s.ended[key] = {it->second.sent, it->second.keptBy};
@@ -306,7 +306,7 @@ void UnknownRegistrations::endCarrying(int idpaymentresult, int iddrcall, std::o
     for (const quint64 key : lookable())
         if (const UnknownRegistration &e = store().entries.at(key);
             e.sent.payment && e.sent.payment->idpaymentresult == idpaymentresult) {
-            end(key, {RegistrationTold::Kind::stored, iddrcall, false, std::move(row)});
+            end(key, {.kind = RegistrationTold::Kind::stored, .iddrcall = iddrcall, .row = std::move(row), .byLook = true});
             return;
         }
 }
@@ -329,7 +329,7 @@ void UnknownRegistrations::foundOnceEnded(quint64 key, const RegistrationTold &t
 {
     Store &s = store();
     const auto it = s.ended.find(key);
-    if (told.kind != RegistrationTold::Kind::stored || it == s.ended.end())
+    if (told.kind != RegistrationTold::Kind::stored || !told.byLook || it == s.ended.end())
         return;
     s.found.emplace_back(it->second.first, told);
     s.told[key] = told;

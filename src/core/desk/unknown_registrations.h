@@ -59,6 +59,9 @@ struct RegistrationTold final
     std::optional<DrCallItem> row{};
     // Another look told it while this one read: this is what that look told.
     bool toldElsewhere = false;
+    // stored: a look found the order by its values on the list (not the sending's own reply):
+    // it stands for every tab of the trip.
+    bool byLook = false;
 };
 
 // Emits what became of a registration left unknown, whoever looked it up: the screen that
@@ -118,7 +121,7 @@ public:
     // A look found the call of an entry stored after something else ended it (the operator's
     // word, a send over it): the order stands for its trip all the same, and is what told.
     static void foundOnceEnded(quint64 key, const RegistrationTold &told);
-    // The orders looks found in this run for entries of `toSend`'s trip (its phone and places,
+    // The orders looks found (`byLook`) in this run for entries of `toSend`'s trip (its phone and places,
     // none on both sides counting as the same) or of its call (재접수), newest first, each
     // once: a live order the next 접수 of that trip is asked about, whichever tab it is.
     static std::vector<RegistrationTold> ordersFoundFor(const DrCall &toSend);
