@@ -181,6 +181,17 @@ protected:
         return added.size() == 1 ? *added.begin() : 0;
     }
 
+    // A scenario of its own: the office's state as a test left it, the desk's cleared, the
+    // operator answering 네.
+    void startScenario()
+    {
+        cleanUp();
+        m_choices.clear();
+        m_handedBack.clear();
+        m_yes = true;
+        m_operator->clock = wallNow();
+    }
+
     // `tab`'s call stored with its reply and the look-up after it both lost, the tab left open:
     // the order the office holds for it (0 unless one order is new).
     int storedWithItsTabOpen(DrCallViewController &tab)
@@ -1677,10 +1688,7 @@ TEST_F(LostRegistrationTest, ATabsOwnLookFollowsWhatAnotherLookToldMeanwhile)
 {
     for (const bool ownReadFails : {false, true}) {
         SCOPED_TRACE(ownReadFails ? "the tab's own read fails" : "the tab's own read succeeds");
-        cleanUp();
-        m_choices.clear();
-        m_yes = true;
-        m_operator->clock = wallNow();
+        startScenario();
         const std::set<int> before = officeCalls();
         auto tab = regularsTripTab();
         const int old = storedWithItsTabOpen(*tab);
@@ -1916,10 +1924,7 @@ TEST_F(LostRegistrationTest, ALookWhoseBoundCameFromATimeGivenUpIsNeverCertain)
 // the tab's to tell, the operator never learns the trip is on the board.
 TEST_F(LostRegistrationTest, TheChipsLookTellsTheOrderItFoundOnceItsTabClosedMeanwhile)
 {
-    cleanUp();
-    m_choices.clear();
-    m_yes = true;
-    m_operator->clock = wallNow();
+    startScenario();
     const std::set<int> before = officeCalls();
     auto tab = regularsTripTab();
     const int old = storedWithItsTabOpen(*tab);
@@ -1957,11 +1962,7 @@ TEST_F(LostRegistrationTest, TheChipsLookTellsTheOrderItFoundOnceItsTabClosedMea
 // time, unasked.
 TEST_F(LostRegistrationTest, AnOrderATabsOwnLookFindsStandsThoughTheEntryWasLetGoMeanwhile)
 {
-    cleanUp();
-    m_choices.clear();
-    m_handedBack.clear();
-    m_yes = true;
-    m_operator->clock = wallNow();
+    startScenario();
     const std::set<int> before = officeCalls();
     auto tab = regularsTripTab();
     const int old = storedWithItsTabOpen(*tab);

@@ -20,11 +20,16 @@ namespace {
 struct Store
 {
     std::map<quint64, UnknownRegistration> entries;
-    // What ended each entry of this run, and each order a look found with the call sent.
-    std::map<quint64, RegistrationTold> told;
+    // Each entry ended in this run: its call, the screen that kept it then, what ended it.
+    struct Ended
+    {
+        DrCall sent;
+        quint64 keptBy = 0;
+        RegistrationTold told;
+    };
+    std::map<quint64, Ended> ended;
+    // Each order a look found, with the call sent.
     std::vector<std::pair<DrCall, RegistrationTold>> found;
-    // Each ended entry's call, and the screen that kept it then.
-    std::map<quint64, std::pair<DrCall, quint64>> ended;
     quint64 lastKey = 0;
     bool lastWriteOk = true;
     std::optional<RegistrationJournal> journal; // the signed-in member's
@@ -292,8 +297,7 @@ void UnknownRegistrations::end(quint64 key, const RegistrationTold &told)
         return;
     if (told.kind == RegistrationTold::Kind::stored && told.byLook)
         s.found.emplace_back(it->second.sent, told);
-    s.told[key] = told;
-    s.ended[key] = {it->second.sent, it->second.keptBy};
+    s.ended[key] = {it->second.sent, it->second.keptBy, told};
     s.entries.erase(it);
     changed();
     emit events().told(key, told);
@@ -313,16 +317,16 @@ void UnknownRegistrations::endCarrying(int idpaymentresult, int iddrcall, std::o
 
 std::optional<RegistrationTold> UnknownRegistrations::toldOf(quint64 key)
 {
-    const auto &told = store().told;
-    const auto it = told.find(key);
-    return it == told.end() ? std::nullopt : std::optional(it->second);
+    const auto &ended = store().ended;
+    const auto it = ended.find(key);
+    return it == ended.end() ? std::nullopt : std::optional(it->second.told);
 }
 
 quint64 UnknownRegistrations::keptByWhenEnded(quint64 key)
 {
     const auto &ended = store().ended;
     const auto it = ended.find(key);
-    return it == ended.end() ? 0 : it->second.second;
+    return it == ended.end() ? 0 : it->second.keptBy;
 }
 
 void UnknownRegistrations::foundOnceEnded(quint64 key, const RegistrationTold &told)
@@ -331,8 +335,8 @@ void UnknownRegistrations::foundOnceEnded(quint64 key, const RegistrationTold &t
     const auto it = s.ended.find(key);
     if (told.kind != RegistrationTold::Kind::stored || !told.byLook || it == s.ended.end())
         return;
-    s.found.emplace_back(it->second.first, told);
-    s.told[key] = told;
+    s.found.emplace_back(it->second.sent, told);
+    it->second.told = told;
 }
 
 std::vector<RegistrationTold> UnknownRegistrations::ordersFoundFor(const DrCall &toSend)
@@ -524,9 +528,8 @@ QStringList UnknownRegistrations::restore(const QJsonArray &journaled)
 void UnknownRegistrations::clear()
 {
     store().entries.clear();
-    store().told.clear();
-    store().found.clear();
     store().ended.clear();
+    store().found.clear();
     store().lastWriteOk = true;
     emit events().changed();
 }
