@@ -2142,5 +2142,52 @@ TEST_F(LostRegistrationTest, TheChipsLookShowsOneAlert)
     }
 }
 
+// A tab's first send is lost unstored and its look cannot tell; 접수 again, 네, sends it over
+// its own entry two minutes later, and that send is stored with its reply and look lost. The
+// chip's look then finds the order: the alert closing the tab names when the send it found
+// went, the second; naming the first, the operator reads it as the send the office refused.
+TEST_F(LostRegistrationTest, TheAlertClosingATabNamesWhenItsLastSendWent)
+{
+    startScenario();
+    const std::set<int> before = officeCalls();
+    const QDateTime first = wallNow().addSecs(-120);
+    const QDateTime second = wallNow();
+    m_operator->clock = first;
+    auto tab = regularsTripTab();
+    m_server.planFaults("DRCALLREG", {Fault::status502});
+    m_server.planFaults("CALLLISTGET", {Fault::none, Fault::status504});
+    tab->onRegisterSelect(1);
+    settle();
+    m_server.clearFaults();
+    ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+    ASSERT_EQ(officeCalls(), before);
+
+    m_operator->clock = second;
+    m_server.planFaults("CALLLISTGET", {Fault::status504, Fault::none, Fault::status504});
+    m_server.planFaults("DRCALLREG", {Fault::status504});
+    tab->onRegisterSelect(1);
+    settle();
+    m_server.clearFaults();
+    std::set<int> added = officeCalls();
+    for (const int id : before)
+        added.erase(id);
+    ASSERT_EQ(added.size(), 1u) << shownText();
+    const int order = *added.begin();
+    ASSERT_EQ(UnknownRegistrations::lookable().size(), 1u) << shownText();
+
+    m_operator->alerts.clear();
+    m_shown.clear();
+    QObject board;
+    lookUpLeftOver(*m_operator, &board, UnknownRegistrations::lookable(), false);
+    settleChoosing(Choose::ours, before);
+    ASSERT_FALSE(UnknownRegistrations::any()) << shownText();
+    const QString all = m_operator->alerts.join(QStringLiteral(" | "));
+    EXPECT_TRUE(all.contains(QStringLiteral("오더번호: %1").arg(order))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("%1에 보낸").arg(second.toString(QStringLiteral("HH:mm:ss")))))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(first.toString(QStringLiteral("HH:mm:ss")))) << all.toStdString();
+    tab->dispose();
+}
+
 } // namespace
 } // namespace tavlin::money

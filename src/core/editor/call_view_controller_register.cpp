@@ -257,7 +257,7 @@ void DrCallViewController::onRegistrationToldElsewhere(quint64 key, const Regist
         // it sent, and what.
         m_host.alert(QStringLiteral("[접수] 다른 곳에서 확인한 결과 %1 탭에서 %2에 보낸 호출은 이미 접수되어 있습니다. "
                                     "오더번호: %3\n보낸 호출: %4\n%1 탭을 닫습니다.")
-                         .arg(m_title, m_unknownSentAt.toString(QStringLiteral("HH:mm:ss")))
+                         .arg(m_title, m_unknownSentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                          .arg(told.iddrcall)
                          .arg(m_sentCall ? tripName(*m_sentCall) : QString()));
         onSavedCallLookedUp(told.iddrcall, true);
